@@ -1,0 +1,46 @@
+#include "zyltest/Environnement.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+
+#include "zyltest/DossierTemporaire.h"
+
+namespace zyl::test {
+
+namespace {
+
+std::unique_ptr<DossierTemporaire>& racine() {
+  static std::unique_ptr<DossierTemporaire> r;
+  return r;
+}
+
+void definit(const char* nom, const std::filesystem::path& valeur) {
+  std::filesystem::create_directories(valeur);
+  if (setenv(nom, valeur.c_str(), 1) != 0) throw std::runtime_error(std::string("setenv ") + nom);
+}
+
+}  // namespace
+
+void installeEnvironnement() {
+  if (racine()) return;
+  racine() = std::make_unique<DossierTemporaire>("zylhome");
+  const auto& r = racine()->chemin();
+  definit("HOME", r / "home");
+  definit("XDG_CONFIG_HOME", r / "home/.config");
+  definit("XDG_DATA_HOME", r / "home/.local/share");
+  definit("XDG_CACHE_HOME", r / "home/.cache");
+  definit("XDG_STATE_HOME", r / "home/.local/state");
+  definit("TMPDIR", r / "tmp");
+  for (const char* nom : {"APPDATA", "USERPROFILE", "TEMP", "TMP", "ZYL_REGISTRY"}) unsetenv(nom);
+  setenv("TZ", "Europe/Paris", 1);
+  tzset();
+}
+
+const std::filesystem::path& racineDeTest() {
+  if (!racine()) throw std::logic_error("installeEnvironnement() has not run");
+  return racine()->chemin();
+}
+
+}  // namespace zyl::test

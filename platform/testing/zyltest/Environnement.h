@@ -1,0 +1,19 @@
+// The environment every test program runs in: a private home with its XDG
+// folders and temporary folder, removed at the end of the run, and the Paris
+// time zone. The test main installs it before the first test.
+#pragma once
+
+#include <filesystem>
+
+namespace zyl::test {
+
+// Sets HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME
+// and TMPDIR to folders under a fresh private root, clears APPDATA,
+// USERPROFILE, TEMP, TMP and ZYL_REGISTRY so that the suite derives them from
+// that root, and sets TZ=Europe/Paris. Idempotent.
+void installeEnvironnement();
+
+// The private root of this run (installeEnvironnement() must have run).
+const std::filesystem::path& racineDeTest();
+
+}  // namespace zyl::test

@@ -1,0 +1,113 @@
+# Shared by scripts/test, scripts/bench and scripts/run: the checkout, the
+# defaults file, builds and the PostgreSQL clusters. Sourced, never run.
+
+ZYL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+ZYL_PG_BIN=${ZYL_PG_BIN:-/usr/lib/postgresql/15/bin}
+
+zyl_say() { printf '== %s\n' "$*"; }
+zyl_die() { printf 'error: %s\n' "$*" >&2; exit 1; }
+
+# zyl_default NAME: the value of NAME in defauts.conf, read as data.
+zyl_default() {
+  local name=$1 line
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [[ $line == "$name="* ]]; then
+      printf '%s' "${line#*=}"
+      return 0
+    fi
+  done < "$ZYL_ROOT/defauts.conf"
+  zyl_die "defauts.conf has no $name"
+}
+
+# The password salt the seed digests the demo password with: the same value
+# the programs use.
+zyl_salt() {
+  if [ -n "${ZYL_SEL_MOTDEPASSE:-}" ]; then printf '%s' "$ZYL_SEL_MOTDEPASSE"; else zyl_default ZYL_SEL_MOTDEPASSE; fi
+}
+
+zyl_jobs() { nproc 2>/dev/null || echo 2; }
+
+# zyl_build DIR [cmake arguments...]: configure (once) and build everything.
+zyl_build() {
+  local dir=$1; shift
+  cmake -S "$ZYL_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(zyl_jobs)"
+}
+
+# Runs a command as the postgres user when we are root (the server refuses
+# to run as root), as ourselves otherwise.
+zyl_as_postgres() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+zyl_free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# zyl_write_server_conf DATADIR SOCKETDIR PORT LISTEN: the settings every
+# cluster of the suite runs with.
+zyl_write_server_conf() {
+  local data=$1 sockdir=$2 port=$3 listen=$4
+  cat >> "$data/postgresql.conf" <<CONF
+
+# Settings of the suite
+unix_socket_directories = '$sockdir'
+listen_addresses = '$listen'
+port = $port
+timezone = 'Europe/Paris'
+datestyle = 'iso, dmy'
+standard_conforming_strings = on
+password_encryption = 'scram-sha-256'
+CONF
+}
+
+# zyl_cluster_test_start: a throwaway cluster for one test run, in a short
+# folder of its own; exports PGHOST, PGPORT, PGUSER and ZYL_TEST_PGTCPPORT.
+zyl_cluster_test_start() {
+  ZYL_PG_DIR=$(mktemp -d /tmp/zylpg.XXXXXX)
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$ZYL_PG_DIR"
+  local data=$ZYL_PG_DIR/data port
+  port=$(zyl_free_port)
+  zyl_as_postgres "$ZYL_PG_BIN/initdb" -D "$data" -E UTF8 --locale=C.UTF-8 -A trust -U postgres >/dev/null
+  printf 'local all postgres trust\nhost all all 127.0.0.1/32 scram-sha-256\n' > "$data/pg_hba.conf"
+  zyl_write_server_conf "$data" "$ZYL_PG_DIR" "$port" 127.0.0.1
+  cat >> "$data/postgresql.conf" <<CONF
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_connections = 200
+CONF
+  if [ -n "${ZYL_PG_LOG_STATEMENTS:-}" ]; then echo "log_statement = 'all'" >> "$data/postgresql.conf"; fi
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$data/pg_hba.conf" "$data/postgresql.conf"
+  zyl_as_postgres "$ZYL_PG_BIN/pg_ctl" -D "$data" -l "$ZYL_PG_DIR/server.log" -w -t 60 start >/dev/null ||
+    { cat "$ZYL_PG_DIR/server.log" >&2; zyl_die "the test cluster did not start"; }
+  export PGHOST=$ZYL_PG_DIR PGPORT=$port PGUSER=postgres ZYL_TEST_PGTCPPORT=$port
+  zyl_say "test cluster on $PGHOST port $PGPORT"
+}
+
+zyl_cluster_test_stop() {
+  [ -n "${ZYL_PG_DIR:-}" ] || return 0
+  zyl_as_postgres "$ZYL_PG_BIN/pg_ctl" -D "$ZYL_PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$ZYL_PG_DIR"
+  ZYL_PG_DIR=
+}
+
+zyl_psql() { PGOPTIONS="-c client_min_messages=warning" psql -X -q -v ON_ERROR_STOP=1 "$@"; }
+
+# zyl_build_template: the database every test database is copied from, built
+# from db/charge.sql in one go and checked by the schema self-test.
+zyl_build_template() {
+  if [ ! -f "$ZYL_ROOT/db/charge.sql" ]; then
+    zyl_say "no db/charge.sql: tests get empty databases"
+    return 0
+  fi
+  local sel
+  sel=$(zyl_salt)
+  zyl_psql -d postgres -c "DROP DATABASE IF EXISTS zyl_modele" -c "CREATE DATABASE zyl_modele TEMPLATE template0 ENCODING 'UTF8'"
+  zyl_psql -v sel="$sel" -d zyl_modele -f "$ZYL_ROOT/db/charge.sql" >/dev/null
+  if [ -f "$ZYL_ROOT/db/tests/verifie.sql" ]; then
+    zyl_psql -v sel="$sel" -d zyl_modele -f "$ZYL_ROOT/db/tests/verifie.sql" >/dev/null
+  fi
+  zyl_psql -d postgres -c "ALTER DATABASE zyl_modele WITH IS_TEMPLATE true ALLOW_CONNECTIONS false"
+  zyl_say "template zyl_modele built from db/charge.sql"
+}
