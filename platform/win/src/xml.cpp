@@ -1,0 +1,273 @@
+#include "zylwin/xml.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <pugixml.hpp>
+
+#include "zylwin/except.h"
+#include "zylwin/files.h"
+#include "zylwin/paths.h"
+#include "zylwin/text.h"
+
+namespace zylwin::xml {
+namespace {
+
+// The library's defaults keep no comment, processing instruction,
+// declaration or white-space-only text. Read as a fragment, text and
+// elements beside the root element stay in the tree, where
+// fauteDeStructure finds them: the library would drop them silently.
+constexpr unsigned kOptionsLecture = pugi::parse_default | pugi::parse_fragment;
+constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+pugi::xml_node noeud(pugi::xml_node_struct* n) { return pugi::xml_node(n); }
+
+std::string utf8(std::wstring_view t) { return wideVersUtf8(t); }
+std::wstring wide(const char* t) { return utf8VersWide(t); }
+
+void verifieNom(std::wstring_view nom) {
+  if (!estNomXml(nom)) throw vcl::Exception(L"Nom XML invalide : \"" + std::wstring(nom) + L"\"");
+}
+
+bool debutDeNom(char32_t c) {
+  return c == U':' || c == U'_' || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
+         (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+         (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool suiteDeNom(char32_t c) {
+  return debutDeNom(c) || c == U'-' || c == U'.' || (c >= U'0' && c <= U'9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+class EcrivainChaine : public pugi::xml_writer {
+ public:
+  explicit EcrivainChaine(std::string& cible) : cible_(cible) {}
+  void write(const void* donnees, size_t taille) override {
+    cible_.append(static_cast<const char*>(donnees), taille);
+  }
+
+ private:
+  std::string& cible_;
+};
+
+std::string litFichier(std::wstring_view fichier) {
+  const int fd = ::open(nativePathUtf8(fichier).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw erreurSysteme(L"Impossible de lire le fichier XML", fichier, errno);
+  std::string contenu;
+  char tampon[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, tampon, sizeof tampon);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      throw erreurSysteme(L"Impossible de lire le fichier XML", fichier, err);
+    }
+    contenu.append(tampon, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return contenu;
+}
+
+struct Faute {
+  std::wstring raison;
+  std::ptrdiff_t position = -1;
+};
+
+// What the library lets through but XML forbids: no element, text or a
+// second element beside the root element, an attribute given twice.
+std::optional<Faute> fauteDeStructure(pugi::xml_document& doc, std::size_t taille) {
+  if (!doc.document_element())
+    return Faute{L"aucun élément racine", static_cast<std::ptrdiff_t>(taille)};
+  int racines = 0;
+  for (const pugi::xml_node& n : doc.children()) {
+    if (n.type() == pugi::node_element && ++racines > 1)
+      return Faute{L"plusieurs éléments racine", n.offset_debug()};
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+      return Faute{L"texte hors de l'élément racine", n.offset_debug()};
+  }
+  struct Parcours : pugi::xml_tree_walker {
+    std::optional<Faute> faute;
+    bool for_each(pugi::xml_node& n) override {
+      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
+          if (std::strcmp(a.name(), b.name()) == 0) {
+            faute = Faute{L"attribut en double : " + wide(a.name()), n.offset_debug()};
+            return false;
+          }
+      return true;
+    }
+  } parcours;
+  doc.traverse(parcours);
+  if (parcours.faute) return parcours.faute;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool estNomXml(std::wstring_view nom) {
+  if (nom.empty() || !debutDeNom(static_cast<char32_t>(nom[0]))) return false;
+  for (const wchar_t c : nom.substr(1))
+    if (!suiteDeNom(static_cast<char32_t>(c))) return false;
+  return true;
+}
+
+// --- Element ----------------------------------------------------------------
+
+std::wstring Element::nom() const { return wide(noeud(noeud_).name()); }
+
+std::wstring Element::texte() const { return wide(noeud(noeud_).text().get()); }
+
+void Element::definitTexte(std::wstring_view texte) {
+  noeud(noeud_).text().set(utf8(texte).c_str());
+}
+
+std::wstring Element::attribut(std::wstring_view nom) const {
+  return wide(noeud(noeud_).attribute(utf8(nom).c_str()).value());
+}
+
+bool Element::possedeAttribut(std::wstring_view nom) const {
+  return static_cast<bool>(noeud(noeud_).attribute(utf8(nom).c_str()));
+}
+
+void Element::definitAttribut(std::wstring_view nom, std::wstring_view valeur) {
+  verifieNom(nom);
+  const std::string n = utf8(nom);
+  pugi::xml_attribute a = noeud(noeud_).attribute(n.c_str());
+  if (!a) a = noeud(noeud_).append_attribute(n.c_str());
+  a.set_value(utf8(valeur).c_str());
+}
+
+void Element::retireAttribut(std::wstring_view nom) {
+  noeud(noeud_).remove_attribute(utf8(nom).c_str());
+}
+
+std::vector<std::wstring> Element::nomsAttributs() const {
+  std::vector<std::wstring> noms;
+  for (const pugi::xml_attribute& a : noeud(noeud_).attributes()) noms.push_back(wide(a.name()));
+  return noms;
+}
+
+std::vector<Element> Element::enfants() const {
+  std::vector<Element> liste;
+  for (const pugi::xml_node& n : noeud(noeud_).children())
+    if (n.type() == pugi::node_element) liste.push_back(Element(n.internal_object()));
+  return liste;
+}
+
+std::vector<std::wstring> Element::nomsEnfants() const {
+  std::vector<std::wstring> noms;
+  for (const pugi::xml_node& n : noeud(noeud_).children())
+    if (n.type() == pugi::node_element) noms.push_back(wide(n.name()));
+  return noms;
+}
+
+int Element::nombreEnfants() const {
+  int n = 0;
+  for (const pugi::xml_node& e : noeud(noeud_).children())
+    if (e.type() == pugi::node_element) ++n;
+  return n;
+}
+
+Element Element::premierEnfant(std::wstring_view nom) const {
+  const std::string n = utf8(nom);
+  for (const pugi::xml_node& e : noeud(noeud_).children())
+    if (e.type() == pugi::node_element && n == e.name()) return Element(e.internal_object());
+  return {};
+}
+
+Element Element::ajouteEnfant(std::wstring_view nom) {
+  verifieNom(nom);
+  return Element(noeud(noeud_).append_child(utf8(nom).c_str()).internal_object());
+}
+
+bool Element::retireEnfant(Element enfant) {
+  if (!enfant || noeud(enfant.noeud_).parent() != noeud(noeud_)) return false;
+  return noeud(noeud_).remove_child(noeud(enfant.noeud_));
+}
+
+Element Element::parent() const {
+  const pugi::xml_node p = noeud(noeud_).parent();
+  return p.type() == pugi::node_element ? Element(p.internal_object()) : Element();
+}
+
+// --- Document ---------------------------------------------------------------
+
+struct Document::Impl {
+  pugi::xml_document doc;
+};
+
+Document::Document() : impl_(std::make_unique<Impl>()) {}
+Document::~Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+
+void Document::charge(std::wstring_view fichier) {
+  const std::string contenu = litFichier(fichier);
+  auto nouveau = std::make_unique<Impl>();
+  const pugi::xml_parse_result r =
+      nouveau->doc.load_buffer(contenu.data(), contenu.size(), kOptionsLecture, pugi::encoding_auto);
+  if (!r) throw vcl::EDOMParseError(wide(r.description()), r.offset, std::wstring(fichier));
+  if (const std::optional<Faute> f = fauteDeStructure(nouveau->doc, contenu.size()))
+    throw vcl::EDOMParseError(f->raison, f->position, std::wstring(fichier));
+  impl_ = std::move(nouveau);
+}
+
+void Document::chargeTexte(std::wstring_view xml) {
+  const std::string contenu = utf8(xml);
+  auto nouveau = std::make_unique<Impl>();
+  const pugi::xml_parse_result r =
+      nouveau->doc.load_buffer(contenu.data(), contenu.size(), kOptionsLecture, pugi::encoding_utf8);
+  std::wstring raison;
+  std::ptrdiff_t position = -1;
+  if (!r) {
+    raison = wide(r.description());
+    position = r.offset;
+  } else if (const std::optional<Faute> f = fauteDeStructure(nouveau->doc, contenu.size())) {
+    raison = f->raison;
+    position = f->position;
+  } else {
+    impl_ = std::move(nouveau);
+    return;
+  }
+  // The offset in characters of the text given, not in bytes.
+  const auto octets = static_cast<std::size_t>(std::max<std::ptrdiff_t>(position, 0));
+  const std::size_t caracteres = utf8VersWide(std::string_view(contenu).substr(0, octets)).size();
+  throw vcl::EDOMParseError(raison, static_cast<std::int64_t>(caracteres));
+}
+
+std::string Document::versUtf8() const {
+  std::string octets = kDeclaration;
+  EcrivainChaine ecrivain(octets);
+  impl_->doc.save(ecrivain, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  if (impl_->doc.document_element()) octets += '\n';
+  return octets;
+}
+
+void Document::sauve(std::wstring_view fichier, unsigned modeNouveau) const {
+  ecritAtomiquement(fichier, versUtf8(), modeNouveau);
+}
+
+Element Document::racine() const {
+  return Element(impl_->doc.document_element().internal_object());
+}
+
+Element Document::creeRacine(std::wstring_view nom) {
+  verifieNom(nom);
+  impl_->doc.reset();
+  return Element(impl_->doc.append_child(utf8(nom).c_str()).internal_object());
+}
+
+void Document::vide() { impl_->doc.reset(); }
+
+}  // namespace zylwin::xml

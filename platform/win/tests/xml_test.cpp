@@ -1,0 +1,219 @@
+// The XML DOM and the platform exceptions it raises.
+#include "zylwin/xml.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "zylwin/except.h"
+#include "zylwin/text.h"
+#include "zyltest/DossierTemporaire.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zylwin::xml::Document;
+using zylwin::xml::Element;
+
+std::wstring w(const fs::path& p) { return zylwin::nomSystemeVersWide(p.string()); }
+
+constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+TEST(Exceptions, MessageStackTraceEtCopie) {
+  try {
+    throw vcl::Exception(L"Échec à l'ouverture");
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "\xC3\x89" "chec \xC3\xA0 l'ouverture");
+    const auto* v = dynamic_cast<const vcl::Exception*>(&e);
+    ASSERT_NE(v, nullptr);
+    EXPECT_FALSE(v->StackTrace().empty());
+    vcl::Exception copie = *v;
+    copie.Message = L"autre";
+    EXPECT_STREQ(copie.what(), "autre");
+    EXPECT_EQ(v->Message, L"Échec à l'ouverture");
+  }
+}
+
+TEST(Document, LePremierEnfantDuNomGagne) {
+  Document d;
+  d.chargeTexte(L"<r><a>1</a><b/><a>2</a></r>");
+  EXPECT_EQ(d.racine().premierEnfant(L"a").texte(), L"1");
+  EXPECT_FALSE(d.racine().premierEnfant(L"A"));  // names are case-sensitive
+  // A missing child reads as empty and takes no change.
+  Element absent = d.racine().premierEnfant(L"absent");
+  EXPECT_EQ(absent.texte(), L"");
+  EXPECT_EQ(absent.nombreEnfants(), 0);
+  EXPECT_FALSE(absent.ajouteEnfant(L"x"));
+  absent.definitTexte(L"x");
+  EXPECT_EQ(d.racine().nombreEnfants(), 3);
+  EXPECT_EQ(d.racine().nombreEnfants(), 3);
+  EXPECT_EQ(d.racine().nomsEnfants(), (std::vector<std::wstring>{L"a", L"b", L"a"}));
+}
+
+TEST(Document, BlancsEtCommentairesIgnores) {
+  Document d;
+  d.chargeTexte(L"<?xml version=\"1.0\"?>\n<!-- en-tête -->\n<params.xml>\n  <!-- c -->\n"
+                L"  <General>\n    <Niveau> 3 </Niveau>\n  </General>\n</params.xml>\n");
+  const Element racine = d.racine();
+  EXPECT_EQ(racine.nom(), L"params.xml");
+  EXPECT_EQ(racine.nombreEnfants(), 1);
+  EXPECT_EQ(racine.texte(), L"");
+  EXPECT_EQ(racine.premierEnfant(L"General").premierEnfant(L"Niveau").texte(), L" 3 ");
+  EXPECT_EQ(d.versUtf8(), std::string(kDeclaration) +
+                              "<params.xml><General><Niveau> 3 </Niveau></General></params.xml>\n");
+}
+
+TEST(Document, ModificationDesElements) {
+  Document d;
+  Element r = d.creeRacine(L"racine");
+  Element a = r.ajouteEnfant(L"a");
+  Element b = r.ajouteEnfant(L"b");
+  a.definitTexte(L"x");
+  a.definitTexte(L"y");
+  a.definitAttribut(L"z", L"1");
+  a.definitAttribut(L"k", L"2");
+  a.definitAttribut(L"z", L"3");
+  EXPECT_EQ(a.texte(), L"y");
+  EXPECT_EQ(a.nomsAttributs(), (std::vector<std::wstring>{L"z", L"k"}));
+  EXPECT_EQ(a.attribut(L"z"), L"3");
+  EXPECT_EQ(a.attribut(L"absent"), L"");
+  EXPECT_FALSE(a.possedeAttribut(L"absent"));
+  a.retireAttribut(L"k");
+  EXPECT_FALSE(a.possedeAttribut(L"k"));
+
+  EXPECT_EQ(a.parent(), r);
+  EXPECT_FALSE(r.parent());
+  EXPECT_FALSE(r.retireEnfant(a.ajouteEnfant(L"petit")));  // not a child of r
+  EXPECT_TRUE(r.retireEnfant(a));
+  EXPECT_EQ(r.enfants(), std::vector<Element>{b});
+  EXPECT_EQ(d.versUtf8(), std::string(kDeclaration) + "<racine><b/></racine>\n");
+}
+
+TEST(Document, NomsInvalidesRefuses) {
+  Document d;
+  Element r = d.creeRacine(L"r");
+  for (const wchar_t* nom : {L"", L"3.0", L"a b", L"<x>", L"-x"}) {
+    EXPECT_THROW(r.ajouteEnfant(nom), vcl::Exception) << nom;
+    EXPECT_THROW(r.definitAttribut(nom, L"v"), vcl::Exception) << nom;
+  }
+  EXPECT_EQ(r.nombreEnfants(), 0);
+  EXPECT_NO_THROW(r.ajouteEnfant(L"Étape_1.x-y"));
+  EXPECT_THROW(d.creeRacine(L"1x"), vcl::Exception);
+  EXPECT_EQ(d.racine(), r);
+}
+
+TEST(Document, MalFormeLeveEDOMParseError) {
+  struct Cas {
+    const wchar_t* texte;
+    std::int64_t position;
+  };
+  const Cas cas[] = {
+      {L"<r><a></r>", 8},          // the closing tag that does not match
+      {L"<r>", 2},
+      {L"", 0},                    // no element at all
+      {L"<é a='1' b/>", 11},       // in characters, not bytes
+      {L"<é a='1' a='2'/>", 1},    // the element holding the attribute twice
+      {L"<r/><s/>", 5},            // a second root element
+      {L"<r/>texte", 4},           // text beside the root element
+  };
+  for (const Cas& c : cas) {
+    Document d;
+    d.chargeTexte(L"<avant/>");
+    try {
+      d.chargeTexte(c.texte);
+      ADD_FAILURE() << "accepted: " << c.texte;
+    } catch (const vcl::Exception& e) {  // caught as the base
+      const auto* p = dynamic_cast<const vcl::EDOMParseError*>(&e);
+      ASSERT_NE(p, nullptr) << c.texte;
+      EXPECT_FALSE(p->Reason.empty());
+      EXPECT_EQ(p->FilePos, c.position) << c.texte << " : " << e.what();
+      EXPECT_TRUE(p->URL.empty());
+      EXPECT_NE(e.Message.find(L"position " + std::to_wstring(c.position)), std::wstring::npos);
+    }
+    EXPECT_EQ(d.racine().nom(), L"avant");  // the tree as it was
+  }
+}
+
+class Fichiers : public ::testing::Test {
+ protected:
+  zyl::test::DossierTemporaire d_;
+};
+
+TEST_F(Fichiers, SauveDeclarationUtf8EtLF) {
+  Document d;
+  Element r = d.creeRacine(L"chargeur.xml");
+  Element s = r.ajouteEnfant(L"Section");
+  s.ajouteEnfant(L"Valeur").definitTexte(L"ligne1\nligne2");
+  s.ajouteEnfant(L"Vide");
+  const fs::path f = d_.chemin() / "chargeur.xml";
+  d.sauve(w(f));
+  EXPECT_EQ(zyl::test::litFichier(f),
+            std::string(kDeclaration) +
+                "<chargeur.xml><Section><Valeur>ligne1\nligne2</Valeur><Vide/></Section></chargeur.xml>\n");
+}
+
+TEST_F(Fichiers, AccentsAllerRetour) {
+  const std::wstring texte = L"Crème brûlée à 12 € – \U0001F600 <&>\"'";
+  Document d;
+  Element r = d.creeRacine(L"données");
+  r.ajouteEnfant(L"Ville").definitTexte(texte);
+  r.definitAttribut(L"clé", texte);
+  const fs::path f = d_.chemin() / "accents.xml";
+  d.sauve(w(f));
+
+  Document relu;
+  relu.charge(w(f));
+  EXPECT_EQ(relu.racine().nom(), L"données");
+  EXPECT_EQ(relu.racine().premierEnfant(L"Ville").texte(), texte);
+  EXPECT_EQ(relu.racine().attribut(L"clé"), texte);
+
+  const fs::path prive = d_.chemin() / "params.xml";
+  d.sauve(w(prive), 0600);
+  EXPECT_EQ(fs::status(prive).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(Fichiers, EncodageDeclare) {
+  const fs::path f = d_.ecrit("latin1.xml",
+                              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9t\xE9</r>");
+  Document d;
+  d.charge(w(f));
+  EXPECT_EQ(d.racine().texte(), L"été");
+}
+
+TEST_F(Fichiers, ErreursDeLecture) {
+  const fs::path malforme = d_.ecrit("params.xml", "<params.xml><BDD></params.xml>");
+  try {
+    Document d;
+    d.charge(w(malforme));
+    ADD_FAILURE() << "malformed file accepted";
+  } catch (const vcl::EDOMParseError& e) {
+    EXPECT_EQ(e.URL, w(malforme));
+    EXPECT_EQ(e.FilePos, 19);  // at the closing tag that does not match
+    EXPECT_NE(e.Message.find(w(malforme)), std::wstring::npos);
+  }
+  EXPECT_THROW(Document().charge(w(d_.ecrit("vide.xml", ""))), vcl::EDOMParseError);
+
+  // Unreadable, not malformed: the base exception, not a parse error.
+  for (const fs::path& p : {d_.chemin() / "absent.xml", d_.chemin(), malforme / "x.xml"}) {
+    try {
+      Document().charge(w(p));
+      ADD_FAILURE() << "read " << p;
+    } catch (const vcl::EDOMParseError&) {
+      ADD_FAILURE() << "parse error for " << p;
+    } catch (const vcl::Exception& e) {
+      EXPECT_NE(e.Message.find(w(p)), std::wstring::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(Fichiers, EchecDEcriture) {
+  const fs::path fichier = d_.ecrit("f", "x");
+  Document d;
+  d.creeRacine(L"r");
+  EXPECT_THROW(d.sauve(w(fichier / "r.xml")), vcl::Exception);
+  EXPECT_EQ(zyl::test::litFichier(fichier), "x");
+}
+
+}  // namespace
