@@ -1,0 +1,108 @@
+#include "zyl/datetime.h"
+
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+#include "zylwin/clock.h"
+
+namespace zyl {
+
+namespace {
+
+// Both halves from one reading of the clock: two readings taken across
+// midnight would pair the new time with the old day.
+datetime maintenant() {
+  zylwin::SYSTEMTIME st{};
+  zylwin::GetLocalTime(&st);
+  return datetime(date(st.wDay, static_cast<date::TypeMois>(st.wMonth), st.wYear),
+                  time(st.wHour, st.wMinute, st.wSecond));
+}
+
+std::wostringstream fluxClassique() {
+  std::wostringstream flux;
+  flux.imbue(std::locale::classic());
+  return flux;
+}
+
+}  // namespace
+
+datetime::datetime() : datetime(maintenant()) {}
+
+datetime::datetime(date const& d, time const& t) : date(d), time(t) {}
+
+datetime::datetime(std::wstring const& texte) : datetime() {
+  if (texte.empty()) {
+    *this = DateNulle();
+    return;
+  }
+  std::wistringstream flux(texte);
+  flux.imbue(std::locale::classic());
+  FromStream(flux);
+}
+
+datetime const& datetime::DateNulle() {
+  static const datetime nulle(date(1, date::Janvier, 1970), time(0, 0, 0));
+  return nulle;
+}
+
+bool datetime::EstNulle() const { return *this == DateNulle(); }
+
+bool datetime::operator==(datetime const& autre) const { return date::operator==(autre) && time::operator==(autre); }
+
+bool datetime::operator<(datetime const& autre) const {
+  if (date::operator!=(autre)) return date::operator<(autre);
+  return time::operator<(autre);
+}
+
+std::wstring datetime::PourSQL() const {
+  if (EstNulle() || !valide) return L"null";
+  auto flux = fluxClassique();
+  flux << L'\'' << annee << std::setfill(L'0') << L'-' << std::setw(2) << mois << L'-' << std::setw(2) << jour << L' '
+       << std::setw(2) << heure << L':' << std::setw(2) << minute << L':' << std::setw(2) << seconde << L'\'';
+  return flux.str();
+}
+
+std::wstring datetime::PourSuffixeFichier() const {
+  if (EstNulle() || !valide) return L"null";
+  auto flux = fluxClassique();
+  flux << annee << std::setfill(L'0') << std::setw(2) << mois << std::setw(2) << jour << std::setw(2) << heure
+       << std::setw(2) << minute << std::setw(2) << seconde;
+  return flux.str();
+}
+
+void datetime::FromSQL(std::wstring const& texte) {
+  if (texte.empty()) {
+    *this = DateNulle();
+    return;
+  }
+  std::wistringstream flux(texte);
+  flux.imbue(std::locale::classic());
+  FromStream(flux);
+}
+
+std::wostream& datetime::ToStream(std::wostream& flux) const {
+  date::ToStream(flux);
+  flux << L' ';
+  return time::ToStream(flux);
+}
+
+std::wistream& datetime::FromStream(std::wistream& flux) {
+  date::FromStream(flux);
+  return time::FromStream(flux);
+}
+
+std::wstring datetime::ToString() const {
+  if (EstNulle()) return L"";
+  auto flux = fluxClassique();
+  ToStream(flux);
+  return flux.str();
+}
+
+std::wstring datetime::LongDateTime() const { return LongDate() + L", " + time::ToString(); }
+
+std::wstring datetime::LongDateShortTime() const { return LongDate() + L", " + ToStringShort(); }
+
+std::wstring datetime::DateOnly() const { return date::ToString(); }
+
+}  // namespace zyl

@@ -1,0 +1,173 @@
+#include "zyl/log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "zyl/datetime.h"
+#include "zyl/dossier.h"
+#include "zyl/except.h"
+#include "zylwin/clock.h"
+#include "zylwin/files.h"
+#include "zylwin/paths.h"
+#include "zylwin/text.h"
+
+namespace zyl {
+
+namespace {
+
+struct Reglages {
+  std::wstring fichier;
+  log::Niveau minimum = log::Debug;
+  unsigned int tailleMax = 0;
+};
+
+Reglages& reglages() {
+  static Reglages r;
+  return r;
+}
+
+std::unique_ptr<log>& instance() {
+  static std::unique_ptr<log> l;
+  return l;
+}
+
+// Appends lines to the file in one opening: ISO-8859-1, CR LF. A file that
+// cannot be opened or written loses the lines without a word: logging must
+// never be the cause of a failure.
+void ajoute(std::wstring const& fichier, std::initializer_list<std::wstring_view> lignes) noexcept {
+  if (fichier.empty()) return;
+  try {
+    zylwin::EcrivainTexte ecrivain(fichier, zylwin::Encodage::Latin1, zylwin::FinDeLigne::CRLF,
+                                   zylwin::ModeOuverture::Ajoute);
+    for (auto ligne : lignes) ecrivain.ecritLigne(ligne);
+    ecrivain.ferme();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+log::MsgLog::MsgLog(std::wstring const& texte, Niveau niveau) : MsgObs(texte), niveau(niveau) {}
+
+log::MsgLog::~MsgLog() = default;
+
+void log::init(std::wstring const& fichier, Niveau minimum, unsigned int tailleMax) {
+  Reglages& r = reglages();
+  r.fichier = fichier;
+  r.minimum = minimum;
+  r.tailleMax = std::min(tailleMax, TailleMaxiPlafond);
+}
+
+log* log::get() {
+  std::unique_ptr<log>& l = instance();
+  if (!l) {
+    // The object exists before the creation steps run, so that a line logged
+    // meanwhile (an exception built while archiving) is written, not a
+    // second creation.
+    l.reset(new log());
+    l->demarre();
+  }
+  return l.get();
+}
+
+void log::libere() { instance().reset(); }
+
+log::~log() = default;
+
+void log::debug(std::wstring const& texte) { get()->Message(MsgLog(texte, Debug)); }
+void log::info(std::wstring const& texte) { get()->Message(MsgLog(texte, Info)); }
+void log::warning(std::wstring const& texte) { get()->Message(MsgLog(texte, Attention)); }
+void log::error(std::wstring const& texte) { get()->Message(MsgLog(texte, Erreur)); }
+void log::fatal(std::wstring const& texte) { get()->Message(MsgLog(texte, ErreurFatale)); }
+
+std::wstring log::chemin() { return reglages().fichier; }
+
+std::wstring log::dateHeureSysteme() const {
+  zylwin::SYSTEMTIME st{};
+  zylwin::GetLocalTime(&st);
+  wchar_t texte[40];
+  std::swprintf(texte, std::size(texte), L"%02u/%02u/%04u %02u:%02u:%02u:%04u", unsigned{st.wDay}, unsigned{st.wMonth},
+                unsigned{st.wYear}, unsigned{st.wHour}, unsigned{st.wMinute}, unsigned{st.wSecond},
+                unsigned{st.wMilliseconds});
+  return texte;
+}
+
+wchar_t const* log::texteNiveau(Niveau niveau) {
+  switch (niveau) {
+    case Debug: return L"DEBUG";
+    case Info: return L"INFO";
+    case Attention: return L"ATTENTION";
+    case Erreur: return L"ERREUR";
+    case ErreurFatale: return L"ERREUR FATALE";
+  }
+  return L"INCONNU";
+}
+
+void log::Message(MsgObs const& message) const {
+  auto const* msg = dynamic_cast<MsgLog const*>(&message);
+  if (msg == nullptr || msg->niveau < reglages().minimum) return;
+  std::wstring ligne = L"[" + dateHeureSysteme() + L"] " + texteNiveau(msg->niveau) + L" " + msg->texte;
+  ajoute(reglages().fichier, {ligne});
+}
+
+void log::Avancement(int) {}
+
+void log::Annule() { Message(MsgLog(L"Annulation", Info)); }
+
+void log::demarre() {
+  std::wstring const fichier = reglages().fichier;
+
+  std::uint64_t taille = 0;
+  if (!fichier.empty()) {
+    if (auto entree = zylwin::infosEntree(fichier); entree && !entree->estDossier()) taille = entree->taille;
+  }
+
+  // A log that cannot be archived is kept and written on: the program must
+  // start all the same, and the reason goes into the log itself.
+  std::optional<std::wstring> echec;
+  if (taille > reglages().tailleMax) {
+    try {
+      archive();
+    } catch (except::ZYLException const& e) {
+      echec = e.getMessage();
+    } catch (std::exception const& e) {
+      echec = zylwin::utf8VersWide(e.what());
+    }
+  }
+
+  ajoute(fichier, {L"", L"", L"Loggueur démarré le " + datetime().ToString()});
+  if (echec) Message(MsgLog(L"Archivage du journal impossible : " + *echec, Attention));
+}
+
+void log::archive() {
+  std::wstring const fichier = reglages().fichier;
+  auto const separateur = fichier.find_last_of(L"\\/");
+  std::wstring dossier;
+  std::wstring nom;
+  if (separateur == std::wstring::npos) {
+    dossier = L".";
+    nom = fichier;
+  } else {
+    dossier = separateur == 0 ? fichier.substr(0, 1) : fichier.substr(0, separateur);
+    nom = fichier.substr(separateur + 1);
+  }
+  auto const point = nom.rfind(L'.');
+  std::wstring const souche = point == std::wstring::npos ? nom : nom.substr(0, point);
+
+  // Whatever the log's own extension, the archive is a ".log".
+  std::wstring const archive = zylwin::joinPath(dossier, souche + datetime().PourSuffixeFichier() + L".log");
+  boost::filesystem::rename(zylwin::nativePathUtf8(fichier), zylwin::nativePathUtf8(archive));
+
+  utils::Dossier logs(dossier);
+  logs.liste(L"*.log", 4);
+  if (logs.nbrFichiers() > 10) logs.EffacePlusVieuxFichier();
+}
+
+}  // namespace zyl
