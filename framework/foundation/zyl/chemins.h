@@ -1,0 +1,52 @@
+// The named folders of the installation: a process-wide table from a short
+// name ("logs", "config", "connecteurs"...) to a folder or file, built by
+// every program first thing at start.
+//
+// Names and defaults (dossierProgramme and racine are init's arguments):
+//   "root"           racine, or %APPDATA%/ZYL/pintral/ when it is empty
+//   "binaires"       dossierProgramme
+//   "connecteurs"    dossierProgramme/connecteurs
+//   "modules"        dossierProgramme/modules
+//   "filtres"        dossierProgramme/filtres
+//   "config"         conf
+//   "FichierParams"  conf/params.xml (a file)
+//   "etats", "images", "imports", "listes", "logs", "scripts"   the same name
+//   "villes"         bd
+// Relative values lie under the root. The defaults are overridden by a file
+// "chemins.xml" in the current folder, then by %APPDATA%/ZYL/pintral/
+// chemins.xml or, when that file cannot be read, by the registry key
+// "Software\Brenic\3.0\Chemins". Environment variables (%NAME%) are
+// expanded last. Paths use '/' as separator; with %APPDATA% unset it is the
+// XDG data home.
+#pragma once
+
+#include <string>
+
+namespace zyl {
+
+class chemins {
+ public:
+  chemins() = delete;
+
+  // Builds the table: defaults, overrides, then expansion. dossierProgramme
+  // is the folder of the executable, racine the data root from the command
+  // line (empty for the default; a relative one is taken from the current
+  // folder). A value naming a variable the environment lacks, or holding a
+  // lone '%', throws except::ZYLException. May be called again.
+  static void init(std::wstring const& dossierProgramme, std::wstring const& racine);
+
+  // The value of a name, ending with '/' (except "FichierParams", a file).
+  // An unknown name gives empty text after a warning line; an empty value
+  // gives empty text. Never throws.
+  static std::wstring get(std::wstring const& nom);
+  // The full path of the main parameter file.
+  static std::wstring fichierParams();
+  // Writes one line per name, in name order, to the log: "Le chemin <nom> a
+  // été résolu en <valeur>".
+  static void log();
+
+  // Tests only: empties the table.
+  static void reinitialisePourTest();
+};
+
+}  // namespace zyl
