@@ -136,7 +136,13 @@ TEST(Processus, ArgumentsTransmisTelsQuels) {
 TEST(Processus, AttenteAvecDelai) {
   Processus p({enfant(), L"sortie=debut", L"dort=10000"});
   ASSERT_TRUE(p.demarre());
-  EXPECT_EQ(p.attends(50ms), Attente::DelaiEcoule);
+  // The child writes, then sleeps: every wait runs out until it is killed.
+  std::string sortie;
+  for (int essai = 0; essai < 500 && sortie.find("debut") == std::string::npos; ++essai) {
+    ASSERT_EQ(p.attends(10ms), Attente::DelaiEcoule);
+    sortie += p.litSortie();
+  }
+  EXPECT_EQ(sortie, "debut");
   EXPECT_FALSE(p.termine());
   EXPECT_EQ(p.codeSortie(), std::nullopt);
 
@@ -144,7 +150,7 @@ TEST(Processus, AttenteAvecDelai) {
   EXPECT_EQ(p.attends(), Attente::Terminee);
   EXPECT_EQ(p.attends(0ms), Attente::Terminee) << "still ended";
   EXPECT_EQ(p.codeSortie(), 128 + SIGTERM);
-  EXPECT_EQ(p.litSortie(), "debut");
+  EXPECT_EQ(p.litSortie(), "");
 }
 
 TEST(Processus, DetruireUnEnfantEnCoursLeTermine) {
