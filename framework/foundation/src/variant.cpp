@@ -1,0 +1,396 @@
+#include "zyl/variant.h"
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <ostream>
+#include <sstream>
+
+#include "arrondi.h"
+#include "zyl/except.h"
+#include "zyl/stringutils.h"
+#include "zyl/textes.h"
+
+namespace zyl {
+
+variant::~variant() = default;
+
+namespace {
+
+// The names of the kinds in the exceptions of impossible conversions.
+constexpr wchar_t const* kChaine = L"chaîne";
+constexpr wchar_t const* kEntier = L"entier";
+constexpr wchar_t const* kFlottant = L"flottant";
+constexpr wchar_t const* kDate = L"date";
+constexpr wchar_t const* kMonnaie = L"monnaie";
+constexpr wchar_t const* kBooleen = L"booléen";
+constexpr wchar_t const* kBooleenMaj = L"Booléen";
+constexpr wchar_t const* kDateMaj = L"Date";
+constexpr wchar_t const* kValeur = L"Valeur";
+
+[[noreturn]] void impossible(wchar_t const* cible, wchar_t const* source) {
+  throw except::VariantException(cible, source);
+}
+
+std::wistringstream fluxClassique(std::wstring const& texte) {
+  std::wistringstream flux(texte);
+  flux.imbue(std::locale::classic());
+  return flux;
+}
+
+// The bodies, one per kind. This base gives each its kind constant and its
+// copy.
+template <class Corps, Variant::Type type>
+class corpsDe : public variant {
+ public:
+  Variant::Type TypeReel() const override { return type; }
+  std::unique_ptr<variant> Copie() const override { return std::make_unique<Corps>(static_cast<Corps const&>(*this)); }
+  bool EstNonNul() const override { return type != Variant::tNul; }
+  std::wstring Imprime() const override { return Chaine(); }
+};
+
+class variantNull final : public corpsDe<variantNull, Variant::tNul> {
+ public:
+  std::wstring Chaine() const override { return {}; }
+  long long Entier() const override { return 0; }
+  double Flottant() const override { return 0.0; }
+  money Monnaie() const override { return money(0); }
+  datetime DateTime() const override { return datetime::DateNulle(); }
+  bool Booleen() const override { return false; }
+  std::wstring SQL() const override { return L"null"; }
+  ValeurPhysique Valeur(std::wstring const&, int) const override { return ValeurPhysique(std::wstring()); }
+  bool EstVide() const override { return true; }
+  bool EstChaine() const override { return false; }
+  bool EstEntier() const override { return false; }
+  bool EstFlottant() const override { return false; }
+  bool EstBooleen() const override { return false; }
+  bool EstMonnaie() const override { return false; }
+  bool EstDate() const override { return false; }
+  variant& Accumule(Variant const&) override { return *this; }
+};
+
+class variantChaine final : public corpsDe<variantChaine, Variant::tChaine> {
+ public:
+  explicit variantChaine(std::wstring texte) : texte(std::move(texte)) {}
+
+  std::wstring Chaine() const override { return texte; }
+
+  // The leading integer; a text that has none, or one outside the 64-bit
+  // range (the largest value itself included, which marks «nothing read»),
+  // cannot be converted.
+  long long Entier() const override {
+    if (texte.empty()) return 0;
+    long long valeur = LLONG_MAX;
+    auto flux = fluxClassique(texte);
+    flux >> valeur;
+    if (flux.fail() || valeur == LLONG_MAX) impossible(kEntier, kChaine);
+    return valeur;
+  }
+
+  // The leading decimal number, '.' as decimal point («3,5» gives 3).
+  double Flottant() const override {
+    if (texte.empty()) return 0.0;
+    double valeur = std::numeric_limits<double>::infinity();
+    auto flux = fluxClassique(texte);
+    flux >> valeur;
+    if (flux.fail() || valeur >= std::numeric_limits<double>::infinity()) impossible(kFlottant, kChaine);
+    return valeur;
+  }
+
+  money Monnaie() const override { return money(texte); }
+
+  // A blank text is no date at all rather than the current one.
+  datetime DateTime() const override {
+    if (texte.find_first_not_of(L" \t\r\n") == std::wstring::npos) return datetime::DateNulle();
+    return datetime(texte);
+  }
+
+  bool Booleen() const override { return !texte.empty() && texte.front() == L'1'; }
+  std::wstring SQL() const override { return L"'" + StringUtils::EchappePourSQL(texte) + L"'"; }
+  ValeurPhysique Valeur(std::wstring const&, int) const override { return ValeurPhysique(texte); }
+  bool EstVide() const override { return texte.empty(); }
+  bool EstChaine() const override { return true; }
+  bool EstEntier() const override { return true; }
+  bool EstFlottant() const override { return true; }
+  bool EstBooleen() const override { return true; }
+  bool EstMonnaie() const override { return true; }
+  bool EstDate() const override { return true; }
+
+  variant& Accumule(Variant const& autre) override {
+    texte += autre.Chaine();
+    return *this;
+  }
+
+ private:
+  std::wstring texte;
+};
+
+class variantEntier final : public corpsDe<variantEntier, Variant::tEntier> {
+ public:
+  explicit variantEntier(long long valeur) : valeur(valeur) {}
+
+  std::wstring Chaine() const override { return to_wstring<long long>(valeur); }
+  long long Entier() const override { return valeur; }
+  double Flottant() const override { return static_cast<double>(valeur); }
+  // The integer counts hundredths.
+  money Monnaie() const override { return money(valeur); }
+  datetime DateTime() const override { impossible(kDate, kEntier); }
+  bool Booleen() const override { return valeur != 0; }
+  std::wstring SQL() const override { return to_wstring<long long>(valeur); }
+  ValeurPhysique Valeur(std::wstring const& unite, int decimales) const override {
+    return ValeurPhysique(valeur, unite, decimales);
+  }
+  bool EstVide() const override { return false; }
+  bool EstChaine() const override { return true; }
+  bool EstEntier() const override { return true; }
+  bool EstFlottant() const override { return true; }
+  bool EstBooleen() const override { return true; }
+  bool EstMonnaie() const override { return true; }
+  bool EstDate() const override { return false; }
+
+  variant& Accumule(Variant const& autre) override {
+    valeur += autre.Entier();
+    return *this;
+  }
+
+ private:
+  long long valeur;
+};
+
+class variantFlottant final : public corpsDe<variantFlottant, Variant::tFlottant> {
+ public:
+  explicit variantFlottant(double valeur) : valeur(valeur) {}
+
+  std::wstring Chaine() const override { return to_wstring<double>(valeur); }
+
+  // Truncated toward zero; a NaN or a value beyond the 64-bit range has no
+  // integer.
+  long long Entier() const override {
+    constexpr double deuxPuissance63 = 9223372036854775808.0;
+    double const tronque = std::trunc(valeur);
+    if (!(tronque < deuxPuissance63 && tronque >= -deuxPuissance63)) impossible(kEntier, kFlottant);
+    return static_cast<long long>(tronque);
+  }
+
+  double Flottant() const override { return valeur; }
+
+  money Monnaie() const override {
+    if (!detail::tronqueAuMillionieme(valeur * 100.0)) impossible(kMonnaie, kFlottant);
+    return money(valeur);
+  }
+
+  datetime DateTime() const override { impossible(kDate, kFlottant); }
+  // A NaN is not zero, hence true.
+  bool Booleen() const override { return valeur != 0.0; }
+  std::wstring SQL() const override { return to_wstring<double>(valeur); }
+  ValeurPhysique Valeur(std::wstring const& unite, int decimales) const override {
+    return ValeurPhysique(valeur, unite, decimales);
+  }
+  bool EstVide() const override { return false; }
+  bool EstChaine() const override { return true; }
+  bool EstEntier() const override { return true; }
+  bool EstFlottant() const override { return true; }
+  bool EstBooleen() const override { return true; }
+  bool EstMonnaie() const override { return true; }
+  bool EstDate() const override { return false; }
+
+  variant& Accumule(Variant const& autre) override {
+    valeur += autre.Flottant();
+    return *this;
+  }
+
+ private:
+  double valeur;
+};
+
+class variantDate final : public corpsDe<variantDate, Variant::tDate> {
+ public:
+  explicit variantDate(datetime const& valeur) : valeur(valeur) {}
+
+  std::wstring Chaine() const override { return valeur.ToString(); }
+  long long Entier() const override { impossible(kEntier, kDate); }
+  double Flottant() const override { impossible(kFlottant, kDate); }
+  money Monnaie() const override { impossible(kMonnaie, kDate); }
+  datetime DateTime() const override { return valeur; }
+  bool Booleen() const override { return !valeur.EstNulle(); }
+  std::wstring SQL() const override { return valeur.PourSQL(); }
+  ValeurPhysique Valeur(std::wstring const&, int) const override { impossible(kValeur, kDateMaj); }
+  bool EstVide() const override { return valeur.EstNulle(); }
+  bool EstChaine() const override { return true; }
+  bool EstEntier() const override { return true; }
+  bool EstFlottant() const override { return true; }
+  bool EstBooleen() const override { return false; }
+  bool EstMonnaie() const override { return false; }
+  bool EstDate() const override { return false; }
+  variant& Accumule(Variant const&) override { throw L"non implémenté"; }
+
+ private:
+  datetime valeur;
+};
+
+class variantBooleen final : public corpsDe<variantBooleen, Variant::tBooleen> {
+ public:
+  explicit variantBooleen(bool valeur) : valeur(valeur) {}
+
+  std::wstring Chaine() const override { return valeur ? L"1" : L"0"; }
+  long long Entier() const override { return valeur ? 1 : 0; }
+  double Flottant() const override { return valeur ? 1.0 : 0.0; }
+  money Monnaie() const override { impossible(kMonnaie, kBooleenMaj); }
+  datetime DateTime() const override { impossible(kDate, kBooleenMaj); }
+  bool Booleen() const override { return valeur; }
+  std::wstring SQL() const override { return Chaine(); }
+  ValeurPhysique Valeur(std::wstring const&, int) const override { impossible(kValeur, kBooleenMaj); }
+  bool EstVide() const override { return false; }
+  bool EstChaine() const override { return true; }
+  bool EstEntier() const override { return true; }
+  bool EstFlottant() const override { return true; }
+  bool EstBooleen() const override { return true; }
+  bool EstMonnaie() const override { return false; }
+  bool EstDate() const override { return false; }
+
+  variant& Accumule(Variant const& autre) override {
+    valeur = autre.Booleen() || valeur;
+    return *this;
+  }
+
+ private:
+  bool valeur;
+};
+
+class variantMonnaie final : public corpsDe<variantMonnaie, Variant::tMonnaie> {
+ public:
+  explicit variantMonnaie(money const& valeur) : valeur(valeur) {}
+
+  std::wstring Chaine() const override { return valeur.ToString(); }
+  // Whole units, truncated toward zero.
+  long long Entier() const override { return valeur.Valeur() / 100; }
+  double Flottant() const override { return valeur.ToDouble(); }
+  money Monnaie() const override { return valeur; }
+  datetime DateTime() const override { impossible(kDate, kMonnaie); }
+  bool Booleen() const override { impossible(kBooleen, kMonnaie); }
+  std::wstring SQL() const override { return to_wstring<long long>(valeur.Valeur()); }
+  std::wstring Imprime() const override { return valeur.ToStringEx(); }
+  ValeurPhysique Valeur(std::wstring const& unite, int decimales) const override {
+    return ValeurPhysique(valeur.Valeur(), unite, decimales);
+  }
+  bool EstVide() const override { return false; }
+  bool EstChaine() const override { return true; }
+  bool EstEntier() const override { return true; }
+  bool EstFlottant() const override { return true; }
+  bool EstBooleen() const override { return false; }
+  bool EstMonnaie() const override { return true; }
+  bool EstDate() const override { return false; }
+
+  variant& Accumule(Variant const& autre) override {
+    valeur += autre.Monnaie();
+    return *this;
+  }
+
+ private:
+  money valeur;
+};
+
+// Created with the library, as callers expect of the shared null value.
+[[maybe_unused]] Variant const& nulAuChargement = Variant::VARNUL();
+
+}  // namespace
+
+Variant::Variant() : corps(std::make_unique<variantNull>()) {}
+Variant::Variant(Variant const& autre) : gere_flux(), corps(autre.corps->Copie()) {}
+Variant::Variant(long long valeur) : corps(std::make_unique<variantEntier>(valeur)) {}
+Variant::Variant(long valeur) : corps(std::make_unique<variantEntier>(valeur)) {}
+Variant::Variant(int valeur) : corps(std::make_unique<variantEntier>(valeur)) {}
+Variant::Variant(bool valeur) : corps(std::make_unique<variantBooleen>(valeur)) {}
+Variant::Variant(std::wstring const& texte) : corps(std::make_unique<variantChaine>(texte)) {}
+Variant::Variant(wchar_t const* texte)
+    : corps(std::make_unique<variantChaine>(texte != nullptr ? std::wstring(texte) : std::wstring())) {}
+Variant::Variant(double valeur) : corps(std::make_unique<variantFlottant>(valeur)) {}
+Variant::Variant(datetime const& valeur) : corps(std::make_unique<variantDate>(valeur)) {}
+Variant::Variant(money const& valeur) : corps(std::make_unique<variantMonnaie>(valeur)) {}
+Variant::~Variant() = default;
+
+Variant& Variant::operator=(Variant const& autre) {
+  if (this != &autre) corps = autre.corps->Copie();
+  return *this;
+}
+
+Variant& Variant::operator=(Variant&& autre) noexcept {
+  corps.swap(autre.corps);
+  return *this;
+}
+
+Variant const& Variant::VARNUL() {
+  static Variant const nul;
+  return nul;
+}
+
+Variant::Type Variant::TypeReel() const { return corps->TypeReel(); }
+std::wstring Variant::Chaine() const { return corps->Chaine(); }
+long long Variant::Entier() const { return corps->Entier(); }
+double Variant::Flottant() const { return corps->Flottant(); }
+money Variant::Monnaie() const { return corps->Monnaie(); }
+datetime Variant::DateTime() const { return corps->DateTime(); }
+bool Variant::Booleen() const { return corps->Booleen(); }
+std::wstring Variant::SQL() const { return corps->SQL(); }
+std::wstring Variant::Imprime() const { return corps->Imprime(); }
+
+ValeurPhysique Variant::Valeur(std::wstring const& unite, int decimales) const {
+  return corps->Valeur(unite, decimales);
+}
+
+bool Variant::DonneesPresentes() const { return !corps->EstVide(); }
+bool Variant::EstChaine() const { return corps->EstChaine(); }
+bool Variant::EstEntier() const { return corps->EstEntier(); }
+bool Variant::EstFlottant() const { return corps->EstFlottant(); }
+bool Variant::EstMonnaie() const { return corps->EstMonnaie(); }
+bool Variant::EstBooleen() const { return corps->EstBooleen(); }
+bool Variant::EstDate() const { return corps->EstDate(); }
+
+void Variant::Convertit(Type type) {
+  if (TypeReel() == type) return;
+  // The new body is complete before the old one goes.
+  std::unique_ptr<variant> nouveau;
+  switch (type) {
+    case tChaine:
+      nouveau = std::make_unique<variantChaine>(corps->Chaine());
+      break;
+    case tEntier:
+      nouveau = std::make_unique<variantEntier>(corps->Entier());
+      break;
+    case tFlottant:
+      nouveau = std::make_unique<variantFlottant>(corps->Flottant());
+      break;
+    case tDate:
+      nouveau = std::make_unique<variantDate>(corps->DateTime());
+      break;
+    case tBooleen:
+      nouveau = std::make_unique<variantBooleen>(corps->Booleen());
+      break;
+    case tMonnaie:
+      nouveau = std::make_unique<variantMonnaie>(corps->Monnaie());
+      break;
+    default:
+      nouveau = std::make_unique<variantNull>();
+      break;
+  }
+  corps = std::move(nouveau);
+}
+
+Variant& Variant::operator+=(Variant const& autre) {
+  corps->Accumule(autre);
+  return *this;
+}
+
+bool Variant::operator==(Variant const& autre) const { return Chaine() == autre.Chaine(); }
+
+wchar_t const* Variant::ChaineC() const {
+  chaineC = Chaine();
+  return chaineC.c_str();
+}
+
+std::wostream& Variant::ToStream(std::wostream& flux) const { return flux << Chaine(); }
+
+std::wistream& Variant::FromStream(std::wistream&) { throw "Non implémenté"; }
+
+}  // namespace zyl

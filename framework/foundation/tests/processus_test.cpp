@@ -1,0 +1,341 @@
+#include "zyl/processus.h"
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "journal_temporaire.h"
+#include "zyl/except.h"
+#include "zyl/observateur.h"
+#include "zyl/textes.h"
+#include "zyltest/DossierTemporaire.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zyl::test::versWide;
+
+// Records what a command relays.
+class Espion : public zyl::observateur {
+ public:
+  void Message(zyl::MsgObs const& message) const override {
+    messages.push_back(message.texte);
+    if (reaction) reaction(message.texte);
+  }
+  void Avancement(int) override {}
+  void Annule() override {}
+
+  std::wstring tout() const {
+    std::wstring texte;
+    for (auto const& m : messages) texte += m;
+    return texte;
+  }
+
+  mutable std::vector<std::wstring> messages;
+  std::function<void(std::wstring const&)> reaction;
+};
+
+// An environment variable set for the life of the object.
+class VariableTemporaire {
+ public:
+  VariableTemporaire(char const* nom, std::string const& valeur) : nom_(nom) {
+    if (char const* ancienne = std::getenv(nom)) ancienne_ = ancienne;
+    ::setenv(nom, valeur.c_str(), 1);
+  }
+  ~VariableTemporaire() {
+    if (ancienne_)
+      ::setenv(nom_, ancienne_->c_str(), 1);
+    else
+      ::unsetenv(nom_);
+  }
+
+ private:
+  char const* nom_;
+  std::optional<std::string> ancienne_;
+};
+
+// Runs corps in a child process of the test and gives its exit code: what
+// the child changes of its limits and identity does not reach the test.
+int dansUnProcessusFils(std::function<int()> const& corps) {
+  pid_t const pid = ::fork();
+  if (pid == 0) {
+    int code = 100;
+    try {
+      code = corps();
+    } catch (...) {
+      code = 101;
+    }
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  int statut = 0;
+  if (pid < 0 || ::waitpid(pid, &statut, 0) != pid) return -1;
+  return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+}
+
+constexpr int impossibleAPreparer = 77;
+
+// In a child of the test: no further process can be created. Root is exempt
+// from the process limit, so root keeps its effective identity (the files
+// of the test stay its own) but takes another real user and drops its
+// effective capabilities.
+bool empecheLesNouveauxProcessus() {
+  if (::geteuid() == 0) {
+    if (::setresuid(65534, 0, 0) != 0) return false;
+    __user_cap_header_struct entete{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct donnees[2] = {};
+    if (::syscall(SYS_capget, &entete, donnees) != 0) return false;
+    donnees[0].effective = donnees[1].effective = 0;
+    if (::syscall(SYS_capset, &entete, donnees) != 0) return false;
+  }
+  rlimit const aucun{0, 0};
+  return ::setrlimit(RLIMIT_NPROC, &aucun) == 0;
+}
+
+// In a child of the test: no further file descriptor can be opened.
+bool empecheLesNouveauxDescripteurs() {
+  int const libre = ::fcntl(0, F_DUPFD, 0);
+  if (libre < 0) return false;
+  ::close(libre);
+  rlimit limite{};
+  if (::getrlimit(RLIMIT_NOFILE, &limite) != 0) return false;
+  limite.rlim_cur = static_cast<rlim_t>(libre);
+  return ::setrlimit(RLIMIT_NOFILE, &limite) == 0;
+}
+
+// The message of the ZYLException that the call throws; empty when it
+// throws none.
+std::wstring messageDe(std::function<void()> const& appel) {
+  try {
+    appel();
+  } catch (zyl::except::ZYLException const& e) {
+    std::fprintf(stderr, "%s : %s\n", zyl::toUtf8(e.getTitre()).c_str(), zyl::toUtf8(e.getMessage()).c_str());
+    return std::wstring(e.getTitre()) + L" / " + e.getMessage();
+  }
+  return L"";
+}
+
+bool contient(std::vector<std::wstring> const& lignes, std::wstring const& texte) {
+  for (auto const& l : lignes)
+    if (l.find(texte) != std::wstring::npos) return true;
+  return false;
+}
+
+// Waits until the file holds at least that many lines; the lines.
+std::vector<std::string> attendsLignes(fs::path const& fichier, std::size_t nombre) {
+  std::vector<std::string> lignes;
+  for (int essai = 0; essai < 200; ++essai) {
+    lignes.clear();
+    if (fs::exists(fichier)) {
+      std::string const contenu = zyl::test::litFichier(fichier);
+      std::size_t debut = 0;
+      for (std::size_t fin; (fin = contenu.find('\n', debut)) != std::string::npos; debut = fin + 1)
+        lignes.push_back(contenu.substr(debut, fin - debut));
+      if (lignes.size() >= nombre) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return lignes;
+}
+
+TEST(ExecuteCmd, UnCodeDeSortieNonNulEstUneExecutionReussie) {
+  zyl::test::JournalTemporaire journal(zyl::log::Info);
+  zyl::test::DossierTemporaire dossier;
+  fs::path const temoin = dossier.chemin() / "temoin";
+  // The short pause shows that the call waits for the end.
+  std::wstring const commande = L"sleep 0.2; printf ok > '" + versWide(temoin) + L"'; exit 3";
+  EXPECT_TRUE(zyl::utils::ExecuteCmd(commande));
+  ASSERT_TRUE(fs::exists(temoin));
+  EXPECT_EQ(zyl::test::litFichier(temoin), "ok");
+  std::vector<std::wstring> const attendues = {
+      L"INFO Exécution de " + commande + L"...",
+      L"INFO Exécution de /bin/sh -c \"" + commande + L"\"...",
+      L"INFO Exécution terminée - valeur de retour : 1",
+  };
+  EXPECT_EQ(journal.lignes(), attendues);
+}
+
+TEST(ExecuteCmd, LeTexteVaTelQuelALInterpreteur) {
+  zyl::test::DossierTemporaire dossier;
+  fs::path const temoin = dossier.chemin() / "temoin";
+  VariableTemporaire mot("ZYL_TEST_MOT", "bonjour");
+  EXPECT_TRUE(zyl::utils::ExecuteCmd(L"printf '%s|%s' \"$ZYL_TEST_MOT\" 'l''eau' > '" + versWide(temoin) + L"'"));
+  EXPECT_EQ(zyl::test::litFichier(temoin), "bonjour|leau");
+}
+
+TEST(ExecuteCmd, UnProcessusQuiNePeutEtreCreeDonneFaux) {
+  zyl::test::JournalTemporaire journal(zyl::log::Info);
+  int const code = dansUnProcessusFils([] {
+    if (!empecheLesNouveauxProcessus()) return impossibleAPreparer;
+    return zyl::utils::ExecuteCmd(L"true") ? 1 : 0;
+  });
+  if (code == impossibleAPreparer) GTEST_SKIP() << "la création de processus ne peut être empêchée ici";
+  EXPECT_EQ(code, 0);
+  std::vector<std::wstring> const attendues = {
+      L"INFO Exécution de true...",
+      L"INFO Exécution de /bin/sh -c \"true\"...",
+      L"INFO Exécution terminée - valeur de retour : 0",
+  };
+  EXPECT_EQ(journal.lignes(), attendues);
+}
+
+TEST(ExecuteEtEspionne, LesEchecsDeLancement) {
+  zyl::test::JournalTemporaire journal;
+  int const sansProcessus = dansUnProcessusFils([] {
+    if (!empecheLesNouveauxProcessus()) return impossibleAPreparer;
+    Espion espion;
+    auto const message = messageDe([&] { zyl::utils::ExecuteEtEspionne(L"printf x", &espion); });
+    return message == L"Erreur / Impossible d'exécuter printf x car CreateProcess a échoué." && espion.messages.empty()
+               ? 0
+               : 1;
+  });
+  if (sansProcessus != impossibleAPreparer) {
+    EXPECT_EQ(sansProcessus, 0);
+  }
+
+  int const sansDescripteur = dansUnProcessusFils([] {
+    if (!empecheLesNouveauxDescripteurs()) return impossibleAPreparer;
+    auto const message = messageDe([] { zyl::utils::ExecuteEtEspionne(L"printf x", nullptr); });
+    return message == L"Erreur / Impossible d'exécuter printf x car la création des pipes a échoué." ? 0 : 1;
+  });
+  ASSERT_NE(sansDescripteur, impossibleAPreparer);
+  EXPECT_EQ(sansDescripteur, 0);
+  if (sansProcessus == impossibleAPreparer) GTEST_SKIP() << "la création de processus ne peut être empêchée ici";
+}
+
+TEST(ExecuteEtEspionne, UneCommandeVideNePeutEtreLancee) {
+  for (std::wstring const commande : {L"", L"   "}) {
+    EXPECT_EQ(messageDe([&] { zyl::utils::ExecuteEtEspionne(commande, nullptr); }),
+              L"Erreur / Impossible d'exécuter " + commande + L" car CreateProcess a échoué.");
+  }
+}
+
+TEST(ExecuteEtEspionne, UnEnfantBavardQuiInondeSesErreursEtSortAvec3) {
+  zyl::test::JournalTemporaire journal;
+  Espion espion;
+  // The error output floods far more than a pipe holds; the child also reads
+  // its standard input to its end.
+  zyl::utils::ExecuteEtEspionne(
+      L"printf 'Accentué : été\\n'; cat; head -c 1000000 /dev/zero | tr '\\0' x >&2; printf 'fin\\n'; exit 3", &espion);
+  std::wstring texte = espion.tout();
+  auto const inondation = std::erase(texte, L'x');
+  EXPECT_EQ(inondation, 1000000u);
+  EXPECT_EQ(texte, L"Accentué : été\nfin\n");
+  auto const lignes = journal.lignes();
+  EXPECT_TRUE(contient(lignes, L"INFO Accentué : été"));
+  EXPECT_TRUE(contient(lignes, L"INFO fin"));
+  EXPECT_TRUE(contient(lignes, L"INFO xxxxxxxx"));
+}
+
+TEST(ExecuteEtEspionne, LaSortieEstRelayeePendantLExecution) {
+  zyl::test::DossierTemporaire dossier;
+  fs::path const signal = dossier.chemin() / "signal";
+  Espion espion;
+  // The child goes on only once the observer has received its first line,
+  // which it can only do while the child runs.
+  espion.reaction = [&](std::wstring const& texte) {
+    if (texte.find(L"un") != std::wstring::npos) dossier.ecrit("signal", "");
+  };
+  std::wstring const attente = L"i=0; while [ ! -e '" + versWide(signal) +
+                               L"' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; [ -e '" + versWide(signal) +
+                               L"' ]";
+  zyl::utils::ExecuteEtEspionne(
+      L"printf 'un\\n'; if " + attente + L"; then printf 'deux\\n'; else printf 'trop tard\\n'; fi", &espion);
+  std::vector<std::wstring> const attendus = {L"un\n", L"deux\n"};
+  EXPECT_EQ(espion.messages, attendus);
+}
+
+TEST(ExecuteEtEspionne, TextesDesConsoles) {
+  struct Cas {
+    wchar_t const* commande;
+    wchar_t const* texte;
+  } const cas[] = {
+      // A character cut between two chunks arrives whole.
+      {L"printf '\\303'; sleep 0.3; printf '\\251t\\303\\251\\n'", L"été\n"},
+      // Bytes that are not UTF-8 are Latin-1.
+      {L"printf '\\351t\\351\\n'", L"été\n"},
+      // A chunk stops at its first NUL byte.
+      {L"printf 'avant\\0après\\n'", L"avant"},
+      {L"printf 'erreur\\n' >&2", L"erreur\n"},
+      {L"exit 0", L""},
+  };
+  for (auto const& c : cas) {
+    Espion espion;
+    zyl::utils::ExecuteEtEspionne(c.commande, &espion);
+    EXPECT_EQ(espion.tout(), c.texte) << zyl::toUtf8(c.commande);
+    for (auto const& m : espion.messages) EXPECT_FALSE(m.empty());
+  }
+}
+
+TEST(ExecuteEtEspionne, SansObservateurRienNEstRelaye) {
+  zyl::test::JournalTemporaire journal;
+  zyl::test::DossierTemporaire dossier;
+  fs::path const temoin = dossier.chemin() / "temoin";
+  zyl::utils::ExecuteEtEspionne(L"printf 'bavard\\n'; printf 'oups\\n' >&2; printf fini > '" + versWide(temoin) + L"'",
+                                nullptr);
+  EXPECT_EQ(zyl::test::litFichier(temoin), "fini");
+  EXPECT_TRUE(journal.lignes().empty());
+}
+
+TEST(ExecuteEtEspionne, LesVariablesSontEtenduesJusquAuBout) {
+  VariableTemporaire mot("ZYL_TEST_MOT", "bonjour");
+  VariableTemporaire chaine("ZYL_TEST_CHAINE", "%ZYL_TEST_MOT%");
+  Espion espion;
+  zyl::utils::ExecuteEtEspionne(L"printf %ZYL_TEST_CHAINE%", &espion);
+  EXPECT_EQ(espion.tout(), L"bonjour");
+
+  VariableTemporaire boucle("ZYL_TEST_BOUCLE", "x%ZYL_TEST_BOUCLE%");
+  VariableTemporaire elleMeme("ZYL_TEST_ELLE_MEME", "%ZYL_TEST_ELLE_MEME%");
+  for (wchar_t const* commande : {L"printf %ZYL_TEST_BOUCLE%", L"printf %ZYL_TEST_ELLE_MEME%"})
+    EXPECT_EQ(messageDe([&] { zyl::utils::ExecuteEtEspionne(commande, &espion); }).rfind(L"Chemin mal formé / ", 0), 0u)
+        << zyl::toUtf8(commande);
+  EXPECT_EQ(messageDe([&] {
+              zyl::utils::ExecuteEtEspionne(L"printf %ZYL_TEST_ABSENTE%", &espion);
+            }).rfind(L"Chemin incorrect / ", 0),
+            0u);
+}
+
+TEST(ExecuteEtEspionne, UneExceptionDeLObservateurArreteLaCommande) {
+  Espion espion;
+  espion.reaction = [](std::wstring const&) { throw std::runtime_error("assez"); };
+  EXPECT_THROW(zyl::utils::ExecuteEtEspionne(L"printf x; sleep 5", &espion), std::runtime_error);
+}
+
+TEST(Execute, LaCibleArriveEntiereALOuvreur) {
+  zyl::test::DossierTemporaire dossier;
+  fs::path const recu = dossier.chemin() / "recu.txt";
+  fs::path const ouvreur = dossier.ecrit("ouvreur", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + recu.string() + "'\n");
+  fs::permissions(ouvreur, fs::perms::owner_all);
+  VariableTemporaire choisi("ZYL_OPENER", ouvreur.string());
+
+  zyl::utils::Execute(L"https://exemple.fr/suivi?lv=1&x='a b'");
+  auto lignes = attendsLignes(recu, 1);
+  zyl::utils::Execute(L"/tmp/lv 12; rm -rf $HOME `id`.pdf");
+  lignes = attendsLignes(recu, 2);
+  std::vector<std::string> const attendues = {"https://exemple.fr/suivi?lv=1&x='a b'",
+                                              "/tmp/lv 12; rm -rf $HOME `id`.pdf"};
+  EXPECT_EQ(lignes, attendues);
+}
+
+TEST(Execute, UnOuvreurAbsentNeDitRien) {
+  VariableTemporaire choisi("ZYL_OPENER", "/chemin/sans/ouvreur");
+  EXPECT_NO_THROW(zyl::utils::Execute(L"document.pdf"));
+}
+
+}  // namespace
