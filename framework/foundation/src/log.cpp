@@ -54,7 +54,8 @@ void ajoute(std::wstring const& fichier, std::initializer_list<std::wstring_view
 
 }  // namespace
 
-log::MsgLog::MsgLog(std::wstring const& texte, Niveau niveau) : MsgObs(texte), niveau(niveau) {}
+log::MsgLog::MsgLog(std::wstring const& texte, Niveau niveau, Variant const& valeur)
+    : MsgObs(texte, valeur), niveau(niveau) {}
 
 log::MsgLog::~MsgLog() = default;
 

@@ -7,7 +7,7 @@
 
 namespace zyl {
 
-MsgObs::MsgObs(std::wstring const& texte) : texte(texte) {}
+MsgObs::MsgObs(std::wstring const& texte, Variant const& valeur) : texte(texte), valeur(valeur) {}
 
 MsgObs::~MsgObs() = default;
 

@@ -83,7 +83,7 @@ TEST(Sujet, UnObservateurPeutSeRetirerPendantLaNotification) {
 }
 
 TEST(MsgObs, EcritSonTexteSeulEtLitUneLigne) {
-  zyl::MsgObs message(L"Chargement des objets métiers...");
+  zyl::MsgObs message(L"Chargement des objets métiers...", zyl::Variant(42LL));
   std::wostringstream sortie;
   sortie << message << L"|";
   EXPECT_EQ(sortie.str(), L"Chargement des objets métiers...|");
@@ -91,6 +91,8 @@ TEST(MsgObs, EcritSonTexteSeulEtLitUneLigne) {
   std::wistringstream entree(L"abc\ndef");
   entree >> message;
   EXPECT_EQ(message.texte, L"abc");
+  EXPECT_EQ(message.valeur, zyl::Variant(42LL)) << "reading a line leaves the value alone";
+  EXPECT_EQ(zyl::MsgObs(L"sans valeur").valeur.TypeReel(), zyl::Variant::tNul);
   std::wstring reste;
   std::getline(entree, reste);
   EXPECT_EQ(reste, L"def");

@@ -131,12 +131,6 @@ std::wstring messageDe(std::function<void()> const& appel) {
   return L"";
 }
 
-bool contient(std::vector<std::wstring> const& lignes, std::wstring const& texte) {
-  for (auto const& l : lignes)
-    if (l.find(texte) != std::wstring::npos) return true;
-  return false;
-}
-
 // Waits until the file holds at least that many lines; the lines.
 std::vector<std::string> attendsLignes(fs::path const& fichier, std::size_t nombre) {
   std::vector<std::string> lignes;
@@ -237,10 +231,13 @@ TEST(ExecuteEtEspionne, UnEnfantBavardQuiInondeSesErreursEtSortAvec3) {
   auto const inondation = std::erase(texte, L'x');
   EXPECT_EQ(inondation, 1000000u);
   EXPECT_EQ(texte, L"Accentué : été\nfin\n");
-  auto const lignes = journal.lignes();
-  EXPECT_TRUE(contient(lignes, L"INFO Accentué : été"));
-  EXPECT_TRUE(contient(lignes, L"INFO fin"));
-  EXPECT_TRUE(contient(lignes, L"INFO xxxxxxxx"));
+  // Chunks are logged as they come: how the texts group into INFO lines
+  // depends on timing, so the lines are read as one text.
+  std::wstring tout;
+  for (auto const& l : journal.lignes()) tout += l + L"\n";
+  EXPECT_NE(tout.find(L"INFO Accentué : été\n"), std::wstring::npos) << tout.substr(0, 200);
+  EXPECT_NE(tout.find(L"fin\n"), std::wstring::npos);
+  EXPECT_NE(tout.find(L"INFO xxxxxxxx"), std::wstring::npos);
 }
 
 TEST(ExecuteEtEspionne, LaSortieEstRelayeePendantLExecution) {

@@ -29,7 +29,7 @@ class log : public observateur, public non_copiable {
   // A message with a level: the only kind of message the logger writes.
   class MsgLog : public MsgObs {
    public:
-    MsgLog(std::wstring const& texte, Niveau niveau);
+    MsgLog(std::wstring const& texte, Niveau niveau, Variant const& valeur = Variant());
     ~MsgLog() override;
 
     Niveau niveau;

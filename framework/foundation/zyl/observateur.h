@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "zyl/gere_flux.h"
+#include "zyl/variant.h"
 
 namespace zyl {
 
 // A message travelling from a subject to its observers.
 class MsgObs : public gere_flux {
  public:
-  explicit MsgObs(std::wstring const& texte);
+  explicit MsgObs(std::wstring const& texte, Variant const& valeur = Variant());
   MsgObs(MsgObs const&) = default;
   MsgObs& operator=(MsgObs const&) = default;
   virtual ~MsgObs();
@@ -25,6 +26,8 @@ class MsgObs : public gere_flux {
   std::wistream& FromStream(std::wistream& flux) override;
 
   std::wstring texte;
+  // An optional value that goes with the text; null unless the sender gives one.
+  Variant valeur;
 };
 
 // What a subject talks to. Observers are never owned nor destroyed through
