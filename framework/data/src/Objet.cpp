@@ -1,0 +1,247 @@
+#include "zyl/metier/Objet.h"
+
+#include <utility>
+
+#include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
+#include "zyl/log.h"
+#include "zyl/valeurphysique.h"
+
+namespace zyl::metier {
+
+namespace {
+
+// Ends the transaction this object began after a failure; the first failure
+// is the one that matters, so a failing rollback is only logged.
+void annuleEnSilence(bd::Sgbd const& base) noexcept {
+  try {
+    base.Rollback();
+  } catch (except::ZYLException const&) {
+    // Already in the log.
+  } catch (...) {
+    log::warning(L"Échec de l'annulation de la transaction sur " + base.getNom());
+  }
+}
+
+}  // namespace
+
+Objet::Objet(boost::shared_ptr<bd::Sgbd> base, bool nouveau) : nouveau(nouveau), base(std::move(base)) {
+  if (nouveau) {
+    champs[L"cle"] = Variant();
+    champs[L"estactif"] = Variant(true);
+    champs[L"estinactif"] = Variant(false);
+  }
+}
+
+Objet::~Objet() = default;
+
+void Objet::NomsChampsNatifs(std::vector<std::wstring>& noms) const {
+  noms.emplace_back(L"cle");
+  noms.emplace_back(L"estactif");
+}
+
+int Objet::Cle() const {
+  auto const trouve = champs.find(L"cle");
+  if (trouve == champs.end()) return 0;
+  return static_cast<int>(trouve->second.Entier());
+}
+
+std::set<std::wstring> Objet::NomsChampsExport() const { return NomsChamps(); }
+
+Variant Objet::get(std::wstring const& nom) const {
+  auto const trouve = champs.find(nom);
+  if (trouve != champs.end()) return trouve->second;
+  log::info(nom + L" n'a pas été trouvé");
+  return Variant();
+}
+
+int Objet::largeurMax(std::wstring const& nom) { return base->largeurMax(NomType(), nom); }
+
+void Objet::FixeCle() {
+  if (champs[L"cle"].DonneesPresentes()) return;
+  int const cle = base->getCle(NomTable());
+  champs[L"cle"] = Variant(cle);
+  modifies.insert(L"cle");
+}
+
+void Objet::FixeTypeReels() { champs[L"estactif"].Convertit(Variant::tBooleen); }
+
+std::wstring Objet::litteral(Variant const& valeur) const {
+  if (valeur.TypeReel() == Variant::tChaine) return L"'" + base->EchappeChaine(valeur.Chaine()) + L"'";
+  return valeur.SQL();
+}
+
+void Objet::Insert() {
+  Champs aEcrire;
+  ChampsModifies(aEcrire);
+  if (aEcrire.empty()) return;
+  std::wstring noms;
+  std::wstring valeurs;
+  for (auto const& [nom, valeur] : aEcrire) {
+    if (!noms.empty()) {
+      noms += L", ";
+      valeurs += L", ";
+    }
+    noms += nom;
+    valeurs += litteral(valeur);
+  }
+  base->ExecSQL(L"INSERT INTO " + NomTable() + L"(" + noms + L") VALUES(" + valeurs + L");");
+}
+
+void Objet::Update() {
+  Champs aEcrire;
+  ChampsModifies(aEcrire);
+  if (aEcrire.empty()) return;
+  std::wstring affectations;
+  for (auto const& [nom, valeur] : aEcrire) {
+    if (!affectations.empty()) affectations += L", ";
+    affectations += nom + L" = " + litteral(valeur);
+  }
+  base->ExecSQL(L"UPDATE " + NomTable() + L" SET " + affectations + L"\nWHERE cle =" + std::to_wstring(Cle()) + L";");
+}
+
+void Objet::Delete() {
+  base->ExecSQL(L"DELETE FROM " + NomTable() + L" WHERE cle=" + std::to_wstring(Cle()) + L";");
+}
+
+void Objet::ChampsModifies(Champs& resultat) {
+  std::vector<std::wstring> natifs;
+  NomsChampsNatifs(natifs);
+  for (std::wstring const& nom : natifs) {
+    if (modifies.count(nom) != 0) resultat[nom] = champs[nom];
+  }
+}
+
+void Objet::LitChampsNatifs(bd::Vue*) {}
+
+void Objet::LitChampsLies(bd::Vue*) {}
+
+void Objet::CreeChampsCalcules() {
+  bool const actif = champs[L"estactif"].Booleen();
+  champs[L"estinactif"] = Variant(!actif);
+}
+
+void Objet::CreeLiensSerialisation() {}
+
+void Objet::ValideContraintesMetier() const {}
+
+void Objet::valide() const {}
+
+std::wstring Objet::NomTable() const { return NomType(); }
+
+int Objet::insert() { return 0; }
+
+void Objet::update() {}
+
+void Objet::erase() {}
+
+bool Objet::Compare(Objet const* autre) const { return Cle() == autre->Cle(); }
+
+bool Objet::champExiste(std::wstring const& nom) const { return champs.count(nom) != 0; }
+
+std::set<std::wstring> Objet::NomsChamps() const {
+  std::set<std::wstring> noms;
+  for (auto const& [nom, valeur] : champs) noms.insert(nom);
+  return noms;
+}
+
+bool Objet::EstModifie(std::wstring const& nom) const { return modifies.count(nom) != 0; }
+
+void Objet::set(std::wstring const& nom, Variant const& valeur) {
+  auto const trouve = champs.find(nom);
+  if (trouve != champs.end()) {
+    if (trouve->second == valeur) return;
+    trouve->second = valeur;
+  } else {
+    champs.emplace(nom, valeur);
+  }
+  modifies.insert(nom);
+}
+
+void Objet::set(std::wstring const& nom, Variant const& valeur, Variant::Type type) {
+  Variant converti(valeur);
+  converti.Convertit(type);
+  set(nom, converti);
+}
+
+void Objet::setValeur(std::wstring const& nom, std::wstring const& texte) {
+  auto const trouve = champs.find(nom);
+  if (trouve == champs.end()) throw except::ZYLException(L"Mauvais nom de champ", nom, L"");
+  Variant valeur(texte);
+  if (trouve->second == valeur) return;
+  trouve->second = std::move(valeur);
+  modifies.insert(nom);
+}
+
+void Objet::Charge(boost::shared_ptr<bd::Vue> vue) {
+  int const colonnes = vue->NombreColonnes();
+  for (int i = 0; i < colonnes; ++i) champs[vue->NomColonne(i)] = vue->ValeurColonne(i);
+  FixeTypeReels();
+  CreeChampsCalcules();
+}
+
+void Objet::Importe(bd::Vue* vue) {
+  LitChampsNatifs(vue);
+  LitChampsLies(vue);
+  FixeTypeReels();
+  Sauve(SansTransaction);
+  log::info(L"L'objet " + NomType() + L" de clé " + std::to_wstring(Cle()) + L" a été importé avec succès.");
+}
+
+template <class Travail>
+void Objet::dansTransaction(modeTransaction mode, Travail&& travail) {
+  bool const propre = mode == AvecTransaction;
+  // Only a transaction that this call began is ever rolled back: when the
+  // caller's is open, BeginTransaction refuses and that transaction stays.
+  if (propre) base->BeginTransaction();
+  try {
+    travail();
+    if (propre) base->Commit();
+  } catch (...) {
+    if (propre) annuleEnSilence(*base);
+    throw;
+  }
+}
+
+void Objet::Sauve(modeTransaction mode) {
+  dansTransaction(mode, [this] {
+    if (nouveau) FixeCle();
+    CreeChampsCalcules();
+    if (nouveau) {
+      Insert();
+    } else {
+      Update();
+    }
+  });
+  modifies.clear();
+  nouveau = false;
+}
+
+void Objet::Supprime(modeTransaction mode) {
+  if (!nouveau) {
+    dansTransaction(mode, [this] { Delete(); });
+    nouveau = true;
+  }
+  modifies.clear();
+  champs.clear();
+}
+
+void Objet::changeActif(bool actif) {
+  if (!nouveau) {
+    base->ExecSQL(L"UPDATE " + NomTable() + L" SET estactif = " + (actif ? L"1" : L"0") + L" WHERE cle = " +
+                  std::to_wstring(Cle()));
+  }
+  set(L"estactif", Variant(actif));
+}
+
+void Objet::logdump() {
+  for (auto const& [nom, valeur] : champs) {
+    log::debug(nom + L" " + std::to_wstring(static_cast<int>(valeur.TypeReel())) + L" " + valeur.Chaine());
+  }
+}
+
+Variant PoidsEnKg(Variant const& grammes) {
+  return Variant(ValeurPhysique(grammes.Entier(), L"kg", 3).ToString());
+}
+
+}  // namespace zyl::metier

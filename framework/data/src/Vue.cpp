@@ -1,0 +1,9 @@
+#include "zyl/bd/Vue.h"
+
+namespace zyl::bd {
+
+// Out of line: the key function that gives the view one vtable, shared by
+// the framework and the connector plug-ins.
+Vue::~Vue() = default;
+
+}  // namespace zyl::bd

@@ -1,0 +1,2 @@
+// A library with a creator but no TypeBase().
+void* Createur() { return nullptr; }

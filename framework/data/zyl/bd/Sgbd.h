@@ -1,0 +1,155 @@
+// One connection to one database. A connector plug-in supplies the concrete
+// class (the pure operations); the base keeps the connection parameters and
+// does the transaction bracket, the script runner, the key counters of
+// table "cles" and the setting read from table "params".
+//
+// SQL travels as wide text; the connector converts it for its server.
+// Failures are except::BDException (base: the connection's name).
+//
+// Transactions: one at a time per connection, never nested. BeginTransaction
+// refuses a second one; every bracket of work is begin, work, Commit, and on
+// any exception Rollback then raise again.
+//
+// A connection is a subject: the connector tells its observers of
+// connection events (the registry subscribes the logger).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "zyl/observateur.h"
+
+namespace zyl::bd {
+
+class Vue;
+
+class Sgbd : public sujet {
+ public:
+  virtual ~Sgbd();
+
+  // Key counters (table "cles"). Table names must be identifiers (a letter
+  // or '_', then letters, digits or '_', optionally one dotted part);
+  // another name throws except::BDException and sends nothing.
+  // A new key for the table: the current counter, which is then
+  // incremented (two statements, no transaction).
+  virtual int getCle(std::wstring const& table);
+  // The table's counter; 0 when "cles" has no row for it.
+  virtual int readCle(std::wstring const& table);
+
+  // Opens the connection from the stored parameters; the programs pass
+  // their name, a blank and their file version.
+  virtual void Connecte(std::wstring const& application) = 0;
+  // Opens it with a complete connection text in the connector's syntax.
+  virtual void ConnecteChaine(std::wstring const& chaine) = 0;
+  virtual void Deconnecte() = 0;
+  // Runs one statement that gives no rows.
+  virtual void ExecSQL(std::wstring const& sql) const = 0;
+  // Runs a query and gives its rows.
+  virtual boost::shared_ptr<Vue> OpenSQL(std::wstring const& sql) const = 0;
+  virtual bool EstConnecte() = 0;
+  // The connector's type name, as its plug-in's TypeBase().
+  virtual std::wstring TypeBase() = 0;
+  // A hook for connector-specific commands; nothing here.
+  virtual void CommandeSpecifique(std::wstring const& commande);
+  // The maximum number of characters of a column.
+  virtual int largeurMax(std::wstring const& table, std::wstring const& colonne) = 0;
+  virtual std::vector<std::wstring> NomsTables() = 0;
+  // Empty when the database has no such table.
+  virtual std::vector<std::wstring> NomsColonnes(std::wstring const& table) = 0;
+  // SQL expressions: a new key for the table, the key last produced for it
+  // in this connection.
+  virtual std::wstring SQLCleSuivante(std::wstring const& table) = 0;
+  virtual std::wstring SQLCleCourante(std::wstring const& table) = 0;
+  virtual std::wstring LitteralBooleen(bool valeur) = 0;
+  // The text escaped to stand between single quotes; the quotes are not
+  // added.
+  virtual std::wstring EchappeChaine(std::wstring const& texte) = 0;
+  // Adds one to the table's key counter.
+  virtual void IncrementeCle(std::wstring const& table);
+  // The server side of the transaction bracket, called only by
+  // BeginTransaction, Commit and Rollback.
+  virtual void ExecBeginTransaction() const = 0;
+  virtual void ExecCommit() const = 0;
+  virtual void ExecRollback() const = 0;
+  // The schema version, 0 until the connector reads it.
+  virtual int VersionMajeure() const { return versionMajeure; }
+  virtual int VersionMineure() const { return versionMineure; }
+  virtual int VersionRelease() const { return versionRelease; }
+
+  // Parameters. ChangeParams keeps the port's low 16 bits.
+  void ChangeParams(std::wstring const& serveur, int port, std::wstring const& fichier, std::wstring const& login,
+                    std::wstring const& password);
+  void Change(std::wstring const& serveur, std::wstring const& fichier, std::int16_t port);
+  std::wstring const& getNom() const { return nom; }
+  std::wstring const& getFichier() const { return fichier; }
+  std::wstring const& getServeur() const { return serveur; }
+  std::wstring const& getLogin() const { return login; }
+  std::wstring const& getPassword() const { return password; }
+  std::uint16_t getPort() const { return port; }
+  // The stored service addresses, or when empty the default address of the
+  // service for this database (see Sgbd.cpp).
+  std::wstring getCartographieBaseurl() const;
+  std::wstring getSuiviBaseurl() const;
+
+  // The transaction bracket. BeginTransaction throws "Une transaction est
+  // déjà en cours" when one is open, Commit "Aucune transaction n'est en
+  // cours" when none is; Rollback without a transaction does nothing.
+  void BeginTransaction() const;
+  void Commit() const;
+  void Rollback() const;
+  bool EnTransaction() const { return enTransaction; }
+
+  // One statement in its own transaction; on failure rollback, then the
+  // same exception.
+  void ExecSQLTrans(std::wstring const& sql) const;
+  // A script of statements separated by ";" in one transaction. Only the
+  // semicolons outside quoted literals, quoted identifiers, dollar-quoted
+  // bodies and comments separate; pieces made only of white space and
+  // comments are skipped. On failure rollback, then "L'exécution du script
+  // a échoué" with the script (secrets masked) as debug text.
+  void ExecScript(std::wstring const& script);
+
+  // Setting "autoriseimportcsv" of table "params"; false without the row.
+  bool autoriseImportCSV() const;
+
+ protected:
+  // Only connectors build connections, then store login and password with
+  // ChangeParams.
+  Sgbd(std::wstring const& nom, std::wstring const& fichier, std::wstring const& serveur, std::int16_t port,
+       std::wstring const& cartographieBaseurl, std::wstring const& suiviBaseurl);
+  Sgbd(Sgbd const&) = delete;
+  Sgbd& operator=(Sgbd const&) = delete;
+
+  std::wstring nom;
+  std::wstring fichier;
+  std::wstring serveur;
+  std::uint16_t port;
+  mutable bool enTransaction = false;
+  std::wstring login;
+  std::wstring password;
+  std::wstring cartographieBaseurl;
+  std::wstring suiviBaseurl;
+  int versionMajeure = 0;
+  int versionMineure = 0;
+  int versionRelease = 0;
+};
+
+// The statements of a script, cut at the semicolons that stand outside
+// quoted literals ('...', E'...'), quoted identifiers ("..."), dollar-quoted
+// bodies ($tag$...$tag$) and comments (-- to the line end, /* ... */);
+// pieces made only of white space and comments are left out.
+std::vector<std::wstring> DecoupeScript(std::wstring const& script);
+
+// The text with every quoted literal of exactly 32 hexadecimal digits (a
+// password digest) replaced by '********': the form of any SQL text that is
+// logged or shown.
+std::wstring MasqueSecrets(std::wstring const& sql);
+
+// Whether a name may stand as a table name in a generated statement: an
+// identifier, optionally dotted once (schema.table).
+bool EstIdentifiant(std::wstring const& nom);
+
+}  // namespace zyl::bd
