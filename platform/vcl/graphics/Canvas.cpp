@@ -1,0 +1,749 @@
+#include "vcl/graphics/Canvas.h"
+
+#include <QFontMetrics>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+#include "vcl/graphics/DeviceCaps.h"
+#include "vcl/graphics/Graphic.h"
+#include "vcl/graphics/Raster.h"
+#include "vcl/graphics/Surface.h"
+#include "vcl/system/SysUtils.h"
+
+namespace vcl {
+
+// ------------------------------------------------------------ pen, brush
+
+TPen::TPen() = default;
+TPen::~TPen() = default;
+void TPen::changed() { OnChange(this); }
+
+void TPen::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  changed();
+}
+
+void TPen::SetWidth(int width) {
+  if (width < 0) width = 0;
+  if (width == width_) return;
+  width_ = width;
+  changed();
+}
+
+void TPen::SetStyle(TPenStyle style) {
+  if (style == style_) return;
+  style_ = style;
+  changed();
+}
+
+void TPen::SetMode(TPenMode mode) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  changed();
+}
+
+void TPen::Assign(TPersistent* source) {
+  if (auto* p = dynamic_cast<TPen*>(source)) {
+    color_ = p->color_;
+    width_ = p->width_;
+    style_ = p->style_;
+    mode_ = p->mode_;
+    changed();
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+TBrush::TBrush() = default;
+TBrush::~TBrush() = default;
+void TBrush::changed() { OnChange(this); }
+
+void TBrush::SetColor(TColor color) {
+  // Choosing a colour makes a clear brush solid again, as in the original.
+  if (color == color_ && style_ != bsClear) return;
+  color_ = color;
+  if (style_ == bsClear) style_ = bsSolid;
+  changed();
+}
+
+void TBrush::SetStyle(TBrushStyle style) {
+  if (style == style_) return;
+  style_ = style;
+  changed();
+}
+
+void TBrush::Assign(TPersistent* source) {
+  if (auto* b = dynamic_cast<TBrush*>(source)) {
+    color_ = b->color_;
+    style_ = b->style_;
+    changed();
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+// ------------------------------------------------------------------ canvas
+
+namespace detail {
+
+namespace {
+
+// Windows R2_* code of a pen mode.
+int codeRop2(TPenMode mode) {
+  static constexpr int codes[] = {1, 16, 11, 6, 13, 4, 14, 5, 12, 3, 15, 2, 9, 8, 7, 10};
+  return codes[mode];
+}
+
+raster::Motif motifDuStyle(TPenStyle style) {
+  switch (style) {
+    case psDot:
+    case psAlternate: return {1, 1};
+    case psDash: return {18, 6};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+  }
+}
+
+Qt::PenStyle styleQt(TPenStyle style) {
+  switch (style) {
+    case psClear: return Qt::NoPen;
+    case psDot:
+    case psAlternate: return Qt::DotLine;
+    case psDash: return Qt::DashLine;
+    case psDashDot: return Qt::DashDotLine;
+    case psDashDotDot: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+  }
+}
+
+// Whether a hatch brush covers a pixel (8-pixel patterns aligned on the
+// device origin).
+bool hachure(TBrushStyle style, int x, int y) {
+  const int mx = x & 7, my = y & 7;
+  switch (style) {
+    case bsHorizontal: return my == 0;
+    case bsVertical: return mx == 0;
+    case bsFDiagonal: return ((mx - my) & 7) == 0;
+    case bsBDiagonal: return ((mx + my) & 7) == 7;
+    case bsCross: return mx == 0 || my == 0;
+    case bsDiagCross: return ((mx - my) & 7) == 0 || ((mx + my) & 7) == 7;
+    default: return true;
+  }
+}
+
+// Writes runs into an RGB32 image.
+class PuitsImage : public raster::Puits {
+ public:
+  PuitsImage(QImage& image, QRgb couleur, int rop) : image_(image), couleur_(couleur), rop_(rop) {}
+  void run(int y, int x0, int x1) override {
+    auto* ligne = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    if (rop_ == 13) {
+      std::fill(ligne + x0, ligne + x1, couleur_);
+    } else {
+      for (int x = x0; x < x1; ++x) ligne[x] = raster::rop2(rop_, couleur_, ligne[x]);
+    }
+  }
+
+ private:
+  QImage& image_;
+  QRgb couleur_;
+  int rop_;
+};
+
+// Keeps only the pixels of a hatch pattern.
+class PuitsHachure : public raster::Puits {
+ public:
+  PuitsHachure(raster::Puits& suite, TBrushStyle style) : suite_(suite), style_(style) {}
+  void run(int y, int x0, int x1) override {
+    for (int x = x0; x < x1; ++x) {
+      if (hachure(style_, x, y)) suite_.run(y, x, x + 1);
+    }
+  }
+
+ private:
+  raster::Puits& suite_;
+  TBrushStyle style_;
+};
+
+}  // namespace
+
+void CanvasInterne::fixeSurface(TCanvas& canvas, std::unique_ptr<Surface> surface) {
+  canvas.surface_ = std::move(surface);
+  canvas.clipFixe_ = false;
+  canvas.pileDC_.clear();
+  canvas.origine_ = {};
+}
+
+TRect CanvasInterne::clipDevice(const TCanvas& canvas) {
+  if (canvas.surface_ == nullptr) return {};
+  const TRect limites = canvas.surface_->limites();
+  return canvas.clipFixe_ ? IntersectRect(canvas.clip_, limites) : limites;
+}
+
+// The drawing steps shared by the primitives.
+struct Dessin {
+  // Paints what `forme` rasterises in one colour. With `stylo` the pen mode
+  // applies (pixels combined with what is there) and hatch styles do not.
+  template <class Forme>
+  static void remplit(TCanvas& c, TColor couleur, bool stylo, TBrushStyle hachures, Forme&& forme) {
+    Surface& s = c.surface();
+    const int rop = stylo ? codeRop2(c.pen_->Mode()) : 13;
+    if (rop == 11) return;  // R2_NOP
+    const TRect clip = CanvasInterne::clipDevice(c);
+    if (clip.IsEmpty()) return;
+    if (QImage* image = s.image()) {
+      PuitsImage puits(*image, qrgb(couleur), rop);
+      PuitsHachure hachure(puits, hachures);
+      raster::Puits& cible = hachures == bsSolid || hachures == bsClear ? static_cast<raster::Puits&>(puits) : hachure;
+      raster::Rasteriseur r(clip, cible);
+      forme(r);
+    } else {
+      raster::CollecteurRectangles collecteur;
+      PuitsHachure hachure(collecteur, hachures);
+      raster::Puits& cible =
+          hachures == bsSolid || hachures == bsClear ? static_cast<raster::Puits&>(collecteur) : hachure;
+      raster::Rasteriseur r(clip, cible);
+      forme(r);
+      if (collecteur.vide()) return;
+      // One fill of all the rectangles (they may overlap: the non-zero rule
+      // makes their union).
+      std::vector<QRect> rects;
+      for (const TRect& rect : collecteur.rectangles()) rects.push_back(qrect(rect));
+      Peintre p(s);
+      p->setPen(Qt::NoPen);
+      p->setBrush(qcouleur(couleur));
+      p->drawRects(rects.data(), static_cast<int>(rects.size()));
+    }
+  }
+
+  static QPen penQt(const TCanvas& c) {
+    const TPen& pen = *c.pen_;
+    if (pen.Style() == psClear) return QPen(Qt::NoPen);
+    QPen q(qcouleur(pen.Color()));
+    q.setWidth(std::max(1, pen.Width()));
+    q.setStyle(styleQt(pen.Style()));
+    q.setCapStyle(Qt::RoundCap);
+    q.setJoinStyle(Qt::RoundJoin);
+    return q;
+  }
+
+  static QBrush brushQt(const TCanvas& c) {
+    const TBrush& b = *c.brush_;
+    switch (b.Style()) {
+      case bsClear: return QBrush(Qt::NoBrush);
+      case bsHorizontal: return QBrush(qcouleur(b.Color()), Qt::HorPattern);
+      case bsVertical: return QBrush(qcouleur(b.Color()), Qt::VerPattern);
+      case bsFDiagonal: return QBrush(qcouleur(b.Color()), Qt::FDiagPattern);
+      case bsBDiagonal: return QBrush(qcouleur(b.Color()), Qt::BDiagPattern);
+      case bsCross: return QBrush(qcouleur(b.Color()), Qt::CrossPattern);
+      case bsDiagCross: return QBrush(qcouleur(b.Color()), Qt::DiagCrossPattern);
+      default: return QBrush(qcouleur(b.Color()));
+    }
+  }
+
+  static bool penFin(const TCanvas& c) { return c.pen_->Width() <= 1; }
+
+  // The outline of a path of device points with the pen.
+  static void contour(TCanvas& c, const std::vector<TPoint>& points, bool ferme) {
+    if (c.pen_->Style() == psClear || points.empty()) return;
+    if (penFin(c)) {
+      const raster::Motif motif = motifDuStyle(c.pen_->Style());
+      remplit(c, c.pen_->Color(), true, bsSolid, [&](raster::Rasteriseur& r) {
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) r.ligne(points[i], points[i + 1], motif);
+        if (ferme && points.size() > 1) r.ligne(points.back(), points.front(), motif);
+      });
+      return;
+    }
+    Peintre p(c.surface());
+    p->setClipRect(qrect(CanvasInterne::clipDevice(c)));
+    p->setPen(penQt(c));
+    p->setBrush(Qt::NoBrush);
+    QPolygonF poly;
+    for (const TPoint& pt : points) poly << QPointF(pt.X + 0.5, pt.Y + 0.5);
+    if (ferme) {
+      p->drawPolygon(poly);
+    } else {
+      p->drawPolyline(poly);
+    }
+  }
+
+  static std::vector<TPoint> versDevice(const TCanvas& c, const TPoint* points, int n) {
+    std::vector<TPoint> v;
+    v.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) v.push_back(CanvasInterne::versDevice(c, points[i]));
+    return v;
+  }
+
+  // Copies pixels of an image into a device rectangle: by a raster
+  // operation, leaving out a key colour, or blending by alpha.
+  enum class Mode { Operation, Cle, Alpha };
+
+  static void blit(TCanvas& c, const TRect& dest, const QImage& source, const TRect& sourceRect, Mode mode,
+                   std::uint8_t rop, TColor cle) {
+    const TRect d = dest.Normalized();
+    const TRect sr = sourceRect.Normalized();
+    if (d.IsEmpty() || sr.IsEmpty() || source.isNull()) return;
+    Surface& s = c.surface();
+    const TRect clip = CanvasInterne::clipDevice(c);
+    const TRect visible = IntersectRect(d, clip);
+    if (visible.IsEmpty()) return;
+    const int dw = d.Width(), dh = d.Height(), sw = sr.Width(), sh = sr.Height();
+    auto sourceX = [&](int x) { return sr.Left + static_cast<int>(static_cast<long long>(x - d.Left) * sw / dw); };
+    auto sourceY = [&](int y) { return sr.Top + static_cast<int>(static_cast<long long>(y - d.Top) * sh / dh); };
+
+    if (QImage* image = s.image()) {
+      // A copy within one image must read the pixels as they were.
+      const QImage copie = image == &source ? source.copy() : QImage();
+      const QImage& src = image == &source ? copie : source;
+      const QImage srcArgb = mode == Mode::Alpha && src.format() != QImage::Format_ARGB32
+                                 ? src.convertToFormat(QImage::Format_ARGB32)
+                                 : QImage();
+      const QImage& lue = mode == Mode::Alpha && !srcArgb.isNull() ? srcArgb : src;
+      const QRgb motif = qrgb(c.brush_->Color());
+      const QRgb cleQt = qrgb(cle) & 0x00FFFFFF;
+      for (int y = visible.Top; y < visible.Bottom; ++y) {
+        const int sy = sourceY(y);
+        if (sy < 0 || sy >= lue.height()) continue;
+        const auto* ls = reinterpret_cast<const QRgb*>(lue.constScanLine(sy));
+        auto* ld = reinterpret_cast<QRgb*>(image->scanLine(y));
+        for (int x = visible.Left; x < visible.Right; ++x) {
+          const int sx = sourceX(x);
+          if (sx < 0 || sx >= lue.width()) continue;
+          const QRgb v = ls[sx];
+          switch (mode) {
+            case Mode::Operation: ld[x] = raster::rop3(rop, motif, v, ld[x]) | 0xFF000000; break;
+            case Mode::Cle:
+              if ((v & 0x00FFFFFF) != cleQt) ld[x] = v | 0xFF000000;
+              break;
+            case Mode::Alpha: {
+              const int a = qAlpha(v);
+              if (a == 255) {
+                ld[x] = v;
+              } else if (a > 0) {
+                const QRgb o = ld[x];
+                ld[x] = qRgb((qRed(v) * a + qRed(o) * (255 - a) + 127) / 255,
+                             (qGreen(v) * a + qGreen(o) * (255 - a) + 127) / 255,
+                             (qBlue(v) * a + qBlue(o) * (255 - a) + 127) / 255);
+              }
+              break;
+            }
+          }
+        }
+      }
+      return;
+    }
+
+    // Vector device: the part of the source that exists, as one image.
+    const TRect existe = IntersectRect(sr, TRect(0, 0, source.width(), source.height()));
+    if (existe.IsEmpty()) return;
+    const auto destX = [&](int sx) { return d.Left + static_cast<double>(sx - sr.Left) * dw / sw; };
+    const auto destY = [&](int sy) { return d.Top + static_cast<double>(sy - sr.Top) * dh / sh; };
+    QImage morceau = source.copy(qrect(existe));
+    if (mode == Mode::Cle) {
+      morceau = morceau.convertToFormat(QImage::Format_ARGB32);
+      const QRgb cleQt = qrgb(cle) & 0x00FFFFFF;
+      for (int y = 0; y < morceau.height(); ++y) {
+        auto* l = reinterpret_cast<QRgb*>(morceau.scanLine(y));
+        for (int x = 0; x < morceau.width(); ++x) {
+          if ((l[x] & 0x00FFFFFF) == cleQt) l[x] = 0;
+        }
+      }
+    }
+    Peintre p(s);
+    p->setClipRect(qrect(clip));
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (mode == Mode::Operation && rop == 0x88) p->setCompositionMode(QPainter::CompositionMode_Multiply);
+    p->drawImage(QRectF(QPointF(destX(existe.Left), destY(existe.Top)), QPointF(destX(existe.Right), destY(existe.Bottom))),
+                 morceau);
+  }
+
+  static void texte(TCanvas& c, int x, int y, const std::wstring& texte, const TRect* clipLogique, bool fondOpaque,
+                    int souligne = -1) {
+    const QFont f = qfont(*c.font_);
+    const QFontMetrics m(f);
+    const QString q = QString::fromStdWString(texte);
+    Peintre p(c.surface());
+    TRect clip = CanvasInterne::clipDevice(c);
+    if (clipLogique != nullptr) {
+      TRect r = clipLogique->Normalized();
+      r.Offset(c.origine_.X, c.origine_.Y);
+      clip = IntersectRect(clip, r);
+    }
+    if (clip.IsEmpty()) return;
+    p->setClipRect(qrect(clip));
+    const TPoint o = CanvasInterne::versDevice(c, {x, y});
+    p->translate(o.X, o.Y);
+    if (c.font_->Orientation() != 0) p->rotate(-c.font_->Orientation() / 10.0);
+    if (fondOpaque) p->fillRect(QRect(0, 0, m.horizontalAdvance(q), m.ascent() + m.descent()), qcouleur(c.brush_->Color()));
+    p->setFont(f);
+    p->setPen(qcouleur(c.font_->Color()));
+    p->drawText(QPoint(0, m.ascent()), q);
+    if (souligne >= 0 && souligne < q.size()) {
+      const int x0 = m.horizontalAdvance(q.left(souligne));
+      const int largeur = m.horizontalAdvance(q.mid(souligne, 1));
+      const int epaisseur = std::max(1, m.lineWidth());
+      p->fillRect(QRect(x0, m.ascent() + m.underlinePos(), largeur, epaisseur), qcouleur(c.font_->Color()));
+    }
+  }
+
+  static bool fondOpaque(const TCanvas& c) { return c.bkMode_ == OPAQUE && c.brush_->Style() != bsClear; }
+};
+
+void CanvasInterne::texte(TCanvas& canvas, int x, int y, const std::wstring& texte, const TRect* clip, bool opaque,
+                          int souligne) {
+  Dessin::texte(canvas, x, y, texte, clip, opaque, souligne);
+}
+
+bool CanvasInterne::fondOpaque(const TCanvas& canvas) { return Dessin::fondOpaque(canvas); }
+
+void dessineImage(TCanvas& canvas, const TRect& rect, const QImage& image, ModeImage mode, TColor cle) {
+  TRect d = rect;
+  const TPoint o = CanvasInterne::versDevice(canvas, {0, 0});
+  d.Offset(o.X, o.Y);
+  const Dessin::Mode m = mode == ModeImage::Cle ? Dessin::Mode::Cle
+                         : mode == ModeImage::Alpha ? Dessin::Mode::Alpha
+                                                    : Dessin::Mode::Operation;
+  Dessin::blit(canvas, d, image, {0, 0, image.width(), image.height()}, m,
+               static_cast<std::uint8_t>((canvas.CopyMode() >> 16) & 0xFF), cle);
+}
+
+bool copieCanvas(TCanvas& dest, const TRect& destRect, const TCanvas& source, const TRect& sourceRect,
+                 std::uint8_t rop, const TColor* cle) {
+  Surface* s = CanvasInterne::surface(source);
+  QImage* image = s != nullptr ? s->image() : nullptr;
+  if (image == nullptr) return false;
+  TRect d = destRect;
+  const TPoint od = CanvasInterne::versDevice(dest, {0, 0});
+  d.Offset(od.X, od.Y);
+  TRect sr = sourceRect;
+  const TPoint os = CanvasInterne::versDevice(source, {0, 0});
+  sr.Offset(os.X, os.Y);
+  Dessin::blit(dest, d, *image, sr, cle != nullptr ? Dessin::Mode::Cle : Dessin::Mode::Operation, rop,
+               cle != nullptr ? *cle : 0);
+  return true;
+}
+
+}  // namespace detail
+
+using detail::CanvasInterne;
+using detail::Dessin;
+
+TCanvas::TCanvas()
+    : pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()), font_(std::make_unique<TFont>()) {
+  brush_->OnChange = TNotifyEvent(this, &TCanvas::brosseChangee);
+}
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::brosseChangee(TObject*) {
+  // Selecting a brush sets the text background as the original does.
+  bkMode_ = brush_->Style() == bsClear ? TRANSPARENT : OPAQUE;
+}
+
+detail::Surface& TCanvas::surface() const {
+  if (surface_ == nullptr) throw EInvalidOperation(L"Le canevas ne permet pas de dessiner");
+  return *surface_;
+}
+
+void TCanvas::Changing() { OnChanging(this); }
+void TCanvas::Changed() { OnChange(this); }
+
+void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
+
+void TCanvas::LineTo(int x, int y) {
+  Changing();
+  const TPoint a = CanvasInterne::versDevice(*this, penPos_);
+  const TPoint b = CanvasInterne::versDevice(*this, {x, y});
+  if (pen_->Style() != psClear) {
+    if (Dessin::penFin(*this)) {
+      const raster::Motif motif = detail::motifDuStyle(pen_->Style());
+      Dessin::remplit(*this, pen_->Color(), true, bsSolid, [&](raster::Rasteriseur& r) { r.ligne(a, b, motif); });
+    } else {
+      Dessin::contour(*this, {a, b}, false);
+    }
+  }
+  penPos_ = {x, y};
+  Changed();
+}
+
+void TCanvas::Polyline(const TPoint* points, int lastIndex) {
+  Changing();
+  Dessin::contour(*this, Dessin::versDevice(*this, points, lastIndex + 1), false);
+  Changed();
+}
+
+void TCanvas::Polyline(std::initializer_list<TPoint> points) {
+  Polyline(points.begin(), static_cast<int>(points.size()) - 1);
+}
+
+void TCanvas::Polygon(const TPoint* points, int lastIndex) {
+  Changing();
+  const std::vector<TPoint> v = Dessin::versDevice(*this, points, lastIndex + 1);
+  if (brush_->Style() != bsClear && v.size() >= 3) {
+    Dessin::remplit(*this, brush_->Color(), true, brush_->Style(),
+                    [&](raster::Rasteriseur& r) { r.polygone(v.data(), static_cast<int>(v.size())); });
+  }
+  Dessin::contour(*this, v, true);
+  Changed();
+}
+
+void TCanvas::Polygon(std::initializer_list<TPoint> points) {
+  Polygon(points.begin(), static_cast<int>(points.size()) - 1);
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+  Changing();
+  TRect r = TRect(left, top, right, bottom).Normalized();
+  r.Offset(origine_.X, origine_.Y);
+  if (r.IsEmpty()) {
+    Changed();
+    return;
+  }
+  const bool brosse = brush_->Style() != bsClear;
+  if (pen_->Style() == psClear) {
+    // Without pen, Windows fills one pixel less on the right and bottom.
+    if (brosse) {
+      const TRect interieur(r.Left, r.Top, r.Right - 1, r.Bottom - 1);
+      Dessin::remplit(*this, brush_->Color(), true, brush_->Style(),
+                      [&](raster::Rasteriseur& ras) { ras.rectangle(interieur); });
+    }
+  } else if (Dessin::penFin(*this) && brosse && brush_->Style() == bsSolid && pen_->Style() == psSolid &&
+             ColorToRGB(pen_->Color()) == ColorToRGB(brush_->Color())) {
+    // Pen and brush alike (bars, modules): one area, emitted as one
+    // rectangle on vector devices.
+    Dessin::remplit(*this, brush_->Color(), true, bsSolid, [&](raster::Rasteriseur& ras) { ras.rectangle(r); });
+  } else if (Dessin::penFin(*this)) {
+    if (brosse && r.Width() > 2 && r.Height() > 2) {
+      const TRect interieur(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+      Dessin::remplit(*this, brush_->Color(), true, brush_->Style(),
+                      [&](raster::Rasteriseur& ras) { ras.rectangle(interieur); });
+    }
+    if (pen_->Style() == psSolid || pen_->Style() == psInsideFrame) {
+      Dessin::remplit(*this, pen_->Color(), true, bsSolid, [&](raster::Rasteriseur& ras) {
+        ras.rectangle({r.Left, r.Top, r.Right, r.Top + 1});
+        if (r.Height() > 1) ras.rectangle({r.Left, r.Bottom - 1, r.Right, r.Bottom});
+        ras.rectangle({r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1});
+        if (r.Width() > 1) ras.rectangle({r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1});
+      });
+    } else {
+      Dessin::contour(*this,
+                      {{r.Left, r.Top}, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1}},
+                      true);
+    }
+  } else {
+    if (brosse) {
+      Dessin::remplit(*this, brush_->Color(), true, brush_->Style(),
+                      [&](raster::Rasteriseur& ras) { ras.rectangle(r); });
+    }
+    detail::Peintre p(surface());
+    p->setClipRect(detail::qrect(CanvasInterne::clipDevice(*this)));
+    QPen q = Dessin::penQt(*this);
+    q.setJoinStyle(Qt::MiterJoin);
+    p->setPen(q);
+    p->setBrush(Qt::NoBrush);
+    const double w = pen_->Width();
+    if (pen_->Style() == psInsideFrame) {
+      p->drawRect(QRectF(r.Left + w / 2, r.Top + w / 2, r.Width() - w, r.Height() - w));
+    } else {
+      p->drawRect(QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1));
+    }
+  }
+  Changed();
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+  if (brush_->Style() == bsClear) return;
+  Changing();
+  TRect r = rect.Normalized();
+  r.Offset(origine_.X, origine_.Y);
+  Dessin::remplit(*this, brush_->Color(), false, brush_->Style(), [&](raster::Rasteriseur& ras) { ras.rectangle(r); });
+  Changed();
+}
+
+void TCanvas::FrameRect(const TRect& rect) {
+  if (brush_->Style() == bsClear) return;
+  Changing();
+  TRect r = rect.Normalized();
+  r.Offset(origine_.X, origine_.Y);
+  if (!r.IsEmpty()) {
+    Dessin::remplit(*this, brush_->Color(), false, bsSolid, [&](raster::Rasteriseur& ras) {
+      ras.rectangle({r.Left, r.Top, r.Right, r.Top + 1});
+      ras.rectangle({r.Left, r.Bottom - 1, r.Right, r.Bottom});
+      ras.rectangle({r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1});
+      ras.rectangle({r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1});
+    });
+  }
+  Changed();
+}
+
+namespace {
+
+// The box of an ellipse or rounded rectangle as Qt strokes it: a 1-pixel
+// pen runs through the centres of the pixels l..r-1 x t..b-1.
+QRectF boiteQt(const TRect& r, bool avecPen) {
+  if (!avecPen) return QRectF(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
+  return QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1);
+}
+
+}  // namespace
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom) {
+  if (pen_->Mode() == pmNop) return;
+  Changing();
+  TRect r = TRect(left, top, right, bottom).Normalized();
+  r.Offset(origine_.X, origine_.Y);
+  if (r.Width() > 1 && r.Height() > 1) {
+    detail::Peintre p(surface());
+    p->setClipRect(detail::qrect(CanvasInterne::clipDevice(*this)));
+    p->setPen(Dessin::penQt(*this));
+    p->setBrush(Dessin::brushQt(*this));
+    p->drawEllipse(boiteQt(r, pen_->Style() != psClear));
+  }
+  Changed();
+}
+
+void TCanvas::RoundRect(int left, int top, int right, int bottom, int cx, int cy) {
+  if (pen_->Mode() == pmNop) return;
+  Changing();
+  TRect r = TRect(left, top, right, bottom).Normalized();
+  r.Offset(origine_.X, origine_.Y);
+  if (r.Width() > 1 && r.Height() > 1) {
+    detail::Peintre p(surface());
+    p->setClipRect(detail::qrect(CanvasInterne::clipDevice(*this)));
+    p->setPen(Dessin::penQt(*this));
+    p->setBrush(Dessin::brushQt(*this));
+    p->drawRoundedRect(boiteQt(r, pen_->Style() != psClear), std::abs(cx) / 2.0, std::abs(cy) / 2.0);
+  }
+  Changed();
+}
+
+TColor TCanvas::Pixels(int x, int y) const {
+  if (surface_ == nullptr) return -1;
+  QImage* image = surface_->image();
+  const TPoint d = CanvasInterne::versDevice(*this, {x, y});
+  if (image == nullptr || !CanvasInterne::clipDevice(*this).Contains(d)) return -1;
+  return detail::depuisQrgb(image->pixel(d.X, d.Y));
+}
+
+void TCanvas::SetPixels(int x, int y, TColor color) {
+  Changing();
+  const TPoint d = CanvasInterne::versDevice(*this, {x, y});
+  Dessin::remplit(*this, color, false, bsSolid, [&](raster::Rasteriseur& r) { r.pixel(d.X, d.Y); });
+  Changed();
+}
+
+void TCanvas::Draw(int x, int y, TGraphic* graphic) {
+  if (graphic == nullptr || graphic->Empty()) return;
+  Changing();
+  graphic->Draw(this, TRect(x, y, x + graphic->Width(), y + graphic->Height()), graphic->Transparent());
+  Changed();
+}
+
+void TCanvas::StretchDraw(const TRect& rect, TGraphic* graphic) {
+  if (graphic == nullptr || graphic->Empty()) return;
+  Changing();
+  graphic->Draw(this, rect, false);
+  Changed();
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect) {
+  if (source == nullptr) return;
+  Changing();
+  if (!detail::copieCanvas(*this, dest, *source, sourceRect, static_cast<std::uint8_t>((copyMode_ >> 16) & 0xFF))) {
+    throw EInvalidOperation(L"Ce canevas ne peut pas servir de source de copie");
+  }
+  Changed();
+}
+
+void TCanvas::TextOut(int x, int y, const std::wstring& text) {
+  Changing();
+  Dessin::texte(*this, x, y, text, nullptr, Dessin::fondOpaque(*this));
+  penPos_ = {x + TextWidth(text), y};
+  Changed();
+}
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const std::wstring& text) {
+  Changing();
+  const bool opaque = Dessin::fondOpaque(*this);
+  if (opaque) {
+    TRect r = rect.Normalized();
+    r.Offset(origine_.X, origine_.Y);
+    Dessin::remplit(*this, brush_->Color(), false, bsSolid, [&](raster::Rasteriseur& ras) { ras.rectangle(r); });
+  }
+  Dessin::texte(*this, x, y, text, &rect, false);
+  Changed();
+}
+
+TSize TCanvas::TextExtent(const std::wstring& text) const { return {TextWidth(text), TextHeight(text)}; }
+
+int TCanvas::TextWidth(const std::wstring& text) const {
+  return QFontMetrics(detail::qfont(*font_)).horizontalAdvance(QString::fromStdWString(text));
+}
+
+int TCanvas::TextHeight(const std::wstring&) const {
+  const QFontMetrics m(detail::qfont(*font_));
+  return m.ascent() + m.descent();
+}
+
+TRect TCanvas::ClipRect() const {
+  TRect r = CanvasInterne::clipDevice(*this);
+  r.Offset(-origine_.X, -origine_.Y);
+  return r;
+}
+
+void TCanvas::IntersectClipRect(const TRect& r) {
+  TRect d = r.Normalized();
+  d.Offset(origine_.X, origine_.Y);
+  clip_ = clipFixe_ ? IntersectRect(clip_, d) : d;
+  if (clip_.IsEmpty()) clip_ = {};
+  clipFixe_ = true;
+}
+
+void TCanvas::MoveOrigin(int dx, int dy) {
+  origine_.X += dx;
+  origine_.Y += dy;
+}
+
+void TCanvas::SaveDC() { pileDC_.push_back({clip_, clipFixe_, origine_}); }
+
+void TCanvas::RestoreDC() {
+  if (pileDC_.empty()) return;
+  clip_ = pileDC_.back().clip;
+  clipFixe_ = pileDC_.back().clipFixe;
+  origine_ = pileDC_.back().origine;
+  pileDC_.pop_back();
+}
+
+int TCanvas::DeviceCaps(int index) const {
+  if (surface_ == nullptr) return 0;
+  const detail::Caracteristiques c = surface_->caracteristiques();
+  switch (index) {
+    case TECHNOLOGY: return c.technologie;
+    case LOGPIXELSX: return c.dpiX;
+    case LOGPIXELSY: return c.dpiY;
+    case HORZRES: return c.largeur;
+    case VERTRES: return c.hauteur;
+    case PHYSICALWIDTH: return c.largeurPhysique;
+    case PHYSICALHEIGHT: return c.hauteurPhysique;
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY: return 0;
+    case HORZSIZE: return MulDiv(c.largeur, 254, c.dpiX * 10);
+    case VERTSIZE: return MulDiv(c.hauteur, 254, c.dpiY * 10);
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case ASPECTX:
+    case ASPECTY: return 36;
+    case ASPECTXY: return 51;
+    case RASTERCAPS: return RasterCapsOfDevices;
+    case SHADEBLENDCAPS: return SB_NONE;
+    default: return 0;
+  }
+}
+
+}  // namespace vcl

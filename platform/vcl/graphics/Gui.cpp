@@ -1,0 +1,41 @@
+#include "vcl/graphics/Gui.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cstdlib>
+
+#include "vcl/graphics/Surface.h"
+#include "zylwin/except.h"
+
+namespace vcl {
+
+namespace detail {
+void appliqueTableDesFaces();
+}  // namespace detail
+
+void AssureGui() {
+  static bool fait = false;
+  if (fait && qGuiApp != nullptr) return;
+  if (QCoreApplication::instance() == nullptr) {
+    const char* plateforme = std::getenv("QT_QPA_PLATFORM");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool affichage = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+    if ((plateforme == nullptr || *plateforme == '\0') && !affichage) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Lives as long as the process: Qt keeps pointers to these arguments.
+    static int argc = 1;
+    static char nom[] = "zyl";
+    static char* argv[] = {nom, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+  } else if (qGuiApp == nullptr) {
+    throw Exception(L"L'application Qt existante ne permet ni dessin ni fenêtre");
+  }
+  detail::appliqueTableDesFaces();
+  fait = true;
+}
+
+}  // namespace vcl

@@ -1,0 +1,14 @@
+// The Qt application behind every drawing with text, every picture file
+// and every window: created once per process, on first need, or by the
+// application object at start-up.
+#pragma once
+
+namespace vcl {
+
+// Creates the process's QApplication when none exists yet (with the
+// "offscreen" platform when no display is reachable and QT_QPA_PLATFORM is
+// not set), then applies the layer's face table. Cheap when already done.
+// Throws vcl::Exception when a Qt application without GUI support exists.
+void AssureGui();
+
+}  // namespace vcl

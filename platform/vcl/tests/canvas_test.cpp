@@ -1,0 +1,494 @@
+// The pixel rules of the canvas on bitmaps: line ends, rectangle coverage,
+// the painted controls' borders, gradients and arrows, copies and blends,
+// clipping.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppliTest.h"
+#include "vcl/graphics/Bitmap.h"
+#include "vcl/graphics/Canvas.h"
+
+using namespace vcl;
+using vcl::test::motif;
+
+namespace {
+
+// A white bitmap of the given size.
+std::unique_ptr<TBitmap> blanc(int w, int h) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetSize(w, h);
+  b->Canvas()->Brush()->SetColor(clWhite);
+  b->Canvas()->FillRect(TRect(0, 0, w, h));
+  return b;
+}
+
+std::string lignes(std::initializer_list<const char*> rangees) {
+  std::string t;
+  for (const char* r : rangees) {
+    if (!t.empty()) t += '\n';
+    t += r;
+  }
+  return t;
+}
+
+// ------------------------------------------------------------------ lines
+
+TEST(Canvas, LineToLeavesOutItsEndPoint) {
+  const struct {
+    TPoint de, a;
+    std::string attendu;
+  } cas[] = {
+      {{0, 0}, {4, 0}, lignes({"####....", "........", "........", "........"})},
+      {{4, 1}, {0, 1}, lignes({"........", ".####...", "........", "........"})},
+      {{1, 0}, {1, 3}, lignes({".#......", ".#......", ".#......", "........"})},
+      {{0, 0}, {3, 3}, lignes({"#.......", ".#......", "..#.....", "........"})},
+      {{3, 3}, {0, 0}, lignes({"........", ".#......", "..#.....", "...#...."})},
+      {{0, 0}, {1, 3}, lignes({"#.......", "#.......", ".#......", "........"})},
+      {{0, 0}, {6, 2}, lignes({"##......", "..###...", ".....#..", "........"})},
+      {{2, 2}, {2, 2}, lignes({"........", "........", "........", "........"})},
+  };
+  for (const auto& c : cas) {
+    auto b = blanc(8, 4);
+    TCanvas* canvas = b->Canvas();
+    canvas->Pen()->SetColor(clRed);
+    canvas->MoveTo(c.de.X, c.de.Y);
+    canvas->LineTo(c.a.X, c.a.Y);
+    EXPECT_EQ(motif(canvas, 0, 0, 8, 4, clRed), c.attendu)
+        << "(" << c.de.X << "," << c.de.Y << ") -> (" << c.a.X << "," << c.a.Y << ")";
+    EXPECT_EQ(canvas->PenPos(), c.a);
+  }
+}
+
+TEST(Canvas, DottedPenAlternatesPixels) {
+  auto b = blanc(8, 1);
+  TCanvas* c = b->Canvas();
+  c->Pen()->SetStyle(psDot);
+  c->MoveTo(0, 0);
+  c->LineTo(8, 0);
+  EXPECT_EQ(motif(c, 0, 0, 8, 1, clBlack), "#.#.#.#.");
+}
+
+TEST(Canvas, PolylineLeavesOutItsLastPointAndPolygonPaintsEveryVertex) {
+  auto b = blanc(6, 5);
+  TCanvas* c = b->Canvas();
+  c->Pen()->SetColor(clBlue);
+  c->Polyline({{0, 0}, {4, 0}, {4, 4}});
+  EXPECT_EQ(motif(c, 0, 0, 6, 5, clBlue),
+            lignes({"#####.", "....#.", "....#.", "....#.", "......"}));
+
+  auto p = blanc(6, 5);
+  TCanvas* d = p->Canvas();
+  d->Pen()->SetColor(clBlue);
+  d->Brush()->SetStyle(bsClear);
+  d->Polygon({{0, 0}, {4, 0}, {4, 4}});
+  EXPECT_EQ(motif(d, 0, 0, 6, 5, clBlue),
+            lignes({"#####.", ".#..#.", "..#.#.", "...##.", "....#."}));
+}
+
+// -------------------------------------------------------------- rectangles
+
+TEST(Canvas, FillRectAndRectangleCoverLeftToRightMinusOne) {
+  const struct {
+    const char* quoi;
+    std::function<void(TCanvas*)> dessin;
+    TRect couverture;  // pixels in red, right and bottom excluded
+  } cas[] = {
+      {"FillRect", [](TCanvas* c) { c->FillRect(TRect(1, 1, 4, 3)); }, {1, 1, 4, 3}},
+      {"FillRect inverted", [](TCanvas* c) { c->FillRect(TRect(4, 3, 1, 1)); }, {1, 1, 4, 3}},
+      {"check box mark", [](TCanvas* c) { c->FillRect(TRect(6, 8, 12, 14)); }, {6, 8, 12, 14}},
+      {"Rectangle pen = brush", [](TCanvas* c) { c->Rectangle(2, 1, 5, 6); }, {2, 1, 5, 6}},
+      {"one-pixel bar", [](TCanvas* c) { c->Rectangle(3, 0, 4, 10); }, {3, 0, 4, 10}},
+      {"Rectangle without pen",
+       [](TCanvas* c) {
+         c->Pen()->SetStyle(psClear);
+         c->Rectangle(2, 2, 6, 6);
+       },
+       {2, 2, 5, 5}},
+  };
+  for (const auto& k : cas) {
+    auto b = blanc(16, 16);
+    TCanvas* c = b->Canvas();
+    c->Pen()->SetColor(clRed);
+    c->Brush()->SetColor(clRed);
+    k.dessin(c);
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(c->Pixels(x, y) == clRed, k.couverture.Contains({x, y}))
+            << k.quoi << " at (" << x << "," << y << ")";
+      }
+    }
+  }
+}
+
+TEST(Canvas, RectangleRingWithPenInsideWithBrush) {
+  auto b = blanc(6, 5);
+  TCanvas* c = b->Canvas();
+  c->Pen()->SetColor(clBlack);
+  c->Brush()->SetColor(clLime);
+  c->Rectangle(0, 0, 5, 4);
+  EXPECT_EQ(motif(c, 0, 0, 6, 5, clBlack), lignes({"#####.", "#...#.", "#...#.", "#####.", "......"}));
+  EXPECT_EQ(motif(c, 0, 0, 6, 5, clLime), lignes({"......", ".###..", ".###..", "......", "......"}));
+
+  c->Brush()->SetStyle(bsClear);
+  c->Pen()->SetColor(clRed);
+  c->Rectangle(1, 1, 4, 4);
+  EXPECT_EQ(motif(c, 0, 0, 6, 5, clLime), lignes({"......", "......", "..#...", "......", "......"}));
+}
+
+TEST(Canvas, OutlineToTheFullSizeShowsOnlyTopAndLeftEdges) {
+  // An outline drawn around (0, 0)-(W, H): its right and bottom sides fall
+  // off the surface and are dropped silently.
+  auto b = blanc(5, 4);
+  TCanvas* c = b->Canvas();
+  c->Brush()->SetStyle(bsClear);
+  c->Rectangle(0, 0, 6, 5);
+  EXPECT_EQ(motif(c, 0, 0, 5, 4, clBlack), lignes({"#####", "#....", "#....", "#...."}));
+  c->MoveTo(0, 0);
+  c->LineTo(5, 0);
+  c->LineTo(5, 4);
+  c->LineTo(0, 4);
+  c->LineTo(0, 0);
+  EXPECT_EQ(motif(c, 0, 0, 5, 4, clBlack), lignes({"#####", "#....", "#....", "#...."}));
+}
+
+// ------------------------------------- painters of the custom controls
+// The control package draws its borders, gradients and arrows as below;
+// their exact coverage is part of every control's look.
+
+void roundBorder(TCanvas* c, int l, int t, int r, int b, TColor couleur) {
+  c->Pen()->SetColor(couleur);
+  c->Brush()->SetStyle(bsClear);
+  c->MoveTo(l + 1, t);
+  c->LineTo(r, t);
+  c->MoveTo(r, t + 1);
+  c->LineTo(r, b);
+  c->MoveTo(r - 1, b);
+  c->LineTo(l, b);
+  c->MoveTo(l, b - 1);
+  c->LineTo(l, t);
+  c->SetPixels(l + 1, t + 1, couleur);
+  c->SetPixels(r - 1, t + 1, couleur);
+  c->SetPixels(r - 1, b - 1, couleur);
+  c->SetPixels(l + 1, b - 1, couleur);
+}
+
+void vertGradient(TCanvas* c, TRect r, TColor haut, TColor bas) {
+  r.Right += 1;
+  if (haut == bas) {
+    c->Brush()->SetColor(haut);
+    r.Bottom += 1;
+    c->FillRect(r);
+    return;
+  }
+  haut = ColorToRGB(haut);
+  bas = ColorToRGB(bas);
+  if (r.Bottom < r.Top) return;
+  double rv = GetRValue(haut), gv = GetGValue(haut), bv = GetBValue(haut);
+  const double n = r.Bottom - r.Top;
+  const double pr = n == 0 ? 0 : (GetRValue(haut) - GetRValue(bas)) / n;
+  const double pg = n == 0 ? 0 : (GetGValue(haut) - GetGValue(bas)) / n;
+  const double pb = n == 0 ? 0 : (GetBValue(haut) - GetBValue(bas)) / n;
+  for (int y = r.Top; y <= r.Bottom; ++y) {
+    c->Pen()->SetColor(static_cast<int>(bv) * 65536 + static_cast<int>(gv) * 256 + static_cast<int>(rv));
+    c->MoveTo(r.Left, y);
+    c->LineTo(r.Right, y);
+    rv -= pr;
+    gv -= pg;
+    bv -= pb;
+  }
+}
+
+void horiGradient(TCanvas* c, TRect r, TColor gauche, TColor droite) {
+  r.Right += 1;
+  if (gauche == droite) {
+    c->Brush()->SetColor(gauche);
+    r.Bottom += 1;
+    c->FillRect(r);
+    return;
+  }
+  if (r.Right < r.Left) return;
+  double rv = GetRValue(gauche), gv = GetGValue(gauche), bv = GetBValue(gauche);
+  const double n = r.Right + 1 - r.Left;
+  const double pr = (GetRValue(gauche) - GetRValue(droite)) / n;
+  const double pg = (GetGValue(gauche) - GetGValue(droite)) / n;
+  const double pb = (GetBValue(gauche) - GetBValue(droite)) / n;
+  for (int x = r.Left; x <= r.Right; ++x) {
+    c->Pen()->SetColor(static_cast<int>(bv) * 65536 + static_cast<int>(gv) * 256 + static_cast<int>(rv));
+    c->MoveTo(x, r.Top);
+    c->LineTo(x, r.Bottom);
+    rv -= pr;
+    gv -= pg;
+    bv -= pb;
+  }
+}
+
+TEST(ControlPainters, RoundBorderLeavesItsFourCornersUnpainted) {
+  auto b = blanc(8, 6);
+  TCanvas* c = b->Canvas();
+  roundBorder(c, 0, 0, 6, 4, clRed);
+  EXPECT_EQ(motif(c, 0, 0, 8, 6, clRed),
+            lignes({".#####..", "##...##.", "#.....#.", "##...##.", ".#####..", "........"}));
+}
+
+TEST(ControlPainters, VerticalGradientPaintsItsRectangleInclusive) {
+  auto b = blanc(12, 8);
+  TCanvas* c = b->Canvas();
+  vertGradient(c, TRect(1, 1, 9, 5), RGB(0, 0, 0), RGB(200, 100, 40));
+  // Rows 1..5 and columns 1..9 inclusive: the first row has exactly the top
+  // colour, the last exactly the bottom colour.
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      const bool dedans = x >= 1 && x <= 9 && y >= 1 && y <= 5;
+      EXPECT_EQ(c->Pixels(x, y) != clWhite, dedans) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(c->Pixels(5, 1), RGB(0, 0, 0));
+  EXPECT_EQ(c->Pixels(5, 3), RGB(100, 50, 20));
+  EXPECT_EQ(c->Pixels(9, 5), RGB(200, 100, 40));
+
+  // Equal colours: one FillRect over the inclusive rectangle, 10 x 10 for
+  // (0, 0, 9, 9).
+  auto e = blanc(12, 12);
+  vertGradient(e->Canvas(), TRect(0, 0, 9, 9), clBtnFace, clBtnFace);
+  EXPECT_EQ(test::boiteEncre(e->Canvas(), clWhite).right, 10);
+  EXPECT_EQ(test::boiteEncre(e->Canvas(), clWhite).bottom, 10);
+  EXPECT_EQ(e->Canvas()->Pixels(9, 9), 0xF0F0F0);
+}
+
+TEST(ControlPainters, HorizontalGradientGoesOneColumnBeyondAndStopsAboveBottom) {
+  auto b = blanc(10, 6);
+  TCanvas* c = b->Canvas();
+  horiGradient(c, TRect(1, 1, 5, 4), RGB(255, 0, 0), RGB(0, 0, 255));
+  const auto boite = test::boiteEncre(c, clWhite);
+  EXPECT_EQ(boite.left, 1);
+  EXPECT_EQ(boite.right, 7);  // columns 1..6: Right + 1 inclusive
+  EXPECT_EQ(boite.top, 1);
+  EXPECT_EQ(boite.bottom, 4);  // rows 1..3
+  EXPECT_EQ(c->Pixels(1, 2), RGB(255, 0, 0));
+}
+
+TEST(ControlPainters, EdgingFadesColumnByColumnAndNeverReachesTheEndColour) {
+  const int largeur = 8, hauteur = 3;
+  auto b = blanc(largeur, hauteur);
+  TCanvas* c = b->Canvas();
+  const TColor debut = ColorToRGB(clHighlight), fin = ColorToRGB(clBtnFace);
+  auto composante = [&](int d, int f, int x) { return static_cast<int>(d - x * static_cast<double>(d - f) / largeur); };
+  for (int x = 0; x < largeur; ++x) {
+    c->Pen()->SetColor(RGB(composante(GetRValue(debut), GetRValue(fin), x),
+                           composante(GetGValue(debut), GetGValue(fin), x),
+                           composante(GetBValue(debut), GetBValue(fin), x)));
+    c->MoveTo(x, 0);
+    c->LineTo(x, hauteur);
+  }
+  for (int x = 0; x < largeur; ++x) {
+    for (int y = 0; y < hauteur; ++y) EXPECT_NE(c->Pixels(x, y), clWhite) << x << "," << y;
+  }
+  EXPECT_EQ(c->Pixels(0, 0), 0xD77800);
+  EXPECT_NE(c->Pixels(largeur - 1, 0), 0xF0F0F0);
+}
+
+TEST(ControlPainters, SpinButtonTrianglesOf21x21) {
+  auto b = blanc(21, 21);
+  TCanvas* c = b->Canvas();
+  auto fleche = [&](bool haut, int x, int y) {
+    c->Pen()->SetColor(clBlack);
+    c->Brush()->SetColor(clBlack);
+    c->Brush()->SetStyle(bsSolid);
+    if (haut) {
+      c->Polygon({{x, y + 4}, {x + 8, y + 4}, {x + 4, y}});
+    } else {
+      c->Polygon({{x, y + 5}, {x + 8, y + 5}, {x + 4, y + 9}});
+    }
+  };
+  const int w = 21, h = 21;
+  fleche(true, (w - 8) / 2, ((h - 1) / 2 - 4) / 2);
+  fleche(false, (w - 8) / 2, h - ((h - 1) / 2 - 4) / 2 - 10);
+  EXPECT_EQ(motif(c, 5, 2, 16, 9, clBlack), lignes({"...........",
+                                                   ".....#.....",
+                                                   "....###....",
+                                                   "...#####...",
+                                                   "..#######..",
+                                                   ".#########.",
+                                                   "..........."}));
+  EXPECT_EQ(motif(c, 5, 12, 16, 19, clBlack), lignes({"...........",
+                                                    ".#########.",
+                                                    "..#######..",
+                                                    "...#####...",
+                                                    "....###....",
+                                                    ".....#.....",
+                                                    "..........."}));
+}
+
+TEST(ControlPainters, ArrowShaftIsAFillRectWithoutRightAndBottom) {
+  auto b = blanc(9, 9);
+  TCanvas* c = b->Canvas();
+  c->Brush()->SetColor(clNavy);
+  c->FillRect(TRect(3, 4, 6, 9));  // wTop shaft at cx = cy = 0
+  EXPECT_EQ(test::boiteEncre(c, clWhite).left, 3);
+  EXPECT_EQ(test::boiteEncre(c, clWhite).right, 6);
+  EXPECT_EQ(test::boiteEncre(c, clWhite).top, 4);
+  EXPECT_EQ(test::boiteEncre(c, clWhite).bottom, 9);
+}
+
+// ------------------------------------------------------------------ pixels
+
+TEST(Canvas, PixelsOutsideTheCanvasReadMinusOneAndWritesAreDropped) {
+  auto b = blanc(4, 3);
+  TCanvas* c = b->Canvas();
+  for (TPoint p : {TPoint{-1, 0}, TPoint{4, 0}, TPoint{0, 3}, TPoint{0, -1}}) {
+    EXPECT_EQ(c->Pixels(p.X, p.Y), -1) << p.X << "," << p.Y;
+    c->SetPixels(p.X, p.Y, clRed);
+  }
+  EXPECT_TRUE(test::boiteEncre(c, clWhite).vide());
+  c->SetPixels(3, 2, clRed);
+  EXPECT_EQ(c->Pixels(3, 2), clRed);
+}
+
+TEST(Canvas, SystemColoursDrawTheirFixedValues) {
+  auto b = blanc(2, 1);
+  b->Canvas()->SetPixels(0, 0, clBtnFace);
+  b->Canvas()->SetPixels(1, 0, clHighlight);
+  EXPECT_EQ(b->Canvas()->Pixels(0, 0), 0xF0F0F0);
+  EXPECT_EQ(b->Canvas()->Pixels(1, 0), 0xD77800);
+  EXPECT_EQ(ColorToRGB(clGrayText), 0x6D6D6D);
+  EXPECT_EQ(ColorToRGB(clWindow), clWhite);
+  EXPECT_EQ(ColorToRGB(clWindowText), clBlack);
+  EXPECT_EQ(ColorToRGB(0x123456), 0x123456);
+}
+
+// ------------------------------------------------------------ copies
+
+TEST(Canvas, SrcAndBlendKeepsTheBackgroundUnderWhiteAndDarkPartsOverIt) {
+  // A list row drawn on white is laid over the row the control painted.
+  auto ligne = blanc(4, 1);
+  ligne->Canvas()->SetPixels(1, 0, clBlack);
+  ligne->Canvas()->SetPixels(2, 0, RGB(0x80, 0xFF, 0x0F));
+  ligne->Canvas()->SetPixels(3, 0, clRed);
+  auto fond = blanc(4, 1);
+  fond->Canvas()->Brush()->SetColor(clHighlight);
+  fond->Canvas()->FillRect(TRect(0, 0, 4, 1));
+  fond->Canvas()->SetCopyMode(cmSrcAnd);
+  fond->Canvas()->CopyRect(TRect(0, 0, 4, 1), ligne->Canvas(), TRect(0, 0, 4, 1));
+  const struct {
+    int x;
+    TColor attendu;
+  } cas[] = {{0, 0xD77800}, {1, clBlack}, {2, RGB(0x80 & 0x00, 0xFF & 0x78, 0x0F & 0xD7)}, {3, 0}};
+  for (const auto& k : cas) EXPECT_EQ(fond->Canvas()->Pixels(k.x, 0), k.attendu) << "x = " << k.x;
+}
+
+TEST(Canvas, CopyRectWithASourceRowBeyondTheBitmapLeavesTheDestinationAlone) {
+  auto source = blanc(3, 2);
+  source->Canvas()->Brush()->SetColor(clRed);
+  source->Canvas()->FillRect(TRect(0, 0, 3, 2));
+  auto dest = blanc(3, 4);
+  dest->Canvas()->Brush()->SetColor(clLime);
+  dest->Canvas()->FillRect(TRect(0, 0, 3, 4));
+  dest->Canvas()->CopyRect(TRect(0, 1, 3, 4), source->Canvas(), TRect(0, 0, 3, 3));
+  EXPECT_EQ(motif(dest->Canvas(), 0, 0, 3, 4, clRed), lignes({"...", "###", "###", "..."}));
+  EXPECT_EQ(dest->Canvas()->Pixels(0, 3), clLime);
+}
+
+TEST(Canvas, UnequalSizesStretchByNearestNeighbour) {
+  auto source = blanc(2, 2);
+  source->Canvas()->SetPixels(0, 0, clBlack);
+  source->Canvas()->SetPixels(1, 1, clBlack);
+  auto dest = blanc(4, 4);
+  dest->Canvas()->CopyRect(TRect(0, 0, 4, 4), source->Canvas(), TRect(0, 0, 2, 2));
+  EXPECT_EQ(motif(dest->Canvas(), 0, 0, 4, 4, clBlack), lignes({"##..", "##..", "..##", "..##"}));
+
+  auto petit = blanc(2, 2);
+  petit->Canvas()->StretchDraw(TRect(0, 0, 1, 1), dest.get());
+  EXPECT_EQ(petit->Canvas()->Pixels(0, 0), clBlack);
+  EXPECT_EQ(petit->Canvas()->Pixels(1, 0), clWhite);
+}
+
+TEST(Canvas, TransparentBitmapLeavesItsKeyColourOut) {
+  auto glyphe = blanc(3, 1);
+  glyphe->Canvas()->Brush()->SetColor(clFuchsia);
+  glyphe->Canvas()->FillRect(TRect(0, 0, 3, 1));
+  glyphe->Canvas()->SetPixels(1, 0, clBlue);
+  glyphe->SetTransparent(true);
+  EXPECT_EQ(glyphe->TransparentColor(), clFuchsia);  // bottom-left pixel
+  glyphe->SetTransparentColor(16711935);
+  auto dest = blanc(5, 1);
+  dest->Canvas()->Draw(1, 0, glyphe.get());
+  EXPECT_EQ(motif(dest->Canvas(), 0, 0, 5, 1, clWhite), "##.##");
+  EXPECT_EQ(dest->Canvas()->Pixels(2, 0), clBlue);
+  // Stretched drawing is never transparent.
+  dest->Canvas()->StretchDraw(TRect(0, 0, 3, 1), glyphe.get());
+  EXPECT_EQ(dest->Canvas()->Pixels(0, 0), clFuchsia);
+}
+
+// ----------------------------------------------------------------- clipping
+
+TEST(Canvas, ClipRectIsTheBitmapAndIntersectRestricts) {
+  auto b = blanc(6, 4);
+  TCanvas* c = b->Canvas();
+  EXPECT_EQ(c->ClipRect(), TRect(0, 0, 6, 4));
+  c->SaveDC();
+  c->IntersectClipRect(TRect(2, 1, 4, 3));
+  c->Brush()->SetColor(clBlack);
+  c->FillRect(TRect(0, 0, 6, 4));
+  EXPECT_EQ(motif(c, 0, 0, 6, 4, clBlack), lignes({"......", "..##..", "..##..", "......"}));
+  EXPECT_EQ(c->Pixels(0, 0), -1);  // outside the clip
+  c->RestoreDC();
+  EXPECT_EQ(c->ClipRect(), TRect(0, 0, 6, 4));
+  // An origin moves drawing and the clip with it.
+  c->SetOrigin({3, 2});
+  EXPECT_EQ(c->ClipRect(), TRect(-3, -2, 3, 2));
+  c->SetPixels(0, 0, clRed);
+  c->SetOrigin({0, 0});
+  EXPECT_EQ(c->Pixels(3, 2), clRed);
+}
+
+TEST(Canvas, PenModesCombineWithWhatIsThere) {
+  auto b = blanc(4, 1);
+  TCanvas* c = b->Canvas();
+  c->Pen()->SetColor(RGB(0xFF, 0, 0));
+  c->Pen()->SetMode(pmXor);
+  c->MoveTo(0, 0);
+  c->LineTo(2, 0);
+  EXPECT_EQ(c->Pixels(0, 0), RGB(0, 0xFF, 0xFF));
+  c->MoveTo(0, 0);
+  c->LineTo(1, 0);
+  EXPECT_EQ(c->Pixels(0, 0), clWhite);
+  c->Pen()->SetMode(pmNot);
+  c->MoveTo(3, 0);
+  c->LineTo(4, 0);
+  EXPECT_EQ(c->Pixels(3, 0), clBlack);
+}
+
+TEST(Canvas, EllipseStaysInItsBoxAndWidePenStays) {
+  auto b = blanc(20, 12);
+  TCanvas* c = b->Canvas();
+  c->Brush()->SetColor(clYellow);
+  c->Ellipse(2, 1, 18, 11);
+  const auto boite = test::boiteEncre(c, clWhite);
+  EXPECT_EQ(boite.left, 2);
+  EXPECT_EQ(boite.top, 1);
+  EXPECT_EQ(boite.right, 18);
+  EXPECT_EQ(boite.bottom, 11);
+  EXPECT_EQ(c->Pixels(10, 6), clYellow);
+  c->Pen()->SetWidth(5);
+  c->Ellipse(1, 1, 19, 11);
+  EXPECT_EQ(c->Pen()->Width(), 5);
+}
+
+TEST(Bitmap, ResizeKeepsTheTopLeftPixelsAndAddsWhite) {
+  auto b = blanc(2, 2);
+  b->Canvas()->SetPixels(1, 1, clRed);
+  int changements = 0;
+  b->OnChange = TNotifyEvent::Of([&](TObject*) { ++changements; });
+  b->SetSize(3, 3);
+  EXPECT_EQ(b->Canvas()->Pixels(1, 1), clRed);
+  EXPECT_EQ(b->Canvas()->Pixels(2, 2), clWhite);
+  b->Canvas()->SetPixels(0, 0, clBlack);
+  EXPECT_EQ(changements, 2);
+  b->SetSize(0, 5);
+  EXPECT_TRUE(b->Empty());
+  EXPECT_EQ(b->Canvas()->Pixels(0, 0), -1);
+}
+
+}  // namespace
