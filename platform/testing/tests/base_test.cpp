@@ -40,6 +40,19 @@ TEST_F(BaseFraiche, ChangesMadeInOneCopyStayThere) {
   EXPECT_EQ(d.valeur("SELECT count(*) FROM pg_class WHERE relname = 'essai_isolement'"), "0");
 }
 
+class BaseMultiTransporteur : public AvecBase<BaseMultiTransporteur, Saveur::MultiTransporteur> {};
+
+TEST_F(BaseMultiTransporteur, ReachesTheMultiCarrierSchemasFirst) {
+  auto c = base().connecte();
+  EXPECT_EQ(c.valeur("SHOW search_path"), "base, exp, ihm, public");
+  if (!base().aLeSchema()) GTEST_SKIP() << "this run built no template";
+  // Bare names reach the multi-carrier tables before the carrier's.
+  EXPECT_EQ(c.valeur("SELECT 'adresse'::regclass::text"), "adresse");
+  EXPECT_EQ(c.valeur("SELECT n.nspname FROM pg_class r JOIN pg_namespace n ON n.oid = r.relnamespace "
+                     "WHERE r.oid = 'adresse'::regclass"),
+            "base");
+}
+
 // Password checks happen over TCP, where the cluster asks for SCRAM.
 class MotDePasse : public AvecBase<MotDePasse> {
  protected:
