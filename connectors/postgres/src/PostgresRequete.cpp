@@ -1,0 +1,298 @@
+#include "zyl/bd/PostgresRequete.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <string_view>
+
+#include "zyl/bd/Sgbd.h"
+#include "zyl/datetime.h"
+#include "zyl/except.h"
+#include "zyl/log.h"
+#include "zyl/stringutils.h"
+#include "zyl/textes.h"
+#include "zylwin/text.h"
+
+namespace zyl::bd {
+
+namespace {
+
+// How a column's type turns into a value.
+enum class Famille { Booleen, Entier, Flottant, Date, Texte };
+
+Famille famille(Oid type) {
+  switch (type) {
+    case 16:    // bool
+    case 1560:  // bit
+      return Famille::Booleen;
+    case 17:    // bytea
+    case 20:    // int8
+    case 21:    // int2
+    case 23:    // int4
+    case 26:    // oid
+    case 27:    // tid
+    case 28:    // xid
+    case 29:    // cid
+    case 1231:  // numeric[]
+      return Famille::Entier;
+    case 700:   // float4
+    case 701:   // float8
+    case 790:   // money
+    case 1021:  // float4[]
+    case 1022:  // float8[]
+    case 1700:  // numeric
+      return Famille::Flottant;
+    case 702:   // abstime
+    case 1023:  // abstime[]
+    case 1024:  // reltime[]
+    case 1082:  // date
+    case 1083:  // time
+    case 1114:  // timestamp
+    case 1115:  // timestamp[]
+    case 1182:  // date[]
+    case 1183:  // time[]
+    case 1184:  // timestamptz
+    case 1185:  // timestamptz[]
+      return Famille::Date;
+    default:
+      return Famille::Texte;
+  }
+}
+
+std::wstring depuisUtf8(char const* octets, int longueur) {
+  return zylwin::utf8VersWide(std::string_view(octets, static_cast<std::size_t>(longueur)));
+}
+
+std::wstring depuisUtf8(char const* octets) { return toUtf16(octets != nullptr ? octets : ""); }
+
+// Decodes well-formed UTF-8 into the buffer (whose room is kept from one
+// value to the next); false, with the buffer in any state, at the first
+// malformed sequence, which the general decoder then replaces.
+bool decodeUtf8(char const* octets, int longueur, std::wstring& tampon) {
+  tampon.resize(static_cast<std::size_t>(longueur));
+  std::size_t n = 0;
+  auto const* p = reinterpret_cast<unsigned char const*>(octets);
+  auto const* const fin = p + longueur;
+  while (p < fin) {
+    char32_t c = *p++;
+    if (c >= 0x80) {
+      // The lead byte gives the number of continuation bytes and the
+      // smallest code point that needs that many (shorter forms are
+      // malformed).
+      int const suite = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+      char32_t const minimum = suite == 3 ? 0x10000 : suite == 2 ? 0x800 : 0x80;
+      if (c < 0xC2 || c > 0xF4 || fin - p < suite) return false;
+      c &= 0x3Fu >> suite;
+      for (int i = 0; i < suite; ++i, ++p) {
+        if ((*p & 0xC0) != 0x80) return false;
+        c = (c << 6) | (*p & 0x3F);
+      }
+      if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    }
+    tampon[n++] = static_cast<wchar_t>(c);
+  }
+  tampon.resize(n);
+  return true;
+}
+
+// The server writes numbers plainly; anything else (a sign '+', blanks,
+// trailing text, an overflow, NaN...) is read the way the text stream
+// reads it.
+long long lisEntier(char const* p, int n) {
+  long long valeur = 0;
+  auto const [fin, erreur] = std::from_chars(p, p + n, valeur);
+  if (erreur == std::errc() && fin == p + n) return valeur;
+  return from_wstring<long long>(depuisUtf8(p, n));
+}
+
+bool chiffresDecimaux(char const* p, int n) {
+  if (n == 0 || !((p[0] >= '0' && p[0] <= '9') || p[0] == '-' || p[0] == '.')) return false;
+  for (int i = 0; i < n; ++i) {
+    char const c = p[i];
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+  }
+  return true;
+}
+
+double lisFlottant(char const* p, int n) {
+  if (chiffresDecimaux(p, n)) {
+    double valeur = 0.0;
+    auto const [fin, erreur] = std::from_chars(p, p + n, valeur);
+    if (erreur == std::errc() && fin == p + n) return valeur;
+  }
+  return from_wstring<double>(depuisUtf8(p, n));
+}
+
+// A transaction block is open on the server: its status is known and not
+// idle (a broken link reports an unknown status, and nothing of a
+// transaction survives it).
+bool transactionServeur(PGconn const* connexion) {
+  PGTransactionStatusType const etat = PQtransactionStatus(connexion);
+  return etat != PQTRANS_IDLE && etat != PQTRANS_UNKNOWN;
+}
+
+}  // namespace
+
+PostgresRequete::PostgresRequete(pg_conn* connexion, std::wstring const& sql, bool transactionOuverte)
+    : connexion(connexion), sql(sql), transactionOuverte(transactionOuverte) {}
+
+PostgresRequete::~PostgresRequete() {
+  if (resultat != nullptr) PQclear(resultat);
+}
+
+void PostgresRequete::remplace(pg_result* nouveau) {
+  if (resultat != nullptr) PQclear(resultat);
+  resultat = nouveau;
+}
+
+bool PostgresRequete::reussi(bool lignesAttendues) const {
+  if (resultat == nullptr) return false;
+  ExecStatusType const etat = PQresultStatus(resultat);
+  return etat == PGRES_TUPLES_OK || (!lignesAttendues && etat == PGRES_COMMAND_OK);
+}
+
+void PostgresRequete::execute(bool lignesAttendues) {
+  // Whether a transaction is open must be known before sending: a lost
+  // link takes the server's transaction with it.
+  bool const enTransaction = transactionOuverte || transactionServeur(connexion);
+  remplace(PQexec(connexion, toUtf8(sql).c_str()));
+  if (reussi(lignesAttendues)) return;
+
+  std::wstring const message = MasqueSecrets(MessageErreur());
+  log::error(L"PQExec a renvoyé 0 ou PQresultStatus n'a pas renvoyé PGRES_TUPLES_OK\n" + message);
+
+  if (PQstatus(connexion) == CONNECTION_BAD) {
+    // The link is gone. Sending the text again is safe only when it was
+    // not part of a transaction: the new session would run it alone.
+    perteEnTransaction = enTransaction;
+    log::info(L"Tentative de reconnexion au serveur...");
+    PQreset(connexion);
+    if (PQstatus(connexion) != CONNECTION_OK) {
+      throw except::BDException(L"PostgreSQL", L"Impossible de se reconnecter au serveur", L"");
+    }
+    log::info(L"Reconnexion réussie.");
+    if (enTransaction) {
+      throw except::BDException(L"PostgreSQL",
+                                L"La connexion au serveur a été perdue : la transaction en cours est annulée.", L"");
+    }
+    remplace(PQexec(connexion, toUtf8(sql).c_str()));
+    if (reussi(lignesAttendues)) return;
+    throw except::BDException(
+        L"Erreur",
+        L"Impossible de se reconnecter au serveur et de réexécuter la requête malgré une tentative de reconnexion.\n" +
+            depuisUtf8(PQresStatus(PQresultStatus(resultat))) + L"\n" + MasqueSecrets(MessageErreur()),
+        L"");
+  }
+
+  // The server answered: an error of the statement itself, which another
+  // attempt would only repeat (or run twice).
+  std::wstring const statut = depuisUtf8(PQresStatus(PQresultStatus(resultat)));
+  if (!transactionOuverte && transactionServeur(connexion)) {
+    // A text carrying its own BEGIN left its block open: end it, so that
+    // the next statements do not run inside it.
+    PQclear(PQexec(connexion, "ROLLBACK;"));
+  }
+  throw except::BDException(L"Erreur", L"La requête a échoué.\n" + statut + L"\n" + message, L"");
+}
+
+int PostgresRequete::OpenSQL() {
+  execute(true);
+  ligneCourante = 0;
+  nbLignes = PQntuples(resultat);
+  int const nbColonnes = PQnfields(resultat);
+  indexChamps.clear();
+  nomsColonnes.clear();
+  typesColonnes.clear();
+  nomsColonnes.reserve(static_cast<std::size_t>(nbColonnes));
+  typesColonnes.reserve(static_cast<std::size_t>(nbColonnes));
+  for (int i = 0; i < nbColonnes; ++i) {
+    nomsColonnes.push_back(depuisUtf8(PQfname(resultat, i)));
+    typesColonnes.push_back(PQftype(resultat, i));
+    indexChamps[nomsColonnes.back()] = i;  // a later column of the same name wins
+  }
+  ligneCourante = 0;
+  return nbLignes;
+}
+
+void PostgresRequete::ExecSQL() { execute(false); }
+
+std::wstring PostgresRequete::MessageErreur() const { return depuisUtf8(PQerrorMessage(connexion)); }
+
+void PostgresRequete::First() { ligneCourante = 0; }
+void PostgresRequete::Last() { ligneCourante = nbLignes - 1; }
+void PostgresRequete::Next() { ++ligneCourante; }
+void PostgresRequete::Prior() {
+  if (ligneCourante > 0) --ligneCourante;
+}
+void PostgresRequete::DeplaceSur(int ligne) { ligneCourante = ligne; }
+bool PostgresRequete::IsOver() const { return ligneCourante >= nbLignes; }
+int PostgresRequete::RecordCount() const { return nbLignes; }
+
+int PostgresRequete::NumeroChamp(std::wstring const& nom) const {
+  auto const trouve = indexChamps.find(StringUtils::LowerString(nom));
+  if (trouve == indexChamps.end()) {
+    throw except::BDException(L"PostgreSQL", L"Le champ " + nom + L" n'existe pas.", L"");
+  }
+  return trouve->second;
+}
+
+bool PostgresRequete::ColonneExiste(std::wstring const& nom) const { return indexChamps.count(nom) != 0; }
+
+int PostgresRequete::NbChamps() const { return static_cast<int>(indexChamps.size()); }
+
+std::wstring PostgresRequete::NomChamp(int colonne) const {
+  if (colonne < 0 || static_cast<std::size_t>(colonne) >= nomsColonnes.size()) return L"";
+  return nomsColonnes[static_cast<std::size_t>(colonne)];
+}
+
+bool PostgresRequete::dansResultat(int ligne, int colonne) const {
+  return resultat != nullptr && ligne >= 0 && ligne < nbLignes && colonne >= 0 &&
+         static_cast<std::size_t>(colonne) < typesColonnes.size();
+}
+
+bool PostgresRequete::ChampNul(std::wstring const& nom) const {
+  int const colonne = NumeroChamp(nom);
+  if (!dansResultat(ligneCourante, colonne)) return true;
+  return PQgetisnull(resultat, ligneCourante, colonne) != 0;
+}
+
+std::wstring PostgresRequete::ValeurChaine(std::wstring const& nom) const {
+  int const colonne = NumeroChamp(nom);
+  if (!dansResultat(ligneCourante, colonne)) return L"";
+  return depuisUtf8(PQgetvalue(resultat, ligneCourante, colonne), PQgetlength(resultat, ligneCourante, colonne));
+}
+
+int PostgresRequete::ValeurEntiere(std::wstring const& nom) const { return from_wstring<int>(ValeurChaine(nom)); }
+
+Variant PostgresRequete::ValeurChamp(std::wstring const& nom) const { return ValeurChamp(NumeroChamp(nom)); }
+
+Variant PostgresRequete::ValeurChamp(int colonne) const {
+  if (!dansResultat(ligneCourante, colonne)) return Variant();
+  // A NULL reads as the empty text.
+  char const* const texte = PQgetvalue(resultat, ligneCourante, colonne);
+  int const longueur = PQgetlength(resultat, ligneCourante, colonne);
+  switch (famille(typesColonnes[static_cast<std::size_t>(colonne)])) {
+    case Famille::Booleen:
+      if (longueur == 1 && texte[0] == 't') return Variant(true);
+      if (longueur == 1 && texte[0] == 'f') return Variant(false);
+      return Variant();
+    case Famille::Entier:
+      if (longueur == 0) return Variant();
+      return Variant(lisEntier(texte, longueur));
+    case Famille::Flottant:
+      return Variant(lisFlottant(texte, longueur));
+    case Famille::Date: {
+      datetime valeur(datetime::DateNulle());
+      valeur.FromSQL(depuisUtf8(texte, longueur));
+      return Variant(valeur);
+    }
+    case Famille::Texte:
+      break;
+  }
+  // Decoded into the query's buffer, which the value then copies once (the
+  // server sends no NUL inside a text).
+  if (!decodeUtf8(texte, longueur, tampon)) return Variant(depuisUtf8(texte, longueur));
+  return Variant(tampon.c_str());
+}
+
+}  // namespace zyl::bd

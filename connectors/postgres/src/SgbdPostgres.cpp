@@ -1,0 +1,337 @@
+#include "zyl/bd/SgbdPostgres.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include <boost/make_shared.hpp>
+
+#include "zyl/bd/PostgresRequete.h"
+#include "zyl/bd/VuePostgres.h"
+#include "zyl/chrono.h"
+#include "zyl/except.h"
+#include "zyl/log.h"
+#include "zyl/stringutils.h"
+#include "zylwin/text.h"
+
+namespace zyl::bd {
+
+namespace {
+
+using Parametres = std::vector<std::pair<std::string, std::string>>;
+
+// The session settings, given with the connection parameters so that a
+// reset of the link keeps them: UTF-8 texts, dates read day first and
+// written ISO (as datetime::FromSQL reads them), and quotes doubled as the
+// only escaping.
+Parametres const& reglagesSession() {
+  static Parametres const reglages = {
+      {"client_encoding", "UTF8"},
+      {"options", "-c DateStyle=ISO,DMY -c standard_conforming_strings=on"},
+  };
+  return reglages;
+}
+
+// Schemas whose tables give column widths. Tables outside "public" are also
+// known under their bare name when "public" has no table of that name; when
+// several schemas have one, the first of this list wins (the search path of
+// the multi-carrier databases comes first).
+constexpr std::array<wchar_t const*, 6> schemasExplores = {L"public", L"base", L"exp", L"ihm", L"facture", L"valo"};
+
+// The schemas whose tables NomsTables and NomsColonnes list.
+bool schemaListe(std::wstring const& schema) { return schema == L"public" || schema == L"facture"; }
+
+std::size_t rangSchema(std::wstring const& schema) {
+  auto const trouve = std::find_if(schemasExplores.begin(), schemasExplores.end(),
+                                   [&](wchar_t const* s) { return schema == s; });
+  return static_cast<std::size_t>(trouve - schemasExplores.begin());
+}
+
+std::wstring const texteTransactionPerdue = L"La connexion au serveur a été perdue : la transaction en cours est annulée.";
+
+}  // namespace
+
+SgbdPostgres::SgbdPostgres(std::wstring const& nom, std::wstring const& fichier, std::wstring const& serveur,
+                           std::uint16_t port, std::wstring const& login, std::wstring const& password,
+                           std::wstring const& cartographieBaseurl, std::wstring const& suiviBaseurl)
+    : Sgbd(nom, fichier, serveur, static_cast<std::int16_t>(port), cartographieBaseurl, suiviBaseurl) {
+  ChangeParams(serveur, port, fichier, login, password);
+}
+
+SgbdPostgres::~SgbdPostgres() { ferme(); }
+
+void SgbdPostgres::ferme() noexcept {
+  if (connexion != nullptr) PQfinish(connexion);
+  connexion = nullptr;
+  transactionPerdue = false;
+}
+
+// --- Connection ---------------------------------------------------------
+
+void SgbdPostgres::Connecte(std::wstring const& application) {
+  Parametres parametres;
+  parametres.emplace_back(StringUtils::isIP(serveur) ? "hostaddr" : "host", toUtf8(serveur));
+  // A port of 0 is no port: libpq's default applies.
+  if (port != 0) parametres.emplace_back("port", std::to_string(port));
+  parametres.emplace_back("dbname", toUtf8(fichier));
+  parametres.emplace_back("user", toUtf8(login));
+  parametres.emplace_back("password", toUtf8(password));
+  if (!application.empty()) parametres.emplace_back("application_name", toUtf8(application));
+  ouvre(parametres, false);
+}
+
+void SgbdPostgres::ConnecteChaine(std::wstring const& chaine) {
+  std::string const texte = toUtf8(chaine);
+  // libpq's reading errors quote the text around the fault, which may be a
+  // piece of a password (one holding a blank, unquoted): they are not
+  // passed on.
+  char* erreur = nullptr;
+  PQconninfoOption* const options = PQconninfoParse(texte.c_str(), &erreur);
+  if (options == nullptr) {
+    PQfreemem(erreur);
+    ferme();
+    throw except::BDException(nom, L"La chaîne de connexion est mal formée.", L"");
+  }
+  PQconninfoFree(options);
+  // The text comes last, so that its own keywords win.
+  ouvre({{"dbname", texte}}, true);
+}
+
+void SgbdPostgres::ouvre(Parametres const& parametres, bool expand) {
+  std::vector<char const*> cles;
+  std::vector<char const*> valeurs;
+  for (auto const* liste : {&reglagesSession(), &parametres}) {
+    for (auto const& [cle, valeur] : *liste) {
+      cles.push_back(cle.c_str());
+      valeurs.push_back(valeur.c_str());
+    }
+  }
+  cles.push_back(nullptr);
+  valeurs.push_back(nullptr);
+
+  ferme();
+  connexion = PQconnectdbParams(cles.data(), valeurs.data(), expand ? 1 : 0);
+  if (PQstatus(connexion) != CONNECTION_OK) {
+    // libpq's own text, one character per byte; it never holds the password.
+    throw except::BDException(nom, MasqueSecrets(zylwin::latin1VersWide(PQerrorMessage(connexion))), L"");
+  }
+  PQsetClientEncoding(connexion, "UTF8");
+  ExecSQL(L"SET datestyle = \"DMY\"");
+  LitVersion();
+  notifie(log::MsgLog(L"Connecté.", log::Info));
+  ExploreBase();
+}
+
+void SgbdPostgres::Deconnecte() {
+  notifie(log::MsgLog(L"Déconnexion de " + fichier + L" sur " + serveur, log::Info));
+  ferme();
+}
+
+bool SgbdPostgres::EstConnecte() { return connexion != nullptr && PQstatus(connexion) == CONNECTION_OK; }
+
+std::wstring SgbdPostgres::TypeBase() { return L"Postgres"; }
+
+// --- Statements ---------------------------------------------------------
+
+void SgbdPostgres::verifieTransaction() const {
+  if (!transactionPerdue) return;
+  if (enTransaction) throw except::BDException(L"PostgreSQL", texteTransactionPerdue, L"");
+  transactionPerdue = false;
+}
+
+void SgbdPostgres::execute(PostgresRequete& requete, bool lignesAttendues) const {
+  try {
+    if (lignesAttendues) {
+      requete.OpenSQL();
+    } else {
+      requete.ExecSQL();
+    }
+  } catch (...) {
+    if (requete.transactionPerdue()) transactionPerdue = true;
+    throw;
+  }
+}
+
+void SgbdPostgres::ExecSQL(std::wstring const& sql) const {
+  utils::chrono const chrono(&log::debug, MasqueSecrets(sql));
+  verifieTransaction();
+  PostgresRequete requete(connexion, sql, enTransaction);
+  execute(requete, false);
+}
+
+boost::shared_ptr<Vue> SgbdPostgres::OpenSQL(std::wstring const& sql) const {
+  utils::chrono const chrono(&log::debug, MasqueSecrets(sql));
+  verifieTransaction();
+  auto requete = std::make_unique<PostgresRequete>(connexion, sql, enTransaction);
+  execute(*requete, true);
+  boost::shared_ptr<Vue> vue = boost::make_shared<VuePostgres>(requete.get());
+  requete.release();  // owned by the view from now on
+  return vue;
+}
+
+void SgbdPostgres::ExecBeginTransaction() const {
+  transactionPerdue = false;
+  ExecSQL(L"START TRANSACTION ISOLATION LEVEL READ COMMITTED;");
+}
+
+void SgbdPostgres::ExecCommit() const { ExecSQL(L"COMMIT;"); }
+
+void SgbdPostgres::ExecRollback() const {
+  // Ends a transaction lost with its link too: the new session has none and
+  // only warns.
+  transactionPerdue = false;
+  ExecSQL(L"ROLLBACK;");
+}
+
+// --- Keys, literals, escaping -------------------------------------------
+
+namespace {
+
+// A table name goes into the statement as it stands: it must be an
+// identifier.
+std::wstring const& tableVerifiee(std::wstring const& base, std::wstring const& table) {
+  if (!EstIdentifiant(table)) throw except::BDException(base, L"Nom de table invalide : " + table, L"");
+  return table;
+}
+
+int premiereValeur(Vue const& vue) {
+  if (vue.NombreLignes() < 1) return 0;
+  return static_cast<int>(vue.ValeurColonne(0).Entier());
+}
+
+}  // namespace
+
+int SgbdPostgres::getCle(std::wstring const& table) {
+  return premiereValeur(*OpenSQL(L"SELECT " + SQLCleSuivante(table) + L";"));
+}
+
+int SgbdPostgres::readCle(std::wstring const& table) {
+  return premiereValeur(*OpenSQL(L"SELECT " + SQLCleCourante(table) + L";"));
+}
+
+std::wstring SgbdPostgres::SQLCleSuivante(std::wstring const& table) {
+  return L"nextval('cle_" + tableVerifiee(nom, table) + L"')";
+}
+
+std::wstring SgbdPostgres::SQLCleCourante(std::wstring const& table) {
+  return L"currval('cle_" + tableVerifiee(nom, table) + L"')";
+}
+
+std::wstring SgbdPostgres::LitteralBooleen(bool valeur) { return valeur ? L"'t'" : L"'f'"; }
+
+std::wstring SgbdPostgres::EchappeChaine(std::wstring const& texte) {
+  std::string const octets = toUtf8(texte.substr(0, texte.find(L'\0')));
+  std::string tampon(2 * octets.size() + 1, '\0');
+  int erreur = 0;
+  std::size_t const longueur = PQescapeStringConn(connexion, tampon.data(), octets.data(), octets.size(), &erreur);
+  if (erreur != 0) throw except::BDException(nom, toUtf16(PQerrorMessage(connexion)), L"");
+  tampon.resize(longueur);
+  return toUtf16(tampon);
+}
+
+// --- Version and exploration --------------------------------------------
+
+void SgbdPostgres::LitVersion() {
+  boost::shared_ptr<Vue> const version = OpenSQL(
+      L"SELECT CASE COUNT(*) WHEN 0 THEN 26 ELSE 27 END AS versionmajeure\n"
+      L"FROM information_schema.columns\n"
+      L"WHERE table_schema='public' and table_name = 'parametres';");
+  versionMajeure = 0;
+  if (version->NombreLignes() > 0) {
+    versionMajeure = 2;
+    versionMineure = version->ValeurColonne(0).Entier() == 27 ? 7 : 6;
+  }
+  if (versionMajeure == 2 && versionMineure == 7) {
+    versionRelease = 0;
+    boost::shared_ptr<Vue> const release = OpenSQL(L"SELECT valeur FROM parametres WHERE cle = 'version';");
+    if (release->NombreLignes() > 0) versionRelease = static_cast<int>(release->ValeurColonne(0).Entier());
+  }
+  log::info(L"Version de la base : " + std::to_wstring(versionMajeure) + L"." + std::to_wstring(versionMineure) +
+            L"." + std::to_wstring(versionRelease));
+}
+
+void SgbdPostgres::ExploreBase() {
+  notifie(log::MsgLog(L"Exploration de la base de données...", log::Info));
+  largeurs.clear();
+  colonnes.clear();
+  tables.clear();
+
+  std::wstring schemas;
+  for (wchar_t const* schema : schemasExplores) schemas += (schemas.empty() ? L"'" : L", '") + std::wstring(schema) + L"'";
+  boost::shared_ptr<Vue> const vue = OpenSQL(
+      L"SELECT columns.table_schema, columns.table_name, columns.column_name, columns.data_type,"
+      L" columns.character_maximum_length FROM information_schema.tables\n"
+      L"JOIN information_schema.columns ON columns.table_schema = tables.table_schema"
+      L" AND columns.table_name = tables.table_name\n"
+      L"WHERE tables.table_type = 'BASE TABLE' AND columns.table_schema IN (" + schemas + L")\n"
+      L"ORDER BY columns.table_schema, columns.table_name, columns.ordinal_position");
+
+  struct Largeur {
+    std::size_t rang;
+    std::wstring cle;  // table.column
+    int largeur;
+  };
+  std::vector<Largeur> horsPublic;
+  std::set<std::wstring, LessIgnoreCase> tablesPublic;
+  std::set<std::wstring> tablesVues;
+
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
+    std::wstring const schema = vue->ValeurColonne(L"table_schema").Chaine();
+    std::wstring const table = vue->ValeurColonne(L"table_name").Chaine();
+    std::wstring const colonne = vue->ValeurColonne(L"column_name").Chaine();
+    std::wstring const type = vue->ValeurColonne(L"data_type").Chaine();
+    if (schemaListe(schema)) {
+      if (tablesVues.insert(table).second) tables.push_back(table);
+      colonnes[table].push_back(colonne);
+    }
+    if (schema == L"public") tablesPublic.insert(table);
+    if (type != L"character varying" && type != L"character") continue;
+
+    // No limit reads as 0.
+    int const largeur = static_cast<int>(vue->ValeurColonne(L"character_maximum_length").Entier());
+    std::wstring const cle = table + L"." + colonne;
+    if (schema == L"public") {
+      largeurs[cle] = largeur;
+    } else {
+      largeurs[schema + L"." + cle] = largeur;
+      horsPublic.push_back({rangSchema(schema), cle, largeur});
+    }
+  }
+
+  std::stable_sort(horsPublic.begin(), horsPublic.end(),
+                   [](Largeur const& a, Largeur const& b) { return a.rang < b.rang; });
+  for (Largeur const& l : horsPublic) {
+    std::wstring const table = l.cle.substr(0, l.cle.find(L'.'));
+    if (tablesPublic.count(table) == 0) largeurs.emplace(l.cle, l.largeur);  // the first schema wins
+  }
+}
+
+int SgbdPostgres::largeurMax(std::wstring const& table, std::wstring const& colonne) {
+  std::wstring const cle = table + L"." + colonne;
+  auto const trouve = largeurs.find(cle);
+  if (trouve != largeurs.end()) return trouve->second;
+  log::debug(cle + L" non trouvé");
+  return 32;
+}
+
+std::vector<std::wstring> SgbdPostgres::NomsTables() { return tables; }
+
+std::vector<std::wstring> SgbdPostgres::NomsColonnes(std::wstring const& table) {
+  auto const trouve = colonnes.find(table);
+  if (trouve == colonnes.end()) return {};
+  return trouve->second;
+}
+
+// --- Factory ------------------------------------------------------------
+
+Sgbd* ConstruitPostgres::Cree(std::wstring const& nom, std::wstring const& fichier, std::wstring const& serveur,
+                              std::uint16_t port, std::wstring const& login, std::wstring const& password,
+                              std::wstring const& cartographieBaseurl, std::wstring const& suiviBaseurl) {
+  return new SgbdPostgres(nom, fichier, serveur, port, login, password, cartographieBaseurl, suiviBaseurl);
+}
+
+}  // namespace zyl::bd

@@ -1,0 +1,200 @@
+// Failures of statements against the test server: what is sent again after
+// a lost link, and what is never sent twice.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SoutienPostgres.h"
+
+namespace zyl::test {
+namespace {
+
+std::wstring const ligneErreur = L"ERREUR PQExec a renvoyé 0 ou PQresultStatus n'a pas renvoyé PGRES_TUPLES_OK\n";
+std::wstring const tentative = L"INFO Tentative de reconnexion au serveur...";
+std::wstring const reussie = L"INFO Reconnexion réussie.";
+std::wstring const transactionPerdue = L"La connexion au serveur a été perdue : la transaction en cours est annulée.";
+
+class Reprise : public AvecBase<Reprise> {
+ protected:
+  static void SetUpTestSuite() {
+    AvecBase::SetUpTestSuite();
+    base().connecte().execute(
+        "CREATE SEQUENCE cle_uniques;"
+        "CREATE TABLE uniques (id integer PRIMARY KEY DEFAULT nextval('cle_uniques'), code text UNIQUE);"
+        "CREATE TABLE compteur (valeur integer NOT NULL);"
+        "CREATE TABLE lignes (n integer);");
+  }
+
+  void SetUp() override {
+    base().connecte().execute("DELETE FROM uniques; DELETE FROM lignes; DELETE FROM compteur;"
+                              "INSERT INTO compteur VALUES (0)");
+    sgbd_->Connecte(L"reprise_test");
+  }
+  void TearDown() override {
+    if (sgbd_->EstConnecte()) sgbd_->Deconnecte();
+  }
+
+  std::string pid() const { return toUtf8(premiere(*sgbd_, L"SELECT pg_backend_pid()")); }
+  static std::string valeur(std::string const& sql) { return *base().connecte().valeur(sql); }
+  static bool contientDebut(JournalDeTest const& journal, std::wstring const& debut) {
+    for (std::wstring const& ligne : journal.lignes()) {
+      if (commencePar(ligne, debut)) return true;
+    }
+    return false;
+  }
+
+  Installation installation_;
+  boost::shared_ptr<bd::Sgbd> sgbd_ = creePostgres(base());
+};
+
+TEST_F(Reprise, AStatementThatFailsOnTheServerIsSentOnce) {
+  struct Cas {
+    std::wstring sql;
+    bool lignes;  // through OpenSQL
+    std::wstring statut;
+  };
+  std::vector<Cas> const cas = {
+      {L"SELECT * FROM table_absente", false, L"PGRES_FATAL_ERROR"},
+      {L"INSERT INTO table_absente VALUES (1)", true, L"PGRES_FATAL_ERROR"},
+      {L"", false, L"PGRES_EMPTY_QUERY"},
+      {L"UPDATE compteur SET valeur = valeur + 1", true, L"PGRES_COMMAND_OK"},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(toUtf8(c.sql));
+    JournalDeTest journal;
+    Echec const e = echec([&] { c.lignes ? static_cast<void>(sgbd_->OpenSQL(c.sql)) : sgbd_->ExecSQL(c.sql); });
+    EXPECT_EQ(e.base, L"Erreur");
+    EXPECT_TRUE(commencePar(e.message, L"La requête a échoué.\n" + c.statut + L"\n")) << toUtf8(e.message);
+    EXPECT_TRUE(contientDebut(journal, ligneErreur));
+    EXPECT_FALSE(journal.contient(tentative));
+  }
+  // The update sent through OpenSQL ran once.
+  EXPECT_EQ(valeur("SELECT valeur FROM compteur"), "1");
+  EXPECT_EQ(premiere(*sgbd_, L"SELECT 'encore là'"), L"encore là");
+}
+
+TEST_F(Reprise, PasswordDigestsNeverReachTheLog) {
+  std::wstring const empreinte = L"0123456789abcdef0123456789ABCDEF";
+  JournalDeTest journal;
+  EXPECT_TRUE(echec([&] {
+    sgbd_->OpenSQL(L"SELECT * FROM table_absente WHERE motdepasse = '" + empreinte + L"'");
+  }).leve);
+  sgbd_->ExecSQL(L"UPDATE compteur SET valeur = length('" + empreinte + L"')");
+  bool masque = false;
+  for (std::wstring const& ligne : journal.lignes()) {
+    EXPECT_EQ(ligne.find(L"0123456789abcdef"), std::wstring::npos) << toUtf8(ligne);
+    masque = masque || ligne.find(L"'********'") != std::wstring::npos;
+  }
+  EXPECT_TRUE(masque);
+  EXPECT_EQ(valeur("SELECT valeur FROM compteur"), "32");
+}
+
+TEST_F(Reprise, AUniqueViolationInsideATransactionRaisesAtOnce) {
+  sgbd_->BeginTransaction();
+  sgbd_->ExecSQL(L"INSERT INTO uniques(code) VALUES ('a')");
+  std::string const avant = valeur("SELECT last_value FROM cle_uniques");
+  JournalDeTest journal;
+  Echec const e = echec([&] { sgbd_->ExecSQL(L"INSERT INTO uniques(code) VALUES ('a')"); });
+  EXPECT_EQ(e.base, L"Erreur");
+  EXPECT_NE(e.message.find(L"uniques_code_key"), std::wstring::npos) << toUtf8(e.message);
+  // One INSERT reached the server: the sequence moved by one.
+  EXPECT_EQ(std::stoll(valeur("SELECT last_value FROM cle_uniques")), std::stoll(avant) + 1);
+  EXPECT_FALSE(journal.contient(tentative));
+  EXPECT_TRUE(sgbd_->EnTransaction());
+  sgbd_->Rollback();
+  EXPECT_EQ(valeur("SELECT count(*) FROM uniques"), "0");
+  sgbd_->ExecSQL(L"INSERT INTO uniques(code) VALUES ('b')");
+  EXPECT_EQ(valeur("SELECT count(*) FROM uniques"), "1");
+}
+
+TEST_F(Reprise, AScriptLeavingItsOwnBlockOpenIsRolledBack) {
+  EXPECT_TRUE(echec([&] {
+    sgbd_->ExecSQL(L"BEGIN; INSERT INTO lignes VALUES (1); INSERT INTO table_absente VALUES (1);");
+  }).leve);
+  // The next statement runs alone and is committed at once.
+  sgbd_->ExecSQL(L"INSERT INTO lignes VALUES (2)");
+  EXPECT_EQ(valeur("SELECT string_agg(n::text, ',') FROM lignes"), "2");
+}
+
+TEST_F(Reprise, ALinkLostBetweenTwoStatementsIsResetOnceWithItsSettings) {
+  std::string const ancien = pid();
+  boost::shared_ptr<bd::Vue> const avant = sgbd_->OpenSQL(L"SELECT generate_series(1, 2) AS n");
+  tueServeur(ancien);
+  JournalDeTest journal;
+  boost::shared_ptr<bd::Vue> const vue = sgbd_->OpenSQL(
+      L"SELECT pg_backend_pid() AS pid, 'été ✓' AS texte, current_setting('DateStyle') AS dates,"
+      L" current_setting('client_encoding') AS encodage, current_setting('standard_conforming_strings') AS chaines,"
+      L" '05/04/2024'::date AS jour");
+  EXPECT_NE(toUtf8(vue->ValeurColonne(L"pid").Chaine()), ancien);
+  EXPECT_EQ(vue->ValeurColonne(L"texte").Chaine(), L"été ✓");
+  EXPECT_EQ(vue->ValeurColonne(L"dates").Chaine(), L"ISO, DMY");
+  EXPECT_EQ(vue->ValeurColonne(L"encodage").Chaine(), L"UTF8");
+  EXPECT_EQ(vue->ValeurColonne(L"chaines").Chaine(), L"on");
+  EXPECT_EQ(vue->ValeurColonne(L"jour").Chaine(), L"05/04/2024 00:00:00");
+  EXPECT_TRUE(contientDebut(journal, ligneErreur));
+  EXPECT_TRUE(journal.contient(tentative));
+  EXPECT_TRUE(journal.contient(reussie));
+  EXPECT_TRUE(sgbd_->EstConnecte());
+  // A view of the old link is still whole.
+  avant->DeplaceSur(1);
+  EXPECT_EQ(avant->ValeurColonne(L"n").Entier(), 2);
+}
+
+TEST_F(Reprise, AStatementThatFailsAgainAfterTheResetRaisesWithBothTexts) {
+  tueServeur(pid());
+  JournalDeTest journal;
+  Echec const e = echec([&] { sgbd_->ExecSQL(L"SELECT * FROM table_absente"); });
+  EXPECT_EQ(e.base, L"Erreur");
+  EXPECT_TRUE(commencePar(e.message,
+                          L"Impossible de se reconnecter au serveur et de réexécuter la requête malgré une tentative de "
+                          L"reconnexion.\nPGRES_FATAL_ERROR\n"))
+      << toUtf8(e.message);
+  EXPECT_TRUE(journal.contient(reussie));
+}
+
+TEST_F(Reprise, AResetThatFailsIsReportedAndTheNextStatementTriesAgain) {
+  std::string const nom = base().nom();
+  BaseDeTest::administre("ALTER DATABASE " + nom + " ALLOW_CONNECTIONS false");
+  tueServeur(pid());
+  {
+    JournalDeTest journal;
+    Echec const e = echec([&] { sgbd_->ExecSQL(L"INSERT INTO lignes VALUES (1)"); });
+    EXPECT_EQ(e.base, L"PostgreSQL");
+    EXPECT_EQ(e.message, L"Impossible de se reconnecter au serveur");
+    EXPECT_TRUE(journal.contient(tentative));
+    EXPECT_FALSE(journal.contient(reussie));
+    EXPECT_FALSE(sgbd_->EstConnecte());
+  }
+  BaseDeTest::administre("ALTER DATABASE " + nom + " ALLOW_CONNECTIONS true");
+  sgbd_->ExecSQL(L"INSERT INTO lignes VALUES (2)");
+  EXPECT_TRUE(sgbd_->EstConnecte());
+  EXPECT_EQ(valeur("SELECT string_agg(n::text, ',') FROM lignes"), "2");
+}
+
+TEST_F(Reprise, ALinkLostInsideATransactionLosesItWhole) {
+  sgbd_->BeginTransaction();
+  sgbd_->ExecSQL(L"INSERT INTO lignes VALUES (1)");
+  tueServeur(pid());
+  JournalDeTest journal;
+  Echec const perdue = echec([&] { sgbd_->ExecSQL(L"INSERT INTO lignes VALUES (2)"); });
+  EXPECT_EQ(perdue.base, L"PostgreSQL");
+  EXPECT_EQ(perdue.message, transactionPerdue);
+  EXPECT_TRUE(journal.contient(reussie));
+  EXPECT_TRUE(sgbd_->EstConnecte());
+
+  // Until the caller ends it, nothing runs outside the transaction it
+  // believes open, and it cannot be committed.
+  EXPECT_EQ(echec([&] { sgbd_->ExecSQL(L"INSERT INTO lignes VALUES (3)"); }).message, transactionPerdue);
+  EXPECT_EQ(echec([&] { sgbd_->Commit(); }).message, transactionPerdue);
+  EXPECT_TRUE(sgbd_->EnTransaction());
+  sgbd_->Rollback();
+  EXPECT_FALSE(sgbd_->EnTransaction());
+  EXPECT_EQ(valeur("SELECT count(*) FROM lignes"), "0");
+
+  sgbd_->ExecSQLTrans(L"INSERT INTO lignes VALUES (4)");
+  EXPECT_EQ(valeur("SELECT string_agg(n::text, ',') FROM lignes"), "4");
+}
+
+}  // namespace
+}  // namespace zyl::test

@@ -1,0 +1,109 @@
+// One statement sent to PostgreSQL, and the rows of its result.
+//
+// The query holds the connection's libpq handle (not owned) and its SQL
+// text, sends the text in one PQexec and keeps the whole result until it
+// is destroyed; reading rows never touches the connection again.
+//
+// Failures throw except::BDException, after an ERREUR line with the
+// server's message (password digests masked):
+//   - the link was lost (PQstatus CONNECTION_BAD afterwards) and no
+//     transaction was open before sending: the link is reset and the text
+//     sent once more; "Impossible de se reconnecter au serveur" (base
+//     "PostgreSQL") when the reset fails, "Impossible de se reconnecter au
+//     serveur et de réexécuter la requête malgré une tentative de
+//     reconnexion." + status + server message (base "Erreur") when the
+//     second attempt fails too;
+//   - the link was lost inside a transaction: the link is reset but the
+//     text is not sent again; "La connexion au serveur a été perdue : la
+//     transaction en cours est annulée." (base "PostgreSQL");
+//   - any other failure (SQL error, empty text, a command through OpenSQL):
+//     nothing is sent again; "La requête a échoué." + status + server
+//     message (base "Erreur"). Outside a transaction of the framework, a
+//     transaction block the text left open on the server is rolled back
+//     first.
+//
+// Values come from the server's text form, typed by the column's type:
+// booleans (t/f, anything else null), integers (64 bits, NULL as null),
+// floating numbers (NULL as 0.0), dates and times (datetime::FromSQL, NULL
+// as the null date-time), and texts for every other type (NULL as "").
+// Columns are found by name in lower case (the server's form of unquoted
+// names); ColonneExiste compares the name exactly. Reads outside the rows
+// or columns give the null value, the empty text, or a null cell.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zyl/variant.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace zyl::bd {
+
+class PostgresRequete {
+ public:
+  // transactionOuverte: the framework's transaction flag of the connection.
+  PostgresRequete(pg_conn* connexion, std::wstring const& sql, bool transactionOuverte = false);
+  ~PostgresRequete();
+  PostgresRequete(PostgresRequete const&) = delete;
+  PostgresRequete& operator=(PostgresRequete const&) = delete;
+
+  // Runs the text as a query (it must give rows), indexes the columns and
+  // stands on row 0; the row count.
+  int OpenSQL();
+  // Runs the text as a command (rows or not).
+  void ExecSQL();
+  // The connection's current error message.
+  std::wstring MessageErreur() const;
+  // True after a failure that lost the link inside a transaction.
+  bool transactionPerdue() const { return perteEnTransaction; }
+
+  void First();
+  void Last();
+  // Without bound.
+  void Next();
+  // Stops at row 0.
+  void Prior();
+  void DeplaceSur(int ligne);
+  bool IsOver() const;
+  int RecordCount() const;
+
+  // By name, lower-cased first; an unknown name throws except::BDException
+  // "Le champ <name> n'existe pas.".
+  int NumeroChamp(std::wstring const& nom) const;
+  // The name exactly as the server gives it.
+  bool ColonneExiste(std::wstring const& nom) const;
+  // Distinct column names (two columns of one name count once).
+  int NbChamps() const;
+  std::wstring NomChamp(int colonne) const;
+  bool ChampNul(std::wstring const& nom) const;
+  std::wstring ValeurChaine(std::wstring const& nom) const;
+  int ValeurEntiere(std::wstring const& nom) const;
+  Variant ValeurChamp(std::wstring const& nom) const;
+  Variant ValeurChamp(int colonne) const;
+
+ private:
+  void execute(bool lignesAttendues);
+  bool reussi(bool lignesAttendues) const;
+  void remplace(pg_result* nouveau);
+  // The cell exists in the held result.
+  bool dansResultat(int ligne, int colonne) const;
+
+  pg_conn* connexion;
+  pg_result* resultat = nullptr;
+  int ligneCourante = 0;
+  int nbLignes = 0;
+  std::map<std::wstring, int> indexChamps;
+  std::wstring sql;
+  bool transactionOuverte;
+  bool perteEnTransaction = false;
+  // Per column of the result: its name and its type, read once.
+  std::vector<std::wstring> nomsColonnes;
+  std::vector<unsigned int> typesColonnes;
+  // Room for decoding a text value.
+  mutable std::wstring tampon;
+};
+
+}  // namespace zyl::bd

@@ -1,0 +1,121 @@
+// The PostgreSQL connection of the connector plug-in "vessor" (type name
+// "Postgres"), over libpq.
+//
+// Connecte opens the link from the stored parameters, passed to libpq as
+// keyword/value pairs (nothing is quoted, so any password works); the
+// session always runs in UTF-8, with the day-first ISO date style and
+// standard conforming strings, settings that a reset of the link keeps.
+// After connecting it reads the schema version and explores the tables
+// and columns once; largeurMax, NomsTables and NomsColonnes answer from
+// that exploration.
+//
+// Every statement is run by a PostgresRequete (see there for the one
+// retry after a lost link). Statement texts are logged at DEBUG with their
+// duration, password digests masked; the password itself is never logged
+// nor sent to observers. Observers receive "Connecté.", "Exploration de la
+// base de données..." and "Déconnexion de <base> sur <serveur>" as
+// log::MsgLog at level Info.
+//
+// When the link is lost inside a transaction, the transaction is gone with
+// it: every later statement is refused until the caller's Rollback (or a
+// new BeginTransaction) ends it, so that nothing runs outside the
+// transaction the caller believes open.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zyl/bd/FabriqueSGBD.h"
+#include "zyl/bd/Sgbd.h"
+#include "zyl/textes.h"
+
+struct pg_conn;
+
+namespace zyl::bd {
+
+class PostgresRequete;
+
+class SgbdPostgres : public Sgbd {
+ public:
+  // Unconnected; the port keeps its 16 bits.
+  SgbdPostgres(std::wstring const& nom, std::wstring const& fichier, std::wstring const& serveur,
+               std::uint16_t port, std::wstring const& login, std::wstring const& password,
+               std::wstring const& cartographieBaseurl, std::wstring const& suiviBaseurl);
+  // Closes a link still open, silently (owners call Deconnecte first).
+  ~SgbdPostgres() override;
+
+  // The sequence "cle_<table>": its next value, its current value in this
+  // session (a server error before the first nextval). 0 without a row.
+  // The table must be an identifier (EstIdentifiant), else BDException.
+  int getCle(std::wstring const& table) override;
+  int readCle(std::wstring const& table) override;
+
+  // A connection refused (server, database, login or password) throws
+  // except::BDException with libpq's message; the failed handle is kept
+  // until Deconnecte or the next attempt. An earlier link is closed first.
+  void Connecte(std::wstring const& application) override;
+  // The same with a libpq connection text; its own keywords override the
+  // session settings above. A text libpq cannot read throws
+  // except::BDException "La chaîne de connexion est mal formée." (libpq's
+  // message would quote the text).
+  void ConnecteChaine(std::wstring const& chaine) override;
+  void Deconnecte() override;
+  void ExecSQL(std::wstring const& sql) const override;
+  // The view stands on the first row and stays readable after the link is
+  // reset or closed.
+  boost::shared_ptr<Vue> OpenSQL(std::wstring const& sql) const override;
+  bool EstConnecte() override;
+  std::wstring TypeBase() override;
+
+  // The width of a character column: table + "." + column looked up
+  // without regard to case (a table outside schema "public" as
+  // "schema.table"); 0 for a varchar without limit; 32, after a DEBUG line,
+  // for a column the exploration does not hold.
+  int largeurMax(std::wstring const& table, std::wstring const& colonne) override;
+  // The base tables of schemas "public" and "facture", each name once.
+  std::vector<std::wstring> NomsTables() override;
+  std::vector<std::wstring> NomsColonnes(std::wstring const& table) override;
+  std::wstring SQLCleSuivante(std::wstring const& table) override;
+  std::wstring SQLCleCourante(std::wstring const& table) override;
+  // 't' and 'f', quotes included.
+  std::wstring LitteralBooleen(bool valeur) override;
+  // Up to the first NUL; single quotes doubled, nothing else changed (the
+  // session has standard conforming strings); no surrounding quotes.
+  std::wstring EchappeChaine(std::wstring const& texte) override;
+  void ExecBeginTransaction() const override;
+  void ExecCommit() const override;
+  void ExecRollback() const override;
+
+ private:
+  // Opens the link with keyword/value pairs (expand: the value of "dbname"
+  // may be a whole connection text), then the connection steps.
+  void ouvre(std::vector<std::pair<std::string, std::string>> const& parametres, bool expand);
+  void ferme() noexcept;
+  // Refuses any statement while a transaction lost with its link is not
+  // ended.
+  void verifieTransaction() const;
+  // Runs the query, noting a transaction lost with the link.
+  void execute(PostgresRequete& requete, bool lignesAttendues) const;
+  // The schema version (2.6 or 2.7.n) into the base's numbers.
+  void LitVersion();
+  // Tables, columns and text widths of the explored schemas.
+  void ExploreBase();
+
+  pg_conn* connexion = nullptr;
+  std::map<std::wstring, int, LessIgnoreCase> largeurs;
+  std::map<std::wstring, std::vector<std::wstring>, LessIgnoreCase> colonnes;
+  std::vector<std::wstring> tables;
+  mutable bool transactionPerdue = false;
+};
+
+// The factory the plug-in gives the framework.
+class ConstruitPostgres : public ConstruitSGBD {
+ public:
+  Sgbd* Cree(std::wstring const& nom, std::wstring const& fichier, std::wstring const& serveur, std::uint16_t port,
+             std::wstring const& login, std::wstring const& password, std::wstring const& cartographieBaseurl,
+             std::wstring const& suiviBaseurl) override;
+};
+
+}  // namespace zyl::bd
