@@ -1,5 +1,6 @@
-// Test support: a row set held in memory, columns matched without regard to
-// case; a position or a column outside the table throws std::out_of_range.
+// Test support: a row set held in memory; column names are matched without
+// regard to case, and a row or a column outside the table throws
+// std::out_of_range, as a database view refuses them.
 #pragma once
 
 #include <stdexcept>
@@ -23,10 +24,14 @@ class VueMemoire : public bd::Vue {
   int NombreLignes() const override { return static_cast<int>(lignes_.size()); }
   std::wstring NomColonne(int colonne) const override { return colonnes_.at(static_cast<std::size_t>(colonne)); }
   Variant ValeurColonne(int colonne) const override {
+    if (position_ < 0) throw std::out_of_range("ligne hors de la vue");
     return lignes_.at(static_cast<std::size_t>(position_)).at(static_cast<std::size_t>(colonne));
   }
   Variant ValeurColonne(std::wstring const& colonne) const override { return ValeurColonne(indice(colonne)); }
-  void Premier() const override { position_ = 0; }
+  void Premier() const override {
+    position_ = 0;
+    ++premiers_;
+  }
   bool EstFini() const override { return position_ >= NombreLignes(); }
   void Suivant() const override { ++position_; }
   void Precedent() const override { --position_; }
@@ -37,6 +42,9 @@ class VueMemoire : public bd::Vue {
     }
     return false;
   }
+
+  // How many times the view was moved to its first row.
+  int premiers() const { return premiers_; }
 
  private:
   int indice(std::wstring const& colonne) const {
@@ -49,6 +57,7 @@ class VueMemoire : public bd::Vue {
   std::vector<std::wstring> colonnes_;
   std::vector<Ligne> lignes_;
   mutable int position_ = 0;
+  mutable int premiers_ = 0;
 };
 
 }  // namespace zyl::test
