@@ -289,10 +289,9 @@ Variant PostgresRequete::ValeurChamp(int colonne) const {
     case Famille::Texte:
       break;
   }
-  // Decoded into the query's buffer, which the value then copies once (the
-  // server sends no NUL inside a text).
+  // Decoded into the query's buffer, which the value then copies once.
   if (!decodeUtf8(texte, longueur, tampon)) return Variant(depuisUtf8(texte, longueur));
-  return Variant(tampon.c_str());
+  return Variant(tampon);
 }
 
 }  // namespace zyl::bd

@@ -23,6 +23,27 @@ void annuleEnSilence(bd::Sgbd const& base) noexcept {
   }
 }
 
+// The names every object knows, made once: a field looked up or created
+// for each loaded row would otherwise build its name each time.
+std::wstring const& nomEstActif() {
+  static std::wstring const nom = L"estactif";
+  return nom;
+}
+
+std::wstring const& nomEstInactif() {
+  static std::wstring const nom = L"estinactif";
+  return nom;
+}
+
+// A cell of the view's current row, read only when the map builds its
+// field: the value is then made in place, with no null value made first
+// and no copy.
+struct CelluleDeVue {
+  bd::Vue const& vue;
+  int colonne;
+  operator Variant() const { return vue.ValeurColonne(colonne); }
+};
+
 }  // namespace
 
 Objet::Objet(boost::shared_ptr<bd::Sgbd> base, bool nouveau) : nouveau(nouveau), base(std::move(base)) {
@@ -64,7 +85,7 @@ void Objet::FixeCle() {
   modifies.insert(L"cle");
 }
 
-void Objet::FixeTypeReels() { champs[L"estactif"].Convertit(Variant::tBooleen); }
+void Objet::FixeTypeReels() { champs[nomEstActif()].Convertit(Variant::tBooleen); }
 
 std::wstring Objet::litteral(Variant const& valeur) const {
   if (valeur.TypeReel() == Variant::tChaine) return L"'" + base->EchappeChaine(valeur.Chaine()) + L"'";
@@ -117,8 +138,9 @@ void Objet::LitChampsNatifs(bd::Vue*) {}
 void Objet::LitChampsLies(bd::Vue*) {}
 
 void Objet::CreeChampsCalcules() {
-  bool const actif = champs[L"estactif"].Booleen();
-  champs[L"estinactif"] = Variant(!actif);
+  bool const inactif = !champs[nomEstActif()].Booleen();
+  auto const [champ, cree] = champs.try_emplace(nomEstInactif(), inactif);
+  if (!cree) champ->second = Variant(inactif);
 }
 
 void Objet::CreeLiensSerialisation() {}
@@ -175,7 +197,12 @@ void Objet::setValeur(std::wstring const& nom, std::wstring const& texte) {
 
 void Objet::Charge(boost::shared_ptr<bd::Vue> vue) {
   int const colonnes = vue->NombreColonnes();
-  for (int i = 0; i < colonnes; ++i) champs[vue->NomColonne(i)] = vue->ValeurColonne(i);
+  for (int i = 0; i < colonnes; ++i) {
+    // A column whose name differs from an earlier one only in case feeds
+    // the same field, which keeps its first name.
+    auto const [champ, cree] = champs.try_emplace(vue->NomColonne(i), CelluleDeVue{*vue, i});
+    if (!cree) champ->second = vue->ValeurColonne(i);
+  }
   FixeTypeReels();
   CreeChampsCalcules();
 }

@@ -1,5 +1,6 @@
 #include "zyl/textes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -98,15 +99,18 @@ wchar_t majusculeAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cas
 }  // namespace
 
 bool LessIgnoreCase::operator()(std::wstring const& gauche, std::wstring const& droite) const {
-  // The end of a text ranks above every character, so on an equal prefix
-  // the longer text comes first.
-  for (std::size_t i = 0; i < gauche.size(); ++i) {
-    if (i >= droite.size()) return true;
+  std::size_t const commun = std::min(gauche.size(), droite.size());
+  for (std::size_t i = 0; i < commun; ++i) {
+    // Names mostly match unit for unit: only differing units are compared
+    // upper-cased.
+    if (gauche[i] == droite[i]) continue;
     const auto g = static_cast<std::uint32_t>(majusculeAscii(gauche[i]));
     const auto d = static_cast<std::uint32_t>(majusculeAscii(droite[i]));
     if (g != d) return g < d;
   }
-  return false;
+  // The end of a text ranks above every character, so on an equal prefix
+  // the longer text comes first.
+  return gauche.size() > droite.size();
 }
 
 }  // namespace zyl

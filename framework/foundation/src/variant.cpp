@@ -385,8 +385,13 @@ Variant& Variant::operator+=(Variant const& autre) {
 bool Variant::operator==(Variant const& autre) const { return Chaine() == autre.Chaine(); }
 
 wchar_t const* Variant::ChaineC() const {
-  chaineC = Chaine();
-  return chaineC.c_str();
+  std::wstring texte = Chaine();
+  if (chaineC) {
+    *chaineC = std::move(texte);
+  } else {
+    chaineC = std::make_unique<std::wstring>(std::move(texte));
+  }
+  return chaineC->c_str();
 }
 
 std::wostream& Variant::ToStream(std::wostream& flux) const { return flux << Chaine(); }

@@ -141,8 +141,9 @@ class Variant : public gere_flux {
  private:
   // Never null.
   std::unique_ptr<variant> corps;
-  // The storage behind ChaineC().
-  mutable std::wstring chaineC;
+  // The storage behind ChaineC(), made by its first call, so that the
+  // values that never need it (nearly all) stay small.
+  mutable std::unique_ptr<std::wstring> chaineC;
 };
 
 // The body of a Variant: one class per kind (variantNull, variantChaine,
