@@ -1,0 +1,105 @@
+// Two processes: a second instance finds the first one's window by its
+// class and raises it; once the first is killed (SIGKILL) the name is free
+// again.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "vcl/testing/Fixture.h"
+#include "vcl/wingui/user.h"
+#include "zylwin/kernel.h"
+#include "zylwin/process.h"
+#include "zylwin/text.h"
+#include "zyltest/DossierTemporaire.h"
+
+namespace vcl {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The output of a running child, read until it holds a text.
+bool attendsSortie(zylwin::Processus& p, std::string& lu, const std::string& texte, int fois = 1) {
+  const auto limite = std::chrono::steady_clock::now() + 30s;
+  auto compte = [&] {
+    int n = 0;
+    for (auto pos = lu.find(texte); pos != std::string::npos; pos = lu.find(texte, pos + 1)) ++n;
+    return n;
+  };
+  while (compte() < fois) {
+    if (std::chrono::steady_clock::now() > limite || p.attends(20ms) == zylwin::Attente::Terminee) {
+      lu += p.litSortie();
+      return compte() >= fois;
+    }
+    lu += p.litSortie();
+  }
+  return true;
+}
+
+int lanceSecond() {
+  zylwin::Processus second({zylwin::utf8VersWide(VCL_INSTANCE_ENFANT), L"second"});
+  if (!second.demarre() || second.attends(30s) != zylwin::Attente::Terminee) return -1;
+  return second.codeSortie().value_or(-1);
+}
+
+class Instance : public test::TestVcl {
+ protected:
+  void SetUp() override { ASSERT_TRUE(zylwin::SetEnv(L"XDG_RUNTIME_DIR", dossier_.chemin().wstring())); }
+  void TearDown() override {
+    zylwin::SetEnv(L"XDG_RUNTIME_DIR", std::nullopt);
+    test::TestVcl::TearDown();
+  }
+  zyl::test::DossierTemporaire dossier_{"zr"};
+};
+
+TEST_F(Instance, TheSecondFindsAndRaisesTheFirstAndAKilledFirstFreesTheName) {
+  EXPECT_EQ(zylwin::FindWindowW(L"TFenetreUnique", nullptr), nullptr);
+  EXPECT_EQ(lanceSecond(), 0);
+
+  zylwin::Processus premier({zylwin::utf8VersWide(VCL_INSTANCE_ENFANT), L"premier"});
+  ASSERT_TRUE(premier.demarre());
+  std::string sortie;
+  ASSERT_TRUE(attendsSortie(premier, sortie, "PRET")) << sortie << premier.litErreurs();
+
+  // Another process finds it by its class (the name is compared ignoring
+  // case, as window classes are).
+  const zylwin::HWND h = zylwin::FindWindowW(L"tfenetreunique", nullptr);
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(zylwin::IsWindow(h));
+  EXPECT_EQ(zylwin::PostMessageW(h, zylwin::WM_USER, 0, 0), zylwin::FALSE);  // not shared
+
+  // The second instance raises it and ends with 1.
+  EXPECT_EQ(lanceSecond(), 1);
+  EXPECT_TRUE(attendsSortie(premier, sortie, "ACTIVE")) << sortie;
+  // So does this process.
+  EXPECT_TRUE(zylwin::SetForegroundWindow(h));
+  EXPECT_TRUE(attendsSortie(premier, sortie, "ACTIVE", 2)) << sortie;
+
+  // Killed without a chance to clean up, it frees the name at once.
+  ASSERT_EQ(::kill(premier.pid(), SIGKILL), 0);
+  ASSERT_EQ(premier.attends(30s), zylwin::Attente::Terminee);
+  EXPECT_EQ(zylwin::FindWindowW(L"TFenetreUnique", nullptr), nullptr);
+  EXPECT_FALSE(zylwin::SetForegroundWindow(h));
+  EXPECT_EQ(lanceSecond(), 0);
+
+  // And a new first instance takes it again.
+  zylwin::Processus nouveau({zylwin::utf8VersWide(VCL_INSTANCE_ENFANT), L"premier"});
+  std::string autreSortie;
+  ASSERT_TRUE(attendsSortie(nouveau, autreSortie, "PRET"));
+  EXPECT_NE(zylwin::FindWindowW(L"TFenetreUnique", nullptr), nullptr);
+  EXPECT_EQ(lanceSecond(), 1);
+}
+
+TEST_F(Instance, ClosingTheMainFormEndsRunAndTheFormsLeftAreFreedAtTheEnd) {
+  zylwin::Processus p({zylwin::utf8VersWide(VCL_INSTANCE_ENFANT), L"ferme"});
+  ASSERT_EQ(p.attends(30s), zylwin::Attente::Terminee) << p.litErreurs();
+  EXPECT_EQ(p.codeSortie(), 0);
+  // Freed after the entry point returned, the last created first.
+  EXPECT_EQ(p.litSortie(), "FIN 1\nDETRUITE autre\nDETRUITE principale\n");
+}
+
+}  // namespace
+}  // namespace vcl
