@@ -36,6 +36,12 @@ class ApplicationQt : public QApplication {
   }
 };
 
+// Whoever needs Qt first, drawing or a window, makes this application.
+[[maybe_unused]] const bool fabriqueInstallee = [] {
+  DefinitFabriqueApplicationQt([](int& argc, char** argv) -> QApplication* { return new ApplicationQt(argc, argv); });
+  return true;
+}();
+
 TLogSink& puits() {
   // Never freed: the forms still open at the end are freed after the
   // static objects, and use it.
@@ -102,19 +108,6 @@ TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
   if (initialise_ && qGuiApp != nullptr) return;
-  if (QCoreApplication::instance() == nullptr) {
-    const char* plateforme = std::getenv("QT_QPA_PLATFORM");
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool affichage = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-    if ((plateforme == nullptr || *plateforme == '\0') && !affichage) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Lives as long as the process: Qt keeps pointers to these arguments.
-    static int argc = 1;
-    static char nom[] = "zyl";
-    static char* argv[] = {nom, nullptr};
-    static ApplicationQt* application = new ApplicationQt(argc, argv);
-    (void)application;
-  }
   AssureGui();
   QGuiApplication::setQuitOnLastWindowClosed(false);
   if (!initialise_) {

@@ -16,6 +16,15 @@ namespace detail {
 void appliqueTableDesFaces();
 }  // namespace detail
 
+namespace {
+FabriqueApplicationQt& fabrique() {
+  static FabriqueApplicationQt f = nullptr;
+  return f;
+}
+}  // namespace
+
+void DefinitFabriqueApplicationQt(FabriqueApplicationQt f) { fabrique() = f; }
+
 void AssureGui() {
   static bool fait = false;
   if (fait && qGuiApp != nullptr) return;
@@ -29,7 +38,7 @@ void AssureGui() {
     static int argc = 1;
     static char nom[] = "zyl";
     static char* argv[] = {nom, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
+    static QApplication* application = fabrique() ? fabrique()(argc, argv) : new QApplication(argc, argv);
     (void)application;
   } else if (qGuiApp == nullptr) {
     throw Exception(L"L'application Qt existante ne permet ni dessin ni fenêtre");

@@ -3,7 +3,15 @@
 // application object at start-up.
 #pragma once
 
+class QApplication;
+
 namespace vcl {
+
+// Makes the QApplication when AssureGui needs one. The forms layer installs
+// the one that carries the application's last exception net; without it a
+// plain QApplication is made. argc and argv live as long as the process.
+using FabriqueApplicationQt = QApplication* (*)(int& argc, char** argv);
+void DefinitFabriqueApplicationQt(FabriqueApplicationQt fabrique);
 
 // Creates the process's QApplication when none exists yet (with the
 // "offscreen" platform when no display is reachable and QT_QPA_PLATFORM is
