@@ -1,7 +1,9 @@
 // 100,000 rows of a table of addresses loaded as business objects through
 // ChargeListe and the PostgreSQL connector, next to the same rows read
 // through bare libpq (every cell fetched once). The goal: ChargeListe
-// under three times the bare read.
+// under three times the bare read. The connector's own share is measured
+// apart: every cell's value and column name read through its view, as a
+// business object's Charge reads them.
 //
 // The connector is loaded as a program loads it, from the connectors folder
 // of the build ("Postgres"); without it the ChargeListe benchmark reports
@@ -18,6 +20,7 @@
 
 #include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
 #include "zyl/chemins.h"
 #include "zyl/except.h"
 #include "zyl/metier/ChargeListe.h"
@@ -101,6 +104,37 @@ void BM_ChargeListe(benchmark::State& etat) {
   sgbd->Deconnecte();
 }
 BENCHMARK(BM_ChargeListe)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LectureVue(benchmark::State& etat) {
+  Donnees& d = donnees();
+  if (!d.base) {
+    etat.SkipWithError(("no test server: " + d.erreur).c_str());
+    return;
+  }
+  boost::shared_ptr<zyl::bd::Sgbd> sgbd;
+  try {
+    sgbd = connexion(*d.base);
+  } catch (zyl::except::ZYLException const& e) {
+    etat.SkipWithError(zyl::toUtf8(std::wstring(e.getTitre()) + L" : " + e.getMessage()).c_str());
+    return;
+  }
+  std::wstring const sql = zyl::toUtf16(requete);
+  for (auto _ : etat) {
+    boost::shared_ptr<zyl::bd::Vue> const vue = sgbd->OpenSQL(sql);
+    int const colonnes = vue->NombreColonnes();
+    for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
+      for (int c = 0; c < colonnes; ++c) {
+        std::wstring nom = vue->NomColonne(c);
+        zyl::Variant valeur = vue->ValeurColonne(c);
+        benchmark::DoNotOptimize(nom);
+        benchmark::DoNotOptimize(valeur);
+      }
+    }
+  }
+  etat.SetItemsProcessed(etat.iterations() * nombreLignes);
+  sgbd->Deconnecte();
+}
+BENCHMARK(BM_LectureVue)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LibpqNu(benchmark::State& etat) {
   Donnees& d = donnees();
