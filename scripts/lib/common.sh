@@ -27,6 +27,11 @@ zyl_salt() {
 
 zyl_jobs() { nproc 2>/dev/null || echo 2; }
 
+# ccache: paths relative to the checkout, so that clones in other folders
+# share the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ZYL_ROOT}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+
 # zyl_build DIR [cmake arguments...]: configure (once) and build everything.
 zyl_build() {
   local dir=$1; shift
