@@ -25,7 +25,8 @@ zyl_salt() {
   if [ -n "${ZYL_SEL_MOTDEPASSE:-}" ]; then printf '%s' "$ZYL_SEL_MOTDEPASSE"; else zyl_default ZYL_SEL_MOTDEPASSE; fi
 }
 
-zyl_jobs() { nproc 2>/dev/null || echo 2; }
+# ZYL_JOBS caps the parallel jobs of builds and test runs.
+zyl_jobs() { if [ -n "${ZYL_JOBS:-}" ]; then echo "$ZYL_JOBS"; else nproc 2>/dev/null || echo 2; fi; }
 
 # ccache: paths relative to the checkout, so that clones in other folders
 # share the cache.

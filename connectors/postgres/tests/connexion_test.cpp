@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "SoutienPostgres.h"
+#include "zyl/test/Postgres.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"

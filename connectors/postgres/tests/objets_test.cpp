@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SoutienPostgres.h"
+#include "zyl/test/Postgres.h"
 #include "zyl/metier/ChargeListe.h"
 #include "zyl/metier/Objet.h"
 

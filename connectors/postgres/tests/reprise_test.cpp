@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SoutienPostgres.h"
+#include "zyl/test/Postgres.h"
 
 namespace zyl::test {
 namespace {

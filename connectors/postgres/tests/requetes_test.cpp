@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SoutienPostgres.h"
+#include "zyl/test/Postgres.h"
 #include "zyl/log.h"
 
 namespace zyl::test {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "VueMemoire.h"
+#include "zyl/test/VueMemoire.h"
 #include "zyl/except.h"
 #include "zyl/textes.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "SgbdEnregistreur.h"
-#include "Soutien.h"
+#include "zyl/test/SgbdEnregistreur.h"
+#include "zyl/test/Soutien.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/bd/Sgbd.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "LecturePython.h"
-#include "Soutien.h"
+#include "zyl/test/Soutien.h"
 #include "zyl/CSV.h"
 #include "zyl/except.h"
 #include "zyltest/DossierTemporaire.h"

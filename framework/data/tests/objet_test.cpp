@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "SgbdEnregistreur.h"
-#include "Soutien.h"
-#include "VueMemoire.h"
+#include "zyl/test/SgbdEnregistreur.h"
+#include "zyl/test/Soutien.h"
+#include "zyl/test/VueMemoire.h"
 #include "zyl/except.h"
 #include "zyl/metier/Objet.h"
 #include "zyl/valeurphysique.h"

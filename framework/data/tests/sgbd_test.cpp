@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "SgbdEnregistreur.h"
-#include "Soutien.h"
-#include "VueMemoire.h"
+#include "zyl/test/SgbdEnregistreur.h"
+#include "zyl/test/Soutien.h"
+#include "zyl/test/VueMemoire.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/except.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "LecturePython.h"
-#include "Soutien.h"
+#include "zyl/test/Soutien.h"
 #include "zyl/chemins.h"
 #include "zyl/except.h"
 #include "zyl/metier/Objet.h"

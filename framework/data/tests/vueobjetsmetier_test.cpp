@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Soutien.h"
+#include "zyl/test/Soutien.h"
 #include "zyl/metier/Objet.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "VueMemoire.h"
+#include "zyl/test/VueMemoire.h"
 #include "zyl/etats/EcranEnregistreur.h"
 #include "zyl/etats/ObjText.h"
 #include "zyl/etats/Operation.h"

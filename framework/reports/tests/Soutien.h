@@ -13,11 +13,12 @@
 
 #include <boost/make_shared.hpp>
 
-#include "VueMemoire.h"
+#include "zyl/test/VueMemoire.h"
 #include "zyl/etats/EcranEnregistreur.h"
 #include "zyl/etats/etat.h"
 #include "zyl/etats/forme.h"
 #include "zyl/log.h"
+#include "zyl/test/JournalDeTest.h"
 #include "zylwin/text.h"
 #include "zyltest/DossierTemporaire.h"
 
@@ -59,47 +60,5 @@ inline std::vector<std::pair<int, std::wstring>> textes(etats::EcranEnregistreur
   for (auto const& a : e.Appels(L"TraceTexteEnMM")) t.emplace_back(a.page, a.texte);
   return t;
 }
-
-// Points the logger at a fresh file for the life of the object.
-class JournalDeTest {
- public:
-  JournalDeTest() : fichier_(dossier_.chemin() / "test.log") {
-    log::libere();
-    log::init(versWide(fichier_), log::Debug, log::TailleMaxiPlafond);
-    log::get();
-  }
-  ~JournalDeTest() {
-    log::libere();
-    log::init(L"", log::Debug, 0);
-  }
-  JournalDeTest(JournalDeTest const&) = delete;
-  JournalDeTest& operator=(JournalDeTest const&) = delete;
-
-  // The lines written so far, without their "[date] " prefix.
-  std::vector<std::wstring> lignes() const {
-    std::vector<std::wstring> resultat;
-    std::wstring const tout = zylwin::latin1VersWide(litFichier(fichier_));
-    std::size_t debut = 0;
-    while (debut < tout.size()) {
-      std::size_t fin = tout.find(L"\r\n", debut);
-      if (fin == std::wstring::npos) fin = tout.size();
-      std::wstring ligne = tout.substr(debut, fin - debut);
-      auto const crochet = ligne.find(L"] ");
-      resultat.push_back(crochet == std::wstring::npos ? ligne : ligne.substr(crochet + 2));
-      debut = fin + 2;
-    }
-    return resultat;
-  }
-  // How many lines are exactly that text.
-  int compte(std::wstring const& ligne) const {
-    int n = 0;
-    for (auto const& l : lignes()) n += l == ligne ? 1 : 0;
-    return n;
-  }
-
- private:
-  DossierTemporaire dossier_;
-  std::filesystem::path fichier_;
-};
 
 }  // namespace zyl::test

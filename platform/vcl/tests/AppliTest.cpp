@@ -53,29 +53,4 @@ Boite boiteEncre(TCanvas* canvas, TColor fond) {
   return b;
 }
 
-std::string lance(const std::vector<std::string>& arguments, int* code) {
-  std::vector<std::wstring> args;
-  for (const auto& a : arguments) args.push_back(zylwin::utf8VersWide(a));
-  zylwin::Processus p(args);
-  if (!p.demarre()) {
-    if (code != nullptr) *code = -1;
-    return {};
-  }
-  std::string sortie;
-  while (p.attends(std::chrono::milliseconds(50)) == zylwin::Attente::DelaiEcoule) sortie += p.litSortie();
-  sortie += p.litSortie();
-  if (code != nullptr) *code = p.codeSortie().value_or(-1);
-  return sortie;
-}
-
-bool programmeDisponible(const std::string& nom) {
-  const char* chemin = std::getenv("PATH");
-  std::istringstream dossiers(chemin != nullptr ? chemin : "/usr/bin:/bin");
-  std::string dossier;
-  while (std::getline(dossiers, dossier, ':')) {
-    if (!dossier.empty() && ::access((dossier + "/" + nom).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
 }  // namespace vcl::test

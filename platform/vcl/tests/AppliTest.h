@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vcl/graphics/Color.h"
+#include "zyltest/Outils.h"
 
 namespace vcl {
 class TBitmap;
@@ -28,11 +29,8 @@ struct Boite {
 };
 Boite boiteEncre(TCanvas* canvas, TColor fond);
 
-// Runs a program with fixed arguments (no shell) and returns its standard
-// output; the exit code goes to *code when given.
-std::string lance(const std::vector<std::string>& arguments, int* code = nullptr);
-
-// Whether a program can be found in PATH.
-bool programmeDisponible(const std::string& nom);
+// Running tools (pdfinfo, zbarimg...) is the shared test support's.
+using zyl::test::lance;
+using zyl::test::programmeDisponible;
 
 }  // namespace vcl::test

@@ -59,23 +59,8 @@ class Impression : public ::testing::Test {
 
 bool popplerDisponible() { return test::programmeDisponible("pdfinfo") && test::programmeDisponible("pdftotext"); }
 
-// "Pages" and the page size in points, as pdfinfo gives them.
-struct InfosPdf {
-  int pages = 0;
-  double largeur = 0, hauteur = 0;
-};
-
-InfosPdf infos(const fs::path& pdf) {
-  const std::string sortie = test::lance({"pdfinfo", pdf.string()});
-  InfosPdf r;
-  std::smatch m;
-  if (std::regex_search(sortie, m, std::regex(R"(Pages:\s+(\d+))"))) r.pages = std::stoi(m[1]);
-  if (std::regex_search(sortie, m, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"))) {
-    r.largeur = std::stod(m[1]);
-    r.hauteur = std::stod(m[2]);
-  }
-  return r;
-}
+using zyl::test::InfosPdf;
+InfosPdf infos(const fs::path& pdf) { return zyl::test::infosPdf(pdf); }
 
 TEST_F(Impression, WithoutCupsOnlyTheVirtualPrintersAreListed) {
   TPrinter p;
@@ -145,7 +130,7 @@ TEST_F(Impression, TwoPageA4JobGivesTwoA4PagesWithTheirTexts) {
   EXPECT_EQ(i.pages, 2);
   EXPECT_EQ(i.largeur, 595);
   EXPECT_EQ(i.hauteur, 842);
-  const std::string texte = test::lance({"pdftotext", "-enc", "UTF-8", attendu.string(), "-"});
+  const std::string texte = zyl::test::textePdf(attendu);
   EXPECT_NE(texte.find("Lettre de voiture LV2024"), std::string::npos) << texte;
   EXPECT_NE(texte.find("Deuxième page"), std::string::npos) << texte;
 

@@ -3,7 +3,7 @@
 // connections list, so that a test can tell two builds apart.
 #include <string>
 
-#include "SgbdEnregistreur.h"
+#include "zyl/test/SgbdEnregistreur.h"
 #include "zyl/bd/FabriqueSGBD.h"
 
 #define ZYL_TEXTE_(x) #x

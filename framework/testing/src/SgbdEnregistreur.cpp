@@ -1,6 +1,6 @@
-#include "SgbdEnregistreur.h"
+#include "zyl/test/SgbdEnregistreur.h"
 
-#include "VueMemoire.h"
+#include "zyl/test/VueMemoire.h"
 #include "zyl/except.h"
 #include "zyl/log.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Soutien.h"
+#include "zyl/test/Soutien.h"
 #include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
