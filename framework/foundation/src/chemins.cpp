@@ -145,6 +145,8 @@ std::wstring chemins::get(std::wstring const& nom) {
 
 std::wstring chemins::fichierParams() { return get(kFichierParams); }
 
+std::wstring chemins::fichierConfiguration(std::wstring const& nomFichier) { return get(L"config") + nomFichier; }
+
 void chemins::log() {
   for (auto const& [nom, valeur] : table()) zyl::log::info(L"Le chemin " + nom + L" a été résolu en " + valeur);
 }

@@ -104,6 +104,7 @@ TEST_F(CheminsTest, ValeursParDefautSousLeDossierDeDonneesDeLUtilisateur) {
   };
   for (auto const& [nom, valeur] : attendus) EXPECT_EQ(chemins::get(nom), valeur) << u8(nom);
   EXPECT_EQ(chemins::fichierParams(), racine + L"conf/params.xml");
+  EXPECT_EQ(chemins::fichierConfiguration(L"chargeur.xml"), racine + L"conf/chargeur.xml");
   EXPECT_TRUE(journal_.lignes().empty());
 }
 

@@ -41,6 +41,11 @@ class chemins {
   static std::wstring get(std::wstring const& nom);
   // The full path of the main parameter file.
   static std::wstring fichierParams();
+  // The path of a settings file of the "config" folder ("chargeur.xml",
+  // "depot_import.xml"...). Every reader and writer of such a file builds
+  // its path here, so the open parameter file is always named by the same
+  // text. nomFichier is a plain name fixed by the code.
+  static std::wstring fichierConfiguration(std::wstring const& nomFichier);
   // Writes one line per name, in name order, to the log: "Le chemin <nom> a
   // été résolu en <valeur>".
   static void log();

@@ -1,0 +1,50 @@
+#include "zyl/nombrecellule.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "zyl/except.h"
+
+namespace zyl {
+
+namespace {
+
+[[noreturn]] void refuse(std::wstring const& cellule) {
+  throw except::ZYLException(L"Erreur à l'importation", L"Valeur numérique incorrecte : " + cellule, L"");
+}
+
+}  // namespace
+
+std::optional<double> nombreCellule(std::wstring const& cellule) {
+  std::wstring texte = cellule;
+  // Blanks as the CSV cells carry them: spaces, tabs, no-break spaces.
+  auto const blanc = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\u00A0'; };
+  texte.erase(texte.begin(), std::find_if_not(texte.begin(), texte.end(), blanc));
+  texte.erase(std::find_if_not(texte.rbegin(), texte.rend(), blanc).base(), texte.end());
+  if (texte.empty()) return std::nullopt;
+
+  auto const virgules = std::count(texte.begin(), texte.end(), L',');
+  auto const points = std::count(texte.begin(), texte.end(), L'.');
+  if (virgules == 1 && points == 0) std::replace(texte.begin(), texte.end(), L',', L'.');
+  else if (virgules != 0) refuse(cellule);
+
+  // Only the characters of a plain decimal number reach the conversion, so
+  // "inf", "nan" and hexadecimal forms are refused here.
+  std::string etroit;
+  for (wchar_t c : texte) {
+    bool const permis = (c >= L'0' && c <= L'9') || c == L'.' || c == L'-' || c == L'+' || c == L'e' || c == L'E';
+    if (!permis) refuse(cellule);
+    etroit.push_back(static_cast<char>(c));
+  }
+  char const* debut = etroit.data();
+  char const* const fin = etroit.data() + etroit.size();
+  if (*debut == '+') ++debut;
+  if (debut == fin || *debut == '+') refuse(cellule);
+  double valeur = 0;
+  auto const [reste, erreur] = std::from_chars(debut, fin, valeur, std::chars_format::general);
+  if (erreur != std::errc() || reste != fin || !std::isfinite(valeur)) refuse(cellule);
+  return valeur;
+}
+
+}  // namespace zyl

@@ -1,0 +1,79 @@
+// Ready ORDER BY texts: what a list operation may append after ORDER BY.
+#include "zyl/metier/tri/OrdreSQL.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zyl/except.h"
+
+namespace {
+
+using zyl::metier::tri::EstOrdreValide;
+using zyl::metier::tri::VerifieOrdre;
+
+TEST(OrdreSQL, AccepteLesListesDeTri) {
+  std::vector<std::wstring> const valides = {
+      L"",
+      L"   ",
+      L"nom",
+      L"nom ASC",
+      L"datecreation desc, nom asc",
+      L"lv.numero DESC NULLS LAST",
+      L"base.lv.numero nulls first",
+      L"1, 2 DESC",
+      L"SUBSTR(destinataire_codepostal, 1, 2) ASC, poidstotal DESC",
+      L"tournee_nom ASC, id DESC",
+      L"lower(trim(nom)) ASC",
+      L"now()",
+      L"\tnom\r\n,\nville",
+  };
+  for (auto const& t : valides) EXPECT_TRUE(EstOrdreValide(t)) << std::string(t.begin(), t.end());
+}
+
+// Each of these would let the text change what the statement does, or is
+// not a sort list at all.
+TEST(OrdreSQL, RefuseCeQuiNEstPasUneListe) {
+  std::vector<std::wstring> const invalides = {
+      L"nom; DELETE FROM lv",
+      L"numero; DROP TABLE lv",
+      L"nom -- commentaire",
+      L"nom /* x */",
+      L"'a'",
+      L"nom || 'x'",
+      L"$1",
+      L"$$x$$",
+      L"nom\\",
+      L"nom,",
+      L",nom",
+      L"nom ASC DESC",
+      L"nom NULLS",
+      L"nom NULLS MIDDLE",
+      L"f(",
+      L"f(a,)",
+      L"a.",
+      L".a",
+      L"a b",
+      L"1 + 1",
+      L"(nom)",
+      L"nom = 1",
+      L"-1",
+      L"x(((((((((((((((((((((((((((((((1)))))))))))))))))))))))))))))))",
+      L"ñom",
+  };
+  for (auto const& t : invalides) EXPECT_FALSE(EstOrdreValide(t)) << std::string(t.begin(), t.end());
+}
+
+TEST(OrdreSQL, LeRefusNommeLeTexte) {
+  try {
+    VerifieOrdre(L"nom; DELETE FROM lv");
+    FAIL() << "no exception";
+  } catch (zyl::except::ZYLException const& e) {
+    EXPECT_STREQ(e.getTitre(), L"Erreur");
+    EXPECT_STREQ(e.getMessage(), L"Clé de tri invalide : nom; DELETE FROM lv");
+  }
+  EXPECT_NO_THROW(VerifieOrdre(L"nom ASC"));
+}
+
+}  // namespace

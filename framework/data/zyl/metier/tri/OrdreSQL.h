@@ -1,0 +1,27 @@
+// Ready ORDER BY texts handed to list operations ("nom ASC, datecreation
+// DESC", "SUBSTR(destinataire_codepostal, 1, 2) ASC, poidstotal DESC") go into
+// SQL as they stand, so they are checked first: the text must be a sort list.
+//
+//   liste      := element { "," element }
+//   element    := expression [ ASC | DESC ] [ NULLS ( FIRST | LAST ) ]
+//   expression := identifiant { "." identifiant }      a column, maybe dotted
+//               | entier                               a column position
+//               | identifiant "(" [ expression { "," expression } ] ")"
+//
+// Keywords are read without regard to case; blanks may surround every token.
+// Nothing else is accepted: no quote, semicolon, comment, '$', backslash or
+// operator. An empty or blank text is a valid empty list (no ORDER BY).
+#pragma once
+
+#include <string>
+
+namespace zyl::metier::tri {
+
+// Whether the text parses as a sort list.
+bool EstOrdreValide(std::wstring const& ordre);
+
+// Throws except::ZYLException ("Erreur", "Clé de tri invalide : " + ordre)
+// when the text does not parse as a sort list.
+void VerifieOrdre(std::wstring const& ordre);
+
+}  // namespace zyl::metier::tri

@@ -1,0 +1,22 @@
+// Numbers read from the cells of imported CSV files (weights, prices). The
+// files come from many tools, some of which write a decimal comma, so one
+// reader decides what a numeric cell may hold. After trimming blanks:
+//   - a number with "." as the decimal point ("12.5", "-3", "1e3");
+//   - or, when the text holds exactly one "," and no ".", that comma as the
+//     decimal point ("12,5").
+// A blank cell has no value (the caller applies its default). Anything else
+// ("12,5 kg", "1,234.5", "nan") is refused.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zyl {
+
+// The cell's number, or nothing for a blank cell. Throws
+// except::ZYLException ("Erreur à l'importation", "Valeur numérique
+// incorrecte : " + cellule) for any other text, and for a number that is
+// not finite.
+std::optional<double> nombreCellule(std::wstring const& cellule);
+
+}  // namespace zyl
