@@ -1,0 +1,52 @@
+// Test support of the shipper side: working as a sender of the test
+// database, as the shipper module and its import program do.
+//
+// The seed's demo sender has the login "demo" and the password "demo".
+// AvecChargeur gives each test the named folders of an installation, a
+// "chargeur.xml" naming that sender (password enciphered, as the module
+// writes it) and a connected connection of the PostgreSQL connector on the
+// suite's fresh database.
+#pragma once
+
+#include <string>
+
+#include "zyl/test/Postgres.h"
+
+namespace zyl::test {
+
+// Writes section "connexion" of "chargeur.xml" in the "config" folder:
+// "login" in clear, "motdepasse" enciphered; saved to disk, and left as the
+// open parameter file.
+void ecritChargeur(std::wstring const& login, std::wstring const& motDePasse);
+
+// Creates a sender usable for logging in (tiers and expediteur rows), with
+// the digest the library sends for that password; returns its id.
+int creeExpediteur(BaseDeTest const& base, std::string const& login, std::wstring const& motDePasse,
+                   std::string const& nom = "Autre Expéditeur");
+
+// The id of a sender by its login; throws when there is none.
+int idExpediteur(BaseDeTest const& base, std::string const& login);
+
+template <class Suite>
+class AvecChargeur : public AvecBase<Suite> {
+ protected:
+  using AvecBase<Suite>::base;
+
+  void SetUp() override {
+    ecritChargeur(L"demo", L"demo");
+    sgbd_->Connecte(L"bavrin_test");
+  }
+  void TearDown() override {
+    if (sgbd_->EstConnecte()) sgbd_->Deconnecte();
+  }
+
+  // The first cell of a query, read apart from the connection under test.
+  static std::string valeur(std::string const& sql) { return base().connecte().valeur(sql).value_or("<null>"); }
+  static void execute(std::string const& sql) { base().connecte().execute(sql); }
+  static int demo() { return idExpediteur(base(), "demo"); }
+
+  Installation installation_;
+  boost::shared_ptr<bd::Sgbd> sgbd_ = creePostgres(base());
+};
+
+}  // namespace zyl::test

@@ -1,0 +1,216 @@
+// Party addresses: the validation table, what insert and update write, the
+// normaliser on every write, and writes limited to the sender's and its
+// book's addresses.
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include "zyl/bavrin/adresse.h"
+#include "zyl/test/Chargeur.h"
+#include "zyl/test/SgbdEnregistreur.h"
+#include "zyl/test/VueMemoire.h"
+
+namespace zyl::test {
+namespace {
+
+using bavrin::adresse;
+
+TEST(AdresseRegles, TheFirstBrokenRuleIsReported) {
+  struct Cas {
+    std::map<std::wstring, std::wstring> champs;
+    std::wstring message;  // empty: accepted
+  };
+  std::map<std::wstring, std::wstring> const bonne = {
+      {L"libelle", L"Siège"}, {L"pays", L"fr"}, {L"ligne1", L"1 RUE X"}, {L"codepostal", L"69007"}, {L"ville", L"LYON"}};
+  auto sans = [&](std::initializer_list<wchar_t const*> noms) {
+    auto champs = bonne;
+    for (auto nom : noms) champs.erase(nom);
+    return champs;
+  };
+  auto avec = [&](wchar_t const* nom, std::wstring const& valeur) {
+    auto champs = bonne;
+    champs[nom] = valeur;
+    return champs;
+  };
+  std::vector<Cas> const cas = {
+      {bonne, L""},
+      {sans({L"libelle", L"ville"}), L"Le libellé de l'adresse est obligatoire"},
+      {avec(L"libelle", L""), L"Le libellé de l'adresse est obligatoire"},
+      {avec(L"libelle", L" "), L""},
+      {sans({L"pays"}), L"Le pays de l'adresse est obligatoire"},
+      {sans({L"ligne1"}), L"La première ligne de l'adresse est obligatoire"},
+      {sans({L"codepostal"}), L"Le code postal de l'adresse est obligatoire"},
+      {avec(L"codepostal", L"6900"), L"Le code postal de l'adresse est incorrect"},
+      {avec(L"codepostal", L"690 7"), L"Le code postal de l'adresse est incorrect"},
+      {avec(L"codepostal", L"69007 "), L"Le code postal de l'adresse est incorrect"},
+      {[&] { auto c = avec(L"pays", L"be"); c[L"codepostal"] = L"1000"; return c; }(), L""},
+      {[&] { auto c = avec(L"pays", L"FR"); c[L"codepostal"] = L"1000"; return c; }(), L""},
+      {sans({L"ville"}), L"La ville de l'adresse est obligatoire"},
+  };
+  for (Cas const& c : cas) {
+    adresse a(boost::make_shared<SgbdEnregistreur>(), true);
+    std::string trace;
+    for (auto const& [nom, valeur] : c.champs) {
+      a.set(nom, Variant(valeur));
+      trace += toUtf8(nom + L"=" + valeur + L" ");
+    }
+    SCOPED_TRACE(trace);
+    if (c.message.empty()) {
+      EXPECT_NO_THROW(a.ValideContraintesMetier());
+      continue;
+    }
+    try {
+      a.ValideContraintesMetier();
+      ADD_FAILURE() << "accepted";
+    } catch (except::ZYLException const& e) {
+      EXPECT_EQ(std::wstring(e.getTitre()), L"Exception");
+      EXPECT_EQ(std::wstring(e.getMessage()), c.message);
+    }
+  }
+}
+
+TEST(AdresseRegles, TheDefaultAddressIsLabelledSo) {
+  adresse a(boost::make_shared<SgbdEnregistreur>(), false);
+  a.set(L"libelle", Variant(L"Siège"));
+  EXPECT_EQ(a.Label(), L"Siège");
+  a.set(L"defaut", Variant(true));
+  EXPECT_EQ(a.Label(), L"Siège (par défaut)");
+  EXPECT_EQ(a.NomType(), L"");
+}
+
+class Adresse : public AvecChargeur<Adresse> {
+ protected:
+  static void SetUpTestSuite() {
+    AvecChargeur::SetUpTestSuite();
+    autre_ = creeExpediteur(base(), "autre", L"autre");
+    execute("INSERT INTO adresse (idtiers, libelle, ligne1, codepostal, ville, tag) VALUES (" +
+            std::to_string(autre_) + ", 'Ailleurs', '1 RUE X', '75001', 'PARIS', 'etiquette')");
+  }
+
+  boost::shared_ptr<adresse> nouvelle(int idtiers, std::wstring const& libelle) {
+    auto a = boost::make_shared<adresse>(sgbd_, true);
+    a->set(L"idtiers", Variant(idtiers));
+    a->set(L"libelle", Variant(libelle));
+    a->set(L"ligne1", Variant(L"8 rue de l'église"));
+    a->set(L"codepostal", Variant(L"69003"));
+    a->set(L"ville", Variant(L"LYON"));
+    a->set(L"pays", Variant(L"fr"));
+    return a;
+  }
+  // The stored address of that label, loaded as the forms load it.
+  boost::shared_ptr<metier::Objet> chargee(int idtiers, std::wstring const& libelle) {
+    for (auto const& a : adresse::Liste(sgbd_, idtiers)) {
+      if (a->get(L"libelle").Chaine() == libelle) return a;
+    }
+    return nullptr;
+  }
+  static std::string ligne(std::string const& colonnes, std::string const& libelle) {
+    return valeur("SELECT " + colonnes + " FROM adresse WHERE libelle = '" + libelle + "'");
+  }
+  static int appels() {
+    return std::stoi(valeur("SELECT count(*) FROM appelroutine WHERE routine = 'ban.normalizedline'"));
+  }
+
+  static inline int autre_ = 0;
+};
+
+TEST_F(Adresse, InsertNormalisesLineOneAndCutsTagAndName) {
+  int const avant = appels();
+  auto a = nouvelle(demo(), L"Bureau");
+  a->set(L"tag", Variant(std::wstring(60, L't')));
+  a->set(L"nom", Variant(std::wstring(45, L'n')));
+  EXPECT_EQ(a->insert(), 0);
+  EXPECT_EQ(appels() - avant, 1);
+  EXPECT_EQ(ligne("ligne1 || '|' || length(tag) || '|' || length(nom)", "Bureau"), "8 RUE DE L'EGLISE|50|38");
+  EXPECT_TRUE(a->EstNouveau());
+  EXPECT_EQ(a->get(L"id").TypeReel(), Variant::tNul);
+
+  auto b = nouvelle(demo(), L"Annexe");
+  b->set(L"tag", Variant(L""));
+  b->insert();
+  EXPECT_EQ(ligne("'[' || tag || '][' || nom || ']'", "Annexe"), "[][]");
+}
+
+TEST(AdresseRegles, AnInsertWithoutTagNorNameNamesNineColumns) {
+  auto enregistreur = boost::make_shared<SgbdEnregistreur>();
+  enregistreur->repondeur([](std::wstring const& requete) {
+    std::vector<VueMemoire::Ligne> lignes = {{Variant(L"1 RUE X")}};
+    return boost::make_shared<VueMemoire>(std::vector<std::wstring>{L"normalizedline"}, lignes);
+  });
+  adresse a(enregistreur, true);
+  a.set(L"idtiers", Variant(7));
+  a.set(L"ligne1", Variant(L"1 rue x"));
+  a.set(L"tag", Variant(L""));
+  a.insert();
+  ASSERT_EQ(enregistreur->journal().size(), 2u);
+  EXPECT_EQ(enregistreur->journal()[0], L"SELECT * FROM ban.normalizedline('1 rue x');");
+  EXPECT_EQ(enregistreur->journal()[1],
+            L"INSERT INTO adresse(idtiers, libelle, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays) "
+            L"VALUES(7, '', '1 RUE X', '', '', '', '', '', '');");
+}
+
+TEST_F(Adresse, UpdateRewritesTheRowAndSendsTheTagWhole) {
+  nouvelle(demo(), L"Quai")->insert();
+  auto a = chargee(demo(), L"Quai");
+  ASSERT_TRUE(a);
+  int const avant = appels();
+  a->set(L"ligne2", Variant(L"Porte 3"));
+  a->set(L"tag", Variant(L""));
+  a->set(L"nom", Variant(std::wstring(40, L'n')));
+  a->update();
+  EXPECT_EQ(appels() - avant, 1);
+  EXPECT_EQ(ligne("ligne2 || '|[' || tag || ']|' || length(nom)", "Quai"), "Porte 3|[]|38");
+
+  // A tag longer than its column reaches the server whole and is refused.
+  a->set(L"tag", Variant(std::wstring(60, L't')));
+  EXPECT_THROW(a->update(), except::BDException);
+  EXPECT_EQ(ligne("tag", "Quai"), "");
+}
+
+TEST_F(Adresse, AnUnchangedLineIsNotLogged) {
+  JournalDeTest journal;
+  auto a = nouvelle(demo(), L"Court");
+  a->set(L"ligne1", Variant(L"4 RUE HUGO"));
+  a->insert();
+  for (std::wstring const& l : journal.lignes()) EXPECT_FALSE(commencePar(l, L"INFO Ligne d'adresse")) << toUtf8(l);
+  auto b = nouvelle(demo(), L"Long");
+  b->insert();
+  EXPECT_TRUE(journal.contient(L"INFO Ligne d'adresse normalisée : 8 rue de l'église -> 8 RUE DE L'EGLISE"));
+}
+
+// Only the sender's addresses and its book's can be changed or deleted.
+TEST_F(Adresse, AnotherSendersAddressIsNeitherChangedNorDeleted) {
+  auto ailleurs = chargee(autre_, L"Ailleurs");
+  ASSERT_TRUE(ailleurs);
+  ailleurs->set(L"ville", Variant(L"VOLEE"));
+  ailleurs->update();
+  ailleurs->erase();
+  EXPECT_EQ(ligne("ville", "Ailleurs"), "PARIS");
+
+  int const dupont = std::stoi(valeur("SELECT id FROM tiers WHERE reference = 'DEST001'"));
+  nouvelle(dupont, L"Bureau Dupont")->insert();
+  auto livre = chargee(dupont, L"Bureau Dupont");
+  ASSERT_TRUE(livre);
+  livre->set(L"ville", Variant(L"VILLEURBANNE"));
+  livre->update();
+  EXPECT_EQ(ligne("ville", "Bureau Dupont"), "VILLEURBANNE");
+  livre->erase();
+  EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Bureau Dupont'"), "0");
+
+  nouvelle(demo(), L"Temporaire")->insert();
+  chargee(demo(), L"Temporaire")->erase();
+  EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Temporaire'"), "0");
+}
+
+TEST_F(Adresse, ListGivesAPartysAddressesById) {
+  auto const liste = adresse::Liste(sgbd_, demo());
+  ASSERT_GE(liste.size(), 2u);
+  for (std::size_t i = 1; i < liste.size(); ++i) {
+    EXPECT_LT(liste[i - 1]->get(L"id").Entier(), liste[i]->get(L"id").Entier());
+  }
+  EXPECT_EQ(liste[0]->Label(), L"Siège (par défaut)");
+  EXPECT_TRUE(adresse::Liste(sgbd_, 999999).empty());
+}
+
+}  // namespace
+}  // namespace zyl::test
