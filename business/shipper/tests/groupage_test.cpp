@@ -151,6 +151,10 @@ TEST_F(Groupage, WithoutPlannedDateOnlyDueNotesAreJoined) {
   EXPECT_NE(due, future);
   EXPECT_EQ(de(due, "dateclotureprevue = date_trunc('day', localtimestamp)"), "t");
   EXPECT_EQ(saisie()->insert(), due);
+  // An empty date is no date: the note joins the due one.
+  auto vide = saisie();
+  vide->set(L"dateclotureprevue", Variant(L""));
+  EXPECT_EQ(vide->insert(), due);
 }
 
 TEST_F(Groupage, ALinesWeightIsSplitExactly) {
