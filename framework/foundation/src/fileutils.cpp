@@ -49,6 +49,15 @@ bool FileUtils::TesteAccesFichier(std::wstring const& chemin) {
   return lisible;
 }
 
+bool FileUtils::EstFichierLisible(std::wstring const& chemin) {
+  int const fd = ::open(zylwin::nativePathUtf8(chemin).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat infos {};
+  bool const regulier = ::fstat(fd, &infos) == 0 && S_ISREG(infos.st_mode);
+  ::close(fd);
+  return regulier;
+}
+
 bool FileUtils::TesteAccesDossier(std::wstring const& chemin) {
   return zylwin::GetFileAttributesW(chemin) != zylwin::INVALID_FILE_ATTRIBUTES;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "journal_temporaire.h"
 #include "zyl/except.h"
@@ -64,6 +65,27 @@ TEST(FileUtils, AccesAuxFichiersEtAuxDossiers) {
     EXPECT_EQ(FileUtils::TesteAccesFichier(c.chemin), c.fichier) << zylwin::wideVersUtf8(c.chemin);
     EXPECT_EQ(FileUtils::TesteAccesDossier(c.chemin), c.existe) << zylwin::wideVersUtf8(c.chemin);
   }
+}
+
+// Picture readers use EstFichierLisible: a FIFO or a device must be refused
+// without waiting for a writer, a link to a regular file accepted.
+TEST(FileUtils, SeulUnFichierRegulierEstLisible) {
+  zyl::test::DossierTemporaire dossier;
+  std::wstring const racine = versWide(dossier.chemin());
+  dossier.ecrit("logo.png", "x");
+  std::filesystem::create_directory(dossier.chemin() / "sous");
+  ASSERT_EQ(::mkfifo((dossier.chemin() / "tube").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dossier.chemin() / "logo.png", dossier.chemin() / "lien.png");
+
+  struct Cas {
+    std::wstring chemin;
+    bool lisible;
+  } const cas[] = {
+      {racine + L"/logo.png", true}, {racine + L"\\lien.png", true}, {racine + L"/sous", false},
+      {racine + L"/tube", false},    {L"/dev/null", false},           {racine + L"/absent.png", false},
+  };
+  for (auto const& c : cas)
+    EXPECT_EQ(FileUtils::EstFichierLisible(c.chemin), c.lisible) << zylwin::wideVersUtf8(c.chemin);
 }
 
 class VariablesTest : public ::testing::Test {

@@ -22,6 +22,9 @@ class FileUtils {
   // The file can be opened for reading (an empty file counts; a folder
   // does not).
   static bool TesteAccesFichier(std::wstring const& chemin);
+  // A regular file (links followed) that can be opened for reading; never
+  // waits on a FIFO or a device, which are refused.
+  static bool EstFichierLisible(std::wstring const& chemin);
   // Something (file or folder) exists at the path.
   static bool TesteAccesDossier(std::wstring const& chemin);
 
