@@ -19,12 +19,11 @@
 #include "zyl/etats/forme.h"
 #include "zyl/log.h"
 #include "zyl/test/JournalDeTest.h"
+#include "zyl/test/Soutien.h"
 #include "zylwin/text.h"
 #include "zyltest/DossierTemporaire.h"
 
 namespace zyl::test {
-
-inline std::wstring versWide(std::filesystem::path const& chemin) { return zylwin::utf8VersWide(chemin.string()); }
 
 inline std::string litFichier(std::filesystem::path const& chemin) {
   std::ifstream flux(chemin, std::ios::binary);

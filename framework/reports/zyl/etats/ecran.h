@@ -23,6 +23,10 @@ class police;
 // Text alignment; any other value draws as left-aligned.
 enum AligneTexte : int { AligneGauche = 0, AligneCentre = 1, AligneDroite = 2 };
 
+// The fill colour that paints nothing (the platform's clNone): the devices
+// take it as a clear brush, so a figure drawn with it shows its outline only.
+inline constexpr unsigned clNone = 0x1FFFFFFF;
+
 class ecran : public non_copiable {
  public:
   virtual ~ecran();
