@@ -18,6 +18,10 @@ namespace {
 
 EnregistreForme<Tableau> const enregistreTableau(L"Tableau");
 
+// The design-mode grid stops there, whatever the height of a box read from
+// a file: ten metres of 1 mm lines.
+constexpr int kLignesConception = 10000;
+
 void chargePolice(params::param& p, std::wstring const& section, police& cible) {
   if (!p.SectionExists(section)) return;
   p.StartSection(section);
@@ -138,7 +142,8 @@ void Tableau::DessineEnModeConception(ecran& e) const {
   for (colonne const& c : colonnes_) textes.push_back(c.Entete);
   e.ChangePolice(police_);
   double y = suivante(haut);
-  for (; y < bas; y = suivante(y)) ligne(e, std::trunc(gauche), y, textes, true);
+  for (int n = 0; y < bas && n < kLignesConception; ++n, y = suivante(y))
+    ligne(e, std::trunc(gauche), y, textes, true);
 
   e.ChangeCouleurTrace(couleurBordure_);
   std::vector<double> verticales{std::trunc(gauche)};
@@ -147,7 +152,9 @@ void Tableau::DessineEnModeConception(ecran& e) const {
     for (double x : verticales) e.LigneEnMM(x, haut, x, y);
   }
   if (bordureHorizontale_) {
-    for (double h = std::trunc(haut); h < bas; h = suivante(h)) e.LigneEnMM(verticales.front(), h, verticales.back(), h);
+    double h = std::trunc(haut);
+    for (int n = 0; h < bas && n <= kLignesConception; ++n, h = suivante(h))
+      e.LigneEnMM(verticales.front(), h, verticales.back(), h);
   }
 }
 

@@ -193,6 +193,12 @@ TEST(Tableau, GrilleEnModeConception) {
     // The header, then one line a millimetre from 1 to 29.
     EXPECT_EQ(petit.Appels(L"TraceTexteEnMM").size(), 2u * 30u) << hauteur;
   }
+  // A box of a thousand kilometres still ends, after ten metres of grid.
+  t->setTailleEnMM(60, 1e9);
+  EcranEnregistreur immense(210, 297);
+  t->Draw(immense);
+  EXPECT_EQ(immense.Appels(L"TraceTexteEnMM").size(), 2u * 10001u);
+  EXPECT_EQ(immense.Appels(L"LigneEnMM").size(), 3u + 10001u);
 }
 
 TEST(Tableau, Colonnes) {
