@@ -87,14 +87,19 @@ CREATE TABLE contact (
 CREATE INDEX contact_idexpediteur ON contact (idexpediteur);
 
 -- An address-book entry exists only for its owner: when the link goes
--- (its sender is deleted), the entry's party goes too, with its person or
--- company row and its addresses.
+-- (its sender is deleted, or the entry is taken out of the book), the
+-- entry's party goes too, with its person or company row and its
+-- addresses. Only that: a party that is itself a sender is never deleted
+-- this way, even when a book names it, and nothing of another sender's
+-- account or book is touched.
 CREATE FUNCTION contact_supprime_tiers() RETURNS trigger
     LANGUAGE plpgsql
     SET search_path = public, pg_temp
 AS $$
 BEGIN
-    DELETE FROM tiers WHERE id = OLD.idtiers;
+    DELETE FROM tiers t
+     WHERE t.id = OLD.idtiers
+       AND NOT EXISTS (SELECT 1 FROM expediteur e WHERE e.idtiers = t.id);
     RETURN NULL;
 END;
 $$;

@@ -61,7 +61,9 @@ CREATE TABLE traceur.traceur (
 ALTER SEQUENCE traceur.traceur_id_seq OWNED BY traceur.traceur.id;
 
 -- Parcel events. Positions are degrees x 1 000 000. An event whose parcel
--- is deleted is kept without its parcel.
+-- is deleted is kept without its parcel. The parcel's reference and the
+-- lot (the stem of the file the event came from) are stored whole, so
+-- they have no width.
 CREATE SEQUENCE cle_trace;
 CREATE TABLE trace (
     id             integer PRIMARY KEY DEFAULT nextval('cle_trace'),
@@ -70,7 +72,7 @@ CREATE TABLE trace (
     situation      text NOT NULL,
     justification  text NOT NULL DEFAULT '',
     note           varchar(255) NOT NULL DEFAULT '',
-    reference      varchar(35),
+    reference      text,
     lot            text,
     latitude       integer,
     longitude      integer,
@@ -83,6 +85,7 @@ CREATE INDEX trace_idconteneur ON trace (idconteneur);
 CREATE INDEX trace_date ON trace (date);
 
 -- Note reports. A report whose note is deleted is kept without its note.
+-- Reference and lot are stored whole, as for parcel events.
 CREATE SEQUENCE cle_tracereport;
 CREATE TABLE tracereport (
     id             integer PRIMARY KEY DEFAULT nextval('cle_tracereport'),
@@ -91,8 +94,8 @@ CREATE TABLE tracereport (
     situation      text NOT NULL,
     justification  text NOT NULL DEFAULT '',
     note           varchar(255) NOT NULL DEFAULT '',
-    reference      varchar(35),
-    lot            varchar(64),
+    reference      text,
+    lot            text,
     nbanomalies    integer NOT NULL DEFAULT 0,
     idacteur       integer REFERENCES acteurstatique(id),
     idlv           integer REFERENCES lv(id) ON DELETE SET NULL,

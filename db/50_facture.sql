@@ -1,6 +1,7 @@
 -- Invoicing: invoices, invoice lines (one per charge of a note) and the
 -- procedures that keep the lines of a note. Amounts are integer
--- hundredths.
+-- hundredths. Each call of a procedure is recorded, with its arguments,
+-- like the other routines whose full work happens outside this database.
 
 CREATE SEQUENCE facture.facture_id_seq;
 CREATE TABLE facture.facture (
@@ -50,6 +51,11 @@ CREATE PROCEDURE facture.insere_lignedefacture(idexpediteur bigint, idlv bigint,
     SET search_path = facture, public, pg_temp
 AS $$
 BEGIN
+    PERFORM public.noteappel('facture.insere_lignedefacture',
+        concat_ws(' ', COALESCE(insere_lignedefacture.idexpediteur::text, 'NULL'),
+                  COALESCE(insere_lignedefacture.idlv::text, 'NULL'),
+                  COALESCE(insere_lignedefacture.valeur::text, 'NULL'),
+                  COALESCE(insere_lignedefacture.libelle, 'NULL')));
     IF NOT EXISTS (SELECT 1 FROM public.lv l
                     WHERE l.id = insere_lignedefacture.idlv
                       AND l.idexpediteur = insere_lignedefacture.idexpediteur) THEN
@@ -70,6 +76,12 @@ CREATE PROCEDURE facture.insere_lignefacture(idlv bigint, reference varchar, lib
     SET search_path = facture, public, pg_temp
 AS $$
 BEGIN
+    PERFORM public.noteappel('facture.insere_lignefacture',
+        concat_ws(' ', COALESCE(insere_lignefacture.idlv::text, 'NULL'),
+                  COALESCE(insere_lignefacture.reference, 'NULL'),
+                  COALESCE(insere_lignefacture.libelle, 'NULL'),
+                  COALESCE(insere_lignefacture.quantite::text, 'NULL'),
+                  COALESCE(insere_lignefacture.valeur::text, 'NULL')));
     INSERT INTO facture.lignefacture (idlv, reference, libelle, quantite, puht)
     VALUES (insere_lignefacture.idlv, insere_lignefacture.reference,
             COALESCE(insere_lignefacture.libelle, ''), insere_lignefacture.quantite,
@@ -84,6 +96,13 @@ CREATE PROCEDURE facture.modification_lignefacture(idlv bigint, id bigint, refer
     SET search_path = facture, public, pg_temp
 AS $$
 BEGIN
+    PERFORM public.noteappel('facture.modification_lignefacture',
+        concat_ws(' ', COALESCE(modification_lignefacture.idlv::text, 'NULL'),
+                  COALESCE(modification_lignefacture.id::text, 'NULL'),
+                  COALESCE(modification_lignefacture.reference, 'NULL'),
+                  COALESCE(modification_lignefacture.libelle, 'NULL'),
+                  COALESCE(modification_lignefacture.quantite::text, 'NULL'),
+                  COALESCE(modification_lignefacture.valeur::text, 'NULL')));
     IF NOT facture.ligne_modifiable(modification_lignefacture.id) THEN
         RAISE EXCEPTION 'Ligne déjà facturée';
     END IF;
@@ -104,6 +123,7 @@ CREATE PROCEDURE facture.suppression_lignefacture(paires integer[])
     SET search_path = facture, public, pg_temp
 AS $$
 BEGIN
+    PERFORM public.noteappel('facture.suppression_lignefacture', COALESCE(paires::text, 'NULL'));
     IF paires IS NULL OR cardinality(paires) = 0 THEN
         RETURN;
     END IF;

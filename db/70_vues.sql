@@ -352,7 +352,7 @@ CREATE VIEW vuetracecreation AS
 SELECT NULL::integer AS id, c.idlv AS lv_id, c.id AS idconteneur, c.numero AS conteneur_numero,
        l.datecreation AS date, NULL::timestamp AS datesaisie, NULL::text AS situation,
        'CRE'::text AS justification, 'Création'::text AS type,
-       NULL::varchar(255) AS note, NULL::varchar(35) AS reference, NULL::text AS lot,
+       NULL::varchar(255) AS note, NULL::text AS reference, NULL::text AS lot,
        NULL::integer AS latitude, NULL::integer AS longitude,
        NULL::integer AS idacteur, NULL::varchar(50) AS acteur, NULL::integer AS idtraceur
   FROM conteneur c
@@ -362,7 +362,7 @@ CREATE VIEW vuetraceimpression AS
 SELECT NULL::integer AS id, c.idlv AS lv_id, c.id AS idconteneur, c.numero AS conteneur_numero,
        l.dateimpression AS date, NULL::timestamp AS datesaisie, NULL::text AS situation,
        'IMP'::text AS justification, 'Impression'::text AS type,
-       NULL::varchar(255) AS note, NULL::varchar(35) AS reference, NULL::text AS lot,
+       NULL::varchar(255) AS note, NULL::text AS reference, NULL::text AS lot,
        NULL::integer AS latitude, NULL::integer AS longitude,
        NULL::integer AS idacteur, NULL::varchar(50) AS acteur, NULL::integer AS idtraceur
   FROM conteneur c
@@ -373,7 +373,7 @@ CREATE VIEW vuetracecloture AS
 SELECT NULL::integer AS id, c.idlv AS lv_id, c.id AS idconteneur, c.numero AS conteneur_numero,
        l.datecloture AS date, NULL::timestamp AS datesaisie, NULL::text AS situation,
        'CLO'::text AS justification, 'Clôture'::text AS type,
-       NULL::varchar(255) AS note, NULL::varchar(35) AS reference, NULL::text AS lot,
+       NULL::varchar(255) AS note, NULL::text AS reference, NULL::text AS lot,
        NULL::integer AS latitude, NULL::integer AS longitude,
        NULL::integer AS idacteur, NULL::varchar(50) AS acteur, NULL::integer AS idtraceur
   FROM conteneur c

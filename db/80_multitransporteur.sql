@@ -3,7 +3,8 @@
 -- references), shared addresses and sites (schema base) and reference data
 -- (schema ihm: customers and their sites, shipper sites, carriers and
 -- rounds). Texts are empty rather than NULL, so that the find-or-insert
--- lookups, which compare with '=', find the rows they inserted.
+-- lookups, which compare with '=', find the rows they inserted. Address
+-- names are as wide as the customer and site names copied into them.
 -- In the multi-carrier database the search path is base, exp, ihm,
 -- public, so that the bare names adresse, site, tournee and conteneur
 -- reach the base objects.
@@ -13,7 +14,7 @@
 CREATE SEQUENCE exp.adresse_id_seq;
 CREATE TABLE exp.adresse (
     id                 integer PRIMARY KEY DEFAULT nextval('exp.adresse_id_seq'),
-    nom                varchar(38) NOT NULL DEFAULT '',
+    nom                varchar(50) NOT NULL DEFAULT '',
     ligne1             varchar(38) NOT NULL DEFAULT '',
     ligne2             varchar(38) NOT NULL DEFAULT '',
     ligne3             varchar(38) NOT NULL DEFAULT '',
@@ -91,9 +92,9 @@ CREATE TABLE exp.um (
     idot            integer NOT NULL REFERENCES exp.ot(id) ON DELETE CASCADE,
     numero          varchar(35) NOT NULL DEFAULT public.nextnumero('U'),
     poids           integer NOT NULL DEFAULT 0,
-    marchandise     varchar(35),
-    operateur       varchar(35),
-    codebarres      varchar(64),
+    marchandise     varchar(35) NOT NULL DEFAULT '',
+    operateur       varchar(35) NOT NULL DEFAULT '',
+    codebarres      varchar(64) NOT NULL DEFAULT '',
     dateimpression  timestamp
 );
 ALTER SEQUENCE exp.um_id_seq OWNED BY exp.um.id;
@@ -117,7 +118,7 @@ CREATE INDEX reference_libelle ON exp.reference (libelle);
 CREATE SEQUENCE base.adresse_id_seq;
 CREATE TABLE base.adresse (
     id                 integer PRIMARY KEY DEFAULT nextval('base.adresse_id_seq'),
-    nom                varchar(38) NOT NULL DEFAULT '',
+    nom                varchar(50) NOT NULL DEFAULT '',
     ligne1             varchar(38) NOT NULL DEFAULT '',
     ligne2             varchar(38) NOT NULL DEFAULT '',
     ligne3             varchar(38) NOT NULL DEFAULT '',

@@ -5,6 +5,8 @@
 
 \set ON_ERROR_STOP on
 \set QUIET on
+-- The scripts are UTF-8 whatever the client's own encoding (PGCLIENTENCODING).
+\encoding UTF8
 SET client_min_messages = warning;
 
 \if :{?sel}

@@ -7,6 +7,7 @@
 
 \set ON_ERROR_STOP on
 \set QUIET on
+\encoding UTF8
 \o /dev/null
 SET client_min_messages = warning;
 
@@ -290,6 +291,31 @@ SELECT pg_temp.verifie((SELECT quantite = 3 AND montantht = 4500 AND valeur = 15
 CALL facture.suppression_lignefacture('{}'::INTEGER[]);
 SELECT format($t$CALL facture.suppression_lignefacture('{{%s, %s}}'::INTEGER[]);$t$, :idlvdepot, :idligne) \gexec
 SELECT pg_temp.verifie(NOT EXISTS (SELECT 1 FROM facture.lignefacture WHERE id = :idligne), 'suppression d''une ligne de facture');
+SELECT pg_temp.verifie((SELECT array_agg(routine || ' ' || argument ORDER BY id) FROM appelroutine WHERE routine LIKE 'facture.%')
+                       = ARRAY['facture.insere_lignedefacture ' || :idexp || ' ' || :idlvdepot || ' 1250 Transport express',
+                               'facture.insere_lignefacture ' || :idlvdepot || ' HAYON Livraison avec hayon 2 1500',
+                               'facture.modification_lignefacture ' || :idlvdepot || ' ' || :idligne || ' HAYON Hayon 3 1500',
+                               'facture.suppression_lignefacture {}',
+                               'facture.suppression_lignefacture {{' || :idlvdepot || ',' || :idligne || '}}'],
+                       'appels des procédures de facturation enregistrés');
+-- Invalid inputs are refused and leave nothing behind.
+DO $$
+DECLARE
+    note bigint := (SELECT max(id) FROM lv);
+BEGIN
+    BEGIN
+        CALL facture.insere_lignedefacture(-1, note, 100, NULL);
+        RAISE EXCEPTION 'une ligne de tarif a été acceptée pour un autre expéditeur';
+    EXCEPTION WHEN raise_exception THEN
+        IF SQLERRM NOT LIKE '%n''appartient pas%' THEN RAISE; END IF;
+    END;
+    BEGIN
+        CALL facture.suppression_lignefacture('{1, 2, 3}'::INTEGER[]);
+        RAISE EXCEPTION 'un tableau sans paires a été accepté';
+    EXCEPTION WHEN raise_exception THEN
+        IF SQLERRM NOT LIKE 'Paires%' THEN RAISE; END IF;
+    END;
+END $$;
 INSERT INTO etapelitige(idlv, observation, dateobservation, rapporteur)
 VALUES(:idlvdepot, 'Colis abîmé à la livraison', '2024-03-05 10:00:00', 'Jean Dupont');
 INSERT INTO etapelitige(idlv, observation, rapporteur)
@@ -851,5 +877,44 @@ DO $$ BEGIN
     EXCEPTION WHEN foreign_key_violation THEN NULL;
     END;
 END $$;
+
+\echo '== Routines : une entrée invalide chacune'
+-- A batch closing without a number only records the call.
+SELECT count(*) AS nblots FROM lotcloture \gset avant_
+CALL cloture(NULL);
+SELECT pg_temp.verifie((SELECT count(*) FROM lotcloture) = :avant_nblots
+                       AND EXISTS (SELECT 1 FROM appelroutine WHERE routine = 'cloture' AND argument IS NULL),
+                       'clôture sans numéro de lot');
+-- An actor needs a name.
+DO $$ BEGIN
+    BEGIN
+        PERFORM id_acteur(NULL);
+        RAISE EXCEPTION 'id_acteur(NULL) aurait dû échouer';
+    EXCEPTION WHEN not_null_violation THEN NULL;
+    END;
+END $$;
+-- A tracer known by nothing is still one tracer.
+SELECT traceur.id_traceur(NULL, NULL, NULL, NULL, NULL, NULL, NULL) AS premier \gset traceurnul_
+SELECT traceur.id_traceur(NULL, NULL, NULL, NULL, NULL, NULL, NULL) AS second \gset traceurnul_
+SELECT pg_temp.verifie(:traceurnul_premier = :traceurnul_second
+                       AND (SELECT count(*) FROM traceur.traceur
+                             WHERE num_nonnulls(utilisateur, typeposte, nomposte, systeme, adresse, produit, version) = 0) = 1,
+                       'traceur sans aucune valeur');
+-- No line to normalise: none back, the call recorded.
+SELECT normalizedline IS NULL AS vide FROM ban.normalizedline(NULL) \gset lignenulle_
+SELECT pg_temp.verifie(:'lignenulle_vide'::boolean
+                       AND EXISTS (SELECT 1 FROM appelroutine WHERE routine = 'ban.normalizedline' AND argument IS NULL),
+                       'normalisation d''une ligne absente');
+-- A note that does not exist: no round, and nothing excludes it.
+SELECT pg_temp.verifie(synctourneelv(-1) IS NULL, 'tournée d''une note inexistante');
+SELECT pg_temp.verifie(valo.lv_valorisable(-1), 'valorisation d''une note inexistante');
+
+\echo '== Suivi : références et lots longs'
+SELECT repeat('R', 120) AS reference, 'import_' || repeat('x', 193) AS lot \gset long_
+INSERT INTO tracereport(date, situation, justification, reference, lot) VALUES(NOW(), 'POD', 'CFM', :'long_reference', :'long_lot');
+INSERT INTO trace(date, situation, justification, reference, lot) VALUES(NOW(), 'LIV', 'CFM', :'long_reference', :'long_lot');
+SELECT pg_temp.verifie((SELECT length(lot) = 200 AND reference = :'long_reference' FROM tracereport WHERE id = currval('cle_tracereport'))
+                       AND (SELECT length(lot) = 200 AND reference = :'long_reference' FROM trace WHERE id = currval('cle_trace')),
+                       'référence et lot de suivi gardés entiers');
 
 \echo 'requetes.sql : toutes les requêtes ont abouti'

@@ -11,6 +11,7 @@
 
 \set ON_ERROR_STOP on
 \set QUIET on
+\encoding UTF8
 SET client_min_messages = warning;
 \o /dev/null
 
@@ -146,6 +147,11 @@ INSERT INTO exp.ot(idadresseexpedition, idadressedestination, idconsignation, po
 VALUES(:idexped, :idexped, :idconsignation, 't', 0, 5000);
 
 INSERT INTO exp.um(idot, poids, marchandise, operateur) VALUES(currval('exp.ot_id_seq'), 800, 'Retour', '');
+SELECT pg_temp.verifie((SELECT codebarres = '' FROM exp.um WHERE id = currval('exp.um_id_seq')), 'code-barres absent stocké vide');
+INSERT INTO exp.um(idot, poids) VALUES(currval('exp.ot_id_seq'), 0);
+SELECT pg_temp.verifie((SELECT marchandise = '' AND operateur = '' AND codebarres = '' FROM exp.um WHERE id = currval('exp.um_id_seq')),
+                       'textes absents d''une unité stockés vides');
+DELETE FROM exp.um WHERE id = currval('exp.um_id_seq');
 SELECT currval('exp.ot_id_seq') AS idot2 \gset
 INSERT INTO exp.consignation(idtournee)
 SELECT id
@@ -213,6 +219,20 @@ UPDATE base.site SET nom = 'Entrepôt Nord' WHERE id = :idsite2;
 UPDATE adresse SET nom = 'EPICERIE ENTREPOT', ligne1 = '8 BD DE PARIS', ligne2 = '', ligne3 = '', codepostal = '13003', ville = 'MARSEILLE', pays = 'fr', tag = 'nord', contact_nom = 'Luc', contact_telephone = '0491000001', contact_email = 'luc@example.org' WHERE id = :idadr2;
 SELECT * FROM ihm.vuesite_expediteur
 \g
+
+\echo '== Noms de 50 caractères : client, adresse de son site, site expéditeur'
+SELECT 'Société Coopérative des Épiceries Fines de Corrèze' AS nom \gset long_
+SELECT pg_temp.verifie(length(:'long_nom') = 50, 'nom de 50 caractères');
+INSERT INTO ihm.client(reference, nom) VALUES('CLI050', :'long_nom');
+INSERT INTO ihm.adresse_site(nom, ligne1, ligne2, ligne3, codepostal, ville, pays, tag, contact_nom, contact_telephone, contact_email) VALUES(:'long_nom', '9 RUE DU PORT', '', '', '13002', 'MARSEILLE', 'fr', '', '', '', '');INSERT INTO ihm.site_client(nom, idadresse, idclient) VALUES('Siège', currval('base.adresse_id_seq'), currval('ihm.client_id_seq'));UPDATE ihm.client SET idsiteclientdefaut = currval('base.site_id_seq') WHERE id = currval('ihm.client_id_seq');
+SELECT pg_temp.verifie((SELECT nom = :'long_nom' AND adresse_nom = :'long_nom' FROM ihm.vueclient WHERE reference = 'CLI050'),
+                       'client et adresse de son site au nom de 50 caractères');
+UPDATE base.site SET nom = :'long_nom' WHERE id = (SELECT min(id) FROM ihm.site_expediteur);
+SELECT nom AS sitenom, adresse_ligne1 AS ligne1, adresse_codepostal AS codepostal, adresse_ville AS ville, adresse_pays AS pays
+  FROM ihm.vuesite_expediteur ORDER BY id LIMIT 1 \gset site_
+INSERT INTO exp.adresse(nom, ligne1, ligne2, ligne3, codepostal, ville, pays, tag, contact_nom, contact_telephone, contact_email)VALUES(:'site_sitenom', :'site_ligne1', '', '', :'site_codepostal', :'site_ville', :'site_pays', '', '', '', '');
+SELECT id AS idexplong FROM exp.adresse WHERE exp.adresse.nom =  :'site_sitenom' AND exp.adresse.ligne1 = :'site_ligne1' AND exp.adresse.ligne2 = '' AND exp.adresse.ligne3 = '' AND exp.adresse.codepostal = :'site_codepostal' AND exp.adresse.ville = :'site_ville' AND exp.adresse.pays = :'site_pays' AND exp.adresse.tag = '' AND exp.adresse.contact_nom = '' AND exp.adresse.contact_telephone = '' AND exp.adresse.contact_email = '' \gset
+SELECT pg_temp.verifie((SELECT nom FROM exp.adresse WHERE id = :idexplong) = :'long_nom', 'expédition au nom d''un site de 50 caractères');
 
 \echo '== Adresses de base (noms sans schéma)'
 INSERT INTO adresse(nom, ligne1, ligne2, ligne3, codepostal, ville, pays, tag)

@@ -8,6 +8,7 @@
 
 \set ON_ERROR_STOP on
 \set QUIET on
+\encoding UTF8
 SET client_min_messages = warning;
 
 \if :{?sel}
@@ -58,11 +59,9 @@ BEGIN
             ('public', 'marchandise', 'libelle', 35), ('public', 'instructions', 'libelle', 70),
             ('public', 'operateur', 'libelle', 35),
             ('public', 'acteurstatique', 'nom', 50),
-            ('public', 'trace', 'note', 255), ('public', 'trace', 'reference', 35),
-            ('public', 'tracereport', 'note', 255), ('public', 'tracereport', 'reference', 35),
-            ('public', 'tracereport', 'lot', 64),
+            ('public', 'trace', 'note', 255), ('public', 'tracereport', 'note', 255),
             ('valo', 'tarif', 'reference', 35), ('valo', 'tarif', 'libelle', 100),
-            ('exp', 'adresse', 'nom', 38), ('exp', 'adresse', 'ligne1', 38), ('exp', 'adresse', 'codepostal', 10),
+            ('exp', 'adresse', 'nom', 50), ('exp', 'adresse', 'ligne1', 38), ('exp', 'adresse', 'codepostal', 10),
             ('exp', 'adresse', 'ville', 38), ('exp', 'adresse', 'pays', 3),
             ('exp', 'adresse', 'contact_telephone', 32), ('exp', 'adresse', 'contact_email', 128),
             ('exp', 'ot', 'instructions', 70), ('exp', 'ot', 'message', 70),
@@ -70,9 +69,10 @@ BEGIN
             ('exp', 'um', 'marchandise', 35), ('exp', 'um', 'operateur', 35), ('exp', 'um', 'codebarres', 64),
             ('exp', 'tournee', 'nom', 38), ('ihm', 'tournee', 'nom', 38),
             ('ihm', 'client', 'reference', 35), ('ihm', 'client', 'nom', 50),
-            ('base', 'adresse', 'nom', 38), ('base', 'adresse', 'ligne1', 38),
+            ('base', 'adresse', 'nom', 50), ('base', 'adresse', 'ligne1', 38),
             ('base', 'adresse', 'codepostal', 10), ('base', 'adresse', 'ville', 38),
-            ('base', 'adresse', 'pays', 3), ('ihm', 'adresse_site', 'ligne1', 38)
+            ('base', 'adresse', 'pays', 3), ('ihm', 'adresse_site', 'nom', 50),
+            ('ihm', 'adresse_site', 'ligne1', 38), ('base', 'site', 'nom', 50)
         ) AS c(schema, tab, col, largeur)
     LOOP
         SELECT c.data_type, c.character_maximum_length AS longueur, t.table_type
@@ -88,6 +88,36 @@ BEGIN
            OR trouve.longueur IS DISTINCT FROM cas.largeur THEN
             RAISE EXCEPTION 'Colonne %.%.% : % % (%) au lieu de character varying(%)',
                 cas.schema, cas.tab, cas.col, trouve.data_type, trouve.longueur, trouve.table_type, cas.largeur;
+        END IF;
+    END LOOP;
+END;
+$$;
+
+-- Texts stored whole (no program measures them), and texts that are
+-- never NULL, so that lookups comparing with '=' find them.
+DO $$
+DECLARE
+    cas record;
+    trouve record;
+BEGIN
+    FOR cas IN
+        SELECT * FROM (VALUES
+            ('public', 'trace', 'reference', 'text', false), ('public', 'trace', 'lot', 'text', false),
+            ('public', 'tracereport', 'reference', 'text', false), ('public', 'tracereport', 'lot', 'text', false),
+            ('exp', 'um', 'marchandise', 'character varying', true),
+            ('exp', 'um', 'operateur', 'character varying', true),
+            ('exp', 'um', 'codebarres', 'character varying', true)
+        ) AS c(schema, tab, col, type, videnonnul)
+    LOOP
+        SELECT c.data_type, c.is_nullable, c.column_default INTO trouve
+          FROM information_schema.columns c
+         WHERE c.table_schema = cas.schema AND c.table_name = cas.tab AND c.column_name = cas.col;
+        IF NOT FOUND OR trouve.data_type <> cas.type THEN
+            RAISE EXCEPTION 'Colonne %.%.% : % au lieu de %', cas.schema, cas.tab, cas.col, trouve.data_type, cas.type;
+        END IF;
+        IF cas.videnonnul AND (trouve.is_nullable <> 'NO' OR trouve.column_default NOT LIKE '''''::%') THEN
+            RAISE EXCEPTION 'Colonne %.%.% : NOT NULL DEFAULT '''' attendu (% %)',
+                cas.schema, cas.tab, cas.col, trouve.is_nullable, trouve.column_default;
         END IF;
     END LOOP;
 END;
@@ -618,6 +648,8 @@ DECLARE
     note integer;
     colis integer;
     carnet integer[];
+    autre integer;
+    entreeautre integer;
 BEGIN
     INSERT INTO adressestatique (nom, ligne1, codepostal, ville, pays) VALUES ('VERIF', 'L1', '69007', 'LYON', 'fr');
     adr := currval('cle_adressestatique');
@@ -674,6 +706,18 @@ BEGIN
     END;
     DELETE FROM lv WHERE idexpediteur = idexp;
     SELECT array_agg(c.idtiers) INTO carnet FROM contact c WHERE c.idexpediteur = idexp;
+    -- Another sender, with a book entry of its own, whose party the first
+    -- sender's book also names.
+    INSERT INTO tiers (reference) VALUES ('VERIF-B');
+    autre := currval('cle_tiers');
+    INSERT INTO expediteur (idtiers, login, nomcomplet) VALUES (autre, 'verif_b', 'Autre expéditeur');
+    INSERT INTO adresse (idtiers, nom) VALUES (autre, 'AUTRE EXPEDITEUR');
+    INSERT INTO tiers (reference) VALUES ('VERIF-B-1');
+    entreeautre := currval('cle_tiers');
+    INSERT INTO contact (idtiers, idexpediteur) VALUES (entreeautre, autre);
+    INSERT INTO particulier (idcontact, nom) VALUES (entreeautre, 'MARTIN');
+    INSERT INTO adresse (idtiers, nom) VALUES (entreeautre, 'MARTIN');
+    INSERT INTO contact (idtiers, idexpediteur) VALUES (autre, idexp);
     DELETE FROM tiers WHERE id = idexp;
     IF EXISTS (SELECT 1 FROM expediteur WHERE idtiers = idexp)
        OR EXISTS (SELECT 1 FROM adresse WHERE idtiers = idexp)
@@ -696,6 +740,20 @@ BEGIN
        OR EXISTS (SELECT 1 FROM entreprise WHERE idcontact = ANY (carnet))
        OR EXISTS (SELECT 1 FROM adresse WHERE idtiers = ANY (carnet)) THEN
         RAISE EXCEPTION 'La suppression d''un expéditeur laisse son carnet d''adresses';
+    END IF;
+    -- Nothing of the other sender goes: neither its account, named in the
+    -- deleted sender's book, nor its own book.
+    IF NOT EXISTS (SELECT 1 FROM expediteur WHERE idtiers = autre)
+       OR NOT EXISTS (SELECT 1 FROM adresse WHERE idtiers = autre)
+       OR NOT EXISTS (SELECT 1 FROM contact WHERE idtiers = entreeautre AND idexpediteur = autre)
+       OR NOT EXISTS (SELECT 1 FROM particulier WHERE idcontact = entreeautre)
+       OR NOT EXISTS (SELECT 1 FROM adresse WHERE idtiers = entreeautre) THEN
+        RAISE EXCEPTION 'La suppression d''un expéditeur touche un autre expéditeur ou son carnet';
+    END IF;
+    -- An entry taken out of its book goes with its addresses.
+    DELETE FROM contact WHERE idtiers = entreeautre;
+    IF EXISTS (SELECT 1 FROM tiers WHERE id = entreeautre) OR EXISTS (SELECT 1 FROM adresse WHERE idtiers = entreeautre) THEN
+        RAISE EXCEPTION 'Une entrée retirée du carnet reste';
     END IF;
 END;
 $$;

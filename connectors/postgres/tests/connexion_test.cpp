@@ -102,8 +102,9 @@ TEST_F(Connexion, CreeBasesConnectsOverTcpWithTheEncipheredPassword) {
     EXPECT_TRUE(journal.contient(L"INFO Connecté."));
     EXPECT_TRUE(journal.contient(L"INFO Exploration de la base de données..."));
     if (base().aLeSchema()) {
-      EXPECT_TRUE(journal.contient(L"INFO Version de la base : 2.7.1"));
-      EXPECT_EQ(sgbd->VersionRelease(), 1);
+      std::string const version = *base().connecte().valeur("SELECT valeur FROM parametres WHERE cle = 'version'");
+      EXPECT_TRUE(journal.contient(L"INFO Version de la base : 2.7." + toUtf16(version)));
+      EXPECT_EQ(sgbd->VersionRelease(), std::stoi(version));
     }
     Bdd::Release();
     EXPECT_FALSE(sgbd->EstConnecte());
