@@ -158,7 +158,7 @@ void PostgresRequete::execute(bool lignesAttendues) {
   remplace(PQexec(connexion, toUtf8(sql).c_str()));
   if (reussi(lignesAttendues)) return;
 
-  std::wstring const message = MasqueSecrets(MessageErreur());
+  std::wstring const message = MasqueTexteServeur(MessageErreur());
   log::error(L"PQExec a renvoyé 0 ou PQresultStatus n'a pas renvoyé PGRES_TUPLES_OK\n" + message);
 
   if (PQstatus(connexion) == CONNECTION_BAD) {
@@ -180,7 +180,7 @@ void PostgresRequete::execute(bool lignesAttendues) {
     throw except::BDException(
         L"Erreur",
         L"Impossible de se reconnecter au serveur et de réexécuter la requête malgré une tentative de reconnexion.\n" +
-            depuisUtf8(PQresStatus(PQresultStatus(resultat))) + L"\n" + MasqueSecrets(MessageErreur()),
+            depuisUtf8(PQresStatus(PQresultStatus(resultat))) + L"\n" + MasqueTexteServeur(MessageErreur()),
         L"");
   }
 
@@ -208,7 +208,9 @@ int PostgresRequete::OpenSQL() {
   for (int i = 0; i < nbColonnes; ++i) {
     nomsColonnes.push_back(depuisUtf8(PQfname(resultat, i)));
     typesColonnes.push_back(PQftype(resultat, i));
-    indexChamps[nomsColonnes.back()] = i;  // a later column of the same name wins
+    // A repeated name (a join) answers with its first column; every column
+    // still counts and keeps its number.
+    indexChamps.emplace(nomsColonnes.back(), i);
   }
   ligneCourante = 0;
   return nbLignes;
@@ -217,6 +219,11 @@ int PostgresRequete::OpenSQL() {
 void PostgresRequete::ExecSQL() { execute(false); }
 
 std::wstring PostgresRequete::MessageErreur() const { return depuisUtf8(PQerrorMessage(connexion)); }
+
+std::wstring PostgresRequete::StatutCommande() const {
+  if (resultat == nullptr) return L"";
+  return depuisUtf8(PQcmdStatus(resultat));
+}
 
 void PostgresRequete::First() { ligneCourante = 0; }
 void PostgresRequete::Last() { ligneCourante = nbLignes - 1; }
@@ -238,7 +245,7 @@ int PostgresRequete::NumeroChamp(std::wstring const& nom) const {
 
 bool PostgresRequete::ColonneExiste(std::wstring const& nom) const { return indexChamps.count(nom) != 0; }
 
-int PostgresRequete::NbChamps() const { return static_cast<int>(indexChamps.size()); }
+int PostgresRequete::NbChamps() const { return static_cast<int>(nomsColonnes.size()); }
 
 std::wstring PostgresRequete::NomChamp(int colonne) const {
   if (colonne < 0 || static_cast<std::size_t>(colonne) >= nomsColonnes.size()) return L"";

@@ -25,15 +25,42 @@ namespace {
 using Parametres = std::vector<std::pair<std::string, std::string>>;
 
 // The session settings, given with the connection parameters so that a
-// reset of the link keeps them: UTF-8 texts, dates read day first and
-// written ISO (as datetime::FromSQL reads them), and quotes doubled as the
-// only escaping.
-Parametres const& reglagesSession() {
-  static Parametres const reglages = {
-      {"client_encoding", "UTF8"},
-      {"options", "-c DateStyle=ISO,DMY -c standard_conforming_strings=on"},
-  };
-  return reglages;
+// reset of the link keeps them: UTF-8 texts (the client_encoding keyword),
+// dates read day first and written ISO (as datetime::FromSQL reads them),
+// and quotes doubled as the only escaping. The server reads the switches of
+// "options" in order, so the suite's, placed last, win over the caller's.
+std::string optionsAvecReglages(std::string options) {
+  // A backslash ending the caller's text escapes nothing there, but would
+  // escape the blank placed after it.
+  std::size_t barres = 0;
+  while (barres < options.size() && options[options.size() - 1 - barres] == '\\') ++barres;
+  if (barres % 2 == 1) options.pop_back();
+  if (!options.empty()) options += ' ';
+  return options + "-c DateStyle=ISO,DMY -c standard_conforming_strings=on";
+}
+
+// A notice of the server (RAISE NOTICE, a warning...) as a log line: a
+// WARNING at ATTENTION, a NOTICE or INFO at INFO, the rest at DEBUG; its
+// text masked as error texts are.
+void recoitAvis(void*, PGresult const* avis) noexcept {
+  try {
+    char const* const gravite = PQresultErrorField(avis, PG_DIAG_SEVERITY_NONLOCALIZED);
+    std::string const niveau = gravite != nullptr ? gravite : "";
+    char const* const principal = PQresultErrorField(avis, PG_DIAG_MESSAGE_PRIMARY);
+    char const* const detail = PQresultErrorField(avis, PG_DIAG_MESSAGE_DETAIL);
+    std::string message = principal != nullptr ? principal : PQresultErrorMessage(avis);
+    if (detail != nullptr) message += std::string(" ") + detail;
+    std::wstring const texte = L"Message du serveur : " + MasqueTexteServeur(toUtf16(message));
+    if (niveau == "WARNING") {
+      log::warning(texte);
+    } else if (niveau == "NOTICE" || niveau == "INFO") {
+      log::info(texte);
+    } else {
+      log::debug(texte);
+    }
+  } catch (...) {
+    // A notice is never worth a failure of the statement that raised it.
+  }
 }
 
 // Schemas whose tables give column widths. Tables outside "public" are also
@@ -52,6 +79,11 @@ std::size_t rangSchema(std::wstring const& schema) {
 }
 
 std::wstring const texteTransactionPerdue = L"La connexion au serveur a été perdue : la transaction en cours est annulée.";
+
+std::wstring texteRollbackSansLien(std::wstring const& base) {
+  return L"Annulation de la transaction sur " + base + L" : la connexion au serveur a été perdue, la transaction "
+         L"est déjà annulée.";
+}
 
 }  // namespace
 
@@ -81,7 +113,8 @@ void SgbdPostgres::Connecte(std::wstring const& application) {
   parametres.emplace_back("user", toUtf8(login));
   parametres.emplace_back("password", toUtf8(password));
   if (!application.empty()) parametres.emplace_back("application_name", toUtf8(application));
-  ouvre(parametres, false);
+  parametres.emplace_back("options", optionsAvecReglages(""));
+  ouvre(parametres);
 }
 
 void SgbdPostgres::ConnecteChaine(std::wstring const& chaine) {
@@ -90,35 +123,52 @@ void SgbdPostgres::ConnecteChaine(std::wstring const& chaine) {
   // piece of a password (one holding a blank, unquoted): they are not
   // passed on.
   char* erreur = nullptr;
-  PQconninfoOption* const options = PQconninfoParse(texte.c_str(), &erreur);
-  if (options == nullptr) {
+  std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> const options(
+      PQconninfoParse(texte.c_str(), &erreur), &PQconninfoFree);
+  if (!options) {
     PQfreemem(erreur);
     ferme();
     throw except::BDException(nom, L"La chaîne de connexion est mal formée.", L"");
   }
-  PQconninfoFree(options);
-  // The text comes last, so that its own keywords win.
-  ouvre({{"dbname", texte}}, true);
-}
-
-void SgbdPostgres::ouvre(Parametres const& parametres, bool expand) {
-  std::vector<char const*> cles;
-  std::vector<char const*> valeurs;
-  for (auto const* liste : {&reglagesSession(), &parametres}) {
-    for (auto const& [cle, valeur] : *liste) {
-      cles.push_back(cle.c_str());
-      valeurs.push_back(valeur.c_str());
+  // The text's own keywords, as given; the session settings are added
+  // after its options, so that the text cannot turn them off.
+  Parametres parametres;
+  std::string optionsTexte;
+  for (PQconninfoOption const* option = options.get(); option->keyword != nullptr; ++option) {
+    if (option->val == nullptr) continue;
+    std::string const cle = option->keyword;
+    if (cle == "options") {
+      optionsTexte = option->val;
+    } else if (cle != "client_encoding") {
+      parametres.emplace_back(cle, option->val);
     }
   }
+  parametres.emplace_back("options", optionsAvecReglages(optionsTexte));
+  ouvre(parametres);
+}
+
+void SgbdPostgres::ouvre(Parametres const& parametres) {
+  std::vector<char const*> cles;
+  std::vector<char const*> valeurs;
+  for (auto const& [cle, valeur] : parametres) {
+    cles.push_back(cle.c_str());
+    valeurs.push_back(valeur.c_str());
+  }
+  // Last, so that it wins over any other.
+  cles.push_back("client_encoding");
+  valeurs.push_back("UTF8");
   cles.push_back(nullptr);
   valeurs.push_back(nullptr);
 
   ferme();
-  connexion = PQconnectdbParams(cles.data(), valeurs.data(), expand ? 1 : 0);
+  connexion = PQconnectdbParams(cles.data(), valeurs.data(), 0);
   if (PQstatus(connexion) != CONNECTION_OK) {
     // libpq's own text, one character per byte; it never holds the password.
-    throw except::BDException(nom, MasqueSecrets(zylwin::latin1VersWide(PQerrorMessage(connexion))), L"");
+    throw except::BDException(nom, MasqueTexteServeur(zylwin::latin1VersWide(PQerrorMessage(connexion))), L"");
   }
+  // Notices and warnings of the server go to the log, not to stderr; the
+  // handle keeps the receiver across resets.
+  PQsetNoticeReceiver(connexion, &recoitAvis, nullptr);
   PQsetClientEncoding(connexion, "UTF8");
   ExecSQL(L"SET datestyle = \"DMY\"");
   LitVersion();
@@ -156,12 +206,15 @@ void SgbdPostgres::execute(PostgresRequete& requete, bool lignesAttendues) const
   }
 }
 
-void SgbdPostgres::ExecSQL(std::wstring const& sql) const {
+std::wstring SgbdPostgres::commande(std::wstring const& sql) const {
   utils::chrono const chrono(&log::debug, MasqueSecrets(sql));
   verifieTransaction();
   PostgresRequete requete(connexion, sql, enTransaction);
   execute(requete, false);
+  return requete.StatutCommande();
 }
+
+void SgbdPostgres::ExecSQL(std::wstring const& sql) const { commande(sql); }
 
 boost::shared_ptr<Vue> SgbdPostgres::OpenSQL(std::wstring const& sql) const {
   utils::chrono const chrono(&log::debug, MasqueSecrets(sql));
@@ -178,13 +231,31 @@ void SgbdPostgres::ExecBeginTransaction() const {
   ExecSQL(L"START TRANSACTION ISOLATION LEVEL READ COMMITTED;");
 }
 
-void SgbdPostgres::ExecCommit() const { ExecSQL(L"COMMIT;"); }
+void SgbdPostgres::ExecCommit() const {
+  // Inside a transaction where a statement failed, the server answers
+  // COMMIT with ROLLBACK: nothing was stored, and the transaction is over.
+  if (commande(L"COMMIT;") == L"ROLLBACK") {
+    enTransaction = false;
+    throw except::BDException(nom, L"La transaction a été annulée par le serveur.", L"");
+  }
+}
 
 void SgbdPostgres::ExecRollback() const {
-  // Ends a transaction lost with its link too: the new session has none and
-  // only warns.
-  transactionPerdue = false;
-  ExecSQL(L"ROLLBACK;");
+  // A transaction lost with its link is gone already: nothing to send, and
+  // no failure to add to the one the caller is handling.
+  if (transactionPerdue) {
+    transactionPerdue = false;
+    log::warning(texteRollbackSansLien(nom));
+    return;
+  }
+  try {
+    ExecSQL(L"ROLLBACK;");
+  } catch (except::BDException const&) {
+    if (!transactionPerdue) throw;
+    // The link went down under the ROLLBACK itself: the same.
+    transactionPerdue = false;
+    log::warning(texteRollbackSansLien(nom));
+  }
 }
 
 // --- Keys, literals, escaping -------------------------------------------
@@ -228,7 +299,7 @@ std::wstring SgbdPostgres::EchappeChaine(std::wstring const& texte) {
   std::string tampon(2 * octets.size() + 1, '\0');
   int erreur = 0;
   std::size_t const longueur = PQescapeStringConn(connexion, tampon.data(), octets.data(), octets.size(), &erreur);
-  if (erreur != 0) throw except::BDException(nom, toUtf16(PQerrorMessage(connexion)), L"");
+  if (erreur != 0) throw except::BDException(nom, MasqueTexteServeur(toUtf16(PQerrorMessage(connexion))), L"");
   tampon.resize(longueur);
   return toUtf16(tampon);
 }

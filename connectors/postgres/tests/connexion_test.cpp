@@ -196,5 +196,35 @@ TEST_F(Connexion, AConnectionTextIsTakenAsGivenAndKeepsTheSessionSettings) {
   aucuneTraceDuMotDePasse(journal);
 }
 
+TEST_F(Connexion, AConnectionTextCannotTurnTheSessionSettingsOff) {
+  Installation installation;
+  boost::shared_ptr<bd::Sgbd> const sgbd = creePostgres(base());
+  std::wstring const debut = toUtf16("host=127.0.0.1 port=" + BaseDeTest::portTcp() + " dbname=" + base().nom() +
+                                     " user=" + role_) +
+                             L" password='a b\\'c\\\\d é'";
+  // The text's other options still apply; a final backslash escapes nothing.
+  for (std::wstring const options : {L"-c standard_conforming_strings=off -c DateStyle=SQL,MDY -c work_mem=5MB",
+                                     L"-c standard_conforming_strings=off -c work_mem=5MB\\\\"}) {
+    SCOPED_TRACE(toUtf8(options));
+    sgbd->ConnecteChaine(debut + L" client_encoding=LATIN1 options='" + options + L"'");
+    std::wstring const texte = L"a\\'b\\\\ été";
+    for (int passage = 0; passage < 2; ++passage) {
+      SCOPED_TRACE(passage);
+      if (passage == 1) tueServeur(toUtf8(premiere(*sgbd, L"SELECT pg_backend_pid()")));  // settings after a reset
+      boost::shared_ptr<bd::Vue> const vue = sgbd->OpenSQL(
+          L"SELECT current_setting('standard_conforming_strings') AS chaines, current_setting('DateStyle') AS dates,"
+          L" current_setting('client_encoding') AS encodage, current_setting('work_mem') AS memoire, " +
+          Variant(texte).SQL() + L" AS texte, '" + sgbd->EchappeChaine(texte) + L"' AS echappe");
+      EXPECT_EQ(vue->ValeurColonne(L"chaines").Chaine(), L"on");
+      EXPECT_EQ(vue->ValeurColonne(L"dates").Chaine(), L"ISO, DMY");
+      EXPECT_EQ(vue->ValeurColonne(L"encodage").Chaine(), L"UTF8");
+      EXPECT_EQ(vue->ValeurColonne(L"memoire").Chaine(), L"5MB");
+      EXPECT_EQ(vue->ValeurColonne(L"texte").Chaine(), texte);
+      EXPECT_EQ(vue->ValeurColonne(L"echappe").Chaine(), texte);
+    }
+    sgbd->Deconnecte();
+  }
+}
+
 }  // namespace
 }  // namespace zyl::test

@@ -144,6 +144,55 @@ TEST_F(Objets, AFailedSauveInsideTheCallersTransactionIsRolledBackByTheCaller) {
   EXPECT_EQ(valeur("SELECT count(*) FROM essai_objet"), "0");
 }
 
+TEST_F(Objets, AJoinRepeatingANameLoadsEveryColumnTheFirstOneGivingTheField) {
+  auto const liste = metier::ChargeListeTypee<Essai>(
+      sgbd_, L"SELECT 1 AS cle, 2 AS cle, 'Lyon' AS ville, 'Dupont' AS nom", nullptr);
+  ASSERT_EQ(liste.size(), 1u);
+  EXPECT_EQ(liste[0]->Cle(), 1);
+  EXPECT_EQ(liste[0]->get(L"ville").Chaine(), L"Lyon");
+  EXPECT_EQ(liste[0]->get(L"nom").Chaine(), L"Dupont");
+
+  // Stored and loaded with a joined table's key after its own: the update
+  // reaches the object's own row.
+  Essai nouveau(sgbd_, true);
+  nouveau.set(L"nom", Variant(L"avant"));
+  nouveau.Sauve(Objet::AvecTransaction);
+  auto lus = metier::ChargeListeTypee<Essai>(
+      sgbd_, L"SELECT e.*, j.* FROM essai_objet e, (SELECT 0 AS cle, 'Paris' AS ville) j", nullptr);
+  ASSERT_EQ(lus.size(), 1u);
+  EXPECT_EQ(lus[0]->Cle(), nouveau.Cle());
+  lus[0]->set(L"nom", Variant(L"après"));
+  lus[0]->Sauve(Objet::AvecTransaction);
+  EXPECT_EQ(valeur("SELECT nom || '/' || coalesce(ville, '-') FROM essai_objet"), "après/-");
+}
+
+TEST_F(Objets, ACommitTheServerTurnsIntoARollbackThrowsAndStoresNothing) {
+  sgbd_->BeginTransaction();
+  Essai premier(sgbd_, true);
+  premier.set(L"nom", Variant(L"premier"));
+  premier.Sauve(Objet::SansTransaction);
+  Essai doublon(sgbd_, true);
+  doublon.set(L"cle", Variant(premier.Cle()));
+  EXPECT_THROW(doublon.Sauve(Objet::SansTransaction), except::BDException);  // caught by the caller
+
+  JournalDeTest journal;
+  Echec const e = echec([&] { sgbd_->Commit(); });
+  EXPECT_EQ(e.base, L"essai");
+  EXPECT_EQ(e.message, L"La transaction a été annulée par le serveur.");
+  EXPECT_FALSE(sgbd_->EnTransaction());
+  EXPECT_EQ(valeur("SELECT count(*) FROM essai_objet"), "0");
+  // The object keeps what it believed, as after any rollback.
+  EXPECT_FALSE(premier.EstNouveau());
+
+  // The connection goes on: a Rollback has nothing left to do, and the
+  // next transaction commits.
+  sgbd_->Rollback();
+  Essai apres(sgbd_, true);
+  apres.set(L"nom", Variant(L"après"));
+  apres.Sauve(Objet::AvecTransaction);
+  EXPECT_EQ(valeur("SELECT string_agg(nom, ',') FROM essai_objet"), "après");
+}
+
 TEST_F(Objets, AnObjectLearnsTheWidthsOfItsColumns) {
   Essai objet(sgbd_, true);
   EXPECT_EQ(objet.largeurMax(L"nom"), 40);

@@ -2,6 +2,8 @@
 // a lost link, and what is never sent twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,84 @@ TEST_F(Reprise, ALinkLostInsideATransactionLosesItWhole) {
 
   sgbd_->ExecSQLTrans(L"INSERT INTO lignes VALUES (4)");
   EXPECT_EQ(valeur("SELECT string_agg(n::text, ',') FROM lignes"), "4");
+}
+
+TEST_F(Reprise, ARollbackAfterALostLinkLetsTheCallersOwnFailureThrough) {
+  // The failure the caller is handling: the lost link itself, or one of its
+  // own while the link went down unnoticed.
+  for (bool const sienne : {false, true}) {
+    SCOPED_TRACE(sienne);
+    sgbd_->BeginTransaction();
+    sgbd_->ExecSQL(L"INSERT INTO lignes VALUES (1)");
+    tueServeur(pid());
+    std::vector<std::wstring> lignesRollback;
+    auto const travail = [&] {
+      try {
+        if (sienne) throw std::runtime_error("échec de l'appelant");
+        sgbd_->ExecSQL(L"INSERT INTO lignes VALUES (2)");
+      } catch (...) {
+        JournalDeTest journal;
+        sgbd_->Rollback();
+        lignesRollback = journal.lignes();
+        throw;
+      }
+    };
+    if (sienne) {
+      EXPECT_THROW(travail(), std::runtime_error);
+      // The ROLLBACK itself met the lost link: its failure is logged, not
+      // thrown.
+      EXPECT_EQ(std::count_if(lignesRollback.begin(), lignesRollback.end(),
+                              [](std::wstring const& l) { return commencePar(l, L"ATTENTION Annulation de la transaction"); }),
+                1);
+    } else {
+      EXPECT_EQ(echec(travail).message, transactionPerdue);
+      // Nothing sent: the transaction went with the link.
+      ASSERT_EQ(lignesRollback.size(), 1u);
+      EXPECT_TRUE(commencePar(lignesRollback[0], L"ATTENTION Annulation de la transaction sur essai : "))
+          << toUtf8(lignesRollback[0]);
+    }
+    EXPECT_FALSE(sgbd_->EnTransaction());
+    EXPECT_EQ(valeur("SELECT count(*) FROM lignes"), "0");
+  }
+  sgbd_->ExecSQLTrans(L"INSERT INTO lignes VALUES (4)");
+  EXPECT_EQ(valeur("SELECT string_agg(n::text, ',') FROM lignes"), "4");
+}
+
+TEST_F(Reprise, ServerTextsHideDigestsButNotWhatFailed) {
+  std::wstring const empreinte = toUtf16(valeur("SELECT md5('secret')"));
+  sgbd_->ExecSQL(L"INSERT INTO uniques(code) SELECT md5('secret')");
+  struct Cas {
+    std::wstring sql;
+    std::wstring lisible;  // what the message must still say
+  };
+  std::vector<Cas> const cas = {
+      // The digest echoed in a key detail, never written in the statement.
+      {L"INSERT INTO uniques(code) SELECT md5('secret')", L"uniques_code_key"},
+      {L"INSERT INTO uniques(code) VALUES ('" + empreinte + L"')", L"Key (code)=(********) already exists."},
+      // Echoed between double quotes.
+      {L"SELECT md5('secret')::integer", L"invalid input syntax for type integer"},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(toUtf8(c.sql));
+    JournalDeTest journal;
+    Echec const e = echec([&] { sgbd_->ExecSQL(c.sql); });
+    EXPECT_EQ(e.message.find(empreinte), std::wstring::npos) << toUtf8(e.message);
+    EXPECT_NE(e.message.find(c.lisible), std::wstring::npos) << toUtf8(e.message);
+    ASSERT_FALSE(journal.lignes().empty());
+    EXPECT_EQ(journal.brut().find(toUtf8(empreinte)), std::string::npos) << journal.brut();
+  }
+}
+
+TEST_F(Reprise, ServerNoticesReachTheLogAtTheirLevel) {
+  JournalDeTest journal;
+  sgbd_->ExecSQL(L"SET client_min_messages = debug1");
+  sgbd_->ExecSQL(
+      L"DO $$ BEGIN RAISE WARNING 'prudence %', md5('secret'); RAISE NOTICE 'pour information';"
+      L" RAISE INFO 'à savoir'; RAISE DEBUG 'détail'; END $$");
+  EXPECT_TRUE(journal.contient(L"ATTENTION Message du serveur : prudence ********"));
+  EXPECT_TRUE(journal.contient(L"INFO Message du serveur : pour information"));
+  EXPECT_TRUE(journal.contient(L"INFO Message du serveur : à savoir"));
+  EXPECT_TRUE(journal.contient(L"DEBUG Message du serveur : détail"));
 }
 
 }  // namespace

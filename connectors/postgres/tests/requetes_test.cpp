@@ -151,10 +151,13 @@ TEST_F(Requetes, ColumnsAreReadByNameInAnyCaseButKnownOnlyAsTheServerNamesThem) 
   EXPECT_EQ(e.message, L"Le champ Total n'existe pas.");
   EXPECT_EQ(vue->ValeurColonne(1).Entier(), 2);
 
-  boost::shared_ptr<bd::Vue> const doublon = sgbd_->OpenSQL(L"SELECT 1 AS id, 2 AS id");
-  EXPECT_EQ(doublon->NombreColonnes(), 1);
+  // A repeated name: every column counts, the name reads the first.
+  boost::shared_ptr<bd::Vue> const doublon = sgbd_->OpenSQL(L"SELECT 1 AS id, 2 AS id, 3 AS n");
+  EXPECT_EQ(doublon->NombreColonnes(), 3);
   EXPECT_EQ(doublon->NomColonne(1), L"id");
-  EXPECT_EQ(doublon->ValeurColonne(L"id").Entier(), 2);
+  EXPECT_EQ(doublon->NomColonne(2), L"n");
+  EXPECT_EQ(doublon->ValeurColonne(L"id").Entier(), 1);
+  EXPECT_EQ(doublon->ValeurColonne(1).Entier(), 2);
 }
 
 TEST_F(Requetes, AnEmptyResultStillDescribesItsColumns) {

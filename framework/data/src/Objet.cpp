@@ -5,6 +5,7 @@
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/log.h"
+#include "zyl/stringutils.h"
 #include "zyl/valeurphysique.h"
 
 namespace zyl::metier {
@@ -43,6 +44,14 @@ struct CelluleDeVue {
   int colonne;
   operator Variant() const { return vue.ValeurColonne(colonne); }
 };
+
+// Whether a column before column i bears the name (case ignored).
+bool nomDejaLu(bd::Vue const& vue, int i, std::wstring const& nom) {
+  for (int j = 0; j < i; ++j) {
+    if (StringUtils::EqualsIgnoreCase(vue.NomColonne(j), nom)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -196,12 +205,17 @@ void Objet::setValeur(std::wstring const& nom, std::wstring const& texte) {
 }
 
 void Objet::Charge(boost::shared_ptr<bd::Vue> vue) {
+  // Where a name comes again (a join repeating "cle"), the first column of
+  // that name gives the field: a joined table's key must never replace the
+  // object's own, which a later Sauve would then update. Names compare as
+  // fields do, case ignored. An object without fields (the list loaders')
+  // needs no look back: a field already there was made by this row.
+  bool const sansChamps = champs.empty();
   int const colonnes = vue->NombreColonnes();
   for (int i = 0; i < colonnes; ++i) {
-    // A column whose name differs from an earlier one only in case feeds
-    // the same field, which keeps its first name.
     auto const [champ, cree] = champs.try_emplace(vue->NomColonne(i), CelluleDeVue{*vue, i});
-    if (!cree) champ->second = vue->ValeurColonne(i);
+    if (cree || sansChamps || nomDejaLu(*vue, i, champ->first)) continue;
+    champ->second = vue->ValeurColonne(i);
   }
   FixeTypeReels();
   CreeChampsCalcules();

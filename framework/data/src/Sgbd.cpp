@@ -1,5 +1,6 @@
 #include "zyl/bd/Sgbd.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "zyl/bd/Vue.h"
@@ -302,6 +303,41 @@ std::wstring MasqueSecrets(std::wstring const& sql) {
     i = j + 1;
   }
   return resultat;
+}
+
+std::wstring MasqueTexteServeur(std::wstring const& texte) {
+  std::wstring const masque = L"********";
+  std::wstring resultat = MasqueSecrets(texte);
+
+  // The values of a key detail, "(login)=(abc) already exists": from the
+  // opening parenthesis to the last closing one of that line, so that a
+  // value holding parentheses is hidden whole.
+  std::wstring const egal = L")=(";
+  for (std::size_t p = resultat.find(egal); p != std::wstring::npos; p = resultat.find(egal, p)) {
+    std::size_t const debut = p + egal.size();
+    std::size_t const finLigne = std::min(resultat.find(L'\n', debut), resultat.size());
+    std::size_t const fermante = resultat.rfind(L')', finLigne == 0 ? 0 : finLigne - 1);
+    std::size_t const fin = fermante != std::wstring::npos && fermante >= debut ? fermante : finLigne;
+    resultat.replace(debut, fin - debut, masque);
+    p = debut + masque.size();
+  }
+
+  // Digests in any other form: runs of hexadecimal characters.
+  std::wstring sortie;
+  sortie.reserve(resultat.size());
+  std::size_t i = 0;
+  while (i < resultat.size()) {
+    std::size_t j = i;
+    while (j < resultat.size() && estHexa(resultat[j])) ++j;
+    if (j - i >= 32) {
+      sortie += masque;
+    } else {
+      sortie.append(resultat, i, j - i);
+    }
+    if (j < resultat.size()) sortie += resultat[j++];
+    i = j;
+  }
+  return sortie;
 }
 
 bool EstIdentifiant(std::wstring const& nom) {

@@ -350,11 +350,37 @@ TEST(Charge, CopiesTheRowIgnoringCaseAndComputesTheCalculatedFields) {
   EXPECT_FALSE(objet.EstNouveau());
 }
 
-TEST(Charge, TwoColumnsDifferingInCaseFeedOneFieldTheLaterWins) {
+TEST(Charge, WhereANameRepeatsTheFirstColumnGivesTheField) {
+  struct Cas {
+    std::vector<std::wstring> colonnes;
+    std::vector<Variant> valeurs;
+    std::wstring champ;
+    std::wstring attendu;
+  };
+  std::vector<Cas> const cas = {
+      // A join repeating a name: the trailing columns are loaded too.
+      {{L"cle", L"cle", L"ville", L"nom"}, {Variant(1), Variant(2), Variant(L"Lyon"), Variant(L"Dupont")}, L"nom",
+       L"Dupont"},
+      {{L"cle", L"cle", L"ville", L"nom"}, {Variant(1), Variant(2), Variant(L"Lyon"), Variant(L"Dupont")}, L"cle",
+       L"1"},
+      // Names differing in case only are one field, named as the first.
+      {{L"ville", L"VILLE"}, {Variant(L"a"), Variant(L"b")}, L"ville", L"a"},
+  };
+  // Loaded empty (as the list loaders do), new, and reloaded over fields
+  // already there.
+  enum Depart { Vide, Nouveau, Recharge };
   auto base = connexion();
+  for (Cas const& c : cas) {
+    for (Depart const depart : {Vide, Nouveau, Recharge}) {
+      Adresse objet(base, depart == Nouveau);
+      if (depart == Recharge) chargeSept(objet);
+      objet.Charge(boost::shared_ptr<bd::Vue>(new VueMemoire(c.colonnes, {c.valeurs})));
+      EXPECT_EQ(objet.get(c.champ).Chaine(), c.attendu) << toUtf8(c.champ) << " " << depart;
+      EXPECT_FALSE(objet.EstModifie(c.champ));
+    }
+  }
   Adresse objet(base, false);
   objet.Charge(boost::shared_ptr<bd::Vue>(new VueMemoire({L"ville", L"VILLE"}, {{Variant(L"a"), Variant(L"b")}})));
-  EXPECT_EQ(objet.get(L"ville").Chaine(), L"b");
   EXPECT_EQ(objet.NomsChamps(), (std::set<std::wstring>{L"estactif", L"estinactif", L"ville"}));
 }
 

@@ -11,6 +11,7 @@
 #include "zyl/test/VueMemoire.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/except.h"
+#include "zyl/textes.h"
 
 namespace zyl::test {
 namespace {
@@ -196,6 +197,27 @@ TEST(MasqueSecrets, HidesEveryQuotedDigestAndNothingElse) {
       {L"'unterminated", L"'unterminated"},
   };
   for (auto const& c : cas) EXPECT_EQ(bd::MasqueSecrets(c.sql), c.masque) << c.sql;
+}
+
+TEST(MasqueTexteServeur, HidesDigestsAndKeyValuesButNotWhatFailed) {
+  std::vector<CasMasque> const cas = {
+      {L"ERROR:  duplicate key value violates unique constraint \"expediteur_login_key\"\n"
+       L"DETAIL:  Key (login, motdepasse)=(demo, 0123456789abcdef0123456789abcdef) already exists.\n",
+       L"ERROR:  duplicate key value violates unique constraint \"expediteur_login_key\"\n"
+       L"DETAIL:  Key (login, motdepasse)=(********) already exists.\n"},
+      // A value holding parentheses is hidden whole; the next line stays.
+      {L"DETAIL:  Key (code)=(a) b (c) is not present in table \"t\".\nCONTEXT:  f(x)",
+       L"DETAIL:  Key (code)=(********) is not present in table \"t\".\nCONTEXT:  f(x)"},
+      // Runs of 32 hexadecimal characters or more, quoted or not.
+      {L"invalid input syntax for type integer: \"0123456789abcdef0123456789ABCDEF\"",
+       L"invalid input syntax for type integer: \"********\""},
+      {L"md50123456789abcdef0123456789abcdef", L"m********"},
+      {L"x 0123456789abcdef0123456789abcde y", L"x 0123456789abcdef0123456789abcde y"},
+      {L"STATEMENT:  WHERE mdp = '0123456789abcdef0123456789abcdef'", L"STATEMENT:  WHERE mdp = '********'"},
+      {L"Key (a)=(", L"Key (a)=(********"},
+      {L"relation \"cafe_decade\" does not exist", L"relation \"cafe_decade\" does not exist"},
+  };
+  for (auto const& c : cas) EXPECT_EQ(bd::MasqueTexteServeur(c.sql), c.masque) << zyl::toUtf8(c.sql);
 }
 
 TEST(CleCounters, ReadTheCounterAndIncrementIt) {

@@ -5,7 +5,7 @@
 // is destroyed; reading rows never touches the connection again.
 //
 // Failures throw except::BDException, after an ERREUR line with the
-// server's message (password digests masked):
+// server's message (secrets masked, see MasqueTexteServeur):
 //   - the link was lost (PQstatus CONNECTION_BAD afterwards) and no
 //     transaction was open before sending: the link is reset and the text
 //     sent once more; "Impossible de se reconnecter au serveur" (base
@@ -27,8 +27,10 @@
 // floating numbers (NULL as 0.0), dates and times (datetime::FromSQL, NULL
 // as the null date-time), and texts for every other type (NULL as "").
 // Columns are found by name in lower case (the server's form of unquoted
-// names); ColonneExiste compares the name exactly. Reads outside the rows
-// or columns give the null value, the empty text, or a null cell.
+// names); ColonneExiste compares the name exactly. Every column of the
+// result counts, and a name that several columns bear (a join) gives the
+// first of them. Reads outside the rows or columns give the null value, the
+// empty text, or a null cell.
 #pragma once
 
 #include <map>
@@ -57,6 +59,9 @@ class PostgresRequete {
   void ExecSQL();
   // The connection's current error message.
   std::wstring MessageErreur() const;
+  // The command tag of the last result ("COMMIT", "ROLLBACK", "INSERT 0 1"),
+  // empty without a result.
+  std::wstring StatutCommande() const;
   // True after a failure that lost the link inside a transaction.
   bool transactionPerdue() const { return perteEnTransaction; }
 
@@ -70,12 +75,12 @@ class PostgresRequete {
   bool IsOver() const;
   int RecordCount() const;
 
-  // By name, lower-cased first; an unknown name throws except::BDException
-  // "Le champ <name> n'existe pas.".
+  // By name, lower-cased first, the first column of that name; an unknown
+  // name throws except::BDException "Le champ <name> n'existe pas.".
   int NumeroChamp(std::wstring const& nom) const;
   // The name exactly as the server gives it.
   bool ColonneExiste(std::wstring const& nom) const;
-  // Distinct column names (two columns of one name count once).
+  // Every column of the result, repeated names included.
   int NbChamps() const;
   std::wstring NomChamp(int colonne) const;
   bool ChampNul(std::wstring const& nom) const;

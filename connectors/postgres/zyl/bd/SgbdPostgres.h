@@ -4,7 +4,8 @@
 // Connecte opens the link from the stored parameters, passed to libpq as
 // keyword/value pairs (nothing is quoted, so any password works); the
 // session always runs in UTF-8, with the day-first ISO date style and
-// standard conforming strings, settings that a reset of the link keeps.
+// standard conforming strings, settings that a reset of the link keeps and
+// that a connection text cannot turn off.
 // After connecting it reads the schema version and explores the tables
 // and columns once; largeurMax, NomsTables and NomsColonnes answer from
 // that exploration.
@@ -12,14 +13,22 @@
 // Every statement is run by a PostgresRequete (see there for the one
 // retry after a lost link). Statement texts are logged at DEBUG with their
 // duration, password digests masked; the password itself is never logged
-// nor sent to observers. Observers receive "Connecté.", "Exploration de la
+// nor sent to observers. Notices of the server (RAISE, warnings) go to the
+// log, masked like error texts: a WARNING at ATTENTION, a NOTICE or INFO at
+// INFO, anything else at DEBUG. Observers receive "Connecté.", "Exploration de la
 // base de données..." and "Déconnexion de <base> sur <serveur>" as
 // log::MsgLog at level Info.
 //
 // When the link is lost inside a transaction, the transaction is gone with
 // it: every later statement is refused until the caller's Rollback (or a
 // new BeginTransaction) ends it, so that nothing runs outside the
-// transaction the caller believes open.
+// transaction the caller believes open. That Rollback sends nothing, writes
+// one ATTENTION line and does not throw, so that the caller's own failure
+// is the one that travels on.
+//
+// A COMMIT that the server turns into a ROLLBACK (a statement of the
+// transaction failed) throws except::BDException "La transaction a été
+// annulée par le serveur." and ends the transaction: nothing was stored.
 #pragma once
 
 #include <cstdint>
@@ -56,10 +65,11 @@ class SgbdPostgres : public Sgbd {
   // except::BDException with libpq's message; the failed handle is kept
   // until Deconnecte or the next attempt. An earlier link is closed first.
   void Connecte(std::wstring const& application) override;
-  // The same with a libpq connection text; its own keywords override the
-  // session settings above. A text libpq cannot read throws
-  // except::BDException "La chaîne de connexion est mal formée." (libpq's
-  // message would quote the text).
+  // The same with a libpq connection text (keyword/value pairs or a URI,
+  // read once: its dbname is a name). The session settings above are
+  // applied after the text's own options, so they always hold. A text
+  // libpq cannot read throws except::BDException "La chaîne de connexion
+  // est mal formée." (libpq's message would quote the text).
   void ConnecteChaine(std::wstring const& chaine) override;
   void Deconnecte() override;
   void ExecSQL(std::wstring const& sql) const override;
@@ -89,15 +99,17 @@ class SgbdPostgres : public Sgbd {
   void ExecRollback() const override;
 
  private:
-  // Opens the link with keyword/value pairs (expand: the value of "dbname"
-  // may be a whole connection text), then the connection steps.
-  void ouvre(std::vector<std::pair<std::string, std::string>> const& parametres, bool expand);
+  // Opens the link with keyword/value pairs, their "options" holding the
+  // session settings, in UTF-8; then the connection steps.
+  void ouvre(std::vector<std::pair<std::string, std::string>> const& parametres);
   void ferme() noexcept;
   // Refuses any statement while a transaction lost with its link is not
   // ended.
   void verifieTransaction() const;
   // Runs the query, noting a transaction lost with the link.
   void execute(PostgresRequete& requete, bool lignesAttendues) const;
+  // Runs a statement as ExecSQL does; the server's command tag.
+  std::wstring commande(std::wstring const& sql) const;
   // The schema version (2.6 or 2.7.n) into the base's numbers.
   void LitVersion();
   // Tables, columns and text widths of the explored schemas.

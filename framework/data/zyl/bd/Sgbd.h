@@ -70,7 +70,11 @@ class Sgbd : public sujet {
   // Adds one to the table's key counter.
   virtual void IncrementeCle(std::wstring const& table);
   // The server side of the transaction bracket, called only by
-  // BeginTransaction, Commit and Rollback.
+  // BeginTransaction, Commit and Rollback. A failing ExecCommit leaves the
+  // transaction open for the caller's Rollback, unless the server ended it
+  // (it rolled back instead): the connector then lowers enTransaction
+  // before it throws. ExecRollback throws only when the transaction may
+  // still be open on the server.
   virtual void ExecBeginTransaction() const = 0;
   virtual void ExecCommit() const = 0;
   virtual void ExecRollback() const = 0;
@@ -96,7 +100,8 @@ class Sgbd : public sujet {
 
   // The transaction bracket. BeginTransaction throws "Une transaction est
   // déjà en cours" when one is open, Commit "Aucune transaction n'est en
-  // cours" when none is; Rollback without a transaction does nothing.
+  // cours" when none is; Rollback without a transaction does nothing, and
+  // the flag is down after it whatever happens.
   void BeginTransaction() const;
   void Commit() const;
   void Rollback() const;
@@ -147,6 +152,13 @@ std::vector<std::wstring> DecoupeScript(std::wstring const& script);
 // password digest) replaced by '********': the form of any SQL text that is
 // logged or shown.
 std::wstring MasqueSecrets(std::wstring const& sql);
+
+// A text of the database server (an error, its detail, a notice) as it may
+// be logged or shown: the quoted digests of MasqueSecrets, the values of
+// "(columns)=(values)" details (a unique or foreign key that failed) and
+// every run of 32 or more hexadecimal characters become ********. The kind
+// of error and the names of tables, columns and constraints stay readable.
+std::wstring MasqueTexteServeur(std::wstring const& texte);
 
 // Whether a name may stand as a table name in a generated statement: an
 // identifier, optionally dotted once (schema.table).

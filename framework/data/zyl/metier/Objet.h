@@ -121,6 +121,8 @@ class Objet : private non_copiable {
 
   // Copies every column of the view's current row into the field of that
   // name (not marked changed), then FixeTypeReels and CreeChampsCalcules.
+  // Where several columns bear one name (case ignored), the first gives the
+  // field.
   void Charge(boost::shared_ptr<bd::Vue> vue);
   // Reads the row through the class's hooks and saves the object in the
   // importer's transaction.
