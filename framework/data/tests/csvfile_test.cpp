@@ -240,6 +240,50 @@ TEST_F(CSVFileTest, LeLecteurDeLignesCompteLitEtDecode) {
   }
 }
 
+TEST_F(CSVFileTest, LeLecteurDeLignesRelitCelluleParCelluleCeQueLEcrivainQuote) {
+  Lignes ecrites;
+  for (auto const& valeur : valeursDifficiles) ecrites.push_back({valeur, L"apres"});
+  ecrites.push_back(valeursDifficiles);
+  ecrites.push_back({L"fin\r\n", L"\r\n;\"\r\n", L"é\r\nè"});
+  ecrites.push_back({L""});
+  ecrites.push_back({});
+  std::wstring const chemin = versWide(dossier.chemin() / "lignes-citees.csv");
+  Table(ecrites).Sauve(chemin);
+  zyl::CSV csv(chemin, L';');
+  ASSERT_EQ(csv.TotalLignes(), static_cast<int>(ecrites.size()));
+  for (std::size_t i = 0; i < ecrites.size(); ++i) EXPECT_EQ(csv.Eclate(csv.LitLigne()), ecrites[i]) << "row " << i;
+  EXPECT_EQ(csv.LitLigne(), L"");
+}
+
+TEST_F(CSVFileTest, UneGuillemetQuiNeFermeJamaisResteUnCaractereOrdinaire) {
+  struct Cas {
+    std::string octets;
+    std::vector<std::wstring> lignes;
+  };
+  std::vector<Cas> const cas = {
+      {"\"seul;x\r\na;b\r\n", {L"\"seul;x", L"a;b"}},
+      // A stray quote further on: the field opened before it reaches no line.
+      {"\"ouvert;x\nmilieu\nfin\"y;z\nsuite\n", {L"\"ouvert;x", L"milieu", L"fin\"y;z", L"suite"}},
+      {"\"jamais\nx\n\"non plus\ny\n", {L"\"jamais", L"x", L"\"non plus", L"y"}},
+      // Two quoted fields across lines, the second opening where the first
+      // closes; then one that does not close.
+      {"\"a\r\nb\";\"c\nd\";e\n", {L"\"a\r\nb\";\"c\nd\";e"}},
+      {"\"a\nb\";\"ouvert\nx\"y\nfin\n", {L"\"a\nb\";\"ouvert", L"x\"y", L"fin"}},
+      // An old-style file with a bare quote in a value.
+      {"dit \"x\";y\r\n\"\r\n", {L"dit \"x\";y", L"\""}},
+  };
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    zyl::CSV csv(fichier("guillemets" + std::to_string(i) + ".txt", cas[i].octets), L';');
+    EXPECT_EQ(csv.TotalLignes(), static_cast<int>(cas[i].lignes.size())) << i;
+    std::vector<std::wstring> lues;
+    for (int n = 0; n < csv.TotalLignes(); ++n) lues.push_back(csv.LitLigne());
+    EXPECT_EQ(lues, cas[i].lignes) << i;
+    EXPECT_EQ(csv.LitLigne(), L"") << i;
+  }
+  zyl::CSV const csv(versWide(dossier.chemin() / "absent.txt"), L';');
+  EXPECT_EQ(csv.Eclate(L"\"a\r\nb\";\"c\nd\";e"), (std::vector<std::wstring>{L"a\r\nb", L"c\nd", L"e"}));
+}
+
 TEST_F(CSVFileTest, EclateCoupeAuSeparateurSeulement) {
   struct Cas {
     std::wstring ligne;
