@@ -100,20 +100,50 @@ zyl_cluster_test_stop() {
 
 zyl_psql() { PGOPTIONS="-c client_min_messages=warning" psql -X -q -v ON_ERROR_STOP=1 "$@"; }
 
+# The folder of the schema scripts (charge.sql and what it includes);
+# ZYL_DB_DIR points at another one.
+zyl_db_dir() { printf '%s' "${ZYL_DB_DIR:-$ZYL_ROOT/db}"; }
+
+# zyl_schema_digest: one digest of the names and contents of db/*.sql, the
+# files a load reads; it names the schema a database was built from.
+zyl_schema_digest() {
+  (cd "$(zyl_db_dir)" && find . -maxdepth 1 -name '*.sql' -print0 | LC_ALL=C sort -z | xargs -0 sha256sum |
+    sha256sum | cut -c1-64)
+}
+
+# zyl_database_digest NAME: the schema digest stored in the database's
+# comment, empty when it has none (or the database does not exist).
+zyl_database_digest() {
+  psql -X -At -d postgres -c "SELECT substring(shobj_description(oid, 'pg_database') from 'schéma ([0-9a-f]{64})')
+                              FROM pg_database WHERE datname = '$1'"
+}
+
+# zyl_mark_database NAME: records in the database's comment the digest of
+# the schema it was built from.
+zyl_mark_database() {
+  zyl_psql -d postgres -c "COMMENT ON DATABASE $1 IS 'Base ZYL, schéma $(zyl_schema_digest)'"
+}
+
 # zyl_build_template: the database every test database is copied from, built
-# from db/charge.sql in one go and checked by the schema self-test.
+# from db/charge.sql in one go and checked by the schema self-test; its
+# comment names the schema it was built from.
 zyl_build_template() {
-  if [ ! -f "$ZYL_ROOT/db/charge.sql" ]; then
+  local db sel
+  db=$(zyl_db_dir)
+  if [ ! -f "$db/charge.sql" ]; then
     zyl_say "no db/charge.sql: tests get empty databases"
     return 0
   fi
-  local sel
   sel=$(zyl_salt)
-  zyl_psql -d postgres -c "DROP DATABASE IF EXISTS zyl_modele" -c "CREATE DATABASE zyl_modele TEMPLATE template0 ENCODING 'UTF8'"
-  zyl_psql -v sel="$sel" -d zyl_modele -f "$ZYL_ROOT/db/charge.sql" >/dev/null
-  if [ -f "$ZYL_ROOT/db/tests/verifie.sql" ]; then
-    zyl_psql -v sel="$sel" -d zyl_modele -f "$ZYL_ROOT/db/tests/verifie.sql" >/dev/null
+  # A template cannot be dropped as such.
+  zyl_psql -d postgres \
+    -c "DO \$\$ BEGIN IF EXISTS (SELECT 1 FROM pg_database WHERE datname = 'zyl_modele') THEN ALTER DATABASE zyl_modele WITH IS_TEMPLATE false; END IF; END \$\$" \
+    -c "DROP DATABASE IF EXISTS zyl_modele WITH (FORCE)" -c "CREATE DATABASE zyl_modele TEMPLATE template0 ENCODING 'UTF8'"
+  zyl_psql -v sel="$sel" -d zyl_modele -f "$db/charge.sql" >/dev/null
+  if [ -f "$db/tests/verifie.sql" ]; then
+    zyl_psql -v sel="$sel" -d zyl_modele -f "$db/tests/verifie.sql" >/dev/null
   fi
+  zyl_mark_database zyl_modele
   zyl_psql -d postgres -c "ALTER DATABASE zyl_modele WITH IS_TEMPLATE true ALLOW_CONNECTIONS false"
   zyl_say "template zyl_modele built from db/charge.sql"
 }

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The demo databases of scripts/run over a cluster in a temporary folder and
+# a copy of db/: the first run builds the template and the demo databases;
+# after a change to a file of db/ the template is rebuilt while the demo
+# databases, which may hold a user's data, are kept with a notice; a run
+# without change rebuilds nothing; ZYL_RECREE_DEMO=1 recreates them.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
+
+racine=$(mktemp -d /tmp/zyldemo.XXXXXX)
+chmod 0755 "$racine"  # the server's user goes through it
+export ZYL_PGDATA=$racine/pgdata ZYL_PGPORT=5432 ZYL_DB_DIR=$racine/db
+unset ZYL_RECREE_DEMO
+cp -r "$ZYL_ROOT/db" "$ZYL_DB_DIR"
+arrete() {
+  zyl_as_postgres "$ZYL_PG_BIN/pg_ctl" -D "$ZYL_PGDATA" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$racine"
+}
+trap arrete EXIT
+
+# The cluster as scripts/run makes it, without waiting for the disk.
+mkdir -p "$ZYL_PGDATA"
+[ "$(id -u)" -eq 0 ] && chown postgres: "$ZYL_PGDATA"
+zyl_as_postgres "$ZYL_PG_BIN/initdb" -D "$ZYL_PGDATA" -E UTF8 --locale=C.UTF-8 -A trust -U postgres >/dev/null
+zyl_as_postgres sh -c "printf 'local all postgres trust\n' > '$ZYL_PGDATA/pg_hba.conf'"
+zyl_write_server_conf "$ZYL_PGDATA" "$ZYL_PGDATA" "$ZYL_PGPORT" ""
+printf 'fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n' >> "$ZYL_PGDATA/postgresql.conf"
+
+sortie=$racine/sortie
+lance() {
+  "$ZYL_ROOT/scripts/run" --bases > "$sortie" 2>&1 || { cat "$sortie"; zyl_die "scripts/run --bases failed"; }
+}
+dit() { grep -qF -- "$1" "$sortie" || { cat "$sortie"; zyl_die "scripts/run did not say: $1"; }; }
+taire() { ! grep -qF -- "$1" "$sortie" || { cat "$sortie"; zyl_die "scripts/run said: $1"; }; }
+demo() { psql -X -At -h "$ZYL_PGDATA" -p "$ZYL_PGPORT" -U postgres "$@"; }
+
+lance
+dit "template zyl_modele built"
+dit "creating the carrier database zyl"
+dit "creating the multi-carrier shipper database zylmt"
+taire "NOTICE"
+demo -d zyl -c "CREATE TABLE donnees_utilisateur (x integer); INSERT INTO donnees_utilisateur VALUES (1)" >/dev/null
+
+echo "-- changed" >> "$ZYL_DB_DIR/95_demo.sql"
+lance
+dit "the schema in db/ changed since the template zyl_modele was built: rebuilding it"
+dit "template zyl_modele built"
+dit "NOTICE: the demo database(s) zyl zylmt were made from an older schema"
+dit "ZYL_RECREE_DEMO=1 scripts/run"
+taire "creating the carrier database"
+[ "$(demo -d zyl -c "SELECT x FROM donnees_utilisateur")" = 1 ] || zyl_die "the user's data in zyl was lost"
+
+lance
+taire "template zyl_modele built"
+taire "rebuilding"
+dit "NOTICE: the demo database(s) zyl zylmt"
+
+ZYL_RECREE_DEMO=1 lance
+taire "template zyl_modele built"
+dit "dropping zyl, made from an older schema"
+dit "creating the carrier database zyl"
+dit "creating the multi-carrier shipper database zylmt"
+taire "NOTICE"
+[ -z "$(demo -d zyl -c "SELECT 1 FROM pg_tables WHERE tablename = 'donnees_utilisateur'")" ] ||
+  zyl_die "zyl was not recreated"
+[ "$(demo -d zylmt -c "SHOW search_path")" = "base, exp, ihm, public" ] || zyl_die "zylmt lost its search path"
+echo "demo.sh: passed"
