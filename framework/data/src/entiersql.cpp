@@ -1,0 +1,26 @@
+#include "zyl/bd/entiersql.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cwchar>
+
+#include "zyl/except.h"
+
+namespace zyl::bd {
+
+long long EntierSQL(Variant const& valeur) {
+  if (valeur.TypeReel() != Variant::tChaine) return valeur.Entier();
+  std::wstring const texte = valeur.Chaine();
+  if (texte.empty()) return 0;
+  std::size_t const debut = texte.front() == L'-' || texte.front() == L'+' ? 1 : 0;
+  bool const numerique = debut < texte.size() && texte.find_first_not_of(L"0123456789", debut) == std::wstring::npos;
+  if (!numerique) throw except::VariantException(L"entier", L"chaîne");
+  errno = 0;
+  long long const nombre = std::wcstoll(texte.c_str(), nullptr, 10);
+  if (errno == ERANGE) throw except::VariantException(L"entier", L"chaîne");
+  return nombre;
+}
+
+std::wstring LitteralEntier(Variant const& valeur) { return std::to_wstring(EntierSQL(valeur)); }
+
+}  // namespace zyl::bd

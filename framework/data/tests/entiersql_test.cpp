@@ -1,0 +1,44 @@
+// Whole numbers written unquoted into SQL: only numbers and wholly numeric
+// texts pass; anything that could change the statement raises.
+#include "zyl/bd/entiersql.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zyl/except.h"
+#include "zyl/money.h"
+
+namespace zyl::bd {
+namespace {
+
+TEST(EntierSQL, NumbersAndWhollyNumericTextsGiveTheirValue) {
+  struct Cas {
+    Variant valeur;
+    long long attendu;
+  };
+  std::vector<Cas> const cas = {
+      {Variant(), 0},         {Variant(42), 42},
+      {Variant(-7LL), -7},    {Variant(L""), 0},
+      {Variant(L"123"), 123}, {Variant(L"-15"), -15},
+      {Variant(L"+8"), 8},    {Variant(L"9223372036854775807"), 9223372036854775807LL},
+      {Variant(true), 1},     {Variant(12.9), 12},
+  };
+  for (auto const& c : cas) {
+    EXPECT_EQ(EntierSQL(c.valeur), c.attendu) << c.valeur.Chaine();
+    EXPECT_EQ(LitteralEntier(c.valeur), std::to_wstring(c.attendu));
+  }
+}
+
+// The fault: Variant::Entier reads "1) OR (1=1" as 1, so a statement built
+// from it would touch row 1 instead of failing.
+TEST(EntierSQL, ATextThatIsNotWhollyAnIntegerRaises) {
+  for (std::wstring const texte :
+       {L"1) OR (1=1", L"12abc", L" 12", L"12 ", L"-", L"+", L"1.5", L"0x10", L"99999999999999999999", L"١٢"}) {
+    EXPECT_THROW(EntierSQL(Variant(texte)), except::VariantException) << texte.size();
+  }
+}
+
+}  // namespace
+}  // namespace zyl::bd

@@ -1,0 +1,24 @@
+// Values that stand unquoted in SQL (ids, keys, counts) are written in
+// decimal from a whole number, never from a value's text: a text such as
+// "1) OR (1=1" must not reach a statement. Variant::Entier reads the leading
+// number of a text ("12abc" is 12), which is right for users' input but not
+// for SQL, so the readers below accept a text only when it is wholly a
+// decimal integer.
+#pragma once
+
+#include <string>
+
+#include "zyl/variant.h"
+
+namespace zyl::bd {
+
+// The value as a whole number: Variant::Entier for every kind but text (null
+// gives 0); a text only when it is empty (0) or an optional sign followed by
+// decimal digits and nothing else. Any other text, and a number outside the
+// 64-bit range, throws except::VariantException ("entier", "chaîne").
+long long EntierSQL(Variant const& valeur);
+
+// The same number written in decimal, ready to stand in a statement.
+std::wstring LitteralEntier(Variant const& valeur);
+
+}  // namespace zyl::bd
