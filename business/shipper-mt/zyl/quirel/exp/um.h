@@ -1,0 +1,93 @@
+// A handling unit (one parcel) of a transport order, as the lists read it
+// from the view exp.vueum, with "destinataire_departement" (first two
+// characters of "destinataire_codepostal") and "poidsenkg" calculated at
+// each load, and the order's amounts "ot_valeurdeclaree" and
+// "ot_contreremboursement" as money. Units are written by the grouping
+// insert of transport orders, never by this record.
+//
+// The lists number units per transport order for the labels ("position",
+// unit n of "nbumtotal"); each operation says how. Lists travel as
+// metier::ListeObjets of um records, owned by the caller. Operations given
+// a list and no connection run on the connection of its first record; an
+// empty list sends nothing. Ids go into SQL as whole numbers: a record
+// whose "id" is not one throws except::VariantException before anything is
+// sent. Nothing here opens a transaction; database errors reach the caller
+// as except::BDException.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <map>
+#include <string>
+
+#include "zyl/metier/ChargeListe.h"
+#include "zyl/metier/Objet.h"
+
+namespace zyl::bd {
+class Sgbd;
+}
+
+namespace zyl::quirel::exp {
+
+class um : public metier::Objet {
+ public:
+  um(boost::shared_ptr<bd::Sgbd> const& base, bool nouveau);
+
+  // "ot_valeurdeclaree" and "ot_contreremboursement" become money (null:
+  // 0), each created first when missing.
+  void FixeTypeReels() override;
+  // "destinataire_departement" and "poidsenkg", not marked changed.
+  void CreeChampsCalcules() override;
+  // The unit's number.
+  std::wstring Label() const override;
+  std::wstring NomType() const override;
+
+  // Numbers a list ordered by "idot": "position" counts 1, 2, ... within
+  // each run of consecutive units of one order and "nbumtotal" is the
+  // run's length.
+  static void calculePositions(metier::ListeObjets& ums);
+
+  // Label selection: the units still to print (no "dateimpression") of
+  // open batches, by order then id, numbered by calculePositions; with
+  // sansRetour, not those of the round "RETOUR".
+  static metier::ListeObjets ListeAImprimer(boost::shared_ptr<bd::Sgbd> const& base, bool sansRetour);
+  // The same, among the units that carry a reference of exactly that text.
+  static metier::ListeObjets ListeAImprimer(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& reference,
+                                            bool sansRetour);
+  // The units still to print of open batches, of the carrier of that SIRET
+  // (every carrier for an empty SIRET), numbered per order among
+  // themselves.
+  static metier::ListeObjets nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& siret);
+  // The units still to print of one order, numbered among all its units
+  // (units 3 and 5 of five read "3 of 5" and "5 of 5").
+  static metier::ListeObjets nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, int idot);
+  // Stamps the units as printed at the server's time; the records keep
+  // their loaded value.
+  static void AffecteDateImpression(metier::ListeObjets const& ums);
+
+  // The units of the listed transport orders, by id, not numbered.
+  static metier::ListeObjets Liste(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots);
+  // Every unit of one order, by id, numbered 1 to n of n.
+  static metier::ListeObjets Liste(boost::shared_ptr<bd::Sgbd> const& base, int idot);
+  // Every unit of the open batches, numbered as calculePositions does but
+  // with the run's length in "nbum".
+  static metier::ListeObjets ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base);
+  // The number of the transport order of the parcel with that bar code:
+  // false, numero untouched, when there is none.
+  static bool numeroOT(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numeroColis, std::wstring& numero);
+  // Deletes the units (and their references).
+  static void eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ums);
+  // Give every listed unit the weight in grams, or the goods text, in one
+  // script; the records keep their loaded values.
+  static void corrigePoids(metier::ListeObjets const& ums, int poids);
+  static void corrigeMarchandise(metier::ListeObjets const& ums, std::wstring const& marchandise);
+  // The correction statement of one unit (the goods text already escaped).
+  static std::wstring requetePoids(long long id, int poids);
+  static std::wstring requeteMarchandise(long long id, std::wstring const& marchandiseEchappee);
+
+  // For an INOVERT exchange: the units ("idot", "codebarres", "marchandise",
+  // "poids") of the listed orders, by order id then unit id. Orders without
+  // units are absent.
+  static std::map<int, metier::ListeObjets> umPourInovert(metier::ListeObjets const& ots);
+};
+
+}  // namespace zyl::quirel::exp
