@@ -212,7 +212,9 @@ void TControl::SetVisible(bool v) {
   if (!vivant) return;
   Perform(CM_VISIBLECHANGED, v ? 1 : 0);
   if (!vivant) return;
-  if (parent_ != nullptr && (align_ != alNone || parent_->AutoSize())) parent_->AlignControl(this);
+  if (parent_ != nullptr && (align_ != alNone || parent_->AutoSize() || parent_->suitLesEnfants())) {
+    parent_->AlignControl(this);
+  }
 }
 
 void TControl::VisibleChanging() {}

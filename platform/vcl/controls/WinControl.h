@@ -168,6 +168,11 @@ class TWinControl : public TControl {
   bool CanAutoSize(int& newWidth, int& newHeight) override;
   void Loaded() override;
 
+  // Whether every move, resize, showing or hiding of a child lays the
+  // children out again, whatever their alignment (scroll boxes, boxes that
+  // line their children up); otherwise only aligned children do.
+  virtual bool suitLesEnfants() const { return false; }
+
  private:
   friend class TControl;
   friend struct detail::ControleInterne;
@@ -183,9 +188,6 @@ class TWinControl : public TControl {
   virtual void focusDiffere(TWinControl* controle);
   // The last running call into one of the form's controls returned.
   virtual void finDispatch();
-  // Whether every move of a child concerns this control (scroll boxes).
-  virtual bool suitLesEnfants() const { return false; }
-
   void alloueHandle();
   void repeint();
   void majAffichage();
