@@ -1,0 +1,10 @@
+// SButtonGlyph: the picture button, 20 x 20.
+#pragma once
+
+#include "hurnet/custombuttonglyph.h"
+
+class SButtonGlyph : public SCustomButtonGlyph {
+ public:
+  explicit SButtonGlyph(vcl::TComponent* owner);
+  ~SButtonGlyph() override;
+};

@@ -1,0 +1,10 @@
+// SCheckableLabel: the selectable list row, not sized automatically.
+#pragma once
+
+#include "hurnet/customcheckablelabel.h"
+
+class SCheckableLabel : public SCustomCheckableLabel {
+ public:
+  explicit SCheckableLabel(vcl::TComponent* owner);
+  ~SCheckableLabel() override;
+};

@@ -1,0 +1,10 @@
+// SGroupBox: the captioned frame, 150 x 250, blue-grey.
+#pragma once
+
+#include "hurnet/customgroupbox.h"
+
+class SGroupBox : public SCustomGroupBox {
+ public:
+  explicit SGroupBox(vcl::TComponent* owner);
+  ~SGroupBox() override;
+};

@@ -1,0 +1,10 @@
+// SHBox: the row container, 150 x 100.
+#pragma once
+
+#include "hurnet/customhbox.h"
+
+class SHBox : public SCustomHBox {
+ public:
+  explicit SHBox(vcl::TComponent* owner);
+  ~SHBox() override;
+};

@@ -1,0 +1,11 @@
+// SPanel: the container of every form: 150 x 100, white, the white to sky
+// blue fade, "Tahoma" 10.
+#pragma once
+
+#include "hurnet/custompanel.h"
+
+class SPanel : public SCustomPanel {
+ public:
+  explicit SPanel(vcl::TComponent* owner);
+  ~SPanel() override;
+};

@@ -1,0 +1,11 @@
+// SRadioButton: the radio button, green disc in a blue-grey circle, out of
+// the Tab order until it is checked.
+#pragma once
+
+#include "hurnet/customradiobutton.h"
+
+class SRadioButton : public SCustomRadioButton {
+ public:
+  explicit SRadioButton(vcl::TComponent* owner);
+  ~SRadioButton() override;
+};

@@ -1,0 +1,10 @@
+// SSpinButton: the up/down button pair, 21 x 21, repeating every 200 ms.
+#pragma once
+
+#include "hurnet/customspinbutton.h"
+
+class SSpinButton : public SCustomSpinButton {
+ public:
+  explicit SSpinButton(vcl::TComponent* owner);
+  ~SSpinButton() override;
+};

@@ -1,0 +1,5 @@
+#include "hurnet/customboundlabel.h"
+
+SCustomBoundLabel::SCustomBoundLabel(vcl::TComponent* owner) : SSmartLightControl(owner) {}
+
+SCustomBoundLabel::~SCustomBoundLabel() = default;

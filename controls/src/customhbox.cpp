@@ -1,0 +1,52 @@
+#include "hurnet/customhbox.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "vcl/controls/AlignLayout.h"
+
+using namespace vcl;
+
+SCustomHBox::SCustomHBox(TComponent* owner) : SSmartControl(owner) {
+  TControlStyle style = ControlStyle();
+  style << csAcceptsControls;
+  SetControlStyle(style);
+}
+
+SCustomHBox::~SCustomHBox() = default;
+
+void SCustomHBox::AlignControls(TControl*, TRect&) { AligneEnfants(); }
+
+void SCustomHBox::RequestAlign() {
+  SSmartControl::RequestAlign();
+  AligneEnfants();
+}
+
+void SCustomHBox::Paint() {}
+
+void SCustomHBox::AligneEnfants() {
+  std::vector<TControl*> visibles;
+  for (int i = 0; i < ControlCount(); ++i) {
+    if (Controls(i)->Visible()) visibles.push_back(Controls(i));
+  }
+  if (visibles.empty()) return;
+  const int n = static_cast<int>(visibles.size());
+  int hauteur = 0;
+  for (TControl* c : visibles) {
+    int h = c->Height();
+    if (c->AlignWithMargins()) h += c->Margins()->Top() + c->Margins()->Bottom();
+    hauteur = std::max(hauteur, h);
+  }
+  if (hauteur != Height()) SetHeight(hauteur);
+  const int w = Width() / n;
+  const int r = Width() % n;
+  for (int k = 0; k < n; ++k) {
+    TControl* c = visibles[static_cast<std::size_t>(k)];
+    const bool marges = c->AlignWithMargins();
+    const TMargins* m = c->Margins();
+    const int haut = marges ? m->Top() : 0;
+    const int gauche = k * w + (k > 0 ? r : 0) + (marges ? m->Left() : 0);
+    const int largeur = w + (k == 0 ? r : 0) - (marges ? m->Left() + m->Right() : 0);
+    c->SetBounds(gauche, haut, largeur, c->Height());
+  }
+}

@@ -1,0 +1,17 @@
+#include "hurnet/groupbox.h"
+
+using namespace vcl;
+
+SGroupBox::SGroupBox(TComponent* owner) : SCustomGroupBox(owner) {
+  SetBorderColor(12571089);
+  SetBounds(Left(), Top(), 150, 250);
+  SetEnroulable(false);
+  SetAlign(alNone);
+  SetClickColor(65535);
+  SetFontColor(8404992);
+  SetFocusColor(255);
+  SetSurvolColor(65535);
+  SetAlignWithMargins(false);
+}
+
+SGroupBox::~SGroupBox() = default;
