@@ -97,9 +97,6 @@ class SSmartControl : public vcl::TCustomControl {
   void VisibleChanging() override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
-  // Puts the control's font on its canvas.
-  void AppliquePolice();
-
   bool survole_ = false;
   bool enfonce_ = false;
 

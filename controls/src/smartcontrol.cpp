@@ -4,7 +4,6 @@
 
 #include "hurnet/smartlightcontrol.h"
 #include "hurnet/utils.h"
-#include "vcl/graphics/Canvas.h"
 
 using namespace vcl;
 
@@ -111,14 +110,6 @@ void SSmartControl::FontChanged() {
     }
   }
   Invalidate();
-}
-
-void SSmartControl::AppliquePolice() {
-  TFont* f = Canvas()->Font();
-  f->SetName(fontName_);
-  f->SetSize(GetFontSize());
-  f->SetStyle(fontStyles_);
-  f->SetColor(fontColor_);
 }
 
 void SSmartControl::DPIChanged(TMessage&) {}
