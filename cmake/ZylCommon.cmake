@@ -3,7 +3,15 @@
 
 option(ZYL_BUILD_TESTS "Build the tests" ON)
 option(ZYL_BUILD_BENCHMARKS "Build the benchmarks" ON)
-set(ZYL_SANITIZE "" CACHE STRING "Sanitizer to build with (address), empty for none")
+# Debug trees are instrumented: the one tree that serves every test, in CI
+# and at the desk, finds memory errors, leaks and undefined behaviour.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(_zyl_sanitize_default "address,undefined")
+else()
+  set(_zyl_sanitize_default "")
+endif()
+set(ZYL_SANITIZE "${_zyl_sanitize_default}" CACHE STRING
+  "Sanitizers to build with (address, undefined, or both separated by a comma), empty for none")
 
 find_program(ZYL_CCACHE ccache)
 if(ZYL_CCACHE)
@@ -24,11 +32,41 @@ set(CMAKE_CXX_VISIBILITY_PRESET default)
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-unused-parameter)
 add_link_options(-Wl,--no-undefined)
 
-if(ZYL_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address)
-elseif(ZYL_SANITIZE)
-  message(FATAL_ERROR "ZYL_SANITIZE: unknown sanitizer '${ZYL_SANITIZE}'")
+# Sanitizer findings stop the program (no recovery), so a test that trips
+# one fails. Leaks that libraries keep for the whole process are named in
+# cmake/sanitizers/lsan.supp; the tests' environment points the run-time at
+# it. Tests that run with the system's font configuration add
+# ${ZYL_FONTCONFIG_SYSTEME_ENV} to their ENV (see lsan-fontconfig-systeme.supp).
+set(ZYL_SANITIZER_ENV "")
+set(ZYL_FONTCONFIG_SYSTEME_ENV "")
+if(ZYL_SANITIZE)
+  string(REPLACE "," ";" _zyl_sanitizers "${ZYL_SANITIZE}")
+  foreach(s IN LISTS _zyl_sanitizers)
+    if(NOT s MATCHES "^(address|undefined)$")
+      message(FATAL_ERROR "ZYL_SANITIZE: unknown sanitizer '${s}' (address, undefined)")
+    endif()
+  endforeach()
+  list(JOIN _zyl_sanitizers "," _zyl_sanitize_flag)
+  add_compile_options(-fsanitize=${_zyl_sanitize_flag} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${_zyl_sanitize_flag})
+  if("undefined" IN_LIST _zyl_sanitizers)
+    # Not the dynamic-type check: it reads memory through a pipe the first
+    # time it meets a type, so it reports every object as invalid in a
+    # process that has no descriptor left (the process tests make such
+    # processes on purpose), and without recovery no suppression applies.
+    add_compile_options(-fno-sanitize=vptr)
+  endif()
+  set(_zyl_supp "${CMAKE_CURRENT_LIST_DIR}/sanitizers")
+  if("address" IN_LIST _zyl_sanitizers)
+    list(APPEND ZYL_SANITIZER_ENV
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+      "LSAN_OPTIONS=suppressions=${_zyl_supp}/lsan.supp:print_suppressions=0")
+    set(ZYL_FONTCONFIG_SYSTEME_ENV
+      "LSAN_OPTIONS=suppressions=${_zyl_supp}/lsan-fontconfig-systeme.supp:print_suppressions=0")
+  endif()
+  if("undefined" IN_LIST _zyl_sanitizers)
+    list(APPEND ZYL_SANITIZER_ENV "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
 endif()
 
 if(ZYL_BUILD_TESTS)
@@ -40,6 +78,7 @@ endif()
 
 set(ZYL_TEST_OUTPUT_DIR "${CMAKE_BINARY_DIR}/tests")
 set_property(GLOBAL PROPERTY ZYL_ASAN_TESTS "")
+set_property(GLOBAL PROPERTY ZYL_TESTS "")
 
 # zyl_library(name SHARED|STATIC SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
 # A deliverable library: stamped with the suite's version record.
@@ -78,7 +117,8 @@ endfunction()
 # zyl_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [NO_MAIN])
 # One GoogleTest executable registered as one CTest test. Unless NO_MAIN is
 # given it links the suite's test main, which gives every run its own home,
-# XDG folders and temporary folder, and the Paris time zone.
+# XDG folders and temporary folder, and the Paris time zone. Every test runs
+# under the sanitizers of the tree; the label "asan" is only a label.
 function(zyl_test name)
   if(NOT ZYL_BUILD_TESTS)
     return()
@@ -97,8 +137,10 @@ function(zyl_test name)
     "QT_QPA_PLATFORM=offscreen"
     "ZYL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "ZYL_BIN_DIR=${ZYL_BIN_DIR}"
+    ${ZYL_SANITIZER_ENV}
     ${A_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  set_property(GLOBAL APPEND PROPERTY ZYL_TESTS ${name})
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
     if("asan" IN_LIST A_LABELS)
@@ -119,9 +161,15 @@ function(zyl_benchmark name)
   set_property(GLOBAL APPEND PROPERTY ZYL_BENCHMARKS ${name})
 endfunction()
 
-# Called once at the end of the top-level list: the target that builds only
-# the tests of the sanitizer pass, and the one that builds every benchmark.
+# Called once at the end of the top-level list: the targets that build the
+# tests ("tests", and "asan-tests" for those labelled asan), and the one that
+# builds every benchmark.
 function(zyl_finish_test_groups)
+  get_property(tests GLOBAL PROPERTY ZYL_TESTS)
+  add_custom_target(tests)
+  if(tests)
+    add_dependencies(tests ${tests})
+  endif()
   get_property(asan GLOBAL PROPERTY ZYL_ASAN_TESTS)
   add_custom_target(asan-tests)
   if(asan)

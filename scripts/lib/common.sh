@@ -25,6 +25,12 @@ zyl_salt() {
   if [ -n "${ZYL_SEL_MOTDEPASSE:-}" ]; then printf '%s' "$ZYL_SEL_MOTDEPASSE"; else zyl_default ZYL_SEL_MOTDEPASSE; fi
 }
 
+# zyl_times_seconds < FILE: the processor seconds (user and system) of the
+# waited-for children in the output of the shell's `times`.
+zyl_times_seconds() {
+  tail -1 | awk '{ t = 0; for (i = 1; i <= NF; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%d", t }'
+}
+
 # ZYL_JOBS caps the parallel jobs of builds and test runs.
 zyl_jobs() { if [ -n "${ZYL_JOBS:-}" ]; then echo "$ZYL_JOBS"; else nproc 2>/dev/null || echo 2; fi; }
 

@@ -21,6 +21,10 @@
 
 namespace {
 
+// Only the "premier" window announces itself: in "ferme" the announcement
+// could come before the close on a slow machine and stand in the output.
+bool annonce = false;
+
 class TFenetreUnique : public vcl::TForm {
  public:
   explicit TFenetreUnique(vcl::TComponent* owner) : TForm(owner) {
@@ -31,6 +35,7 @@ class TFenetreUnique : public vcl::TForm {
       std::printf("ACTIVE\n");
       std::fflush(stdout);
     });
+    if (!annonce) return;
     pret_timer_ = new vcl::TTimer(this);
     pret_timer_->SetInterval(50);
     pret_timer_->SetOnTimer(vcl::TNotifyEvent::Of([this](vcl::TObject*) {
@@ -43,7 +48,7 @@ class TFenetreUnique : public vcl::TForm {
 
  private:
   bool pret_ = false;
-  vcl::TTimer* pret_timer_;
+  vcl::TTimer* pret_timer_ = nullptr;
 };
 
 }  // namespace
@@ -58,6 +63,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   TFenetreUnique* fenetre = nullptr;
+  annonce = std::strcmp(argv[1], "premier") == 0;
   vcl::Application->SetTitle(L"Instance");
   vcl::Application->CreateForm(fenetre);
   if (std::strcmp(argv[1], "ferme") == 0) {

@@ -21,7 +21,9 @@
 
 namespace zyl::metier::tri {
 
-enum SensTri { Croissant = 0, Decroissant = 1 };
+// A fixed underlying type: a stored direction other than these two is a
+// valid value (written with no keyword), not undefined behaviour.
+enum SensTri : int { Croissant = 0, Decroissant = 1 };
 
 using CleTri = std::pair<std::wstring, SensTri>;
 
