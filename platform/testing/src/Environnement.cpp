@@ -33,6 +33,10 @@ void installeEnvironnement() {
   definit("XDG_CACHE_HOME", r / "home/.cache");
   definit("XDG_STATE_HOME", r / "home/.local/state");
   definit("TMPDIR", r / "tmp");
+  // Sockets and locks of named windows and single instances: private to the
+  // run, so that tests running side by side never meet.
+  definit("XDG_RUNTIME_DIR", r / "run");
+  std::filesystem::permissions(r / "run", std::filesystem::perms::owner_all);
   for (const char* nom : {"APPDATA", "USERPROFILE", "TEMP", "TMP", "ZYL_REGISTRY"}) unsetenv(nom);
   setenv("TZ", "Europe/Paris", 1);
   tzset();

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 TEST(Environnement, HomeXdgAndTemporaryFoldersAreUnderThePrivateRoot) {
   const fs::path racine = racineDeTest();
-  for (const char* nom : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+  for (const char* nom : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
     const char* v = std::getenv(nom);
     ASSERT_NE(v, nullptr) << nom;
     EXPECT_EQ(fs::path(v).string().rfind(racine.string(), 0), 0u) << nom << "=" << v;
@@ -25,6 +25,8 @@ TEST(Environnement, HomeXdgAndTemporaryFoldersAreUnderThePrivateRoot) {
   }
   EXPECT_EQ(std::getenv("APPDATA"), nullptr);
   EXPECT_STREQ(std::getenv("TZ"), "Europe/Paris");
+  // Named windows keep their sockets there: private to the user.
+  EXPECT_EQ(fs::status(std::getenv("XDG_RUNTIME_DIR")).permissions(), fs::perms::owner_all);
 }
 
 TEST(DossierTemporaire, IsRemovedWithItsContents) {

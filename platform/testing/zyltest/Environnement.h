@@ -7,8 +7,8 @@
 
 namespace zyl::test {
 
-// Sets HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME
-// and TMPDIR to folders under a fresh private root, clears APPDATA,
+// Sets HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME,
+// XDG_RUNTIME_DIR (mode 0700) and TMPDIR to folders under a fresh private root, clears APPDATA,
 // USERPROFILE, TEMP, TMP and ZYL_REGISTRY so that the suite derives them from
 // that root, and sets TZ=Europe/Paris. Idempotent.
 void installeEnvironnement();
