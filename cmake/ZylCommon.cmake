@@ -114,16 +114,19 @@ function(zyl_program name)
   zyl_stamp_version(${name})
 endfunction()
 
-# zyl_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [NO_MAIN])
+# zyl_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [LOCKS ...] [NO_MAIN])
 # One GoogleTest executable registered as one CTest test. Unless NO_MAIN is
 # given it links the suite's test main, which gives every run its own home,
 # XDG folders and temporary folder, and the Paris time zone. Every test runs
 # under the sanitizers of the tree; the label "asan" is only a label.
+# CTest runs tests side by side: LOCKS names the resources a test shares with
+# others (the private print scheduler "cups", a fixed name or port), and
+# tests naming the same one never run at the same time.
 function(zyl_test name)
   if(NOT ZYL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "NO_MAIN" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "NO_MAIN" "" "SOURCES;LIBS;LABELS;ENV;LOCKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_NO_MAIN)
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
@@ -141,6 +144,9 @@ function(zyl_test name)
     ${A_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   set_property(GLOBAL APPEND PROPERTY ZYL_TESTS ${name})
+  if(A_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
+  endif()
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
     if("asan" IN_LIST A_LABELS)
