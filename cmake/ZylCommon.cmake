@@ -167,10 +167,44 @@ function(zyl_benchmark name)
   set_property(GLOBAL APPEND PROPERTY ZYL_BENCHMARKS ${name})
 endfunction()
 
+# zyl_no_window_layer(target ...)
+# Libraries that must never link Qt or the window layer (zylvcl, the
+# controls, the framework's window side), directly or through another
+# library of the suite: each gets a CTest check of its dynamic section.
+# Names of libraries not built yet are kept and checked once they exist.
+set_property(GLOBAL PROPERTY ZYL_NO_WINDOW_LAYER "")
+function(zyl_no_window_layer)
+  set_property(GLOBAL APPEND PROPERTY ZYL_NO_WINDOW_LAYER ${ARGN})
+endfunction()
+
+function(_zyl_window_layer_checks)
+  if(NOT ZYL_BUILD_TESTS)
+    return()
+  endif()
+  set(script "${PROJECT_SOURCE_DIR}/cmake/ZylSansFenetres.cmake")
+  get_property(libs GLOBAL PROPERTY ZYL_NO_WINDOW_LAYER)
+  list(REMOVE_DUPLICATES libs)
+  foreach(lib IN LISTS libs)
+    if(TARGET ${lib})
+      add_test(NAME sans_fenetres_${lib}
+        COMMAND "${CMAKE_COMMAND}" "-DFICHIER=$<TARGET_FILE:${lib}>" "-DDOSSIER=${ZYL_BIN_DIR}" -P "${script}")
+      set_tests_properties(sans_fenetres_${lib} PROPERTIES LABELS "liens" TIMEOUT 60)
+    endif()
+  endforeach()
+  # The check itself: it must catch the window layer, which links Qt.
+  if(TARGET zylvcl)
+    add_test(NAME sans_fenetres_controle
+      COMMAND "${CMAKE_COMMAND}" "-DFICHIER=$<TARGET_FILE:zylvcl>" "-DDOSSIER=${ZYL_BIN_DIR}" -P "${script}")
+    set_tests_properties(sans_fenetres_controle PROPERTIES LABELS "liens" TIMEOUT 60
+      PASS_REGULAR_EXPRESSION "libzylvcl[.]so -> libQt6")
+  endif()
+endfunction()
+
 # Called once at the end of the top-level list: the targets that build the
 # tests ("tests", and "asan-tests" for those labelled asan), and the one that
 # builds every benchmark.
 function(zyl_finish_test_groups)
+  _zyl_window_layer_checks()
   get_property(tests GLOBAL PROPERTY ZYL_TESTS)
   add_custom_target(tests)
   if(tests)
