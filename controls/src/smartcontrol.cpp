@@ -70,7 +70,7 @@ void SSmartControl::SetFontStyles(TFontStyles styles) {
   FontChanged();
 }
 
-int SSmartControl::GetFontSize() const { return sctrl::ScaleFontSize(fontSize_, ScreenPixelsPerInch()); }
+int SSmartControl::GetFontSize() const { return sctrl::ScaleFontSize(fontSize_, CurrentPPI()); }
 
 void SSmartControl::SetParentFont(bool value) {
   parentFont_ = value;

@@ -39,7 +39,7 @@ void SSmartLightControl::SetFontColor(TColor color) {
   FontChanged();
 }
 
-int SSmartLightControl::GetFontSize() const { return sctrl::ScaleFontSize(fontSize_, ScreenPixelsPerInch()); }
+int SSmartLightControl::GetFontSize() const { return sctrl::ScaleFontSize(fontSize_, CurrentPPI()); }
 
 void SSmartLightControl::SetParentFont(bool value) {
   parentFont_ = value;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Banc.h"
 #include "hurnet/button.h"
@@ -137,6 +139,61 @@ TEST_F(Etiquettes, ATransparentLabelPaintsNoBackground) {
   EXPECT_TRUE(hurnet::test::proche(image, {10, 40, 90, 56}, 0));
   EXPECT_TRUE(hurnet::test::proche(image, {10, 70, 90, 86}, 12632256, 24));
   EXPECT_FALSE(hurnet::test::proche(image, {10, 70, 90, 86}, 0));
+}
+
+// The first and last columns of the zone where the text left ink (a pixel
+// darker than mid-grey).
+std::pair<int, int> encre(const QImage& image, const TRect& zone) {
+  int premiere = -1;
+  int derniere = -1;
+  for (int x = zone.Left; x < zone.Right; ++x) {
+    for (int y = zone.Top; y < zone.Bottom; ++y) {
+      const TColor p = test::Pixel(image, x, y);
+      if (p >= 0 && GetRValue(p) < 128 && GetGValue(p) < 128 && GetBValue(p) < 128) {
+        if (premiere < 0) premiere = x;
+        derniere = x;
+        break;
+      }
+    }
+  }
+  return {premiere, derniere};
+}
+
+// The text starts at the left edge, sits at (Width - text width) / 2 or
+// ends at the right edge, as Alignment says; the ink lies within the text's
+// advance, a pixel or two in from each end.
+TEST_F(Etiquettes, ALabelAlignsItsText) {
+  const std::wstring texte = L"Colis";
+  TBitmap mesure;
+  mesure.SetSize(1, 1);
+  mesure.Canvas()->Font()->SetName(L"tahoma");
+  mesure.Canvas()->Font()->SetSize(8);
+  const int w = mesure.Canvas()->TextWidth(texte);
+  struct Cas {
+    SAlignment alignement;
+    int debut;  // where the text's advance starts, in the label
+  };
+  const Cas cas[] = {{aLeft, 0}, {aCenter, (120 - w) / 2}, {aRight, 120 - w}};
+  int y = 10;
+  std::vector<SLabel*> etiquettes;
+  for (const Cas& c : cas) {
+    auto* l = place(new SLabel(fiche_.get()), 10, y, 120, 16);
+    l->SetCaption(texte);
+    l->SetAlignment(c.alignement);
+    etiquettes.push_back(l);
+    y += 20;
+  }
+  montre();
+  const QImage image = test::Capture(fiche_.get());
+  for (std::size_t i = 0; i < etiquettes.size(); ++i) {
+    const SLabel* l = etiquettes[i];
+    const auto [premiere, derniere] = encre(image, l->BoundsRect());
+    const int debut = l->Left() + cas[i].debut;
+    EXPECT_GE(premiere, debut) << i;
+    EXPECT_LE(premiere, debut + 2) << i;
+    EXPECT_LE(derniere, debut + w - 1) << i;
+    EXPECT_GE(derniere, debut + w - 3) << i;
+  }
 }
 
 // A 48 x 16 strip of three frames: red (normal), grey (disabled), green

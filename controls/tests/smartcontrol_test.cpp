@@ -7,11 +7,14 @@
 
 #include "Banc.h"
 #include "hurnet/edging.h"
+#include "hurnet/label.h"
 #include "hurnet/panel.h"
 #include "hurnet/smartcontrol.h"
 #include "hurnet/smartlightcontrol.h"
 #include "hurnet/utils.h"
 #include "vcl/controls/StdCtrls.h"
+#include "vcl/graphics/Bitmap.h"
+#include "vcl/graphics/Canvas.h"
 #include "vcl/graphics/Fonts.h"
 
 namespace {
@@ -44,13 +47,6 @@ class Leger : public SSmartLightControl {
   }
 };
 
-// The screen density for one test.
-class Densite {
- public:
-  explicit Densite(int ppi) { SetScreenPixelsPerInch(ppi); }
-  ~Densite() { SetScreenPixelsPerInch(96); }
-};
-
 using Racines = AvecFiche;
 
 TEST_F(Racines, FontSizeIsStoredAt96PpiAndReadScaled) {
@@ -58,7 +54,7 @@ TEST_F(Racines, FontSizeIsStoredAt96PpiAndReadScaled) {
   auto* l = place(new Leger(fiche_.get()), 10, 40, 50, 20);
   f->SetFontSize(10);
   EXPECT_EQ(f->FontSize(), 10);
-  Densite densite(144);
+  test::Densite densite(144);
   // A stored 8 reads 12; writing 12 is no change; writing 8 stores 8 again
   // and is one.
   f->SetFontSize(8);
@@ -79,6 +75,30 @@ TEST_F(Racines, FontSizeIsStoredAt96PpiAndReadScaled) {
   l->SetFontSize(12);
   EXPECT_EQ(l->changements, 1);
   EXPECT_EQ(l->FontSize(), 18);
+}
+
+// The density the controls paint at is their CurrentPPI: at 144 pixels per
+// inch a label sized to its text measures it in 12 points, not 8.
+TEST_F(Racines, ControlsMeasureTheirTextAtTheirDensity) {
+  const std::wstring texte = L"Transports ZYL";
+  TBitmap mesure;
+  mesure.SetSize(1, 1);
+  mesure.Canvas()->Font()->SetName(L"Tahoma");
+  const auto largeur = [&](int points) {
+    mesure.Canvas()->Font()->SetSize(points);
+    return mesure.Canvas()->TextWidth(texte);
+  };
+  auto* l = place(new SLabel(fiche_.get()), 10, 10, 50, 12);
+  l->SetCaption(texte);
+  l->SetAutoSize(true);
+  l->SetFontName(L"Tahoma");
+  EXPECT_EQ(l->Width(), largeur(8));
+  test::Densite densite(144);
+  ASSERT_EQ(l->CurrentPPI(), 144);
+  EXPECT_EQ(l->FontSize(), 12);
+  l->SetFontName(L"tahoma");
+  EXPECT_EQ(l->Width(), largeur(12));
+  EXPECT_GT(largeur(12), largeur(8));
 }
 
 TEST_F(Racines, ParentFontUnderAPlainPanelOnlySetsTheFlag) {

@@ -280,6 +280,8 @@ void TControl::changementPolice(TObject*) {
   }
 }
 
+int TControl::CurrentPPI() const { return ScreenPixelsPerInch(); }
+
 void TControl::SetCursor(TCursor cursor) {
   if (cursor == cursor_) return;
   cursor_ = cursor;

@@ -184,6 +184,13 @@ class TControl : public TComponent {
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* menu);
 
+  // ----------------------------------------------------------- density
+  // The pixels per inch the control is shown at, which controls scale
+  // their fonts by. Every window of the layer is on the one screen, so
+  // this is the screen's density: 96, unless a test sets another
+  // (SetScreenPixelsPerInch, or vcl::test::Densite for one scope).
+  int CurrentPPI() const;
+
   // ---------------------------------------------------------- painting
   // Asks for a repaint at the next paint cycle.
   virtual void Invalidate();

@@ -9,6 +9,7 @@
 
 #include "vcl/controls/QtBridge.h"
 #include "vcl/forms/Application.h"
+#include "vcl/graphics/Fonts.h"
 #include "zyltest/Environnement.h"
 
 namespace vcl::test {
@@ -45,5 +46,9 @@ bool Attends(const std::function<bool()>& condition, int delaiMs) {
 }
 
 QWidget* Widget(const TWinControl* control) { return detail::ControleInterne::widget(control); }
+
+Densite::Densite(int ppi) { SetScreenPixelsPerInch(ppi); }
+
+Densite::~Densite() { SetScreenPixelsPerInch(96); }
 
 }  // namespace vcl::test

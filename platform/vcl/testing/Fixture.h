@@ -29,4 +29,14 @@ bool Attends(const std::function<bool()>& condition, int delaiMs = 3000);
 // The Qt widget of a windowed control.
 QWidget* Widget(const TWinControl* control);
 
+// The screen density (and so every control's CurrentPPI) set to `ppi` for
+// the object's lifetime, then 96 again.
+class Densite {
+ public:
+  explicit Densite(int ppi);
+  ~Densite();
+  Densite(const Densite&) = delete;
+  Densite& operator=(const Densite&) = delete;
+};
+
 }  // namespace vcl::test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vcl/controls/StdCtrls.h"
+#include "vcl/forms/Application.h"
 #include "vcl/forms/Form.h"
 #include "vcl/forms/Icon.h"
 #include "vcl/forms/Registration.h"
@@ -145,6 +146,25 @@ TEST_F(Controles, LabelsTakeTheSizeOfTheirText) {
   l->SetCaption(L"Transports ZYL en Rhône-Alpes");
   EXPECT_EQ(l->Width(), 60);
   EXPECT_GE(l->Height(), 3 * ligne);
+}
+
+// Controls scale their fonts by CurrentPPI: the screen's density for
+// every control, windowed or not, placed or not, and the test setting
+// reaches them all for its scope only.
+TEST_F(Controles, EveryControlIsShownAtTheScreensDensity) {
+  auto* panneau = new TPanel(fiche_.get());
+  panneau->SetParent(fiche_.get());
+  auto* etiquette = new TLabel(fiche_.get());
+  etiquette->SetParent(panneau);
+  TPanel seul(nullptr);
+  const std::vector<const TControl*> controles{fiche_.get(), panneau, etiquette, &seul};
+  for (const TControl* c : controles) EXPECT_EQ(c->CurrentPPI(), 96);
+  {
+    test::Densite densite(144);
+    for (const TControl* c : controles) EXPECT_EQ(c->CurrentPPI(), 144);
+    EXPECT_EQ(Screen->PixelsPerInch(), 144);
+  }
+  for (const TControl* c : controles) EXPECT_EQ(c->CurrentPPI(), 96);
 }
 
 TEST_F(Controles, AScrollBoxScrollsItsChildren) {
