@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "zyl/except.h"
+#include "zyl/metier/Objet.h"
 
 namespace zyl::bd {
 
@@ -22,5 +23,14 @@ long long EntierSQL(Variant const& valeur) {
 }
 
 std::wstring LitteralEntier(Variant const& valeur) { return std::to_wstring(EntierSQL(valeur)); }
+
+std::wstring ListeIds(std::vector<boost::shared_ptr<metier::Objet>> const& objets) {
+  std::wstring liste;
+  for (auto const& objet : objets) {
+    if (!liste.empty()) liste += L", ";
+    liste += LitteralEntier(objet->get(L"id"));
+  }
+  return liste;
+}
 
 }  // namespace zyl::bd

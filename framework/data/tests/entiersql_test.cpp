@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "zyl/except.h"
+#include "zyl/metier/Objet.h"
 #include "zyl/money.h"
+#include "zyl/test/SgbdEnregistreur.h"
 
 namespace zyl::bd {
 namespace {
@@ -38,6 +42,26 @@ TEST(EntierSQL, ATextThatIsNotWhollyAnIntegerRaises) {
        {L"1) OR (1=1", L"12abc", L" 12", L"12 ", L"-", L"+", L"1.5", L"0x10", L"99999999999999999999", L"١٢"}) {
     EXPECT_THROW(EntierSQL(Variant(texte)), except::VariantException) << texte.size();
   }
+}
+
+class Ligne : public metier::Objet {
+ public:
+  explicit Ligne(Variant id) : Objet(boost::make_shared<test::SgbdEnregistreur>(), false) {
+    if (id.TypeReel() != Variant::tNul) set(L"id", id);
+  }
+  std::wstring Label() const override { return L""; }
+  std::wstring NomType() const override { return L"ligne"; }
+};
+
+TEST(ListeIds, TheIdsOfAListAsTheBodyOfAnInList) {
+  std::vector<boost::shared_ptr<metier::Objet>> objets;
+  EXPECT_EQ(ListeIds(objets), L"");
+  objets.push_back(boost::make_shared<Ligne>(Variant(12)));
+  objets.push_back(boost::make_shared<Ligne>(Variant(L"7")));
+  objets.push_back(boost::make_shared<Ligne>(Variant()));
+  EXPECT_EQ(ListeIds(objets), L"12, 7, 0");
+  objets.push_back(boost::make_shared<Ligne>(Variant(L"1) OR (1=1")));
+  EXPECT_THROW(ListeIds(objets), except::VariantException);
 }
 
 }  // namespace

@@ -10,6 +10,16 @@
 
 namespace zyl::test {
 
+namespace {
+
+std::string texte(std::string const& t) {
+  std::string r = "'";
+  for (char ch : t) r += ch == '\'' ? std::string("''") : std::string(1, ch);
+  return r + "'";
+}
+
+}  // namespace
+
 void ecritChargeur(std::wstring const& login, std::wstring const& motDePasse) {
   params::param* const p = params::Parametres::get(chemins::fichierConfiguration(L"chargeur.xml"));
   p->StartSection(L"connexion");
@@ -22,11 +32,6 @@ void ecritChargeur(std::wstring const& login, std::wstring const& motDePasse) {
 int creeExpediteur(BaseDeTest const& base, std::string const& login, std::wstring const& motDePasse,
                    std::string const& nom) {
   Connexion c = base.connecte();
-  auto const texte = [](std::string const& t) {
-    std::string r = "'";
-    for (char ch : t) r += ch == '\'' ? std::string("''") : std::string(1, ch);
-    return r + "'";
-  };
   auto const id = c.valeur("INSERT INTO tiers (reference, telfixe, mail) VALUES ('EXPT', '0400000000', "
                            "'autre@example.org') RETURNING id");
   c.execute("INSERT INTO expediteur (idtiers, login, motdepasse, nomcomplet, limitecolis, estutilisable) VALUES (" +
@@ -36,11 +41,47 @@ int creeExpediteur(BaseDeTest const& base, std::string const& login, std::wstrin
 }
 
 int idExpediteur(BaseDeTest const& base, std::string const& login) {
-  std::string echappe;
-  for (char ch : login) echappe += ch == '\'' ? std::string("''") : std::string(1, ch);
-  auto const id = base.connecte().valeur("SELECT idtiers FROM expediteur WHERE login = '" + echappe + "'");
+  auto const id = base.connecte().valeur("SELECT idtiers FROM expediteur WHERE login = " + texte(login));
   if (!id) throw std::runtime_error("no sender " + login);
   return std::stoi(*id);
+}
+
+int creeNote(BaseDeTest const& base, NoteDeTest const& note) {
+  Connexion c = base.connecte();
+  c.execute("INSERT INTO fluxstatique (libelle, impression) VALUES (" + texte(note.flux) + ", " +
+            texte(note.impression) + ") ON CONFLICT DO NOTHING");
+  auto const adresse = [&](std::string const& reference, std::string const& nom, std::string const& codePostal,
+                           std::string const& ville) {
+    std::string const valeurs = texte(reference) + ", " + texte(nom) + ", " + texte(codePostal) + ", " + texte(ville);
+    c.execute("INSERT INTO adressestatique (reference, nom, codepostal, ville) VALUES (" + valeurs +
+              ") ON CONFLICT DO NOTHING");
+    return *c.valeur("SELECT id FROM adressestatique WHERE (reference, nom, codepostal, ville, ligne1, pays) = (" +
+                     valeurs + ", '', '')");
+  };
+  std::string const expedition = adresse("", note.expediteurNom, "69007", "LYON");
+  std::string const destination =
+      adresse(note.destinataireReference, note.destinataireNom, note.codePostal, note.ville);
+  std::string const expediteur =
+      note.expediteur != 0 ? std::to_string(note.expediteur) : std::to_string(idExpediteur(base, "demo"));
+  std::string const id = *c.valeur(
+      "INSERT INTO lv (id, idexpediteur, idadresseexpedition, idadressedestination, idflux, dateclotureprevue, "
+      "datecloture, contreremboursementdeclare, valeurdeclaree) VALUES (" +
+      (note.id != 0 ? std::to_string(note.id) : std::string("DEFAULT")) + ", " + expediteur + ", " + expedition +
+      ", " + destination + ", (SELECT id FROM fluxstatique WHERE libelle = " + texte(note.flux) +
+      " AND impression = " + texte(note.impression) + "), " + note.dateCloturePrevue + ", " + note.dateCloture +
+      ", " + std::to_string(note.contreRemboursement) + ", " + std::to_string(note.valeurDeclaree) +
+      ") RETURNING id");
+  for (std::size_t i = 0; i < note.colis.size(); ++i) {
+    NoteDeTest::Colis const& colis = note.colis[i];
+    // Parcel ids follow the note's own when it has one: 7 gives 71, 72...
+    std::string const idColis = note.id != 0 ? std::to_string(note.id * 10 + static_cast<int>(i) + 1) : "DEFAULT";
+    c.execute("INSERT INTO conteneur (id, idlv, poidsdeclare, marchandise, tag) VALUES (" + idColis + ", " + id +
+              ", " + std::to_string(colis.poids) + ", " + texte(colis.marchandise) + ", " + texte(colis.tag) + ")");
+  }
+  for (std::string const& reference : note.references) {
+    c.execute("INSERT INTO commande (idlv, reference) VALUES (" + id + ", " + texte(reference) + ")");
+  }
+  return std::stoi(id);
 }
 
 }  // namespace zyl::test

@@ -27,13 +27,22 @@
 // it creates a note. The note found is locked (FOR UPDATE) until the
 // caller's transaction ends, so a closing cannot take it meanwhile. Every
 // text is escaped once; the sender is the sender filter (session.h).
+//
+// The static operations list, search, close and change notes. Those that
+// take a list of notes read only their fields "id" (and, for the closing,
+// "idflux" and "idadresseexpedition") as whole numbers: a value that is not
+// one throws except::VariantException before anything is sent. An empty
+// list sends nothing. None opens a transaction or catches anything.
 #pragma once
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "zyl/datetime.h"
+#include "zyl/metier/ChargeListe.h"
 #include "zyl/metier/Objet.h"
+#include "zyl/metier/tri/ClesTri.h"
 
 namespace zyl::bavrin {
 
@@ -96,6 +105,93 @@ class lv : public metier::Objet {
   // still be missing.
   static int idFluxStatique(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& libelle,
                             std::wstring const& impression);
+
+  // --- Lists -----------------------------------------------------------------
+  // Which open notes ListeEnCours gives: all, or those due (planned closing
+  // date not later than now). Any value but ACloturer counts as Toutes.
+  enum class StatutLvEnCours : int { Toutes = 0, ACloturer = 1 };
+  // Which notes' flows ListeFlux gives. Any value but EnCours counts as
+  // Toutes.
+  enum class StatutLv : int { Toutes = 0, EnCours = 1 };
+
+  // The sender's open notes: of that flow (exact label) when one is given;
+  // whose consignee postal code begins with codePostal; whose consignee name
+  // or reference holds texte, case ignored ("%" and "_" stay wildcards);
+  // sorted by tri when it has keys.
+  static metier::ListeObjets ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& flux,
+                                          std::wstring const& codePostal, std::wstring const& texte,
+                                          StatutLvEnCours const& statut, metier::tri::ClesTri const& tri);
+  // The labels of the flows of the sender's notes, each once.
+  static std::set<std::wstring> ListeFlux(boost::shared_ptr<bd::Sgbd> const& base, StatutLv const& statut);
+  // The sender's notes of one flow closed in one second (a row of the print
+  // journal), by consignee name; none for the null date-time.
+  static metier::ListeObjets Liste(boost::shared_ptr<bd::Sgbd> const& base, int idflux, datetime const& dateCloture);
+  // The sender's latest note of flow "Enlèvement", open or closed: none or
+  // one.
+  static metier::ListeObjets DerniereDemandeEnlevement(boost::shared_ptr<bd::Sgbd> const& base);
+  // The note of that id, whichever sender's it is: none or one.
+  static metier::ListeObjets Cherche(boost::shared_ptr<bd::Sgbd> const& base, int id);
+  // Replaces the notes by fresh copies of those that are closed, each once,
+  // sorted by ordre, a sort list ("poidstotal DESC, numero"); empty: by
+  // consignee department, then heaviest first. An ordre that is not a sort
+  // list throws except::ZYLException ("Erreur", "Clé de tri invalide : ...")
+  // before anything is sent. On failure lvs is left as it was.
+  static void rechargeCloturees(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets& lvs,
+                                std::wstring const& ordre);
+
+  // --- Search of closed notes --------------------------------------------------
+  // One page of the sender's closed notes matching every given criterion
+  // (an empty text, a null bound of the period, a weight of 0 or less, a
+  // false box leave theirs out), sorted by tri, with the totals of the whole
+  // match in nbLv, nbConteneurs and poidsTotal (grams):
+  //   flux          the flow's label, exactly
+  //   destinataire  in the consignee's reference or name, case ignored
+  //   reference     in an order reference of the note or its number
+  //   expediteur    in the sending entity's name
+  //   marchandise   in the goods
+  //   debut, fin    closed between them, both included
+  //   ville         in the consignee's city or postal code
+  //   departements  consignee departments separated by "-", "/" or ";"
+  //   poidsMinimal, poidsMaximal   total weight bounds in kilograms
+  //   avecCR, avecVD   with cash on delivery, with a declared value
+  //   limite        page size (0: everything); decalage: notes skipped
+  // "%" and "_" in the texts stay wildcards. The totals query must give one
+  // row, else except::ZYLException ("Erreur", "La vue doit contenir une
+  // ligne."), the totals untouched.
+  static metier::ListeObjets ListeCloturees(
+      boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbLv, unsigned long long& nbConteneurs,
+      unsigned long long& poidsTotal, std::wstring const& flux, std::wstring const& destinataire,
+      std::wstring const& reference, std::wstring const& expediteur, std::wstring const& marchandise,
+      datetime const& debut, datetime const& fin, std::wstring const& ville, std::wstring const& departements,
+      double poidsMinimal, double poidsMaximal, bool avecCR, bool avecVD, unsigned long long limite,
+      unsigned long long decalage, metier::tri::ClesTri const& tri);
+
+  // --- Closing and state changes -------------------------------------------------
+  // Closes the sender's selected notes that are open and due (planned date
+  // before now), all at one time (the script's NOW()), in one request, on
+  // the first note's connection. Each group of one flow and one sending
+  // address, in that order, gets a batch number of series "J" and a call of
+  // the procedure "cloture" with it, only when it closed notes. Notes
+  // already closed keep their date and batch.
+  static void cloture(metier::ListeObjets const& lvs);
+  // Draws a batch number of series "J"; empty when the database gives none.
+  static std::wstring nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base);
+  // Stamps the sender's notes as printed now.
+  static void imprime(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& lvs);
+  // Deletes the sender's notes that are still open.
+  static void eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& lvs);
+  // Asks the carrier to delete the sender's closed notes, once per note; the
+  // reason is cut to its column's width.
+  static void demandeSuppression(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& lvs,
+                                 std::wstring const& motif);
+  // Plans the sender's notes for that date; an unset date (SQL form null)
+  // plans them for the start of today, as a note entered without a date.
+  static void replanifie(metier::ListeObjets const& lvs, date const& jour);
+  // Moves the sender's notes, open or closed, to the static flow of the
+  // flow object's "libelle" and "impression" (created when missing), or to
+  // the static flow of that id.
+  static void changeFlux(metier::ListeObjets const& lvs, boost::shared_ptr<metier::Objet> const& flux);
+  static void changeFlux(metier::ListeObjets const& lvs, int idflux);
 };
 
 }  // namespace zyl::bavrin

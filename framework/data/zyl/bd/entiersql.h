@@ -7,8 +7,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 #include "zyl/variant.h"
+
+namespace zyl::metier {
+class Objet;
+}
 
 namespace zyl::bd {
 
@@ -20,5 +27,9 @@ long long EntierSQL(Variant const& valeur);
 
 // The same number written in decimal, ready to stand in a statement.
 std::wstring LitteralEntier(Variant const& valeur);
+
+// The field "id" of each object written so, in the list's order, separated
+// by ", ": the body of an "IN (...)" list. Empty for no object.
+std::wstring ListeIds(std::vector<boost::shared_ptr<metier::Objet>> const& objets);
 
 }  // namespace zyl::bd

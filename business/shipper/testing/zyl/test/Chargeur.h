@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "zyl/test/Postgres.h"
 
@@ -26,6 +27,35 @@ int creeExpediteur(BaseDeTest const& base, std::string const& login, std::wstrin
 
 // The id of a sender by its login; throws when there is none.
 int idExpediteur(BaseDeTest const& base, std::string const& login);
+
+// A note written straight into the test base, without the library: what a
+// test of lists, closings, labels or the DISPOR file starts from.
+struct NoteDeTest {
+  struct Colis {
+    int poids = 1000;  // declared, in grams
+    std::string marchandise = "Textile";
+    std::string tag;
+  };
+  int id = 0;                    // 0: from the sequence
+  int expediteur = 0;            // 0: the demo sender
+  std::string flux = "Messagerie";
+  std::string impression = "Dépôt";  // the flow's print setting
+  std::string expediteurNom = "DEMO EXPEDITIONS";
+  std::string destinataireNom = "JEAN DUPONT";
+  std::string destinataireReference = "DEST001";
+  std::string codePostal = "69002";
+  std::string ville = "LYON";
+  std::string dateCloturePrevue = "DEFAULT";  // SQL: DEFAULT is the start of today
+  std::string dateCloture = "NULL";           // SQL: NULL leaves the note open
+  long long contreRemboursement = 0;          // declared, in hundredths
+  long long valeurDeclaree = 0;
+  std::vector<Colis> colis = {Colis{}};
+  std::vector<std::string> references;  // order references
+};
+
+// Inserts the note (its static flow and frozen addresses found or created)
+// and its parcels; returns its id.
+int creeNote(BaseDeTest const& base, NoteDeTest const& note);
 
 template <class Suite>
 class AvecChargeur : public AvecBase<Suite> {

@@ -1,0 +1,116 @@
+// The closing of notes and their changes of state (lv.h).
+#include <map>
+#include <set>
+#include <utility>
+
+#include "outils.h"
+#include "zyl/bavrin/lv.h"
+#include "zyl/bavrin/session.h"
+#include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
+#include "zyl/bd/entiersql.h"
+
+namespace zyl::bavrin {
+
+namespace {
+
+using metier::ListeObjets;
+
+std::wstring filtre() { return session::instance().sqlIdExpediteur(); }
+
+// A dollar-quote tag that the body does not hold, so that no text inside
+// (a login holding "$$" or "$zyl1$") can end the block.
+std::wstring etiquetteDollar(std::wstring const& corps) {
+  for (int n = 1;; ++n) {
+    std::wstring const etiquette = L"$zyl" + std::to_wstring(n) + L"$";
+    if (corps.find(etiquette) == std::wstring::npos) return etiquette;
+  }
+}
+
+}  // namespace
+
+void lv::cloture(ListeObjets const& lvs) {
+  if (lvs.empty()) return;
+  std::wstring const sender = filtre();
+  // Groups by flow, then sending address, each with its notes ascending
+  // and once.
+  std::map<std::pair<long long, long long>, std::set<long long>> groupes;
+  for (auto const& note : lvs) {
+    groupes[{bd::EntierSQL(note->get(L"idflux")), bd::EntierSQL(note->get(L"idadresseexpedition"))}].insert(
+        bd::EntierSQL(note->get(L"id")));
+  }
+
+  // Only open, due notes close; one NOW() for the whole script.
+  std::wstring script = L"UPDATE lv SET datecloture = NOW() WHERE idexpediteur = " + sender +
+                        L" AND dateclotureprevue < NOW() AND datecloture IS NULL AND id IN (" + bd::ListeIds(lvs) +
+                        L");\n";
+  for (auto const& [cle, ids] : groupes) {
+    std::wstring liste;
+    for (long long id : ids) liste += (liste.empty() ? L"" : L", ") + std::to_wstring(id);
+    // Numbers only the notes this script closed; the batch is completed
+    // only when it got a number, so a group with nothing due neither calls
+    // the procedure with another group's number nor with none.
+    std::wstring const corps = L" BEGIN UPDATE lv SET numerolot = (SELECT nextnumero('J')) WHERE idexpediteur = " +
+                               sender + L" AND dateclotureprevue < NOW() AND datecloture = NOW() AND id IN (" +
+                               liste + L"); IF FOUND THEN CALL cloture(currentnumero('J')); END IF; END ";
+    std::wstring const etiquette = etiquetteDollar(corps);
+    script += L"DO " + etiquette + corps + etiquette + L";\n";
+  }
+  lvs.front()->getBase()->ExecSQL(script);
+}
+
+std::wstring lv::nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base) {
+  auto const vue = base->OpenSQL(L"SELECT nextnumero('J') AS numero;");
+  if (vue->NombreLignes() != 1) return {};
+  vue->Premier();
+  return vue->ValeurColonne(L"numero").Chaine();
+}
+
+void lv::imprime(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
+  if (lvs.empty()) return;
+  base->ExecSQL(L"UPDATE lv SET dateimpression = NOW() WHERE idexpediteur = " + filtre() + L" AND id IN (" +
+                bd::ListeIds(lvs) + L");");
+}
+
+void lv::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
+  if (lvs.empty()) return;
+  base->ExecSQL(L"DELETE FROM lv WHERE idexpediteur = " + filtre() + L"\nAND datecloture IS NULL\nAND id IN (" +
+                bd::ListeIds(lvs) + L");");
+}
+
+void lv::demandeSuppression(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs,
+                            std::wstring const& motif) {
+  if (lvs.empty()) return;
+  // Cut before escaping, so that a doubled quote is never split.
+  std::wstring const raison = outils::coupe(motif, base->largeurMax(L"demandesuppressionlv", L"motif"));
+  base->ExecSQL(L"INSERT INTO demandesuppressionlv(idlv, motif)\nSELECT id, " + outils::litteral(*base, raison) +
+                L"\nFROM lv\nWHERE id IN (" + bd::ListeIds(lvs) +
+                L") AND datecloture IS NOT NULL AND lv.id NOT IN (SELECT idlv FROM demandesuppressionlv) AND "
+                L"idexpediteur = " +
+                filtre() + L";");
+}
+
+void lv::replanifie(ListeObjets const& lvs, date const& jour) {
+  if (lvs.empty()) return;
+  // The planned date cannot be null: an unset date takes the column's
+  // default, the start of today.
+  std::wstring valeur = jour.PourSQL();
+  if (valeur == L"null") valeur = L"DEFAULT";
+  lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET dateclotureprevue = " + valeur +
+                                  L", datemodification = NOW() WHERE idexpediteur = " + filtre() + L" AND id IN (" +
+                                  bd::ListeIds(lvs) + L");\n");
+}
+
+void lv::changeFlux(ListeObjets const& lvs, boost::shared_ptr<metier::Objet> const& flux) {
+  if (lvs.empty()) return;
+  changeFlux(lvs, idFluxStatique(lvs.front()->getBase(), flux->get(L"libelle").Chaine(),
+                                 flux->get(L"impression").Chaine()));
+}
+
+void lv::changeFlux(ListeObjets const& lvs, int idflux) {
+  if (lvs.empty()) return;
+  lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET idflux = " + std::to_wstring(idflux) + L" WHERE id IN (" +
+                                  bd::ListeIds(lvs) + L") AND idexpediteur = " + filtre() + L";");
+}
+
+}  // namespace zyl::bavrin

@@ -1,0 +1,279 @@
+// Closing notes into batches and the other changes of state, as the demo
+// sender, on the test database; the print journal that closings make.
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include "zyl/bavrin/flux.h"
+#include "zyl/bavrin/impressions.h"
+#include "zyl/bavrin/lv.h"
+#include "zyl/test/Chargeur.h"
+#include "zyl/test/SgbdEnregistreur.h"
+#include "zyl/test/VueMemoire.h"
+
+namespace zyl::test {
+namespace {
+
+using bavrin::lv;
+using metier::ListeObjets;
+
+// A date marked as not set, whose SQL form is null.
+class DateNonFixee : public date {
+ public:
+  DateNonFixee() { valide = false; }
+};
+
+class Cloture : public AvecChargeur<Cloture> {
+ protected:
+  static void SetUpTestSuite() {
+    AvecChargeur::SetUpTestSuite();
+    autre_ = creeExpediteur(base(), "autre", L"autre");
+    // Flows 2 and 4, sending addresses 10 and 11, out of the sequences' way.
+    execute("SELECT setval('cle_fluxstatique', 100); SELECT setval('cle_adressestatique', 100);"
+            "INSERT INTO fluxstatique (id, libelle, impression) VALUES (2, 'Deux', 'Dépôt'), (4, 'Quatre', 'Locale');"
+            "INSERT INTO adressestatique (id, nom) VALUES (10, 'Siège'), (11, 'Entrepôt'), (12, 'Client')");
+  }
+  void SetUp() override {
+    AvecChargeur::SetUp();
+    execute("DELETE FROM lv; DELETE FROM lotcloture; DELETE FROM appelroutine");
+  }
+
+  // A note of flow 2 or 4 from address 10 or 11, due today unless told.
+  static int note(int flux, int adresse, std::string const& prevue = "date_trunc('day', localtimestamp)",
+                  int expediteur = 0) {
+    return std::stoi(valeur("INSERT INTO lv (idexpediteur, idadresseexpedition, idadressedestination, idflux, "
+                            "dateclotureprevue) VALUES (" +
+                            std::to_string(expediteur == 0 ? demo() : expediteur) + ", " + std::to_string(adresse) +
+                            ", 12, " + std::to_string(flux) + ", " + prevue + ") RETURNING id"));
+  }
+  static constexpr char const* demain = "date_trunc('day', localtimestamp) + interval '1 day'";
+
+  // The notes as a loaded list gives them.
+  ListeObjets notes(std::vector<int> const& ids, boost::shared_ptr<bd::Sgbd> sgbd = nullptr) {
+    ListeObjets resultat;
+    for (int id : ids) {
+      for (auto const& n : lv::Cherche(sgbd ? sgbd : sgbd_, id)) resultat.push_back(n);
+    }
+    return resultat;
+  }
+  static std::string de(int id, std::string const& expression) {
+    return valeur("SELECT " + expression + " FROM lv WHERE id = " + std::to_string(id));
+  }
+  static std::string appels() {
+    return valeur("SELECT COALESCE(string_agg(COALESCE(argument, '<null>'), ',' ORDER BY id), '') FROM appelroutine "
+                  "WHERE routine = 'cloture'");
+  }
+
+  static inline int autre_ = 0;
+};
+
+TEST_F(Cloture, DueNotesCloseAtOneTimeWithOneBatchPerGroup) {
+  std::vector<int> const quatre = {note(4, 10), note(4, 10), note(4, 10)};
+  std::vector<int> const deux = {note(2, 10), note(2, 10)};
+  lv::cloture(notes({quatre[0], deux[0], quatre[1], deux[1], quatre[2]}));
+
+  EXPECT_EQ(valeur("SELECT count(DISTINCT datecloture) || '/' || count(*) FROM lv WHERE datecloture IS NOT NULL"),
+            "1/5");
+  std::string const lotDeux = de(deux[0], "numerolot");
+  std::string const lotQuatre = de(quatre[0], "numerolot");
+  EXPECT_NE(lotDeux, lotQuatre);
+  EXPECT_EQ(valeur("SELECT count(DISTINCT numerolot) FROM lv WHERE idflux = 2"), "1");
+  EXPECT_EQ(valeur("SELECT count(DISTINCT numerolot) FROM lv WHERE idflux = 4"), "1");
+  // Group (2, 10) before (4, 10): its batch was drawn first.
+  EXPECT_EQ(appels(), lotDeux + "," + lotQuatre);
+  EXPECT_EQ(valeur("SELECT string_agg(numerolot || ':' || nblv, ',' ORDER BY numerolot) FROM lotcloture"),
+            lotDeux + ":2," + lotQuatre + ":3");
+}
+
+TEST_F(Cloture, TheScriptGroupsByFlowThenAddress) {
+  auto enregistreur = boost::make_shared<SgbdEnregistreur>();
+  ListeObjets selection;
+  int const lignes[][3] = {{9, 4, 11}, {3, 4, 10}, {8, 2, 10}, {5, 4, 10}};
+  for (auto const& [id, flux, adresse] : lignes) {
+    auto n = boost::make_shared<lv>(enregistreur, false);
+    n->set(L"id", Variant(id));
+    n->set(L"idflux", Variant(flux));
+    n->set(L"idadresseexpedition", Variant(adresse));
+    selection.push_back(n);
+  }
+  lv::cloture(selection);
+  ASSERT_EQ(enregistreur->journal().size(), 1u);
+  std::wstring const script = enregistreur->journal().front();
+  auto const ici = [&](std::wstring const& morceau) { return script.find(morceau); };
+  EXPECT_NE(ici(L"datecloture IS NULL AND id IN (9, 3, 8, 5);\n"), std::wstring::npos);
+  EXPECT_LT(ici(L"id IN (8); IF FOUND THEN CALL cloture(currentnumero('J'))"), ici(L"id IN (3, 5); IF FOUND"));
+  EXPECT_LT(ici(L"id IN (3, 5); IF FOUND"), ici(L"id IN (9); IF FOUND"));
+  EXPECT_EQ(ici(L"DO $zyl1$ BEGIN"), script.find(L"DO "));
+}
+
+// In a fresh session no batch number has been drawn yet: the group with
+// nothing due must neither fail nor complete another group's batch.
+TEST_F(Cloture, AGroupWithNothingDueIsLeftAlone) {
+  int const futur = note(2, 10, demain);
+  int const du = note(4, 10);
+  auto fraiche = creePostgres(base(), L"fraiche");
+  fraiche->Connecte(L"bavrin_test");
+  lv::cloture(notes({futur, du}, fraiche));
+  EXPECT_EQ(de(futur, "COALESCE(numerolot, '<null>') || (datecloture IS NULL)"), "<null>true");
+  EXPECT_EQ(appels(), de(du, "numerolot"));
+  EXPECT_EQ(valeur("SELECT count(*) FROM lotcloture"), "1");
+
+  // The note due tomorrow drops out of the reload.
+  ListeObjets rechargees = notes({futur, du});
+  lv::rechargeCloturees(sgbd_, rechargees, L"");
+  ASSERT_EQ(rechargees.size(), 1u);
+  EXPECT_EQ(rechargees.front()->get(L"id").Entier(), du);
+  EXPECT_EQ(toUtf8(rechargees.front()->get(L"numerolot").Chaine()), de(du, "numerolot"));
+}
+
+TEST_F(Cloture, AClosedNoteKeepsItsDateAndBatch) {
+  int const ancienne = note(4, 10);
+  execute("UPDATE lv SET datecloture = '2026-01-05 10:00:00', numerolot = 'J01ANCIEN' WHERE id = " +
+          std::to_string(ancienne));
+  int const nouvelle = note(4, 10);
+  lv::cloture(notes({ancienne, nouvelle}));
+  EXPECT_EQ(de(ancienne, "datecloture || ' ' || numerolot"), "2026-01-05 10:00:00 J01ANCIEN");
+  EXPECT_NE(de(nouvelle, "numerolot"), "J01ANCIEN");
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE numerolot = 'J01ANCIEN'"), "1");
+}
+
+TEST_F(Cloture, ALoginHoldingDollarsClosesNormally) {
+  std::string const login = "a$$b'$zyl1$";
+  int const expediteur = creeExpediteur(base(), login, L"mot$$passe");
+  ecritChargeur(toUtf16(login), L"mot$$passe");
+  int const id = note(4, 10, "date_trunc('day', localtimestamp)", expediteur);
+  lv::cloture(notes({id}));
+  EXPECT_EQ(de(id, "datecloture IS NOT NULL AND numerolot IS NOT NULL"), "t");
+}
+
+// A note replanned without a date is due today, like one entered without
+// one, and the next closing takes it.
+TEST_F(Cloture, ReplanningWithoutADateMakesNotesDueToday) {
+  std::vector<int> const ids = {note(4, 10, demain), note(4, 10, demain)};
+  lv::cloture(notes(ids));
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NOT NULL"), "0");
+  lv::replanifie(notes(ids), DateNonFixee());
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE dateclotureprevue = date_trunc('day', localtimestamp) AND "
+                   "datemodification IS NOT NULL"),
+            "2");
+  lv::cloture(notes(ids));
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NOT NULL"), "2");
+
+  lv::replanifie(notes({note(4, 10)}), date(3, date::Mai, 2099));
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE dateclotureprevue = '2099-05-03'"), "1");
+}
+
+TEST_F(Cloture, BatchNumbersAreDrawnOneByOne) {
+  std::wstring const premier = lv::nextNumeroLot(sgbd_);
+  std::wstring const second = lv::nextNumeroLot(sgbd_);
+  EXPECT_EQ(premier.substr(0, 1), L"J");
+  EXPECT_NE(premier, second);
+  EXPECT_EQ(lv::nextNumeroLot(boost::make_shared<SgbdEnregistreur>()), L"");
+}
+
+TEST_F(Cloture, PrintingAndDeletingTouchOnlyTheSendersNotes) {
+  int const ouverte = note(4, 10);
+  int const fermee = note(4, 10);
+  int const etrangere = note(4, 10, "DEFAULT", autre_);
+  execute("UPDATE lv SET datecloture = now() WHERE id = " + std::to_string(fermee));
+  lv::imprime(sgbd_, notes({ouverte, etrangere}));
+  EXPECT_EQ(valeur("SELECT string_agg(id::text, ',') FROM lv WHERE dateimpression IS NOT NULL"),
+            std::to_string(ouverte));
+  lv::eraseListe(sgbd_, notes({ouverte, fermee, etrangere}));
+  EXPECT_EQ(valeur("SELECT string_agg(id::text, ',' ORDER BY id) FROM lv"),
+            std::to_string(fermee) + "," + std::to_string(etrangere));
+}
+
+TEST_F(Cloture, DeletionRequestsOncePerClosedNoteWithTheReasonCut) {
+  int const ouverte = note(4, 10);
+  int const fermee = note(4, 10);
+  int const etrangere = note(4, 10, "DEFAULT", autre_);
+  execute("UPDATE lv SET datecloture = now() WHERE id IN (" + std::to_string(fermee) + ", " +
+          std::to_string(etrangere) + ")");
+  std::wstring const motif = L"L'adresse est fausse " + std::wstring(120, L'x');
+  lv::demandeSuppression(sgbd_, notes({ouverte, fermee, etrangere}), motif);
+  lv::demandeSuppression(sgbd_, notes({ouverte, fermee, etrangere}), L"encore");
+  EXPECT_EQ(valeur("SELECT string_agg(idlv || ':' || length(motif), ',') FROM demandesuppressionlv"),
+            std::to_string(fermee) + ":100");
+  EXPECT_EQ(valeur("SELECT motif FROM demandesuppressionlv"), toUtf8(motif.substr(0, 100)));
+}
+
+TEST_F(Cloture, ChangingFlowsMovesOnlyTheSendersNotesOpenOrClosed) {
+  int const ouverte = note(2, 10);
+  int const fermee = note(2, 10);
+  int const etrangere = note(2, 10, "DEFAULT", autre_);
+  execute("UPDATE lv SET datecloture = now() WHERE id = " + std::to_string(fermee));
+  lv::changeFlux(notes({ouverte, fermee, etrangere}), 4);
+  EXPECT_EQ(valeur("SELECT string_agg(idflux::text, ',' ORDER BY id) FROM lv"), "4,4,2");
+
+  // By a flow object: its static flow is found or created.
+  auto flux = boost::make_shared<bavrin::flux>(sgbd_, false);
+  flux->set(L"libelle", Variant(L"Nouveau'flux"));
+  flux->set(L"impression", Variant(L"Locale"));
+  lv::changeFlux(notes({ouverte}), flux);
+  EXPECT_EQ(de(ouverte, "(SELECT libelle FROM fluxstatique WHERE id = lv.idflux)"), "Nouveau'flux");
+  lv::changeFlux(ListeObjets{}, flux);
+  lv::changeFlux(ListeObjets{}, 2);
+  EXPECT_EQ(valeur("SELECT count(*) FROM fluxstatique WHERE libelle = 'Nouveau''flux'"), "1");
+}
+
+// --- The print journal -----------------------------------------------------------
+
+TEST(Journal, CaptionsAndLabels) {
+  struct Cas {
+    std::wstring impression;
+    int nblv;
+    std::wstring libelle, label;
+  };
+  std::vector<Cas> const cas = {
+      {L"Dépôt", 1, L"Un journal (1 lettre de voiture)", L"01/03/2026 10:00:00\tjournal (1 lettre de voiture)\tFlux : F"},
+      {L"Locale", 3, L"3 lettres de voiture", L"01/03/2026 10:00:00\t3 lettres de voiture\tFlux : F"},
+      {L"Dépôt", 2, L"Un journal (2 lettres de voiture)", L"01/03/2026 10:00:00\tjournal (2 lettres de voiture)\tFlux : F"},
+      {L"locale", 1, L"Un journal (1 lettre de voiture)", L"01/03/2026 10:00:00\tjournal (1 lettre de voiture)\tFlux : F"},
+  };
+  for (Cas const& c : cas) {
+    auto ligne = boost::make_shared<bavrin::impressions>(boost::make_shared<SgbdEnregistreur>(), false);
+    auto vue = boost::make_shared<VueMemoire>(
+        std::vector<std::wstring>{L"date", L"nblv", L"flux", L"impression"},
+        std::vector<VueMemoire::Ligne>{
+            {Variant(datetime(L"01/03/2026 10:00:00")), Variant(c.nblv), Variant(L"F"), Variant(c.impression)}});
+    vue->Premier();
+    ligne->Charge(vue);
+    EXPECT_EQ(ligne->get(L"libelle").Chaine(), c.libelle);
+    EXPECT_EQ(ligne->Label(), c.label);
+  }
+}
+
+TEST_F(Cloture, TheJournalHasOneRowPerClosingSecondAndFlow) {
+  auto const ferme = [&](int flux, std::string const& quand, int expediteur = 0) {
+    execute("UPDATE lv SET datecloture = '" + quand + "' WHERE id = " +
+            std::to_string(note(flux, 10, "DEFAULT", expediteur)));
+  };
+  ferme(4, "2026-03-01 10:00:00.2");
+  ferme(4, "2026-03-01 10:00:00.7");
+  ferme(4, "2026-03-01 10:00:00.9");
+  ferme(2, "2026-03-01 10:00:00.5");
+  ferme(2, "2026-03-02 09:00:00");
+  ferme(2, "2026-03-03 09:00:00", autre_);
+
+  auto const lignes = bavrin::impressions::ListeDernieres(sgbd_, 100);
+  std::vector<std::wstring> libelles;
+  for (auto const& l : lignes) libelles.push_back(l->get(L"date").Chaine() + L" " + l->get(L"libelle").Chaine());
+  ASSERT_EQ(libelles.size(), 3u);
+  EXPECT_EQ(libelles[0], L"02/03/2026 09:00:00 Un journal (1 lettre de voiture)");
+  std::set<std::wstring> const memeSeconde(libelles.begin() + 1, libelles.end());
+  EXPECT_EQ(memeSeconde, (std::set<std::wstring>{L"01/03/2026 10:00:00 3 lettres de voiture",
+                                                 L"01/03/2026 10:00:00 Un journal (1 lettre de voiture)"}));
+  EXPECT_EQ(bavrin::impressions::ListeDernieres(sgbd_, 1).size(), 1u);
+  EXPECT_TRUE(bavrin::impressions::ListeDernieres(sgbd_, 0).empty());
+
+  // The notes of a row, by its flow and second.
+  for (auto const& l : lignes) {
+    if (l->get(L"idflux").Entier() != 4) continue;
+    EXPECT_EQ(lv::Liste(sgbd_, 4, l->get(L"date").DateTime()).size(), 3u);
+  }
+  EXPECT_TRUE(lv::Liste(sgbd_, 4, datetime::DateNulle()).empty());
+}
+
+}  // namespace
+}  // namespace zyl::test

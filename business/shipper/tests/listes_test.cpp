@@ -1,0 +1,339 @@
+// The demo sender's lists of notes: notes in progress, flows in use, one
+// note by id, the latest pickup request, the reload after a closing, and
+// the search of closed notes with its totals and pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <boost/make_shared.hpp>
+
+#include "zyl/bavrin/lv.h"
+#include "zyl/bavrin/session.h"
+#include "zyl/test/Chargeur.h"
+#include "zyl/test/SgbdEnregistreur.h"
+#include "zyl/test/VueMemoire.h"
+
+namespace zyl::test {
+namespace {
+
+using bavrin::lv;
+using metier::ListeObjets;
+using metier::tri::ClesTri;
+
+std::string ids(ListeObjets const& liste) {
+  std::string resultat;
+  for (auto const& n : liste) resultat += (resultat.empty() ? "" : ",") + std::to_string(n->get(L"id").Entier());
+  return resultat;
+}
+
+class Listes : public AvecChargeur<Listes> {
+ protected:
+  static void SetUpTestSuite() {
+    AvecChargeur::SetUpTestSuite();
+    autre_ = creeExpediteur(base(), "autre", L"autre");
+  }
+  void SetUp() override {
+    AvecChargeur::SetUp();
+    execute("DELETE FROM lv");
+  }
+  static int note(std::string const& nom, std::string const& reference, std::string const& codePostal,
+                  std::string const& flux = "Messagerie", std::string const& prevue = "DEFAULT", int expediteur = 0) {
+    NoteDeTest n;
+    n.destinataireNom = nom;
+    n.destinataireReference = reference;
+    n.codePostal = codePostal;
+    n.flux = flux;
+    n.dateCloturePrevue = prevue;
+    n.expediteur = expediteur;
+    return creeNote(base(), n);
+  }
+  static std::string liste(std::string const& sql) {
+    std::string resultat;
+    for (auto const& ligne : base().connecte().execute(sql)) resultat += (resultat.empty() ? "" : ",") + *ligne[0];
+    return resultat;
+  }
+  ListeObjets enCours(std::wstring const& flux, std::wstring const& codePostal, std::wstring const& texte,
+                      lv::StatutLvEnCours statut = lv::StatutLvEnCours::Toutes) {
+    return lv::ListeEnCours(sgbd_, flux, codePostal, texte, statut, ClesTri{{L"id", metier::tri::Croissant}});
+  }
+
+  static inline int autre_ = 0;
+};
+
+TEST_F(Listes, NotesInProgressByCriterion) {
+  int const dupont = note("JEAN DUPONT", "R-1", "75011");
+  int const martin = note("Martin", "DUP_2", "69750", "Express");
+  int const futur = note("Futur", "F", "75002", "Enlèvement", "now() + interval '1 day'");
+  int const fermee = note("Dupont fermé", "R-3", "75003");
+  execute("UPDATE lv SET datecloture = now() WHERE id = " + std::to_string(fermee));
+  note("Dupont étranger", "R-4", "75004", "Messagerie", "DEFAULT", autre_);
+  auto const s = [](int id) { return std::to_string(id); };
+
+  EXPECT_EQ(ids(enCours(L"", L"", L"")), s(dupont) + "," + s(martin) + "," + s(futur));
+  EXPECT_EQ(ids(enCours(L"", L"", L"", lv::StatutLvEnCours::ACloturer)), s(dupont) + "," + s(martin));
+  EXPECT_EQ(ids(enCours(L"", L"", L"", static_cast<lv::StatutLvEnCours>(7))), ids(enCours(L"", L"", L"")));
+  EXPECT_EQ(ids(enCours(L"Express", L"", L"")), s(martin));
+  EXPECT_EQ(ids(enCours(L"enlèvement", L"", L"")), "");
+  EXPECT_EQ(ids(enCours(L"Enlèvement", L"", L"")), s(futur));
+  // A postal code prefix, not any part of it.
+  EXPECT_EQ(ids(enCours(L"", L"75", L"")), s(dupont) + "," + s(futur));
+  EXPECT_EQ(ids(enCours(L"", L"6_7", L"")), s(martin));
+  // The consignee's name or reference, case ignored; "_" stays a wildcard.
+  EXPECT_EQ(ids(enCours(L"", L"", L"dupont")), s(dupont));
+  EXPECT_EQ(ids(enCours(L"", L"", L"DUP_")), s(dupont) + "," + s(martin));
+  EXPECT_EQ(ids(enCours(L"", L"", L"o'b")), "");
+  EXPECT_EQ(ids(lv::ListeEnCours(sgbd_, L"", L"", L"", lv::StatutLvEnCours::Toutes,
+                                 ClesTri{{L"destinataire_nom", metier::tri::Decroissant}})),
+            s(martin) + "," + s(dupont) + "," + s(futur));
+}
+
+TEST_F(Listes, TheStatementWithoutCriteria) {
+  auto enregistreur = boost::make_shared<SgbdEnregistreur>();
+  lv::ListeEnCours(enregistreur, L"", L"", L"", lv::StatutLvEnCours::Toutes, ClesTri{});
+  EXPECT_EQ(enregistreur->journal(),
+            std::vector<std::wstring>{L"SELECT * FROM vuelv WHERE datecloture IS NULL AND idexpediteur = " +
+                                      bavrin::session::instance().sqlIdExpediteur() + L";"});
+}
+
+TEST_F(Listes, FlowsInUse) {
+  note("A", "A", "75001", "Messagerie");
+  int const fermee = note("B", "B", "75001", "Express");
+  note("C", "C", "75001", "messagerie");
+  note("D", "D", "75001", "Autre", "DEFAULT", autre_);
+  execute("UPDATE lv SET datecloture = now() WHERE id = " + std::to_string(fermee));
+  EXPECT_EQ(lv::ListeFlux(sgbd_, lv::StatutLv::Toutes),
+            (std::set<std::wstring>{L"Express", L"Messagerie", L"messagerie"}));
+  EXPECT_EQ(lv::ListeFlux(sgbd_, lv::StatutLv::EnCours), (std::set<std::wstring>{L"Messagerie", L"messagerie"}));
+}
+
+TEST_F(Listes, ANoteByIdAndTheLatestPickupRequest) {
+  EXPECT_TRUE(lv::DerniereDemandeEnlevement(sgbd_).empty());
+  int const premiere = note("A", "A", "75001", "Enlèvement");
+  int const seconde = note("B", "B", "75001", "Enlèvement");
+  execute("UPDATE lv SET datecloture = now() WHERE id = " + std::to_string(seconde));
+  note("C", "C", "75001", "Enlèvement", "DEFAULT", autre_);
+  note("D", "D", "75001");
+  EXPECT_EQ(ids(lv::DerniereDemandeEnlevement(sgbd_)), std::to_string(seconde));
+  int const etrangere = note("E", "E", "75001", "Messagerie", "DEFAULT", autre_);
+  EXPECT_EQ(ids(lv::Cherche(sgbd_, etrangere)), std::to_string(etrangere));
+  EXPECT_TRUE(lv::Cherche(sgbd_, etrangere + 1000).empty());
+  EXPECT_NE(premiere, 0);
+}
+
+TEST_F(Listes, TheReloadKeepsClosedNotesInTheirOrder) {
+  int const lourde = note("A", "A", "92100");
+  int const legere = note("B", "B", "92100");
+  int const paris = note("C", "C", "75001");
+  int const ouverte = note("D", "D", "75001");
+  execute("UPDATE conteneur SET poidsdeclare = 5000 WHERE idlv = " + std::to_string(lourde) +
+          "; UPDATE lv SET datecloture = now(), numerolot = 'J01X' WHERE id <> " + std::to_string(ouverte));
+  ListeObjets selection;
+  for (int id : {legere, ouverte, lourde, paris, legere}) selection.push_back(lv::Cherche(sgbd_, id).front());
+  lv::rechargeCloturees(sgbd_, selection, L"");
+  EXPECT_EQ(ids(selection), std::to_string(paris) + "," + std::to_string(lourde) + "," + std::to_string(legere));
+  EXPECT_EQ(selection.front()->get(L"numerolot").Chaine(), L"J01X");
+  lv::rechargeCloturees(sgbd_, selection, L"poidstotal ASC, id");
+  EXPECT_EQ(selection.back()->get(L"id").Entier(), lourde);
+}
+
+TEST_F(Listes, AnOrderThatIsNotASortListIsRefusedBeforeAnythingIsSent) {
+  auto enregistreur = boost::make_shared<SgbdEnregistreur>();
+  auto n = boost::make_shared<lv>(enregistreur, false);
+  n->set(L"id", Variant(1));
+  ListeObjets selection = {n};
+  EXPECT_THROW(lv::rechargeCloturees(enregistreur, selection, L"numero; DROP TABLE lv"), except::ZYLException);
+  EXPECT_TRUE(enregistreur->journal().empty());
+  EXPECT_EQ(selection.size(), 1u);
+  ListeObjets vide;
+  lv::rechargeCloturees(enregistreur, vide, L"");
+  EXPECT_TRUE(enregistreur->journal().empty());
+}
+
+// --- Search of closed notes ---------------------------------------------------------
+
+class Recherche : public AvecChargeur<Recherche> {
+ protected:
+  static void SetUpTestSuite() {
+    AvecChargeur::SetUpTestSuite();
+    int const autre = creeExpediteur(base(), "autre", L"autre");
+    auto const ferme = [](NoteDeTest n, std::string const& quand) {
+      n.dateCloture = "'" + quand + "'";
+      return creeNote(base(), n);
+    };
+    NoteDeTest const dupont{.expediteurNom = "Siège Lyon", .destinataireNom = "Dupont SA",
+                            .destinataireReference = "D-75", .codePostal = "75011", .ville = "PARIS",
+                            .colis = {{1500, "Textile", ""}}};
+    NoteDeTest avecCommande = dupont;
+    avecCommande.references = {"CMD-100"};
+    ferme(avecCommande, "2026-01-10 10:00:00");
+    ferme({.flux = "Express", .expediteurNom = "Entrepôt", .destinataireNom = "MARTIN", .destinataireReference = "M_92",
+           .codePostal = "92100", .ville = "BOULOGNE", .contreRemboursement = 5000,
+           .colis = {{1000, "Vin", ""}, {1500, "Vin", ""}}},
+          "2026-01-15 08:00:00");
+    ferme({.expediteurNom = "Siège Lyon", .destinataireNom = "O'Brien", .destinataireReference = "OB",
+           .codePostal = "93200", .ville = "SAINT-DENIS", .valeurDeclaree = 1000,
+           .colis = {{3000, "Pièces 100%", ""}}, .references = {"cmd_2"}},
+          "2026-02-01 00:00:00");
+    ferme({.destinataireNom = "Durand", .destinataireReference = "DU", .codePostal = "69002", .ville = "LYON",
+           .colis = {{2000, "Textile", ""}}},
+          "2026-02-20 12:00:00");
+    // Not found: an open note, and another sender's closed one.
+    creeNote(base(), dupont);
+    NoteDeTest etrangere = dupont;
+    etrangere.expediteur = autre;
+    ferme(etrangere, "2026-01-10 10:00:00");
+  }
+
+  struct Criteres {
+    std::wstring flux, destinataire, reference, expediteur, marchandise;
+    datetime debut = datetime::DateNulle(), fin = datetime::DateNulle();
+    std::wstring ville, departements;
+    double poidsMinimal = 0, poidsMaximal = 0;
+    bool avecCR = false, avecVD = false;
+    unsigned long long limite = 0, decalage = 0;
+  };
+  struct Resultat {
+    unsigned long long nbLv = 99, nbConteneurs = 99, poidsTotal = 99;
+    std::string ids;
+  };
+  Resultat cherche(Criteres const& c, boost::shared_ptr<bd::Sgbd> sgbd = nullptr) {
+    Resultat r;
+    auto const page = lv::ListeCloturees(sgbd ? sgbd : sgbd_, r.nbLv, r.nbConteneurs, r.poidsTotal, c.flux,
+                                         c.destinataire, c.reference, c.expediteur, c.marchandise, c.debut, c.fin,
+                                         c.ville, c.departements, c.poidsMinimal, c.poidsMaximal, c.avecCR, c.avecVD,
+                                         c.limite, c.decalage, ClesTri{{L"id", metier::tri::Croissant}});
+    r.ids = ids(page);
+    return r;
+  }
+  // The same notes found by an independent query over the sender's closed
+  // notes, with their totals.
+  static Resultat attendu(std::string const& condition) {
+    std::string const sql = " FROM vuelv WHERE datecloture IS NOT NULL AND idexpediteur = " + std::to_string(demo()) +
+                            " AND (" + condition + ")";
+    Resultat r;
+    auto const lignes = base().connecte().execute("SELECT count(*), COALESCE(sum(nbcolis), 0), "
+                                                  "COALESCE(sum(poidstotal), 0), "
+                                                  "COALESCE(string_agg(id::text, ',' ORDER BY id), '')" +
+                                                  sql);
+    r.nbLv = std::stoull(*lignes[0][0]);
+    r.nbConteneurs = std::stoull(*lignes[0][1]);
+    r.poidsTotal = std::stoull(*lignes[0][2]);
+    r.ids = *lignes[0][3];
+    return r;
+  }
+};
+
+TEST_F(Recherche, EachCriterionAlone) {
+  struct Cas {
+    char const* nom;
+    Criteres criteres;
+    std::string condition;
+    unsigned long long trouvees;
+  };
+  auto const avec = [](auto modifie) {
+    Criteres c;
+    modifie(c);
+    return c;
+  };
+  std::string const numeroMartin = valeur("SELECT numero FROM vuelv WHERE destinataire_nom = 'MARTIN'");
+  std::vector<Cas> const cas = {
+      {"rien", {}, "true", 4},
+      {"flux", avec([](Criteres& c) { c.flux = L"Express"; }), "flux = 'Express'", 1},
+      {"destinataire", avec([](Criteres& c) { c.destinataire = L"dupont"; }),
+       "position('dupont' in lower(destinataire_nom)) > 0", 1},
+      {"destinataire avec apostrophe", avec([](Criteres& c) { c.destinataire = L"o'b"; }),
+       "destinataire_reference = 'OB'", 1},
+      {"reference de commande", avec([](Criteres& c) { c.reference = L"CMD"; }),
+       "id IN (SELECT idlv FROM commande WHERE upper(reference) LIKE 'CMD%')", 2},
+      {"reference _ joker", avec([](Criteres& c) { c.reference = L"cmd_1"; }),
+       "id IN (SELECT idlv FROM commande WHERE reference = 'CMD-100')", 1},
+      {"numero de la note", avec([&](Criteres& c) { c.reference = toUtf16(numeroMartin); }),
+       "destinataire_nom = 'MARTIN'", 1},
+      {"expediteur", avec([](Criteres& c) { c.expediteur = L"ENTREP"; }), "expediteur_nom = 'Entrepôt'", 1},
+      {"marchandise % joker", avec([](Criteres& c) { c.marchandise = L"t%e"; }), "marchandises = 'Textile'", 2},
+      {"marchandise 100%", avec([](Criteres& c) { c.marchandise = L"100%"; }), "destinataire_nom = 'O''Brien'", 1},
+      {"periode", avec([](Criteres& c) {
+         c.debut = datetime(L"12/01/2026 00:00:00");
+         c.fin = datetime(L"01/02/2026 00:00:00");
+       }),
+       "datecloture >= '2026-01-12' AND datecloture <= '2026-02-01'", 2},
+      {"debut seul", avec([](Criteres& c) { c.debut = datetime(L"12/01/2026 00:00:00"); }), "true", 4},
+      {"ville", avec([](Criteres& c) { c.ville = L"lyon"; }), "destinataire_ville = 'LYON'", 1},
+      {"ville par code postal", avec([](Criteres& c) { c.ville = L"9210"; }), "destinataire_ville = 'BOULOGNE'", 1},
+      {"departements 75;92", avec([](Criteres& c) { c.departements = L"75;92"; }),
+       "left(destinataire_codepostal, 2) = ANY('{75,92}')", 2},
+      {"departements 75/92-93", avec([](Criteres& c) { c.departements = L"75/92-93"; }),
+       "left(destinataire_codepostal, 2) = ANY('{75,92,93}')", 3},
+      {"departements 75,92", avec([](Criteres& c) { c.departements = L"75,92"; }), "false", 0},
+      {"departements 75;;", avec([](Criteres& c) { c.departements = L"75;;"; }),
+       "left(destinataire_codepostal, 2) = '75'", 1},
+      {"poids minimal", avec([](Criteres& c) { c.poidsMinimal = 2; }), "poidstotal >= 2000", 3},
+      {"poids maximal", avec([](Criteres& c) { c.poidsMaximal = 2; }), "poidstotal <= 2000", 2},
+      {"poids entre", avec([](Criteres& c) {
+         c.poidsMinimal = 1.6;
+         c.poidsMaximal = 2.6;
+       }),
+       "poidstotal >= 1600 AND poidstotal <= 2600", 2},
+      {"poids negatif", avec([](Criteres& c) { c.poidsMinimal = -1; }), "true", 4},
+      {"contre-remboursement", avec([](Criteres& c) { c.avecCR = true; }), "destinataire_nom = 'MARTIN'", 1},
+      {"valeur declaree", avec([](Criteres& c) { c.avecVD = true; }), "destinataire_nom = 'O''Brien'", 1},
+      {"rien ne correspond", avec([](Criteres& c) { c.destinataire = L"personne"; }), "false", 0},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Resultat const trouve = cherche(c.criteres);
+    Resultat const independant = attendu(c.condition);
+    EXPECT_EQ(trouve.nbLv, c.trouvees);
+    EXPECT_EQ(trouve.nbLv, independant.nbLv);
+    EXPECT_EQ(trouve.nbConteneurs, independant.nbConteneurs);
+    EXPECT_EQ(trouve.poidsTotal, independant.poidsTotal);
+    EXPECT_EQ(trouve.ids, independant.ids);
+  }
+}
+
+TEST_F(Recherche, PagesAndTotals) {
+  Criteres c;
+  c.limite = 0;
+  c.decalage = 2;
+  Resultat const tout = cherche(c);
+  EXPECT_EQ(tout.ids, attendu("true").ids);
+  c.limite = 2;
+  c.decalage = 1;
+  Resultat const page = cherche(c);
+  EXPECT_EQ(page.nbLv, 4u);
+  EXPECT_EQ(page.nbConteneurs, 5u);
+  EXPECT_EQ(page.poidsTotal, 9000u);
+  std::string const tous = attendu("true").ids;
+  EXPECT_EQ(page.ids, tous.substr(tous.find(',') + 1, page.ids.size()));
+  EXPECT_EQ(std::count(page.ids.begin(), page.ids.end(), ','), 1);
+}
+
+TEST_F(Recherche, TheStatementsSentAndATotalsViewWithoutOneRow) {
+  auto enregistreur = boost::make_shared<SgbdEnregistreur>();
+  Criteres c;
+  c.poidsMinimal = 2;
+  c.limite = 10;
+  Resultat r;
+  EXPECT_THROW(r = cherche(c, enregistreur), except::ZYLException);
+  EXPECT_EQ(r.nbLv, 99u);
+  ASSERT_EQ(enregistreur->journal().size(), 1u);
+  std::wstring const filtre = bavrin::session::instance().sqlIdExpediteur();
+  EXPECT_EQ(enregistreur->journal()[0],
+            L"SELECT COUNT(*) AS nblv, SUM(nbcolis) AS nbconteneurs, SUM(poidstotal) AS poidstotal FROM vuelv WHERE"
+            L"\n\tdatecloture IS NOT NULL AND\n\t idexpediteur = " +
+                filtre + L" AND poidstotal >= 2000.000000;");
+
+  enregistreur->oublie();
+  enregistreur->repondeur([](std::wstring const&) {
+    return boost::make_shared<VueMemoire>(std::vector<std::wstring>{L"nblv", L"nbconteneurs", L"poidstotal"},
+                                          std::vector<VueMemoire::Ligne>{{Variant(0), Variant(), Variant()}});
+  });
+  r = cherche(c, enregistreur);
+  EXPECT_EQ(r.nbLv + r.nbConteneurs + r.poidsTotal, 0u);
+  ASSERT_EQ(enregistreur->journal().size(), 2u);
+  EXPECT_EQ(enregistreur->journal()[1], L"SELECT * FROM vuelv WHERE\n\tdatecloture IS NOT NULL AND\n\t idexpediteur = " +
+                                            filtre + L" AND poidstotal >= 2000.000000\n\tORDER BY id ASC LIMIT 10;");
+}
+
+}  // namespace
+}  // namespace zyl::test

@@ -1,0 +1,116 @@
+// A parcel (colis): a row of the table "conteneur", read through the view
+// "vueconteneur", which adds columns of its note (lv_numero,
+// lv_datecloture, lv_valeurdeclaree, lv_contreremboursement, flux...) and of
+// the note's addresses (expediteur_*, destinataire_*).
+//
+// Loading types lv_valeurdeclaree and lv_contreremboursement as money (a
+// missing or null amount reads as 0) and computes destinataire_departement,
+// the first two characters of the consignee's postal code. The list
+// operations also set two fields that live in memory only:
+//   position   the parcel's rank, from 1
+//   nbcolis    the number of parcels it is counted among
+// within its note, or across a whole printer's selection.
+//
+// Parcels are written by the note insertion; the operations below stamp,
+// clean and delete them with statements of their own. Ids of objects go
+// into SQL as whole numbers (a field "id" that is not one throws
+// except::VariantException before anything is sent); texts are escaped by
+// the connection. No operation catches anything or opens a transaction: the
+// caller's, if any, covers the statements. An operation on a list that
+// takes no connection uses the first object's.
+//
+// The pickup control code (codesControleEnlevement) stands for a set of
+// parcel numbers: each number is a 3-character prefix and a base-36 tail;
+// runs of consecutive values are compressed, written with a prefix-free bit
+// code behind the marker 11010000, and every 8 bits (first bit least
+// significant) give one character of code 0 to 255. It is no cipher.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "zyl/metier/ChargeListe.h"
+#include "zyl/metier/Objet.h"
+
+namespace zyl::bavrin {
+
+class conteneur : public metier::Objet {
+ public:
+  conteneur(boost::shared_ptr<bd::Sgbd> const& base, bool nouveau);
+  ~conteneur() override;
+
+  void FixeTypeReels() override;
+  void CreeChampsCalcules() override;
+  // Field "numero".
+  std::wstring Label() const override;
+  // "conteneur".
+  std::wstring NomType() const override;
+
+  // --- Lists ---------------------------------------------------------------
+  // The parcels of one note by id, numbered 1..n, all counted n.
+  static metier::ListeObjets Liste(boost::shared_ptr<bd::Sgbd> const& base, int idlv);
+  // The parcels of the given notes, by note then id, numbered per note; no
+  // query for no note.
+  static metier::ListeObjets Liste(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& lvs);
+  // The parcels of every open note the connection can read (no sender
+  // condition), numbered per note.
+  static metier::ListeObjets ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base);
+
+  // Stamps the parcels as printed now (the objects are left as they are).
+  static void AffecteDateImpression(metier::ListeObjets const& conteneurs);
+  // Deletes the parcels; only those of the logged-in sender's notes go.
+  static void eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& conteneurs);
+  // Whether a note holds a parcel of that number; its note number then goes
+  // to numeroLv (left as it was otherwise). Numbers that several notes bear
+  // give one of them.
+  static bool numeroLV(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numero, std::wstring& numeroLv);
+
+  // --- Label selections ----------------------------------------------------
+  // The sender's unprinted parcels of open notes of that flow (an empty
+  // label: every flow but the pickup flow "Enlèvement"), numbered among all
+  // the parcels of their note, printed ones included. Stamps nothing: the
+  // caller stamps what it printed with AffecteDateImpression.
+  static metier::ListeObjets nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& flux);
+  // The note's parcels that were unprinted, stamped as printed by this call
+  // (in the caller's transaction), numbered within the note. No sender
+  // condition. A second call gives nothing.
+  static metier::ListeObjets nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, int idlv);
+  // The printers named by the tags ("...#<printer>") of the sender's
+  // unprinted parcels; tags without "#" or ending with it name none.
+  static std::set<std::wstring> ListeImprimantes(boost::shared_ptr<bd::Sgbd> const& base);
+  // The sender's unprinted parcels routed to that printer (a tag without
+  // "#" is its own printer name), numbered across the whole selection of
+  // their notes: position 1..n, nbcolis n.
+  static metier::ListeObjets conteneursNonimprimes(boost::shared_ptr<bd::Sgbd> const& base,
+                                                   std::wstring const& imprimante);
+  // The printer of a tag: the text after its last "#"; the whole tag
+  // without "#"; empty for an empty tag or one ending with "#".
+  static std::wstring Imprimante(std::wstring const& tag);
+  // Removes the printer from the parcels' tags, in memory and then in the
+  // database: "palette 3#ETIQ2" becomes "palette 3"; a tag without "#"
+  // stays.
+  static void nettoyerTag(metier::ListeObjets const& conteneurs);
+  // The parcels of the notes by note id, in parcel id order, each with idlv,
+  // numero, marchandise and poids (the measured weight, else the declared
+  // one, in grams); a note without parcels has no entry. No query for no
+  // note.
+  static std::map<int, metier::ListeObjets> conteneursPourDispor(metier::ListeObjets const& lvs);
+
+  // --- Pickup control code -------------------------------------------------
+  // The code of a set of parcel numbers (empty for an empty set). A number
+  // shorter than 3 characters throws std::out_of_range. The steps are
+  // logged at DEBUG level.
+  static std::wstring codesControleEnlevement(std::set<std::wstring> const& numeros);
+  // The value of a number's base-36 tail (after its 3-character prefix,
+  // leading zeros dropped; digits, then letters of either case for 10 to
+  // 35), in 32-bit arithmetic that wraps. A tail holding any other
+  // character, or none, is 0. Fewer than 3 characters throws
+  // std::out_of_range.
+  static int numeroEnBase10(std::wstring const& numero);
+  // The value of exactly 8 bit digits, the first the least significant
+  // ("1" adds its weight, anything else nothing); 0 for any other length.
+  static int binaireVersEntier(std::wstring const& bits);
+};
+
+}  // namespace zyl::bavrin
