@@ -244,6 +244,33 @@ TEST_F(Boutons, TheArrowButtonRepeatsWhileHeld) {
   EXPECT_FALSE(test::Attends([&] { return clics > apres; }, 150));
 }
 
+// The pace changed while a button is held: the spin button's new interval
+// reaches the running timer; an arrow button given Speed 0 stops repeating
+// at once.
+TEST_F(Boutons, APaceChangedWhileHeldTakesEffect) {
+  auto* s = place(new SSpinButton(fiche_.get()), 30, 30, 21, 21);
+  s->SetTimerInterval(60000);
+  int haut = 0;
+  s->OnUpClick = TNotifyEvent::Of([&](TObject*) { ++haut; });
+  auto* f = place(new SArrowSpeedButton(fiche_.get()), 80, 30, 17, 17);
+  f->SetSpeed(20);
+  int clics = 0;
+  f->OnClick = TNotifyEvent::Of([&](TObject*) { ++clics; });
+  montre();
+  test::Deplace(s, 10, 4);
+  test::Enfonce(s, 10, 4);
+  EXPECT_EQ(haut, 1);
+  s->SetTimerInterval(20);
+  EXPECT_TRUE(test::Attends([&] { return haut >= 3; }));
+  test::Relache(s, 10, 4);
+  test::Enfonce(f, 8, 8);
+  ASSERT_TRUE(test::Attends([&] { return clics >= 2; }));
+  f->SetSpeed(0);
+  const int apres = clics;
+  EXPECT_FALSE(test::Attends([&] { return clics > apres; }, 150));
+  test::Relache(f, 8, 8);
+}
+
 TEST_F(Boutons, TheSpinButtonDrawsTwoMirroredTriangles) {
   auto* b = new SSpinButton(fiche_.get());
   b->SetParent(fiche_.get());

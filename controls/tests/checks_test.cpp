@@ -13,6 +13,7 @@
 #include "hurnet/radiobutton.h"
 #include "hurnet/radiogroup.h"
 #include "hurnet/rhombusradio.h"
+#include "vcl/graphics/Canvas.h"
 #include "vcl/system/Strings.h"
 
 namespace {
@@ -84,6 +85,21 @@ TEST_F(Coches, ARightClickTogglesWithoutTheFocus) {
   // The space bar toggles on its release, before the click.
   test::Touche(Qt::Key_Space);
   EXPECT_EQ(journal, "coche,decoche,clic,coche,clic,");
+}
+
+// With Autosize the box is as wide as its square, a gap and its caption
+// (CrossSize + text width + 13), again after each change of caption.
+TEST_F(Coches, AnAutosizedCheckBoxFitsItsCaption) {
+  auto* c = place(new SCheckBox(fiche_.get()), 20, 20, 100, 21);
+  c->SetCaption(L"Contre-remboursement");
+  montre();  // the canvas takes the caption's font at the first paint
+  c->SetAutosize(true);
+  EXPECT_EQ(c->Width(), 11 + c->Canvas()->TextWidth(L"Contre-remboursement") + 13);
+  c->SetCaption(L"Samedi");
+  EXPECT_EQ(c->Width(), 11 + c->Canvas()->TextWidth(L"Samedi") + 13);
+  c->SetCrossSize(15);
+  c->SetCaption(L"Livraison le samedi");
+  EXPECT_EQ(c->Width(), 15 + c->Canvas()->TextWidth(L"Livraison le samedi") + 13);
 }
 
 class Radios : public AvecFiche {

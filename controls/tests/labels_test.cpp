@@ -307,6 +307,21 @@ TEST_F(Lignes, CheckableLabelsSelectExclusivelyAmongSiblings) {
   EXPECT_EQ(clics_, 7);
 }
 
+// With the layer's AutoSize a row fits its text: 19 pixels more when it
+// shows the check square, 3 when it does not, and 3 more in height.
+TEST_F(Lignes, AnAutoSizedRowFitsItsText) {
+  SCheckableLabel* l = lignes_[2];  // not checkable
+  l->SetAutoSize(true);
+  TCanvas* c = l->Canvas();
+  const int largeur = c->TextWidth(L"Ligne 2");
+  EXPECT_EQ(l->Width(), largeur + 3);
+  EXPECT_EQ(l->Height(), c->TextHeight(L"Ligne 2") + 3);
+  l->SetCheckable(true);
+  EXPECT_EQ(l->Width(), largeur + 19);
+  l->SetCheckable(false);
+  EXPECT_EQ(l->Width(), largeur + 3);
+}
+
 TEST_F(Lignes, ACheckedLabelDrawsItsMark) {
   lignes_[0]->SetChecked(true);
   lignes_[0]->SetSelected(true);
