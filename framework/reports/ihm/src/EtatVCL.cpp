@@ -1,0 +1,76 @@
+#include "zyl/etats/EtatVCL.h"
+
+#include <exception>
+
+#include "vcl/graphics/Printer.h"
+#include "zyl/chemins.h"
+#include "zyl/etats/EcranPrinter.h"
+#include "zyl/except.h"
+#include "zylwin/except.h"
+#include "zyl/log.h"
+#include "zyl/observateur.h"
+#include "zyl/params/param.h"
+#include "zyl/params/parametres.h"
+#include "zylwin/text.h"
+
+namespace zyl::etats {
+
+namespace {
+
+// The default printer of the main parameter file. The file is fetched for
+// this one reading and no pointer to it is kept.
+std::wstring imprimanteParDefaut() {
+  params::param* const p = params::Parametres::get(chemins::fichierParams());
+  p->StartSection(L"General");
+  std::wstring nom = p->ReadValue(L"Imprimante");
+  p->EndSection();
+  return nom;
+}
+
+}  // namespace
+
+EtatVCL::EtatVCL(std::wstring const& fichier, observateur* obs) : etat(fichier, obs) {}
+
+EtatVCL::~EtatVCL() = default;
+
+int EtatVCL::ChoisisImprimante(std::wstring const& imprimante) const {
+  std::wstring nom = imprimante;
+  if (nom.empty()) nom = getImprimante();
+  if (nom.empty()) nom = imprimanteParDefaut();
+  if (nom.empty()) throw except::BadPrinter(nom);
+  Message(MsgObs(L"Choix de " + nom));
+  vcl::TPrinter* const printer = vcl::Printer();
+  int const index = printer->IndexOf(nom);
+  if (index < 0) throw except::BadPrinter(nom);
+  printer->SetPrinterIndex(index);
+  printer->SetCopies(1);
+  printer->SetTitle(getTitre());
+  return index;
+}
+
+void EtatVCL::Imprime(std::wstring const& imprimante) const {
+  int const index = ChoisisImprimante(imprimante);
+  vcl::TPrinter* const printer = vcl::Printer();
+  try {
+    EcranPrinter device(index, getLargeurEnMM(), getHauteurEnMM(), getFormatPapier(), getNbCopies());
+    log::info(L"Impression de " + getFichier() + L" sur l'imprimante " + device.nomImprimante());
+    Affiche(device);
+  } catch (except::ZYLException const&) {
+    printer->Abort();
+    throw;
+  } catch (std::exception const& e) {
+    printer->Abort();
+    log::error(L"Impression de " + getFichier() + L" interrompue : " + zylwin::utf8VersWide(e.what()));
+    throw except::ZYLException(L"Erreur lors de l'impression de l'état", L"erreur inconnue", L"");
+  } catch (...) {
+    printer->Abort();
+    throw except::ZYLException(L"Erreur lors de l'impression de l'état", L"erreur inconnue", L"");
+  }
+  try {
+    printer->EndDoc();
+  } catch (vcl::Exception const& e) {
+    throw except::ZYLException(L"Erreur lors de l'impression de l'état", e.Message, getFichier());
+  }
+}
+
+}  // namespace zyl::etats
