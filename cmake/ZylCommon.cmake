@@ -3,6 +3,13 @@
 
 option(ZYL_BUILD_TESTS "Build the tests" ON)
 option(ZYL_BUILD_BENCHMARKS "Build the benchmarks" ON)
+# A tree of the fuzz targets alone (scripts/fuzz): clang with libFuzzer, and
+# only the libraries the targets link.
+option(ZYL_FUZZ "Build only the fuzz targets, with clang and libFuzzer" OFF)
+if(ZYL_FUZZ)
+  set(ZYL_BUILD_TESTS OFF)
+  set(ZYL_BUILD_BENCHMARKS OFF)
+endif()
 # Debug trees are instrumented: the one tree that serves every test, in CI
 # and at the desk, finds memory errors, leaks and undefined behaviour.
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
@@ -30,7 +37,13 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_CXX_VISIBILITY_PRESET default)
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-unused-parameter)
-add_link_options(-Wl,--no-undefined)
+if(ZYL_FUZZ)
+  # The libraries' instrumentation is resolved by the fuzz program, which
+  # carries the sanitizer and libFuzzer run-times.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+else()
+  add_link_options(-Wl,--no-undefined)
+endif()
 
 # Sanitizer findings stop the program (no recovery), so a test that trips
 # one fails. Leaks that libraries keep for the whole process are named in

@@ -1,0 +1,37 @@
+// Pieces of SQL the units of the library share; not part of its contract.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zyl/variant.h"
+
+namespace zyl::bd {
+class Sgbd;
+}
+
+namespace zyl::govane::sql {
+
+// The text escaped by the connection, between apostrophes.
+std::wstring litteral(bd::Sgbd& base, std::wstring const& texte);
+
+// The first characters of the text that fit the column (its declared
+// width, asked of the connection); a width of 0 or less keeps it whole.
+std::wstring coupe(bd::Sgbd& base, std::wstring const& texte, std::wstring const& table, std::wstring const& colonne);
+std::wstring coupe(std::wstring const& texte, int largeur);
+
+// A value that stands unquoted (an id, a position): its integer in
+// decimal, only when the value is wholly an integer; null gives "null".
+std::wstring entierOuNull(Variant const& valeur);
+
+// The call of traceur.id_traceur that identifies this program as the
+// recorder of the events of one statement: the database user, the
+// machine kind, the system, the product and the version of the running
+// program's own file, every text escaped.
+std::wstring expressionTraceur(bd::Sgbd& base);
+
+// The conditions, each on a line of its own: "WHERE " before the first,
+// "AND " before the others; empty text for none.
+std::wstring conditions(std::vector<std::wstring> const& liste);
+
+}  // namespace zyl::govane::sql
