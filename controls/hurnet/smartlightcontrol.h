@@ -4,7 +4,8 @@
 // It carries the same font model as SSmartControl, but starts with
 // everything empty (no face, size 0, black): the subclasses and leaves set
 // their defaults. The stored size is compared as it is by SetFontSize and
-// read back scaled by GetFontSize. With ParentFont the control copies the
+// read back by GetFontSize scaled to the control's density:
+// trunc(CurrentPPI / 96 x FontSize). With ParentFont the control copies the
 // font of an SSmartControl parent when the flag is set (the parent also
 // hands its font down whenever it changes).
 //

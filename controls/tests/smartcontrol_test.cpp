@@ -27,11 +27,28 @@ class Fenetre : public SSmartControl {
  public:
   using SSmartControl::SSmartControl;
   int changements = 0;
+  std::string messages;
 
  protected:
   void FontChanged() override {
     ++changements;
     SSmartControl::FontChanged();
+  }
+  void TextChanged(TMessage& m) override {
+    messages += "texte,";
+    SSmartControl::TextChanged(m);
+  }
+  void DPIChanged(TMessage& m) override {
+    messages += "densite,";
+    SSmartControl::DPIChanged(m);
+  }
+  void MouseEnter(TMessage& m) override {
+    messages += "entree,";
+    SSmartControl::MouseEnter(m);
+  }
+  void MouseLeave(TMessage& m) override {
+    messages += "sortie,";
+    SSmartControl::MouseLeave(m);
   }
 };
 
@@ -39,11 +56,28 @@ class Leger : public SSmartLightControl {
  public:
   using SSmartLightControl::SSmartLightControl;
   int changements = 0;
+  std::string messages;
 
  protected:
   void FontChanged() override {
     ++changements;
     SSmartLightControl::FontChanged();
+  }
+  void TextChanged(TMessage& m) override {
+    messages += "texte,";
+    SSmartLightControl::TextChanged(m);
+  }
+  void DPIChanged(TMessage& m) override {
+    messages += "densite,";
+    SSmartLightControl::DPIChanged(m);
+  }
+  void MouseEnter(TMessage& m) override {
+    messages += "entree,";
+    SSmartLightControl::MouseEnter(m);
+  }
+  void MouseLeave(TMessage& m) override {
+    messages += "sortie,";
+    SSmartLightControl::MouseLeave(m);
   }
 };
 
@@ -216,6 +250,25 @@ TEST_F(Racines, HoverAndPressFollowTheMouse) {
 }
 
 // The layer's own mouse events are not raised by the roots.
+// A change of text, a change of density and the pointer's crossings reach
+// the roots' own handlers, each once.
+TEST_F(Racines, MessagesReachTheRootsOwnHandlers) {
+  auto* f = place(new Fenetre(fiche_.get()), 10, 10, 60, 30);
+  auto* l = place(new Leger(fiche_.get()), 10, 100, 60, 30);
+  montre();
+  const auto parcours = [&](TControl* c) {
+    c->SetCaption(L"Colis");
+    c->SetCaption(L"Colis");  // no change, no message
+    c->Perform(zylwin::WM_DPICHANGED);
+    test::Deplace(c, 5, 5);
+    test::Deplace(fiche_.get(), 300, 250);
+  };
+  parcours(f);
+  parcours(l);
+  EXPECT_EQ(f->messages, "texte,densite,entree,sortie,");
+  EXPECT_EQ(l->messages, "texte,densite,entree,sortie,");
+}
+
 TEST_F(Racines, TheLayersMouseEventsStaySilent) {
   auto* f = place(new Fenetre(fiche_.get()), 10, 10, 60, 30);
   auto* l = place(new Leger(fiche_.get()), 10, 100, 60, 30);
