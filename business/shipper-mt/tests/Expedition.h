@@ -4,11 +4,15 @@
 // new transport orders built as the parcel import builds them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "zyl/except.h"
 #include "zyl/money.h"
 #include "zyl/quirel/exp/ot.h"
 #include "zyl/test/Postgres.h"
@@ -61,6 +65,23 @@ inline boost::shared_ptr<exp::ot> nouvelOT(boost::shared_ptr<bd::Sgbd> const& ba
   ot->set(L"valeurdeclaree", Variant(money(colis.valeurdeclaree)));
   ot->lignesUM = colis.lignes;
   return ot;
+}
+
+// The title and message of the except::ZYLException that f throws; a
+// failure of the test when it throws none.
+struct Erreur {
+  std::wstring titre;
+  std::wstring message;
+};
+
+inline Erreur erreurDe(std::function<void()> const& f) {
+  try {
+    f();
+  } catch (except::ZYLException const& e) {
+    return {e.getTitre(), e.getMessage()};
+  }
+  ADD_FAILURE() << "no ZYLException";
+  return {};
 }
 
 // One fresh multi-carrier database per suite; every test starts with the

@@ -1,6 +1,7 @@
 #include "zyl/quirel/exp/ot.h"
 
 #include <boost/algorithm/string/trim.hpp>
+#include <sstream>
 
 #include "../sql.h"
 #include "zyl/bd/Sgbd.h"
@@ -223,6 +224,65 @@ metier::ListeObjets ot::ListeConsignation(boost::shared_ptr<bd::Sgbd> const& bas
 void ot::imprime(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots) {
   if (ots.empty()) return;
   base->ExecSQL(L"UPDATE exp.ot SET dateimpression = NOW() WHERE id IN (" + listeIds(ots) + L");");
+}
+
+metier::ListeObjets ot::ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& transporteurTournee,
+                                    std::wstring const& codepostal, std::wstring const& destinataire,
+                                    std::wstring const& reference, metier::tri::ClesTri const& tri) {
+  bd::Sgbd& sgbd = *base;
+  std::wostringstream sql;
+  sql << L"SELECT * FROM exp.vueot WHERE consignation_datecloture IS NULL";
+  if (!transporteurTournee.empty())
+    sql << L" AND transporteur_nom || ' - ' || tournee_nom ILIKE " << motifContient(sgbd, transporteurTournee);
+  if (!codepostal.empty()) sql << L" AND destinataire_codepostal LIKE '" << sgbd.EchappeChaine(codepostal) << L"%'";
+  if (!destinataire.empty()) {
+    std::wstring const motif = motifContient(sgbd, destinataire);
+    sql << L" AND (destinataire_nom ILIKE " << motif << L" OR referencedestinataire ILIKE " << motif << L")";
+  }
+  if (!reference.empty()) sql << L" AND reference_libelles ILIKE " << motifContient(sgbd, reference);
+  if (!tri.empty()) sql << L"\nORDER BY " << tri;
+  sql << L";";
+  return metier::ChargeListe<ot>(base, sql.str(), nullptr);
+}
+
+metier::ListeObjets ot::ListeCloturees(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbOT,
+                                      unsigned long long& nbUM, unsigned long long& poidsTotal,
+                                      std::wstring const& transporteurTournee, std::wstring const& destinataire,
+                                      std::wstring const& referenceNumero, std::wstring const& marchandise,
+                                      datetime const& debut, datetime const& fin, unsigned long long nbPage,
+                                      unsigned long long aSauter, metier::tri::ClesTri const& tri) {
+  bd::Sgbd& sgbd = *base;
+  std::wostringstream condition;
+  condition << L"\n\tconsignation_datecloture IS NOT NULL";
+  if (!debut.EstNulle() && !fin.EstNulle())
+    condition << L" AND\n\tconsignation_datecloture BETWEEN " << debut.PourSQL() << L" AND " << fin.PourSQL();
+  if (!destinataire.empty()) {
+    std::wstring const motif = motifContient(sgbd, destinataire);
+    condition << L" AND (destinataire_nom ILIKE " << motif << L" OR referencedestinataire ILIKE " << motif << L")";
+  }
+  if (!transporteurTournee.empty())
+    condition << L" AND\n\ttransporteur_nom || ' - ' || tournee_nom ILIKE " << motifContient(sgbd, transporteurTournee);
+  if (!referenceNumero.empty()) {
+    std::wstring const motif = motifContient(sgbd, referenceNumero);
+    condition << L" AND\n\t(reference_libelles ILIKE " << motif << L" OR numero ILIKE " << motif
+              << L" OR EXISTS (SELECT * FROM exp.um WHERE exp.um.idot = vueot.id AND numero ILIKE " << motif << L"))";
+  }
+  if (!marchandise.empty()) condition << L" AND marchandises ILIKE " << motifContient(sgbd, marchandise);
+  std::wstring const where = condition.str();
+
+  // The keys are checked before any query.
+  std::wostringstream ordre;
+  if (!tri.empty()) ordre << L"\n\tORDER BY " << tri;
+
+  boost::shared_ptr<bd::Vue> const totaux = ligneUnique(
+      sgbd, L"SELECT COUNT(*) AS nbot, SUM(um_nb) AS nbum, SUM(poids) AS poidstotal FROM exp.vueot WHERE" + where +
+                L";");
+  nbOT = totalSQL(*totaux, L"nbot");
+  nbUM = totalSQL(*totaux, L"nbum");
+  poidsTotal = totalSQL(*totaux, L"poidstotal");
+
+  return metier::ChargeListe<ot>(
+      base, L"SELECT * FROM exp.vueot WHERE" + where + ordre.str() + pagination(nbPage, aSauter) + L";", nullptr);
 }
 
 }  // namespace zyl::quirel::exp

@@ -12,7 +12,10 @@
 #include <set>
 #include <string>
 
+#include "zyl/datetime.h"
+#include "zyl/metier/ChargeListe.h"
 #include "zyl/metier/Objet.h"
+#include "zyl/metier/tri/ClesTri.h"
 
 namespace zyl::bd {
 class Sgbd;
@@ -39,6 +42,22 @@ class consignation : public metier::Objet {
   // Deletes those of the batches that no transport order refers to, open
   // or closed, in one statement; nothing is sent for an empty set.
   static void effaceSiVide(boost::shared_ptr<bd::Sgbd> const& base, std::set<int> ids);
+
+  // The most recently closed batches, newest first; a negative number is
+  // refused by the server.
+  static metier::ListeObjets ListeDernieres(boost::shared_ptr<bd::Sgbd> const& base, int nombre);
+  // The closed batches, one page, as ot::ListeCloturees pages and sorts
+  // them; the totals (number of batches, number of their orders) cover
+  // every matching batch. Filters (anywhere, ignoring case, "%" and "_"
+  // wildcards): carrier, round, batch reference; the closing period counts
+  // only when neither end is null. Throws except::ZYLException ("Erreur",
+  // "La vue doit contenir une ligne.") when the count does not come back
+  // as one row.
+  static metier::ListeObjets Liste(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbConsignations,
+                                   unsigned long long& nbOT, std::wstring const& transporteur,
+                                   std::wstring const& tournee, std::wstring const& reference,
+                                   datetime const& debut, datetime const& fin, unsigned long long nbPage,
+                                   unsigned long long aSauter, metier::tri::ClesTri const& tri);
 };
 
 }  // namespace zyl::quirel::exp

@@ -27,8 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "zyl/datetime.h"
 #include "zyl/metier/ChargeListe.h"
 #include "zyl/metier/Objet.h"
+#include "zyl/metier/tri/ClesTri.h"
 
 namespace zyl::bd {
 class Sgbd;
@@ -103,6 +105,37 @@ class ot : public metier::Objet {
                                                std::wstring const& tri);
   // Stamps the listed orders as printed at the server's time.
   static void imprime(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots);
+
+  // Lists of exp.vueot filtered by texts: a filter takes part only when it
+  // is not empty; its quotes are escaped and its "%" and "_" are wildcards.
+  // Every filter but the postcode looks for the text anywhere in its column
+  // ignoring case; the postcode is a prefix, case counting. Sort keys, when
+  // there are some, give the ORDER BY (names checked as identifiers, see
+  // metier::tri::ClesTri).
+  //
+  // The orders of the open batches. Filters: carrier and round ("<carrier>
+  // - <round>"), consignee postcode, consignee (name or consignee
+  // reference), reference labels.
+  static metier::ListeObjets ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base,
+                                          std::wstring const& transporteurTournee, std::wstring const& codepostal,
+                                          std::wstring const& destinataire, std::wstring const& reference,
+                                          metier::tri::ClesTri const& tri);
+  // The orders of the closed batches, one page: nbPage rows (0: every row)
+  // after skipping aSauter (ignored with nbPage 0). The totals cover every
+  // matching order, whatever the page: their number, their handling units
+  // and their weight in grams, written as soon as they are read. Filters:
+  // consignee, carrier and round, reference labels or order number or any
+  // of its units' numbers, goods; the closing period counts (both ends
+  // included) only when neither end is null. Throws except::ZYLException
+  // ("Erreur", "La vue doit contenir une ligne.") when the count does not
+  // come back as one row; the totals are then untouched.
+  static metier::ListeObjets ListeCloturees(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbOT,
+                                            unsigned long long& nbUM, unsigned long long& poidsTotal,
+                                            std::wstring const& transporteurTournee,
+                                            std::wstring const& destinataire, std::wstring const& referenceNumero,
+                                            std::wstring const& marchandise, datetime const& debut,
+                                            datetime const& fin, unsigned long long nbPage,
+                                            unsigned long long aSauter, metier::tri::ClesTri const& tri);
 
  private:
   // The text of a field of the object (empty when missing).

@@ -1,0 +1,96 @@
+#include "zyl/quirel/ihm/client.h"
+
+#include <sstream>
+
+#include "../sql.h"
+#include "zyl/bd/Sgbd.h"
+#include "zyl/bd/entiersql.h"
+#include "zyl/except.h"
+
+namespace zyl::quirel::ihm {
+
+client::client(boost::shared_ptr<bd::Sgbd> const& base, bool nouveau) : metier::Objet(base, nouveau) {}
+
+client::~client() = default;
+
+void client::CreeChampsCalcules() {
+  metier::Objet::CreeChampsCalcules();
+  champs[L"adressecomplete"] = Variant(adresseComplete(*this));
+  champs[L"contact"] =
+      Variant(get(L"adresse_contact_nom").Chaine() + L" " + get(L"adresse_contact_telephone").Chaine());
+}
+
+void client::ValideContraintesMetier() const {
+  exige(*this, L"nom", L"Le nom du client est obligatoire");
+  if (!EstNouveau()) return;
+  exige(*this, L"site_nom", L"Le nom du site est obligatoire");
+  exigeAdresse(*this);
+}
+
+std::wstring client::Label() const { return get(L"reference").Chaine() + L" - " + get(L"nom").Chaine(); }
+
+std::wstring client::NomType() const { return L"client"; }
+
+int client::insert() {
+  bd::Sgbd& base = *getBase();
+  auto const texte = [&](wchar_t const* champ) { return texteSQL(base, get(champ).Chaine()); };
+  // Each currval names the row inserted just before on this connection;
+  // the four statements go to the server in one call.
+  base.ExecSQL(L"INSERT INTO ihm.client(reference, nom) VALUES(" + texte(L"reference") + L", " + texte(L"nom") +
+               L");\nINSERT INTO ihm.adresse_site(nom, ligne1, ligne2, ligne3, codepostal, ville, pays, tag, "
+               L"contact_nom, contact_telephone, contact_email) VALUES(" +
+               valeursAdresse(*this) + L");INSERT INTO ihm.site_client(nom, idadresse, idclient) VALUES(" +
+               texte(L"site_nom") +
+               L", currval('base.adresse_id_seq'), currval('ihm.client_id_seq'));"
+               L"UPDATE ihm.client SET idsiteclientdefaut = currval('base.site_id_seq') "
+               L"WHERE id = currval('ihm.client_id_seq');");
+  return 0;
+}
+
+void client::update() {
+  bd::Sgbd& base = *getBase();
+  std::wstring const id = identifiantSQL(*this, L"id", L"Client " + Label());
+  base.ExecSQL(L"UPDATE ihm.client SET reference = " + texteSQL(base, get(L"reference").Chaine()) +
+               L", nom = " + texteSQL(base, get(L"nom").Chaine()) + L" WHERE id = " + id);
+}
+
+void client::setSiteClientParDefaut(int idsiteclient) {
+  std::wstring const id = identifiantSQL(*this, L"id", L"Client " + Label());
+  getBase()->ExecSQL(L"UPDATE ihm.client SET idsiteclientdefaut = " + std::to_wstring(idsiteclient) +
+                     L" WHERE id = " + id);
+}
+
+metier::ListeObjets client::Liste(boost::shared_ptr<bd::Sgbd> const& base, metier::tri::ClesTri const& tri,
+                                  std::wstring const& pays, std::wstring const& ville,
+                                  std::wstring const& codepostal, std::wstring const& texte) {
+  bd::Sgbd& sgbd = *base;
+  std::vector<std::wstring> conditions;
+  if (!pays.empty()) conditions.push_back(L"adresse_pays = '" + sgbd.EchappeChaine(pays) + L"'");
+  if (!codepostal.empty()) conditions.push_back(L"adresse_codepostal LIKE '" + sgbd.EchappeChaine(codepostal) + L"%'");
+  if (!ville.empty()) conditions.push_back(L"adresse_ville ILIKE '%" + sgbd.EchappeChaine(ville) + L"%'");
+  if (!texte.empty()) {
+    std::wstring const t = sgbd.EchappeChaine(texte);
+    conditions.push_back(L"(reference ILIKE '%" + t + L"%' OR nom ILIKE '%" + t + L"%')");
+  }
+  std::wostringstream sql;
+  sql << L"SELECT * FROM ihm.vueclient";
+  for (std::size_t i = 0; i < conditions.size(); ++i) sql << (i == 0 ? L"\nWHERE " : L"\nAND ") << conditions[i];
+  if (!tri.empty()) sql << L"\nORDER BY " << tri;
+  sql << L";";
+  return metier::ChargeListe<client>(base, sql.str(), nullptr);
+}
+
+void client::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, std::set<int> const& ids) {
+  if (ids.empty()) return;
+  std::wstring sql = L"DELETE FROM ihm.client WHERE id ";
+  if (ids.size() == 1) {
+    sql += L" = " + std::to_wstring(*ids.begin()) + L";";
+  } else {
+    std::wstring liste;
+    for (int const id : ids) liste += (liste.empty() ? L"" : L",") + std::to_wstring(id);
+    sql += L" IN (" + liste + L");";
+  }
+  base->ExecSQL(sql);
+}
+
+}  // namespace zyl::quirel::ihm
