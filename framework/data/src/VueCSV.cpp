@@ -139,6 +139,20 @@ std::wstring VueCSV::LigneCouranteComplete() const {
   return texte;
 }
 
+int VueCSV::NombreColonnesEnTete() const { return static_cast<int>(colonnes.size()); }
+
+int VueCSV::NombreCellulesLigneCourante() const { return NbColonnes(ligne); }
+
+std::wstring VueCSV::LigneCouranteCompletee() const {
+  int const cellules = NombreCellulesLigneCourante();
+  std::wstring texte;
+  for (int colonne = 0; colonne < NombreColonnes(); ++colonne) {
+    if (colonne < cellules) texte += csv::echappe(ValeurColonne(colonne).Chaine(), L';');
+    texte += L';';
+  }
+  return texte;
+}
+
 void VueCSV::ajouteColonne(std::wstring const& nom) {
   // The first column of a name is the one that answers to it.
   index.emplace(nom, static_cast<int>(colonnes.size()));

@@ -200,6 +200,28 @@ TEST_F(VueCSVTest, UneLigneCouranteCompleteSeRelitEnLesMemesCellules) {
   EXPECT_EQ(relue.ValeurColonne(L"b").Chaine(), L"dit \"z\"");
 }
 
+// A short row (fewer cells than the header's names) is told apart, and its
+// copy for a rejection file gives the missing cells empty instead of
+// failing as LigneCouranteComplete does.
+TEST_F(VueCSVTest, UneLigneCourteSeCopieAvecSesCellulesManquantesVides) {
+  VueCSV const vue(fichier("a.csv", enTete("conteneur", "a;b;c") + "1;2;3\r\n\"x;y\"\r\n4;5;6;7\r\n"), L';');
+  EXPECT_EQ(vue.NombreColonnesEnTete(), 3);
+  struct Cas {
+    int cellules;
+    std::wstring ligne;
+  };
+  std::vector<Cas> const cas = {{3, L"1;2;3;"}, {1, L"\"x;y\";;;"}, {4, L"4;5;6;"}};
+  vue.Premier();
+  for (auto const& c : cas) {
+    EXPECT_EQ(vue.NombreCellulesLigneCourante(), c.cellules);
+    EXPECT_EQ(vue.LigneCouranteCompletee(), c.ligne);
+    vue.Suivant();
+  }
+  EXPECT_EQ(vue.NombreCellulesLigneCourante(), 0);
+  vue.DeplaceSur(1);
+  EXPECT_THROW(vue.LigneCouranteComplete(), std::out_of_range);
+}
+
 // An export of business objects, then the same file read back by the suite
 // and by Python.
 TEST_F(VueCSVTest, ExporteDesObjetsEtLesRelitChampPourChamp) {

@@ -1,9 +1,24 @@
 #include "zyl/quirel/exp/um.h"
 
+#include <climits>
+#include <cmath>
+#include <optional>
+
+#include "../importcsv.h"
 #include "../sql.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
+#include "zyl/bd/VueCSV.h"
 #include "zyl/bd/entiersql.h"
+#include "zyl/except.h"
+#include "zyl/listevilles.h"
+#include "zyl/log.h"
+#include "zyl/nombrecellule.h"
+#include "zyl/observateur.h"
+#include "zyl/quirel/exp/ot.h"
+#include "zyl/quirel/ihm/siteexpediteur.h"
+#include "zyl/quirel/ihm/transporteur.h"
+#include "zyl/stringutils.h"
 
 namespace zyl::quirel::exp {
 
@@ -211,6 +226,223 @@ std::map<int, metier::ListeObjets> um::umPourInovert(metier::ListeObjets const& 
                                          listeIds(ots) + L") ORDER BY id");
   for (auto const& unite : ums) parOrdre[ordreDe(*unite)].push_back(unite);
   return parOrdre;
+}
+
+namespace {
+
+// The widths of the parcel import: key → table and column, without schema.
+importcsv::Largeurs::Table const kLargeursColis = {
+    {L"nom", {L"adresse", L"nom"}},
+    {L"ligne1", {L"adresse", L"ligne1"}},
+    {L"ligne2", {L"adresse", L"ligne2"}},
+    {L"ligne3", {L"adresse", L"ligne3"}},
+    {L"codepostal", {L"adresse", L"codepostal"}},
+    {L"ville", {L"adresse", L"ville"}},
+    {L"pays", {L"adresse", L"pays"}},
+    {L"telephone", {L"adresse", L"contact_telephone"}},
+    {L"instructions", {L"ot", L"instructions"}},
+    {L"message", {L"ot", L"message"}},
+    {L"marchandise", {L"um", L"marchandise"}},
+    {L"operateur", {L"um", L"operateur"}},
+    {L"codebarres", {L"um", L"codebarres"}},
+    {L"tournee_nom", {L"tournee", L"nom"}},
+};
+
+[[noreturn]] void refuseFichier(std::wstring const& message) {
+  throw except::ZYLException(L"Erreur à l'importation", message, L"");
+}
+
+// Kilograms to grams: × 1000, + 0.5, fraction dropped (toward zero). A
+// blank cell weighs nothing; a weight beyond what a unit can hold rejects
+// the row.
+int grammes(std::wstring const& cellule) {
+  std::optional<double> const kg = nombreCellule(cellule);
+  if (!kg) return 0;
+  double const g = std::trunc(*kg * 1000.0 + 0.5);
+  if (!(g >= static_cast<double>(INT_MIN) && g <= static_cast<double>(INT_MAX)))
+    throw except::ZYLException(L"Erreur à l'importation", L"Poids hors limites : " + cellule, L"");
+  return static_cast<int>(g);
+}
+
+// The non-empty trimmed pieces between the "#" of the cell.
+std::set<std::wstring> references(std::wstring const& cellule) {
+  std::set<std::wstring> resultat;
+  std::size_t debut = 0;
+  for (;;) {
+    std::size_t const fin = cellule.find(L'#', debut);
+    std::wstring const piece = StringUtils::trim(cellule.substr(debut, fin == std::wstring::npos ? fin : fin - debut));
+    if (!piece.empty()) resultat.insert(piece);
+    if (fin == std::wstring::npos) return resultat;
+    debut = fin + 1;
+  }
+}
+
+// One row of the file, stored or thrown out.
+class Colis {
+ public:
+  Colis(bd::VueCSV const& vue, importcsv::Largeurs const& largeurs) : vue(vue), largeurs(largeurs) {}
+
+  void importe(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& siret) {
+    importcsv::verifieLigneComplete(vue);
+    std::wstring const tournee = present(L"tournee") ? StringUtils::trim(coupe(L"tournee", L"tournee_nom")) : L"";
+
+    // The consignee, its postcode and city checked against the city list.
+    std::wstring const nom = StringUtils::trim(coupe(L"destinataire_nom", L"nom"));
+    std::wstring const ligne1 = StringUtils::trim(
+        coupe(present(L"destinataire_ligne1") ? L"destinataire_ligne1" : L"destinataire_lignevoie", L"ligne1"));
+    std::wstring codepostal = StringUtils::trim(coupe(L"destinataire_codepostal", L"codepostal"));
+    std::wstring ville = coupe(L"destinataire_ville", L"ville");
+    if (!utils::ListeVilles::get()->normalise(codepostal, ville)) {
+      log::error(L"Pas de correspondance trouvée pour la ville du destinataire " + codepostal + L" " + ville +
+                 L", ce conteneur sera importé quand même.");
+    }
+    std::wstring ligne2;
+    if (present(L"destinataire_ligne2"))
+      ligne2 = importcsv::sansEspaces(coupe(L"destinataire_ligne2", L"ligne2"));
+    else if (present(L"destinataire_lignesup"))
+      ligne2 = importcsv::sansEspaces(coupe(L"destinataire_lignesup", L"ligne2"));
+    std::wstring const ligne3 = optionnel(L"destinataire_ligne3", L"ligne3", L"");
+    std::wstring const pays = optionnel(L"destinataire_pays", L"pays", L"fr");
+    std::wstring const telephone = optionnel(L"destinataire_telephone", L"telephone", L"");
+
+    // The sender: the row's cells, or the first shipper site's fields.
+    metier::ListeObjets const sites = ihm::siteexpediteur::Liste(base);
+    if (sites.empty()) throw except::ZYLException(L"Erreur", L"Aucun site expéditeur n'est défini", L"");
+    metier::Objet const& site = *sites.front();
+    auto const expediteur = [&](std::wstring const& colonne, std::wstring const& cle, wchar_t const* champ) {
+      return present(colonne) ? importcsv::sansEspaces(coupe(colonne, cle)) : importcsv::sansEspaces(site.get(champ).Chaine());
+    };
+    std::wstring const nomExpediteur = present(L"expediteur_nom") && !cellule(L"expediteur_nom").empty()
+                                           ? importcsv::sansEspaces(coupe(L"expediteur_nom", L"nom"))
+                                           : importcsv::sansEspaces(site.get(L"nom").Chaine());
+    std::wstring const ligne1Expediteur = expediteur(L"expediteur_ligne1", L"ligne1", L"adresse_ligne1");
+    std::wstring const ligne2Expediteur = expediteur(L"expediteur_ligne2", L"ligne2", L"adresse_ligne2");
+    std::wstring const ligne3Expediteur = expediteur(L"expediteur_ligne3", L"ligne3", L"adresse_ligne3");
+    std::wstring codepostalExpediteur = expediteur(L"expediteur_codepostal", L"codepostal", L"adresse_codepostal");
+    std::wstring villeExpediteur = expediteur(L"expediteur_ville", L"ville", L"adresse_ville");
+    if (!villeExpediteur.empty() &&
+        !utils::ListeVilles::get()->normalise(codepostalExpediteur, villeExpediteur)) {
+      log::error(L"Pas de correspondance trouvée pour la ville de l'expéditeur " + codepostalExpediteur + L" " +
+                 villeExpediteur + L", ce conteneur sera importé quand même.");
+    }
+    std::wstring const paysExpediteur = expediteur(L"expediteur_pays", L"pays", L"adresse_pays");
+    std::wstring const telephoneExpediteur =
+        expediteur(L"expediteur_telephone", L"telephone", L"adresse_contact_telephone");
+
+    std::wstring const contreremboursement = present(L"contreremboursement") ? cellule(L"contreremboursement") : L"0";
+    std::wstring const valeurdeclaree = present(L"valeurdeclaree") ? cellule(L"valeurdeclaree") : L"0";
+    bool const portdu = present(L"portdu") && Variant(cellule(L"portdu")).Booleen();
+
+    ot::ligneUM ligne;
+    ligne.nombre = 1;
+    ligne.marchandise = optionnel(L"marchandise", L"marchandise", L"Non renseignée");
+    ligne.operateur = optionnel(L"operateur", L"operateur", L"");
+    ligne.codebarres = present(L"codebarres") ? coupe(L"codebarres", L"codebarres") : L"";
+
+    boost::shared_ptr<ot> commande(new ot(base, true));
+    auto const adresse = [&](std::wstring const& prefixe, std::wstring const& n, std::wstring const& l1,
+                             std::wstring const& l2, std::wstring const& l3, std::wstring const& cp,
+                             std::wstring const& v, std::wstring const& p, std::wstring const& tel) {
+      commande->set(prefixe + L"nom", Variant(n));
+      commande->set(prefixe + L"ligne1", Variant(l1));
+      commande->set(prefixe + L"ligne2", Variant(l2));
+      commande->set(prefixe + L"ligne3", Variant(l3));
+      commande->set(prefixe + L"codepostal", Variant(cp));
+      commande->set(prefixe + L"ville", Variant(v));
+      commande->set(prefixe + L"pays", Variant(p));
+      commande->set(prefixe + L"contact_nom", Variant(L""));
+      commande->set(prefixe + L"contact_email", Variant(L""));
+      commande->set(prefixe + L"contact_telephone", Variant(tel));
+    };
+    adresse(L"adresse_expedition_", nomExpediteur, ligne1Expediteur, ligne2Expediteur, ligne3Expediteur,
+            codepostalExpediteur, villeExpediteur, paysExpediteur, telephoneExpediteur);
+    adresse(L"adresse_destination_", nom, ligne1, ligne2, ligne3, codepostal, ville, pays, telephone);
+    commande->set(L"contreremboursement", Variant(contreremboursement), Variant::tMonnaie);
+    commande->set(L"valeurdeclaree", Variant(valeurdeclaree), Variant::tMonnaie);
+    commande->set(L"portdu", Variant(portdu));
+    if (present(L"instructionslivraison"))
+      commande->set(L"instructions",
+                    Variant(largeurs.coupe(StringUtils::trim(cellule(L"instructionslivraison")), L"instructions")));
+    if (present(L"message"))
+      commande->set(L"message", Variant(largeurs.coupe(StringUtils::trim(cellule(L"message")), L"message")));
+    commande->set(L"tournee_nom", Variant(tournee));
+
+    boost::shared_ptr<ihm::transporteur> const transporteur = ihm::transporteur::getBySiret(base, siret);
+    for (wchar_t const* champ : {L"nom", L"siren", L"siret", L"numerocontrat", L"adresse_nom", L"adresse_ligne1",
+                                 L"adresse_ligne2", L"adresse_ligne3", L"adresse_codepostal", L"adresse_ville",
+                                 L"adresse_pays", L"adresse_contact_nom", L"adresse_contact_telephone",
+                                 L"adresse_contact_email"}) {
+      commande->set(L"transporteur_" + std::wstring(champ), transporteur->get(champ));
+    }
+
+    ligne.poids = grammes(cellule(L"poids"));
+    if (present(L"identifiantcommande")) ligne.references = references(cellule(L"identifiantcommande"));
+    commande->lignesUM.push_back(std::move(ligne));
+    commande->insert();
+  }
+
+ private:
+  bool present(std::wstring const& colonne) const { return vue.ColonneExiste(colonne); }
+  std::wstring cellule(std::wstring const& colonne) const { return vue.ValeurColonne(colonne).Chaine(); }
+  std::wstring coupe(std::wstring const& colonne, std::wstring const& cle) const {
+    return largeurs.coupe(cellule(colonne), cle);
+  }
+  // A column that may be absent: cut and trimmed of white space, or the
+  // default.
+  std::wstring optionnel(std::wstring const& colonne, std::wstring const& cle, std::wstring const& defaut) const {
+    return present(colonne) ? importcsv::sansEspaces(coupe(colonne, cle)) : defaut;
+  }
+
+  bd::VueCSV const& vue;
+  importcsv::Largeurs const& largeurs;
+};
+
+}  // namespace
+
+void um::importe(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& siret, bd::VueCSV const* vue,
+                 int& nbReussites, int& nbEchecs, std::wostream& fluxReussites, std::wostream& fluxEchecs,
+                 observateur* obs) {
+  if (!vue->ColonneExiste(L"destinataire_nom"))
+    refuseFichier(L"Le champs obligatoire destinataire_nom n'est pas présent ou vide");
+  if (!vue->ColonneExiste(L"destinataire_ligne1") && !vue->ColonneExiste(L"destinataire_lignevoie"))
+    refuseFichier(L"destinataire_ligne1 ou destinataire_lignevoie n'est pas présent");
+  for (wchar_t const* colonne : {L"destinataire_codepostal", L"destinataire_ville", L"poids"}) {
+    if (!vue->ColonneExiste(colonne))
+      refuseFichier(L"Le champs obligatoire " + std::wstring(colonne) + L" n'est pas présent");
+  }
+
+  importcsv::Largeurs const largeurs(*base, kLargeursColis);
+  int const lignes = vue->NombreLignes();
+  float const pas = lignes != 0 ? static_cast<float>(100.0 / lignes) : 1.0f;
+  vue->Premier();
+  int compteur = 0;
+  while (!vue->EstFini()) {
+    bool stocke = false;
+    try {
+      Colis(*vue, largeurs).importe(base, siret);
+      stocke = true;
+    } catch (...) {
+      // The exceptions of the framework have logged their own text.
+      log::error(L"Erreur survenue lors de l'import d'un colis");
+    }
+    if (stocke) {
+      importcsv::copieLigne(*vue, fluxReussites);
+      ++nbReussites;
+    } else {
+      ++nbEchecs;
+      importcsv::copieLigne(*vue, fluxEchecs);
+    }
+    if (obs != nullptr) {
+      std::wstring texte = L"Import du colis " + std::to_wstring(compteur + 1);
+      if (vue->ColonneExiste(L"numero")) texte += L" (" + importcsv::celluleOuVide(*vue, L"numero") + L")";
+      texte += L" de l'expéditeur " + largeurs.coupe(importcsv::celluleOuVide(*vue, L"expediteur_reference"), L"nom");
+      log::info(texte);
+      obs->Message(MsgObs(texte));
+      obs->Avancement(static_cast<int>(static_cast<float>(compteur) * pas));
+    }
+    ++compteur;
+    vue->Suivant();
+  }
 }
 
 }  // namespace zyl::quirel::exp

@@ -2,12 +2,71 @@
 
 #include <sstream>
 
+#include "../importcsv.h"
 #include "../sql.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/VueCSV.h"
 #include "zyl/bd/entiersql.h"
+#include "zyl/chemins.h"
 #include "zyl/except.h"
+#include "zyl/listevilles.h"
+#include "zyl/log.h"
+#include "zyl/observateur.h"
 
 namespace zyl::quirel::ihm {
+
+namespace {
+
+// The widths of the customer import: key → table and column, without schema.
+importcsv::Largeurs::Table const kLargeursClient = {
+    {L"reference", {L"client", L"reference"}},
+    {L"nom", {L"client", L"nom"}},
+    {L"contact_telephone", {L"contact", L"telephone"}},
+    {L"contact_email", {L"contact", L"mail"}},
+    {L"adresse_ligne1", {L"adresse", L"ligne1"}},
+    {L"adresse_ligne2", {L"adresse", L"ligne2"}},
+    {L"adresse_ligne3", {L"adresse", L"ligne3"}},
+    {L"adresse_codepostal", {L"adresse", L"codepostal"}},
+    {L"adresse_ville", {L"adresse", L"ville"}},
+};
+
+// Stores one row as a new customer, or throws.
+void importeClient(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const& vue,
+                   importcsv::Largeurs const& largeurs) {
+  importcsv::verifieLigneComplete(vue);
+  auto const cellule = [&](std::wstring const& colonne) { return vue.ValeurColonne(colonne).Chaine(); };
+  // An optional column cut to its width, or the default.
+  auto const optionnel = [&](std::wstring const& colonne, std::wstring const& cle, std::wstring const& defaut) {
+    return vue.ColonneExiste(colonne) ? largeurs.coupe(cellule(colonne), cle) : defaut;
+  };
+  std::wstring const codepostal = cellule(L"codepostal");
+  std::wstring ville = largeurs.coupe(cellule(L"ville"), L"adresse_ville");
+  client nouveau(base, true);
+  // The check may put another postcode in its copy: the row's is stored.
+  std::wstring codepostalVerifie = codepostal;
+  if (!utils::ListeVilles::get()->normalise(codepostalVerifie, ville)) {
+    throw except::ZYLException(L"Pas de correspondance trouvée pour la ville " + codepostalVerifie + L" " + ville +
+                                   L", ce destinataire ne sera pas importé.",
+                               L"?", L"");
+  }
+  std::wstring const nom = largeurs.coupe(cellule(L"nom"), L"nom");
+  nouveau.set(L"reference", Variant(largeurs.coupe(cellule(L"reference"), L"reference")));
+  nouveau.set(L"nom", Variant(nom));
+  nouveau.set(L"site_nom", Variant(L"Siège"));
+  nouveau.set(L"adresse_nom", Variant(nom));
+  nouveau.set(L"adresse_ligne1", Variant(largeurs.coupe(vue.ColonneExiste(L"ligne1") ? cellule(L"ligne1") : L".",
+                                                        L"adresse_ligne1")));
+  nouveau.set(L"adresse_ligne2", Variant(optionnel(L"ligne2", L"adresse_ligne2", L"")));
+  nouveau.set(L"adresse_ligne3", Variant(optionnel(L"ligne3", L"adresse_ligne3", L"")));
+  nouveau.set(L"adresse_codepostal", Variant(largeurs.coupe(codepostal, L"adresse_codepostal")));
+  nouveau.set(L"adresse_ville", Variant(ville));
+  nouveau.set(L"adresse_pays", Variant(vue.ColonneExiste(L"adresse_pays") ? cellule(L"adresse_pays") : L"FR"));
+  nouveau.set(L"contact_telephone", Variant(optionnel(L"telfixe", L"contact_telephone", L"")));
+  nouveau.set(L"contact_email", Variant(optionnel(L"mail", L"contact_email", L"")));
+  nouveau.insert();
+}
+
+}  // namespace
 
 client::client(boost::shared_ptr<bd::Sgbd> const& base, bool nouveau) : metier::Objet(base, nouveau) {}
 
@@ -91,6 +150,43 @@ void client::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, std::set<int> c
     sql += L" IN (" + liste + L");";
   }
   base->ExecSQL(sql);
+}
+
+void client::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& nbImportes,
+                     int& nbEchecs, std::wostream& fluxEchecs, observateur* obs) {
+  for (wchar_t const* colonne : {L"reference", L"nom", L"codepostal", L"ville"}) {
+    if (!vue->ColonneExiste(colonne)) {
+      throw except::ZYLException(L"Erreur à l'importation",
+                                 L"Le champs obligatoire " + std::wstring(colonne) + L" n'est pas présent", L"");
+    }
+  }
+  int const lignes = vue->NombreLignes();
+  float const pas = lignes != 0 ? static_cast<float>(100.0 / lignes) : 1.0f;
+  importcsv::Largeurs const largeurs(*base, kLargeursClient);
+  utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
+
+  vue->Premier();
+  int n = 0;
+  while (!vue->EstFini()) {
+    try {
+      importeClient(base, *vue, largeurs);
+      ++nbImportes;
+    } catch (...) {
+      // The reason is already in the log: the framework's exceptions write
+      // their text when they are made.
+      importcsv::copieLigne(*vue, fluxEchecs);
+      ++nbEchecs;
+    }
+    if (obs != nullptr) {
+      std::wstring const texte = L"Import du destinataire " + std::to_wstring(n + 1) + L" (référence " +
+                                 importcsv::celluleOuVide(*vue, L"reference") + L")";
+      log::info(texte);
+      obs->Message(MsgObs(texte));
+      obs->Avancement(static_cast<int>(static_cast<float>(n) * pas));
+    }
+    ++n;
+    vue->Suivant();
+  }
 }
 
 }  // namespace zyl::quirel::ihm

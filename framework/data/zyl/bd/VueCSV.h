@@ -97,6 +97,16 @@ class VueCSV : public Vue, public CSVFile {
   // separator or a line end), so the line reads back as the same cells.
   std::wstring LigneCouranteComplete() const;
 
+  // Short rows. An import rejects a row with fewer cells than the header
+  // has column names, and copies it to its rejection file all the same.
+  // The number of column names of the header.
+  int NombreColonnesEnTete() const;
+  // The number of cells of the current row; 0 outside the rows.
+  int NombreCellulesLigneCourante() const;
+  // LigneCouranteComplete, except that the cells a short row lacks are
+  // written empty instead of failing.
+  std::wstring LigneCouranteCompletee() const;
+
  private:
   void ajouteColonne(std::wstring const& nom);
 

@@ -16,15 +16,20 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <iosfwd>
 #include <map>
 #include <string>
 
 #include "zyl/metier/ChargeListe.h"
 #include "zyl/metier/Objet.h"
 
+namespace zyl {
+class observateur;
+}
 namespace zyl::bd {
 class Sgbd;
-}
+class VueCSV;
+}  // namespace zyl::bd
 
 namespace zyl::quirel::exp {
 
@@ -83,6 +88,33 @@ class um : public metier::Objet {
   // The correction statement of one unit (the goods text already escaped).
   static std::wstring requetePoids(long long id, int poids);
   static std::wstring requeteMarchandise(long long id, std::wstring const& marchandiseEchappee);
+
+  // Imports a CSV file of parcels of the carrier of that SIRET: each row
+  // becomes a new transport order holding one unit, stored by ot::insert,
+  // which groups it onto a matching open order of its round's batch.
+  //
+  // The file must have the columns "destinataire_nom", "destinataire_ligne1"
+  // or "destinataire_lignevoie", "destinataire_codepostal",
+  // "destinataire_ville" and "poids"; otherwise except::ZYLException
+  // ("Erreur à l'importation", "Le champs obligatoire <colonne> n'est pas
+  // présent" and the like) before any row. Texts are cut to the widths of
+  // their columns (asked once) and trimmed; the sender's fields that the
+  // file lacks come from the first shipper site; postcodes and cities go
+  // through the city list, a pair it does not know being logged and kept.
+  // "poids" is in kilograms ("." or a lone "," as decimal point), stored in
+  // grams rounded half up.
+  //
+  // A bad row never stops the file: a short row, a weight or amount that is
+  // not one, an unknown carrier, no shipper site, a refused insert... The
+  // row is logged with its reason, counted in nbEchecs and copied to
+  // fluxEchecs; a stored row is counted in nbReussites and copied to
+  // fluxReussites (the copies hold the row alone, each cell followed by
+  // ";"). The counters are only added to: together they grow by the number
+  // of rows. With an observer, each row is announced ("Import du colis
+  // <n> (<numero>) de l'expéditeur <reference>") with its progress.
+  static void importe(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& siret, bd::VueCSV const* vue,
+                      int& nbReussites, int& nbEchecs, std::wostream& fluxReussites, std::wostream& fluxEchecs,
+                      observateur* obs);
 
   // For an INOVERT exchange: the units ("idot", "codebarres", "marchandise",
   // "poids") of the listed orders, by order id then unit id. Orders without

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <iosfwd>
 #include <set>
 #include <string>
 
@@ -26,9 +27,13 @@
 #include "zyl/metier/Objet.h"
 #include "zyl/metier/tri/ClesTri.h"
 
+namespace zyl {
+class observateur;
+}
 namespace zyl::bd {
 class Sgbd;
-}
+class VueCSV;
+}  // namespace zyl::bd
 
 namespace zyl::quirel::ihm {
 
@@ -78,6 +83,27 @@ class client : public metier::Objet {
   // is sent for an empty set.
   static void eraseListe(boost::shared_ptr<bd::Sgbd> const& base, std::set<int> const& ids);
 
+  // Imports customers from a CSV file: each row becomes a new customer
+  // (never matched against existing ones) with one site named "Siège", its
+  // default, whose address is the row's. Required columns, in this order:
+  // "reference", "nom", "codepostal", "ville"; the first one missing throws
+  // except::ZYLException ("Erreur à l'importation", "Le champs obligatoire
+  // <colonne> n'est pas présent") before any row. Optional: "ligne1" (else
+  // "."), "ligne2", "ligne3", "adresse_pays" (else "FR"), "telfixe", "mail".
+  // Texts are cut to the widths of their columns (asked once), not trimmed.
+  // The city list is loaded from "fr.villes" of the named folder "villes";
+  // a postcode and city it does not know, even after its corrections,
+  // reject the row; a city it corrects is stored corrected, the postcode
+  // always as read.
+  //
+  // A bad row never stops the file (a short row, an unknown city, a refused
+  // insert): its reason is logged, it is counted in nbEchecs and copied to
+  // fluxEchecs, each cell followed by ";". Each stored row counts in
+  // nbImportes. The counters are only added to: together they grow by the
+  // number of rows. With an observer, each row is announced ("Import du
+  // destinataire <n> (référence <reference>)") with its progress.
+  static void importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& nbImportes,
+                      int& nbEchecs, std::wostream& fluxEchecs, observateur* obs);
 };
 
 }  // namespace zyl::quirel::ihm
