@@ -125,23 +125,12 @@ ListeObjets conteneur::nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, std:
   std::wstring const conditionFlux =
       flux.empty() ? std::wstring(L"\tAND fluxstatique.libelle <> 'Enlèvement'\n")
                    : L"\tAND fluxstatique.libelle = " + outils::litteral(*base, flux) + L"\n";
-  ListeObjets const liste = charge(base,
-                                   L"SELECT * FROM vueconteneur WHERE idlv IN\n"
-                                   L"(\n"
-                                   L"\tSELECT lv.id\n"
-                                   L"\tFROM lv\n"
-                                   L"\tJOIN fluxstatique ON fluxstatique.id = lv.idflux\n"
-                                   L"\tWHERE idexpediteur =\n"
-                                   L"\t" + filtre() + L"\n"
-                                   L"\tAND datecloture IS NULL\n" +
-                                       conditionFlux +
-                                       L"\tAND EXISTS\n"
-                                       L"\t(\n"
-                                       L"\t\tSELECT * FROM conteneur\n"
-                                       L"\t\tWHERE conteneur.idlv = lv.id AND\n"
-                                       L"\t\tconteneur.dateimpression IS NULL\n"
-                                       L"\t)\n"
-                                       L") ORDER BY idlv ASC, id ASC;");
+  std::wstring sql = L"SELECT * FROM vueconteneur WHERE idlv IN\n(\n";
+  sql += L"\tSELECT lv.id\n\tFROM lv\n\tJOIN fluxstatique ON fluxstatique.id = lv.idflux\n";
+  sql += L"\tWHERE idexpediteur =\n\t" + filtre() + L"\n\tAND datecloture IS NULL\n" + conditionFlux;
+  sql += L"\tAND EXISTS\n\t(\n\t\tSELECT * FROM conteneur\n\t\tWHERE conteneur.idlv = lv.id AND\n";
+  sql += L"\t\tconteneur.dateimpression IS NULL\n\t)\n) ORDER BY idlv ASC, id ASC;";
+  ListeObjets const liste = charge(base, sql);
   // Printed parcels keep their rank but are not printed again.
   ListeObjets resultat;
   parNote(liste, [&](std::size_t debut, std::size_t fin) {

@@ -90,7 +90,7 @@ class Conteneurs : public AvecChargeur<Conteneurs> {
     n.expediteur = expediteur;
     n.colis.assign(static_cast<std::size_t>(colis), NoteDeTest::Colis{});
     for (std::size_t i = 0; i < tags.size(); ++i) n.colis[i].tag = tags[i];
-    creeNote(base(), n);
+    creeNote(connexion(), n);
   }
   ListeObjets notes(std::initializer_list<int> ids) {
     ListeObjets resultat;
@@ -128,9 +128,11 @@ TEST_F(Conteneurs, UnprintedParcelsByFlow) {
   note(11, 1, "Enlèvement");
   note(12, 1);
   note(13, 1, "Messagerie", autre_);
+  note(14, 1, "L'express");
   execute("UPDATE conteneur SET dateimpression = now() WHERE id = 72;"
           "UPDATE lv SET datecloture = now() WHERE id = 12");
-  EXPECT_EQ(rangs(conteneur::nonImprimes(sgbd_, L"")), "71:1/3 73:3/3 91:1/2 92:2/2");
+  EXPECT_EQ(rangs(conteneur::nonImprimes(sgbd_, L"")), "71:1/3 73:3/3 91:1/2 92:2/2 141:1/1");
+  EXPECT_EQ(rangs(conteneur::nonImprimes(sgbd_, L"L'express")), "141:1/1");
   EXPECT_EQ(rangs(conteneur::nonImprimes(sgbd_, L"Express")), "91:1/2 92:2/2");
   EXPECT_EQ(rangs(conteneur::nonImprimes(sgbd_, L"Enlèvement")), "111:1/1");
   EXPECT_EQ(rangs(conteneur::nonImprimes(sgbd_, L"express")), "");

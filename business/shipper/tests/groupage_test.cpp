@@ -62,7 +62,7 @@ class Groupage : public AvecChargeur<Groupage> {
   }
   static std::string liste(std::string const& sql) {
     std::string resultat;
-    for (auto const& ligne : base().connecte().execute(sql)) resultat += (resultat.empty() ? "" : "|") + *ligne[0];
+    for (auto const& ligne : connexion().execute(sql)) resultat += (resultat.empty() ? "" : "|") + *ligne[0];
     return resultat;
   }
   static int nbLv() { return std::stoi(valeur("SELECT count(*) FROM lv")); }

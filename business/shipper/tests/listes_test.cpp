@@ -45,11 +45,11 @@ class Listes : public AvecChargeur<Listes> {
     n.flux = flux;
     n.dateCloturePrevue = prevue;
     n.expediteur = expediteur;
-    return creeNote(base(), n);
+    return creeNote(connexion(), n);
   }
   static std::string liste(std::string const& sql) {
     std::string resultat;
-    for (auto const& ligne : base().connecte().execute(sql)) resultat += (resultat.empty() ? "" : ",") + *ligne[0];
+    for (auto const& ligne : connexion().execute(sql)) resultat += (resultat.empty() ? "" : ",") + *ligne[0];
     return resultat;
   }
   ListeObjets enCours(std::wstring const& flux, std::wstring const& codePostal, std::wstring const& texte,
@@ -158,7 +158,7 @@ class Recherche : public AvecChargeur<Recherche> {
     int const autre = creeExpediteur(base(), "autre", L"autre");
     auto const ferme = [](NoteDeTest n, std::string const& quand) {
       n.dateCloture = "'" + quand + "'";
-      return creeNote(base(), n);
+      return creeNote(connexion(), n);
     };
     NoteDeTest const dupont{.expediteurNom = "Siège Lyon", .destinataireNom = "Dupont SA",
                             .destinataireReference = "D-75", .codePostal = "75011", .ville = "PARIS",
@@ -178,7 +178,7 @@ class Recherche : public AvecChargeur<Recherche> {
            .colis = {{2000, "Textile", ""}}},
           "2026-02-20 12:00:00");
     // Not found: an open note, and another sender's closed one.
-    creeNote(base(), dupont);
+    creeNote(connexion(), dupont);
     NoteDeTest etrangere = dupont;
     etrangere.expediteur = autre;
     ferme(etrangere, "2026-01-10 10:00:00");
@@ -211,7 +211,7 @@ class Recherche : public AvecChargeur<Recherche> {
     std::string const sql = " FROM vuelv WHERE datecloture IS NOT NULL AND idexpediteur = " + std::to_string(demo()) +
                             " AND (" + condition + ")";
     Resultat r;
-    auto const lignes = base().connecte().execute("SELECT count(*), COALESCE(sum(nbcolis), 0), "
+    auto const lignes = connexion().execute("SELECT count(*), COALESCE(sum(nbcolis), 0), "
                                                   "COALESCE(sum(poidstotal), 0), "
                                                   "COALESCE(string_agg(id::text, ',' ORDER BY id), '')" +
                                                   sql);

@@ -48,6 +48,10 @@ int idExpediteur(BaseDeTest const& base, std::string const& login) {
 
 int creeNote(BaseDeTest const& base, NoteDeTest const& note) {
   Connexion c = base.connecte();
+  return creeNote(c, note);
+}
+
+int creeNote(Connexion& c, NoteDeTest const& note) {
   c.execute("INSERT INTO fluxstatique (libelle, impression) VALUES (" + texte(note.flux) + ", " +
             texte(note.impression) + ") ON CONFLICT DO NOTHING");
   auto const adresse = [&](std::string const& reference, std::string const& nom, std::string const& codePostal,
@@ -61,8 +65,9 @@ int creeNote(BaseDeTest const& base, NoteDeTest const& note) {
   std::string const expedition = adresse("", note.expediteurNom, "69007", "LYON");
   std::string const destination =
       adresse(note.destinataireReference, note.destinataireNom, note.codePostal, note.ville);
-  std::string const expediteur =
-      note.expediteur != 0 ? std::to_string(note.expediteur) : std::to_string(idExpediteur(base, "demo"));
+  std::string const expediteur = note.expediteur != 0
+                                      ? std::to_string(note.expediteur)
+                                      : *c.valeur("SELECT idtiers FROM expediteur WHERE login = 'demo'");
   std::string const id = *c.valeur(
       "INSERT INTO lv (id, idexpediteur, idadresseexpedition, idadressedestination, idflux, dateclotureprevue, "
       "datecloture, contreremboursementdeclare, valeurdeclaree) VALUES (" +

@@ -8,6 +8,7 @@
 // suite's fresh database.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,19 @@ struct NoteDeTest {
 };
 
 // Inserts the note (its static flow and frozen addresses found or created)
-// and its parcels; returns its id.
+// and its parcels through the connection; returns its id.
+int creeNote(Connexion& connexion, NoteDeTest const& note);
 int creeNote(BaseDeTest const& base, NoteDeTest const& note);
 
 template <class Suite>
 class AvecChargeur : public AvecBase<Suite> {
+ public:
+  static void TearDownTestSuite() {
+    connexion_.reset();
+    demo_ = 0;
+    AvecBase<Suite>::TearDownTestSuite();
+  }
+
  protected:
   using AvecBase<Suite>::base;
 
@@ -70,13 +79,27 @@ class AvecChargeur : public AvecBase<Suite> {
     if (sgbd_->EstConnecte()) sgbd_->Deconnecte();
   }
 
+  // The suite's own connection to its base, apart from the connection under
+  // test, opened once: a new session for every look costs more than the
+  // test itself.
+  static Connexion& connexion() {
+    if (!connexion_) connexion_ = std::make_unique<Connexion>(base().connecte());
+    return *connexion_;
+  }
   // The first cell of a query, read apart from the connection under test.
-  static std::string valeur(std::string const& sql) { return base().connecte().valeur(sql).value_or("<null>"); }
-  static void execute(std::string const& sql) { base().connecte().execute(sql); }
-  static int demo() { return idExpediteur(base(), "demo"); }
+  static std::string valeur(std::string const& sql) { return connexion().valeur(sql).value_or("<null>"); }
+  static void execute(std::string const& sql) { connexion().execute(sql); }
+  static int demo() {
+    if (demo_ == 0) demo_ = idExpediteur(base(), "demo");
+    return demo_;
+  }
 
   Installation installation_;
   boost::shared_ptr<bd::Sgbd> sgbd_ = creePostgres(base());
+
+ private:
+  static inline std::unique_ptr<Connexion> connexion_;
+  static inline int demo_ = 0;
 };
 
 }  // namespace zyl::test
