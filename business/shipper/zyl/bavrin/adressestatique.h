@@ -29,6 +29,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "zyl/metier/adresses.h"
+
 namespace zyl::bd {
 class Sgbd;
 }
@@ -52,7 +54,7 @@ class adressestatique {
   static std::wstring normaliseLigne(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& ligne);
 
   // The length from which a line goes to the normaliser.
-  static constexpr std::size_t SeuilNormalisation = 39;
+  static constexpr std::size_t SeuilNormalisation = metier::adresses::SeuilNormalisation;
 };
 
 }  // namespace zyl::bavrin

@@ -1,0 +1,52 @@
+#include "sql.h"
+
+#include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
+#include "zyl/bd/entiersql.h"
+
+namespace zyl::dossan::sql {
+
+std::wstring texte(bd::Sgbd& base, std::wstring const& valeur) { return L"'" + base.EchappeChaine(valeur) + L"'"; }
+
+std::wstring texteOuNull(bd::Sgbd& base, std::wstring const& valeur) {
+  return valeur.empty() ? std::wstring(L"NULL") : texte(base, valeur);
+}
+
+std::wstring idsDansLOrdre(metier::ListeObjets const& objets) {
+  std::wstring resultat;
+  for (auto const& objet : objets) {
+    if (!resultat.empty()) resultat += L", ";
+    resultat += bd::LitteralEntier(objet->get(L"id"));
+  }
+  return resultat;
+}
+
+std::set<long long> ensembleIds(metier::ListeObjets const& objets) {
+  std::set<long long> resultat;
+  for (auto const& objet : objets) resultat.insert(bd::EntierSQL(objet->get(L"id")));
+  return resultat;
+}
+
+std::set<std::wstring> textes(bd::Sgbd& base, std::wstring const& requete, std::wstring const& colonne) {
+  std::set<std::wstring> resultat;
+  auto const vue = base.OpenSQL(requete);
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) resultat.insert(vue->ValeurColonne(colonne).Chaine());
+  return resultat;
+}
+
+std::vector<std::wstring> morceaux(std::wstring const& texte, wchar_t separateur) {
+  std::vector<std::wstring> resultat;
+  std::size_t debut = 0;
+  while (debut < texte.size()) {
+    std::size_t const fin = texte.find(separateur, debut);
+    if (fin == std::wstring::npos) {
+      resultat.push_back(texte.substr(debut));
+      break;
+    }
+    resultat.push_back(texte.substr(debut, fin - debut));
+    debut = fin + 1;
+  }
+  return resultat;
+}
+
+}  // namespace zyl::dossan::sql

@@ -1,0 +1,48 @@
+// Pieces of SQL text and small readers the units of the library share; not
+// part of its contract.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zyl/metier/ChargeListe.h"
+
+namespace zyl::bd {
+class Sgbd;
+}
+
+namespace zyl::dossan::sql {
+
+// The text escaped by the connection, between apostrophes.
+std::wstring texte(bd::Sgbd& base, std::wstring const& valeur);
+// The same, or NULL for the empty text.
+std::wstring texteOuNull(bd::Sgbd& base, std::wstring const& valeur);
+
+// Ids in ascending order, separated by ", ".
+template <class Entier>
+std::wstring ids(std::set<Entier> const& ids) {
+  std::wstring resultat;
+  for (Entier const id : ids) {
+    if (!resultat.empty()) resultat += L", ";
+    resultat += std::to_wstring(id);
+  }
+  return resultat;
+}
+// The field "id" of each object as a whole number, in list order,
+// separated by ", ". A field that is not wholly an integer throws
+// except::VariantException.
+std::wstring idsDansLOrdre(metier::ListeObjets const& objets);
+// The same ids, each once.
+std::set<long long> ensembleIds(metier::ListeObjets const& objets);
+
+// The text of one column of every row of the query, each once, in
+// code-unit order.
+std::set<std::wstring> textes(bd::Sgbd& base, std::wstring const& requete, std::wstring const& colonne);
+
+// The pieces of a text between separators: two separators in a row give an
+// empty piece, a separator at the very end gives none, and the empty text
+// gives no piece at all.
+std::vector<std::wstring> morceaux(std::wstring const& texte, wchar_t separateur);
+
+}  // namespace zyl::dossan::sql

@@ -1,0 +1,78 @@
+#include "zyl/metier/adresses.h"
+
+#include <boost/algorithm/string/replace.hpp>
+
+#include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
+#include "zyl/except.h"
+#include "zyl/log.h"
+
+namespace zyl::metier::adresses {
+
+std::wstring coupe(std::wstring const& texte, int largeur) {
+  if (largeur <= 0 || texte.size() <= static_cast<std::size_t>(largeur)) return texte;
+  return texte.substr(0, static_cast<std::size_t>(largeur));
+}
+
+std::wstring desechappe(std::wstring const& echappe) { return boost::algorithm::replace_all_copy(echappe, L"''", L"'"); }
+
+std::wstring normaliseParLaBase(bd::Sgbd& base, std::wstring const& ligne) {
+  auto const vue = base.OpenSQL(L"SELECT * FROM ban.normalizedline('" + base.EchappeChaine(ligne) + L"');");
+  if (vue->NombreLignes() == 0) return ligne;
+  vue->Premier();
+  std::wstring resultat = vue->ValeurColonne(0).Chaine();
+  if (resultat != ligne) log::info(L"Ligne d'adresse normalisée : " + ligne + L" -> " + resultat);
+  return resultat;
+}
+
+std::wstring normaliseLigne(bd::Sgbd& base, std::wstring const& ligne) {
+  if (ligne.size() < SeuilNormalisation) return ligne;
+  return normaliseParLaBase(base, ligne);
+}
+
+int idFigee(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& reference, std::wstring const& nom,
+            std::wstring const& ligne1, std::wstring const& ligne2, std::wstring const& ligne3,
+            std::wstring const& ligne4, std::wstring const& codepostal, std::wstring const& ville,
+            std::wstring const& pays, std::wstring const& tag, std::wstring const& telephone,
+            std::wstring const& libelle) {
+  // The line is worked on in clear and escaped once again, so that neither
+  // the normaliser's answer nor a cut can break the literal.
+  std::wstring ligne = ligne1;
+  int const largeur = base->largeurMax(L"adressestatique", L"ligne1");
+  if (pays == L"fr") {
+    std::wstring clair = desechappe(ligne1);
+    if (ligne1.size() >= SeuilNormalisation) clair = normaliseParLaBase(*base, clair);
+    ligne = base->EchappeChaine(coupe(clair, largeur));
+  } else {
+    std::wstring const clair = desechappe(ligne1);
+    std::wstring const coupee = coupe(clair, largeur);
+    if (coupee.size() != clair.size()) {
+      log::warning(L"Adresse " + desechappe(nom) + L" (" + desechappe(codepostal) + L" " + desechappe(ville) +
+                   L", " + desechappe(pays) + L") : première ligne de " + std::to_wstring(clair.size()) +
+                   L" caractères coupée à " + std::to_wstring(largeur));
+      ligne = base->EchappeChaine(coupee);
+    }
+  }
+
+  base->ExecSQL(L"INSERT INTO adressestatique(reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, "
+                L"pays, tag, telephone, libelle) VALUES('" +
+                reference + L"', '" + nom + L"', '" + ligne + L"', '" + ligne2 + L"', '" + ligne3 + L"', '" +
+                ligne4 + L"', '" + codepostal + L"', '" + ville + L"', '" + pays + L"', '" + tag + L"', '" +
+                telephone + L"', '" + libelle +
+                L"') ON CONFLICT (reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, tag, "
+                L"telephone, libelle) DO NOTHING;");
+
+  auto const vue = base->OpenSQL(L"SELECT id FROM adressestatique WHERE nom = '" + nom + L"' AND reference = '" +
+                                 reference + L"' AND ligne1 = '" + ligne + L"' AND ligne2 = '" + ligne2 +
+                                 L"' AND ligne3 = '" + ligne3 + L"' AND ligne4 = '" + ligne4 +
+                                 L"' AND codepostal = '" + codepostal + L"' AND ville = '" + ville +
+                                 L"' AND pays = '" + pays + L"' AND tag = '" + tag + L"' AND telephone = '" +
+                                 telephone + L"' AND libelle = '" + libelle + L"';");
+  if (vue->NombreLignes() == 0) {
+    throw except::ZYLException(L"Erreur", L"Adresse figée introuvable après insertion", L"");
+  }
+  vue->Premier();
+  return static_cast<int>(vue->ValeurColonne(L"id").Entier());
+}
+
+}  // namespace zyl::metier::adresses

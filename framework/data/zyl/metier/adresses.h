@@ -1,0 +1,60 @@
+// Address lines as the business libraries store them: the cut of a text to
+// its column, the database's address-line normaliser, and the frozen
+// addresses (table "adressestatique") that consignment notes point to.
+//
+// The normaliser is the database function ban.normalizedline: "SELECT *
+// FROM ban.normalizedline('<line escaped>');", whose first column of the
+// first row is the normalised line. An answer without a row keeps the line;
+// a changed line is logged at INFO level ("Ligne d'adresse normalisée : "
+// + line + " -> " + answer). Errors of the connection reach the caller.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+namespace zyl::bd {
+class Sgbd;
+}
+
+namespace zyl::metier::adresses {
+
+// The length from which a line is worth normalising.
+inline constexpr std::size_t SeuilNormalisation = 39;
+
+// The first `largeur` characters of the text; a width of 0 or less (a
+// column without a declared width) keeps the whole text.
+std::wstring coupe(std::wstring const& texte, int largeur);
+
+// A text escaped by the connection back to its clear form: every doubled
+// apostrophe becomes one (the only escaping the connection does).
+std::wstring desechappe(std::wstring const& echappe);
+
+// The normaliser's answer for the line, whatever its length.
+std::wstring normaliseParLaBase(bd::Sgbd& base, std::wstring const& ligne);
+
+// A line of fewer than SeuilNormalisation characters as it is, without a
+// query; a longer one through the normaliser.
+std::wstring normaliseLigne(bd::Sgbd& base, std::wstring const& ligne);
+
+// The id of the frozen address holding exactly these twelve texts, which
+// the callers pass already escaped by the connection (written between
+// apostrophes as they are). The row is inserted unless it exists:
+//   INSERT INTO adressestatique(<the twelve columns>) VALUES(...)
+//   ON CONFLICT (<the twelve columns>) DO NOTHING;
+//   SELECT id FROM adressestatique WHERE nom = ... AND libelle = ...;
+// The first line of a French address (country exactly "fr") of
+// SeuilNormalisation characters or more, counted as received, is normalised
+// in clear, then cut to the width of adressestatique.ligne1 and escaped
+// once again. Any other country keeps its line, cut to the column only when
+// it is wider (with an ATTENTION line naming the address: the server would
+// refuse it whole). A lookup without a row throws except::ZYLException
+// ("Erreur", "Adresse figée introuvable après insertion").
+int idFigee(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& reference, std::wstring const& nom,
+            std::wstring const& ligne1, std::wstring const& ligne2, std::wstring const& ligne3,
+            std::wstring const& ligne4, std::wstring const& codepostal, std::wstring const& ville,
+            std::wstring const& pays, std::wstring const& tag, std::wstring const& telephone,
+            std::wstring const& libelle);
+
+}  // namespace zyl::metier::adresses
