@@ -106,6 +106,13 @@ bool angleDeCodeBarre(int orientation) {
   return false;
 }
 
+// Whether the pen paints what the brush paints, so that touching shapes
+// can be drawn as one.
+bool unie(vcl::TCanvas& c) {
+  return c.Brush()->Style() == vcl::bsSolid && c.Pen()->Style() == vcl::psSolid && c.Pen()->Width() == 1 &&
+         c.Pen()->Mode() == vcl::pmCopy && c.Pen()->Color() == c.Brush()->Color();
+}
+
 struct LibereQr {
   void operator()(QRcode* q) const { QRcode_free(q); }
 };
@@ -346,17 +353,41 @@ void ecran_VCL::traceBarres(int gauche, int haut, int droite, int bas, int marge
     default: pos = bas - marge; sens = -1; break;
   }
   bool const horizontal = orientation == 0 || orientation == 180;
-  for (auto const& [largeurElement, barre] : elements) {
-    int const debut = sens > 0 ? pos : pos - largeurElement;
-    if (barre) {
-      if (horizontal) {
-        c.Rectangle(debut, haut, debut + largeurElement, bas);
-      } else {
-        c.Rectangle(gauche, debut, droite, debut + largeurElement);
-      }
+  auto barre = [&](int debut, int fin) {
+    if (horizontal) {
+      c.Rectangle(debut, haut, fin, bas);
+    } else {
+      c.Rectangle(gauche, debut, droite, fin);
     }
+  };
+  // With the pen the colour of the brush, touching bars paint the same
+  // pixels as one: they are drawn as one (a printed page gets a path per
+  // bar, not per module).
+  bool const fusion = unie(c);
+  int debutBarre = 0;
+  int finBarre = 0;
+  bool enCours = false;
+  for (auto const& [largeurElement, estBarre] : elements) {
+    int const debut = sens > 0 ? pos : pos - largeurElement;
+    int const fin = debut + largeurElement;
     pos += sens * largeurElement;
+    if (!estBarre) {
+      if (enCours) barre(debutBarre, finBarre);
+      enCours = false;
+      continue;
+    }
+    if (!fusion) {
+      barre(debut, fin);
+    } else if (!enCours) {
+      debutBarre = debut;
+      finBarre = fin;
+      enCours = true;
+    } else {
+      debutBarre = std::min(debutBarre, debut);
+      finBarre = std::max(finBarre, fin);
+    }
   }
+  if (enCours) barre(debutBarre, finBarre);
 }
 
 void ecran_VCL::CodeBarre39EnPx(int gauche, int haut, int droite, int bas, std::wstring const& donnees) {
@@ -411,12 +442,19 @@ void ecran_VCL::QrCodeEnPx(int gauche, int haut, int droite, int bas, std::wstri
   int const x0 = gauche + (largeurBoite - n * moduleX) / 2;
   int const y0 = haut + (hauteurBoite - n * moduleY) / 2;
   vcl::TCanvas& c = toile();
+  // Runs of dark modules along a row are one rectangle when the pen has the
+  // brush's colour: the same pixels, far fewer paths on a printed page.
+  bool const fusion = unie(c);
+  auto sombre = [&](int r, int col) { return (qr->data[r * n + col] & 1) != 0; };
   for (int r = 0; r < n; ++r) {
+    int const y = y0 + r * moduleY;
     for (int col = 0; col < n; ++col) {
-      if ((qr->data[r * n + col] & 1) == 0) continue;
-      int const x = x0 + col * moduleX;
-      int const y = y0 + r * moduleY;
-      c.Rectangle(x, y, x + moduleX, y + moduleY);
+      if (!sombre(r, col)) continue;
+      int fin = col + 1;
+      if (fusion)
+        while (fin < n && sombre(r, fin)) ++fin;
+      c.Rectangle(x0 + col * moduleX, y, x0 + fin * moduleX, y + moduleY);
+      col = fin - 1;
     }
   }
 }

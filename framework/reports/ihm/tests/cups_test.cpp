@@ -18,6 +18,7 @@
 #include "vcl/system/Strings.h"
 #include "zyl/etats/EtatVCL.h"
 #include "zyl/etats/TextesFixes.h"
+#include "zyl/except.h"
 #include "zyltest/Outils.h"
 
 namespace {
@@ -101,6 +102,31 @@ TEST(ImpressionCups, DeuxPagesParLaFileCupsPdf) {
   EXPECT_EQ(infos.pages, 2);
   EXPECT_NEAR(infos.largeur, 595, 1);
   EXPECT_NEAR(infos.hauteur, 842, 1);
+}
+
+// Nothing reaches the queue when the printer is unknown or the report
+// cannot be laid out.
+TEST(ImpressionCups, EchecsSansTravailDansLaFile) {
+  char const* serveur = std::getenv("CUPS_SERVER");
+  if (serveur == nullptr || serveur[0] != '/' || !ecoute(serveur))
+    GTEST_SKIP() << "CUPS_SERVER is not the socket of a running private scheduler";
+  if (!zyl::test::programmeDisponible("lpstat")) GTEST_SKIP() << "cups-client is not installed";
+  ::unsetenv("ZYL_PDF_PRINTERS");
+  vcl::Printer()->Refresh();
+  std::wstring const file = vcl::Printer()->Printers()->Strings(0);
+  EtatVCL r(L"", nullptr);
+  r.setLargeurEnMM(100);
+  r.setHauteurEnMM(150);
+  r.SetVue(zyl::test::vue({L"n"}, {{zyl::Variant(1)}}));
+  bande& b = r.AjouteBandeNormale(L"Bande0");
+  b.setHauteurEnMM(200);
+  zyl::test::ajoute<Fixed>(b, L"texte", 10, 10)->setValue(L"Trop haut");
+  EXPECT_THROW(r.Imprime(L"Quai 9"), zyl::except::BadPrinter);
+  EXPECT_THROW(r.Imprime(file), zyl::except::ZYLException);
+  EXPECT_FALSE(vcl::Printer()->Printing());
+  int code = -1;
+  std::string const travaux = zyl::test::lance({"lpstat", "-W", "not-completed", "-o"}, &code);
+  EXPECT_EQ(travaux, "");
 }
 
 }  // namespace

@@ -238,6 +238,20 @@ TEST(CodesBarres, TypesInconnus) {
   }
 }
 
+// Touching bars and modules drawn as one cover the very pixels they cover
+// one by one (a pen of another colour keeps them apart).
+TEST(CodesBarres, FusionDesBarresMemesPixels) {
+  for (std::wstring const type : {L"128", L"39", L"qr"}) {
+    SCOPED_TRACE(std::string(type.begin(), type.end()));
+    Toile uni(200, 200), separe(200, 200);
+    separe.e->ChangeCouleurTrace(0x000001);
+    for (Toile* t : {&uni, &separe}) t->e->CodeBarreEnMM(10, 10, 190, 190, L"ZYL24", false, type);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x)
+        ASSERT_EQ(uni.pixel(x, y) == vcl::clWhite, separe.pixel(x, y) == vcl::clWhite) << x << "," << y;
+  }
+}
+
 TEST(QrCode, ModulesEntiersCentresSansZoneCalme) {
   Toile t(120, 120);
   t.e->QrCodeEnPx(0, 0, 100, 100, L"ZYL");  // version 1: 21 modules
