@@ -4,6 +4,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include <functional>
+
+#include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/flux.h"
 #include "zyl/bavrin/impressions.h"
 #include "zyl/bavrin/lv.h"
@@ -212,9 +215,59 @@ TEST_F(Cloture, ChangingFlowsMovesOnlyTheSendersNotesOpenOrClosed) {
   flux->set(L"impression", Variant(L"Locale"));
   lv::changeFlux(notes({ouverte}), flux);
   EXPECT_EQ(de(ouverte, "(SELECT libelle FROM fluxstatique WHERE id = lv.idflux)"), "Nouveau'flux");
-  lv::changeFlux(ListeObjets{}, flux);
-  lv::changeFlux(ListeObjets{}, 2);
   EXPECT_EQ(valeur("SELECT count(*) FROM fluxstatique WHERE libelle = 'Nouveau''flux'"), "1");
+
+  // No note: the flow is not even looked up.
+  auto jamais = boost::make_shared<bavrin::flux>(sgbd_, false);
+  jamais->set(L"libelle", Variant(L"Jamais"));
+  jamais->set(L"impression", Variant(L"Locale"));
+  lv::changeFlux(ListeObjets{}, jamais);
+  EXPECT_EQ(valeur("SELECT count(*) FROM fluxstatique WHERE libelle = 'Jamais'"), "0");
+}
+
+// Listed as due from the very time it is planned for, closed only after.
+TEST_F(Cloture, ANoteDueThisVeryInstantIsListedButNotClosed) {
+  int const id = note(4, 10);
+  sgbd_->BeginTransaction();
+  sgbd_->ExecSQL(L"UPDATE lv SET dateclotureprevue = NOW() WHERE id = " + std::to_wstring(id));
+  auto const dues = lv::ListeEnCours(sgbd_, L"", L"", L"", lv::StatutLvEnCours::ACloturer, {});
+  ASSERT_EQ(dues.size(), 1u);
+  lv::cloture(dues);
+  EXPECT_EQ(lv::Cherche(sgbd_, id).front()->get(L"datecloture").Chaine(), L"");
+  sgbd_->Rollback();
+}
+
+// Ids go into the statements as whole numbers only: a text that is not one
+// stops the call before anything is sent.
+TEST_F(Cloture, AnIdThatIsNotANumberStopsTheCallBeforeAnythingIsSent) {
+  auto enregistreur = boost::make_shared<SgbdEnregistreur>();
+  auto n = boost::make_shared<lv>(enregistreur, false);
+  n->set(L"id", Variant(L"1) OR (1=1"));
+  n->set(L"tag", Variant(L"a#b"));
+  ListeObjets const liste = {n};
+  std::pair<char const*, std::function<void()>> const operations[] = {
+      {"cloture", [&] { lv::cloture(liste); }},
+      {"imprime", [&] { lv::imprime(enregistreur, liste); }},
+      {"eraseListe", [&] { lv::eraseListe(enregistreur, liste); }},
+      {"demandeSuppression", [&] { lv::demandeSuppression(enregistreur, liste, L"motif"); }},
+      {"replanifie", [&] { lv::replanifie(liste, date(3, date::Mai, 2099)); }},
+      {"changeFlux", [&] { lv::changeFlux(liste, 4); }},
+      {"rechargeCloturees", [&] {
+         ListeObjets copie = liste;
+         lv::rechargeCloturees(enregistreur, copie, L"");
+       }},
+      {"conteneur::Liste", [&] { bavrin::conteneur::Liste(enregistreur, liste); }},
+      {"conteneur::AffecteDateImpression", [&] { bavrin::conteneur::AffecteDateImpression(liste); }},
+      {"conteneur::eraseListe", [&] { bavrin::conteneur::eraseListe(enregistreur, liste); }},
+      {"conteneur::nettoyerTag", [&] { bavrin::conteneur::nettoyerTag(liste); }},
+      {"conteneur::conteneursPourDispor", [&] { bavrin::conteneur::conteneursPourDispor(liste); }},
+  };
+  for (auto const& [nom, operation] : operations) {
+    SCOPED_TRACE(nom);
+    EXPECT_THROW(operation(), except::VariantException);
+  }
+  EXPECT_TRUE(enregistreur->journal().empty());
+  EXPECT_EQ(n->get(L"tag").Chaine(), L"a#b");
 }
 
 // --- The print journal -----------------------------------------------------------
