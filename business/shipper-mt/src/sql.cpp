@@ -28,15 +28,6 @@ std::array<std::pair<wchar_t const*, wchar_t const*>, 11> const kColonnesAdresse
 
 }  // namespace
 
-std::wstring listeIds(metier::ListeObjets const& objets) {
-  std::wstring liste;
-  for (auto const& objet : objets) {
-    if (!liste.empty()) liste += L", ";
-    liste += bd::LitteralEntier(objet->get(L"id"));
-  }
-  return liste;
-}
-
 std::wstring texteSQL(bd::Sgbd& base, std::wstring const& texte) { return L"'" + base.EchappeChaine(texte) + L"'"; }
 
 std::wstring identifiantSQL(metier::Objet const& objet, std::wstring const& champ, std::wstring const& quoi) {

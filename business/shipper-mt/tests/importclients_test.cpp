@@ -89,9 +89,10 @@ TEST_F(ImportClients, EachRowIsACustomerWithItsDefaultSite) {
 TEST_F(ImportClients, DefaultsOfTheOptionalColumns) {
   // No "ligne1": "."; a column "pays" is not read: "FR"; the postcode as
   // read even when the list corrects the pair.
-  importe("reference;nom;codepostal;ville;pays", {"D1;Sans ligne;75011;PARIS;de"});
+  importe("reference;nom;codepostal;ville;pays", {"D1;Sans ligne;75011;PARIS;de", "D2;Corrigé;75012;PARIS;de"});
   EXPECT_EQ(client("D1"), "Sans ligne|Siège|Sans ligne|.||75011|PARIS|FR||");
-  EXPECT_EQ(importes_, 1);
+  EXPECT_EQ(client("D2"), "Corrigé|Siège|Corrigé|.||75012|PARIS|FR||");
+  EXPECT_EQ(importes_, 2);
 }
 
 // A short row (here the only one, so the copy spans its three cells) is

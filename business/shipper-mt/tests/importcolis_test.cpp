@@ -125,6 +125,8 @@ TEST_F(ImportColis, ColumnRules) {
        "DEST|1 RUE|||75011|PARIS|be|"},
       // A city the list corrects is stored as corrected.
       {"ville corrigée", d, "DEST;1 RUE;95290;L'ISLE-ADAM;1", destination, "DEST|1 RUE|||95290|L-ISLE-ADAM|fr|"},
+      // The postcode too, unlike the customer import.
+      {"code postal corrigé", d, "DEST;1 RUE;75012;PARIS;1", destination, "DEST|1 RUE|||75011|PARIS|fr|"},
       {"ville inconnue gardée", d, "DEST;1 RUE;75011;NULLE-PART;1", destination, "DEST|1 RUE|||75011|NULLE-PART|fr|"},
       {"portdu 1", d + ";portdu", dest + ";1;1", portdu, "true"},
       {"portdu 1x", d + ";portdu", dest + ";1;1x", portdu, "true"},

@@ -185,7 +185,7 @@ void ot::cloture(metier::ListeObjets const& ots) {
       throw except::ZYLException(L"Erreur", L"L'ordre de transport à clôturer n'a pas de consignation", L"");
     }
   }
-  std::wstring const ids = listeIds(ots);
+  std::wstring const ids = bd::ListeIds(ots);
   std::wstring const tournee = bd::LitteralEntier(premier.get(L"tournee_id"));
   std::wstring const id = bd::LitteralEntier(premier.get(L"consignation_id"));
   // Every statement acts only while the batch is still open, so closing a
@@ -204,7 +204,7 @@ void ot::cloture(metier::ListeObjets const& ots) {
 void ot::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots) {
   if (ots.empty()) return;
   boost::shared_ptr<bd::Vue> const supprimes =
-      base->OpenSQL(L"DELETE FROM exp.ot WHERE id IN (" + listeIds(ots) + L") RETURNING idconsignation;");
+      base->OpenSQL(L"DELETE FROM exp.ot WHERE id IN (" + bd::ListeIds(ots) + L") RETURNING idconsignation;");
   std::set<int> consignations;
   for (supprimes->Premier(); !supprimes->EstFini(); supprimes->Suivant()) {
     consignations.insert(static_cast<int>(supprimes->ValeurColonne(L"idconsignation").Entier()));
@@ -223,7 +223,7 @@ metier::ListeObjets ot::ListeConsignation(boost::shared_ptr<bd::Sgbd> const& bas
 
 void ot::imprime(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots) {
   if (ots.empty()) return;
-  base->ExecSQL(L"UPDATE exp.ot SET dateimpression = NOW() WHERE id IN (" + listeIds(ots) + L");");
+  base->ExecSQL(L"UPDATE exp.ot SET dateimpression = NOW() WHERE id IN (" + bd::ListeIds(ots) + L");");
 }
 
 metier::ListeObjets ot::ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& transporteurTournee,

@@ -2,6 +2,7 @@
 
 #include "../sql.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/entiersql.h"
 
 namespace zyl::quirel::exp {
 
@@ -23,7 +24,7 @@ void reference::ajoute(boost::shared_ptr<bd::Sgbd> const& base, int idum, std::w
 
 void reference::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& references) {
   if (references.empty()) return;
-  base->ExecSQL(L"DELETE FROM exp.reference WHERE id IN (" + listeIds(references) + L");");
+  base->ExecSQL(L"DELETE FROM exp.reference WHERE id IN (" + bd::ListeIds(references) + L");");
 }
 
 }  // namespace zyl::quirel::exp

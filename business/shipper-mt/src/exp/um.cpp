@@ -153,12 +153,12 @@ metier::ListeObjets um::nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, int
 
 void um::AffecteDateImpression(metier::ListeObjets const& ums) {
   if (ums.empty()) return;
-  ums.front()->getBase()->ExecSQL(L"UPDATE exp.um SET dateimpression = NOW() WHERE id IN (" + listeIds(ums) + L");");
+  ums.front()->getBase()->ExecSQL(L"UPDATE exp.um SET dateimpression = NOW() WHERE id IN (" + bd::ListeIds(ums) + L");");
 }
 
 metier::ListeObjets um::Liste(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots) {
   if (ots.empty()) return {};
-  return charge(base, L"SELECT * FROM exp.vueum WHERE idot IN (" + listeIds(ots) + L") ORDER BY id ASC;");
+  return charge(base, L"SELECT * FROM exp.vueum WHERE idot IN (" + bd::ListeIds(ots) + L") ORDER BY id ASC;");
 }
 
 metier::ListeObjets um::Liste(boost::shared_ptr<bd::Sgbd> const& base, int idot) {
@@ -190,7 +190,7 @@ bool um::numeroOT(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& n
 
 void um::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ums) {
   if (ums.empty()) return;
-  base->ExecSQL(L"DELETE FROM exp.um WHERE id IN (" + listeIds(ums) + L");");
+  base->ExecSQL(L"DELETE FROM exp.um WHERE id IN (" + bd::ListeIds(ums) + L");");
 }
 
 std::wstring um::requetePoids(long long id, int poids) {
@@ -223,7 +223,7 @@ std::map<int, metier::ListeObjets> um::umPourInovert(metier::ListeObjets const& 
   if (ots.empty()) return parOrdre;
   metier::ListeObjets const ums =
       charge(ots.front()->getBase(), L"SELECT idot, codebarres, marchandise, poids FROM exp.um WHERE idot IN (" +
-                                         listeIds(ots) + L") ORDER BY id");
+                                         bd::ListeIds(ots) + L") ORDER BY id");
   for (auto const& unite : ums) parOrdre[ordreDe(*unite)].push_back(unite);
   return parOrdre;
 }

@@ -12,6 +12,7 @@
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
 #include "zyl/observateur.h"
+#include "zyl/textes.h"
 
 namespace zyl::quirel::ihm {
 
@@ -168,12 +169,21 @@ void client::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* 
   vue->Premier();
   int n = 0;
   while (!vue->EstFini()) {
+    bool importe = false;
     try {
       importeClient(base, *vue, largeurs);
-      ++nbImportes;
+      importe = true;
+    } catch (except::ZYLException const&) {
+      // Already in the log: the framework's exceptions write their text
+      // when they are made.
+    } catch (std::exception const& e) {
+      log::error(L"Erreur à l'importation : " + toUtf16(e.what()));
     } catch (...) {
-      // The reason is already in the log: the framework's exceptions write
-      // their text when they are made.
+      log::error(L"Erreur à l'importation : erreur inconnue");
+    }
+    if (importe) {
+      ++nbImportes;
+    } else {
       importcsv::copieLigne(*vue, fluxEchecs);
       ++nbEchecs;
     }
