@@ -45,6 +45,31 @@ else()
   add_link_options(-Wl,--no-undefined)
 endif()
 
+# Debug information: "full" for the desk, "lines" (line tables and function
+# names, what a sanitizer report or a backtrace needs) for throwaway trees
+# such as CI's, which then compile about a tenth faster.
+set(ZYL_DEBUG_INFO "full" CACHE STRING "Debug information of Debug trees: full or lines")
+set_property(CACHE ZYL_DEBUG_INFO PROPERTY STRINGS full lines)
+if(ZYL_DEBUG_INFO STREQUAL "lines")
+  add_compile_options($<$<CONFIG:Debug>:-g1>)
+elseif(NOT ZYL_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "ZYL_DEBUG_INFO: '${ZYL_DEBUG_INFO}' is neither full nor lines")
+endif()
+
+# gold (part of binutils) links the instrumented libraries and test programs
+# in about half the processor time of the default linker. ZYL_LINKER empty
+# keeps the compiler's default, which the fuzz tree keeps too.
+set(ZYL_LINKER "gold" CACHE STRING "Linker passed to -fuse-ld, empty for the compiler's default")
+if(ZYL_LINKER AND NOT ZYL_FUZZ)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=${ZYL_LINKER}" ZYL_LINKER_${ZYL_LINKER}_OK)
+  if(ZYL_LINKER_${ZYL_LINKER}_OK)
+    add_link_options(-fuse-ld=${ZYL_LINKER})
+  else()
+    message(STATUS "The ${ZYL_LINKER} linker is missing: the compiler's default links")
+  endif()
+endif()
+
 # Sanitizer findings stop the program (no recovery), so a test that trips
 # one fails. Leaks that libraries keep for the whole process are named in
 # cmake/sanitizers/lsan.supp; the tests' environment points the run-time at
