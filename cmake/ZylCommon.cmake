@@ -238,6 +238,39 @@ function(_zyl_window_layer_checks)
   endif()
 endfunction()
 
+# zyl_unity_builds(): called once at the end of the top-level list. With
+# ZYL_UNITY on, each library of the suite (not the tests nor their support)
+# compiles its sources in batches of ZYL_UNITY_BATCH: the headers, the
+# inline functions they bring and their debug information are then compiled
+# and instrumented once per batch instead of once per source, which under the sanitizers is
+# most of a library's compile time. A source that cannot share a batch (a
+# name in an anonymous namespace that another source of the library also
+# defines) is better renamed; otherwise it sets SKIP_UNITY_BUILD_INCLUSION.
+option(ZYL_UNITY "Compile each library's sources in batches (unity build)" OFF)
+set(ZYL_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+
+function(_zyl_unity_dir dir)
+  if(NOT dir MATCHES "/(tests|testing)(/|$)")
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(type MATCHES "^(SHARED|MODULE|STATIC|OBJECT)_LIBRARY$")
+        set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZYL_UNITY_BATCH})
+      endif()
+    endforeach()
+  endif()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _zyl_unity_dir("${sub}")
+  endforeach()
+endfunction()
+
+function(zyl_unity_builds)
+  if(ZYL_UNITY)
+    _zyl_unity_dir("${PROJECT_SOURCE_DIR}")
+  endif()
+endfunction()
+
 # Called once at the end of the top-level list: the targets that build the
 # tests ("tests", and "asan-tests" for those labelled asan), and the one that
 # builds every benchmark.
