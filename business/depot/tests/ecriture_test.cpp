@@ -3,6 +3,7 @@
 // the update of invoicing and valuation, deletion, and the bulk changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include <boost/make_shared.hpp>
@@ -201,6 +202,18 @@ TEST_F(ExpediteurEcrit, DeletionLeavesNoOrphanAndRefusesASenderWithNotes) {
   creeLv(base(), avecNotes);
   auto const occupe = expediteur::Cherche(sgbd_, L"D2");
   EXPECT_EQ(occupe->nbLv(), 1);
+  // The destination frozen on the sender's note of that reference.
+  auto const destination = occupe->adresseStatiqueParReference(L"LV" + std::to_wstring(avecNotes));
+  EXPECT_EQ(destination, (std::map<std::wstring, std::wstring>{{L"nom", L"DESTINATAIRE"},
+                                                                {L"ligne1", L"2 RUE DU PORT"},
+                                                                {L"ligne2", L""},
+                                                                {L"ligne3", L""},
+                                                                {L"ligne4", L""},
+                                                                {L"codepostal", L"13002"},
+                                                                {L"ville", L"MARSEILLE"}}));
+  EXPECT_TRUE(occupe->adresseStatiqueParReference(L"AUTRE").empty());
+  auto const aImprimer = expediteur::ListeAImprimer(sgbd_);
+  EXPECT_NE(std::find(aImprimer.begin(), aImprimer.end(), L"DESTINATAIRE"), aImprimer.end());
   Echec const e = echec([&] { occupe->erase(); });
   EXPECT_TRUE(e.leve);
   EXPECT_NE(e.message.find(L"lv"), std::wstring::npos) << toUtf8(e.message);
@@ -251,6 +264,9 @@ TEST(ExpediteurEnregistre, StatementsOfTheBulkChanges) {
     e->set(L"id", id);
     liste.push_back(e);
   }
+  auto note = boost::make_shared<expediteur>(base, false);
+  note->set(L"idexpediteur", 9);
+  EXPECT_EQ(expediteur::recupereIdExpediteurs({liste[0], note}), (std::set<int>{0, 9}));
   expediteur::setActif(liste, true);
   expediteur::modifieFamille(liste, L"Grands comptes");
   expediteur::changeMessage(base, L"Fermé", {12});
