@@ -2,8 +2,9 @@
 // exp::um::importe, next to COPY of the same transport orders and units
 // (the rows the import ends with, copied back into emptied tables). The
 // suite's goal for imports: within five times the time of COPY. Counters:
-// rows per second of each, their ratio, and the statements the import sends
-// per row, counted by a connection that wraps the connector's.
+// rows per second of each, their ratio, the statements the import sends per
+// row and the share of the import's time spent inside the connection's
+// calls, both measured by a connection that wraps the connector's.
 //
 // The connector is loaded from the connectors folder of the build; the
 // database is a fresh multi-carrier copy of the test server's template
@@ -49,10 +50,12 @@ class SgbdCompteur : public zyl::bd::Sgbd {
   void Deconnecte() override { reel_->Deconnecte(); }
   void ExecSQL(std::wstring const& sql) const override {
     ++envois;
+    Chrono const c(attente);
     reel_->ExecSQL(sql);
   }
   boost::shared_ptr<zyl::bd::Vue> OpenSQL(std::wstring const& sql) const override {
     ++envois;
+    Chrono const c(attente);
     return reel_->OpenSQL(sql);
   }
   bool EstConnecte() override { return reel_->EstConnecte(); }
@@ -71,8 +74,18 @@ class SgbdCompteur : public zyl::bd::Sgbd {
   void ExecRollback() const override { reel_->Rollback(); }
 
   mutable long long envois = 0;
+  // Seconds spent inside the connector's calls (the round trips, the
+  // server's work and the connector's conversions).
+  mutable double attente = 0;
 
  private:
+  struct Chrono {
+    explicit Chrono(double& total) : total(total) {}
+    ~Chrono() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count(); }
+    double& total;
+    std::chrono::steady_clock::time_point debut = std::chrono::steady_clock::now();
+  };
+
   boost::shared_ptr<zyl::bd::Sgbd> reel_;
 };
 
@@ -173,11 +186,13 @@ void BM_ImportColis(benchmark::State& etat) {
                            " DELETE FROM exp.transporteur; DELETE FROM exp.adresse;";
   double secondesImport = 0, secondesCopie = 0;
   long long envois = 0;
+  double attente = 0;
   std::string erreur;
   for (auto _ : etat) {
     etat.PauseTiming();
     if (!execute(conn.get(), vide, erreur)) break;
     compteur->envois = 0;
+    compteur->attente = 0;
     etat.ResumeTiming();
 
     auto const debut = std::chrono::steady_clock::now();
@@ -186,6 +201,7 @@ void BM_ImportColis(benchmark::State& etat) {
     zyl::quirel::exp::um::importe(compteur, L"90000000400012", &vue, reussites, echecs, ok, rates, nullptr);
     secondesImport += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     envois += compteur->envois;
+    attente += compteur->attente;
 
     etat.PauseTiming();
     if (reussites != kColis) {
@@ -214,6 +230,7 @@ void BM_ImportColis(benchmark::State& etat) {
   etat.counters["copy_lignes_s"] = lignes / secondesCopie;
   etat.counters["rapport_import_copy"] = secondesImport / secondesCopie;
   etat.counters["requetes_par_ligne"] = static_cast<double>(envois) / lignes;
+  etat.counters["part_connexion"] = attente / secondesImport;
   compteur->Deconnecte();
   zyl::utils::ListeVilles::reinitialisePourTest();
 }
