@@ -1,0 +1,66 @@
+// SCustomSpinEdit: a numeric edit with a spin button docked on its right.
+// Value reads the text with the process's decimal separator (an empty text
+// counts as 0; a text set by program that is not a number raises the
+// conversion error). SetValue writes a value within Min..Max that differs
+// from the current one, with OnChange. The spin button, the Up and Down
+// keys (on release) and the wheel step by Step through SetValue, so a step
+// that would leave the bounds is ignored rather than clamped.
+//
+// Typing: '.' and ',' become the process's decimal separator; validText
+// lets through only a text that reads whole as a number within the bounds
+// (an empty text too; a lone '-' or a trailing blank is refused). A double
+// click selects nothing.
+#pragma once
+
+#include <string>
+
+#include "hurnet/customedit.h"
+
+class SSpinButton;
+
+class SCustomSpinEdit : public SCustomEdit {
+ public:
+  explicit SCustomSpinEdit(vcl::TComponent* owner);
+  ~SCustomSpinEdit() override;
+
+  int TimerInterval() const { return timerInterval_; }
+  double Step() const { return step_; }
+  double Min() const { return min_; }
+  double Max() const { return max_; }
+  void SetStep(double value) { step_ = value; }
+  void SetMin(double value) { min_ = value; }
+  void SetMax(double value) { max_ = value; }
+  SSpinButton* SpinButton() const { return bouton_; }
+
+  double GetValue() const;
+  void SetValue(double value);
+  void SetTimerInterval(int value);
+  const std::wstring& GetFiligrane() const { return filigrane_; }
+  void SetFiligrane(const std::wstring& text) override;
+
+  void UpButtonClicked(vcl::TObject* sender);
+  void DownButtonClicked(vcl::TObject* sender);
+  virtual void MouseWheel(vcl::TMessage& message);
+  virtual void MouseWheelDown();
+  virtual void MouseWheelUp();
+
+  bool validText(const std::wstring& text) override;
+  void DoubleClick() override;
+  void SetBounds(int left, int top, int width, int height) override;
+  void SetEnabled(bool value) override;
+  void WndProc(vcl::TMessage& message) override;
+
+ protected:
+  void PaintBorder() override;
+  void Paint() override;
+  void KeyPress(wchar_t& key) override;
+  void KeyUp(vcl::WORD& key, vcl::TShiftState shift) override;
+
+ private:
+  int timerInterval_ = 0;
+  double step_ = 0;
+  double min_ = 0;
+  double max_ = 9999;
+  SSpinButton* bouton_ = nullptr;
+  std::wstring filigrane_;
+};

@@ -1,0 +1,142 @@
+#include "hurnet/customspinedit.h"
+
+#include <sstream>
+
+#include "hurnet/spinbutton.h"
+#include "hurnet/utils.h"
+#include "vcl/graphics/Canvas.h"
+#include "vcl/system/SysUtils.h"
+
+using namespace vcl;
+
+namespace {
+
+constexpr TColor kGris = 8421504;
+constexpr TColor kArgent = 12632256;
+
+}  // namespace
+
+SCustomSpinEdit::SCustomSpinEdit(TComponent* owner) : SCustomEdit(owner) {
+  SetMaxLength(255);
+  // No owner: the spin edit frees it itself.
+  bouton_ = new SSpinButton(nullptr);
+  bouton_->SetName(L"spinbutton_of_" + Name());
+  bouton_->SetAlign(alRight);
+  bouton_->SetParent(this);
+  bouton_->OnUpClick = TNotifyEvent(this, &SCustomSpinEdit::UpButtonClicked);
+  bouton_->OnDownClick = TNotifyEvent(this, &SCustomSpinEdit::DownButtonClicked);
+}
+
+SCustomSpinEdit::~SCustomSpinEdit() { delete bouton_; }
+
+double SCustomSpinEdit::GetValue() const { return StrToFloat(text_.empty() ? std::wstring(L"0") : text_); }
+
+void SCustomSpinEdit::SetValue(double value) {
+  if (value == GetValue() || value < min_ || value > max_) return;
+  SetText(FloatToStr(value));
+}
+
+void SCustomSpinEdit::SetTimerInterval(int value) {
+  if (value == timerInterval_) return;
+  timerInterval_ = value;
+  bouton_->SetTimerInterval(value);
+}
+
+void SCustomSpinEdit::SetFiligrane(const std::wstring& text) {
+  if (text == filigrane_) return;
+  filigrane_ = text;
+  if (text_.empty()) Invalidate();
+}
+
+void SCustomSpinEdit::UpButtonClicked(TObject*) {
+  if (CanFocus()) SetFocus();
+  SetValue(GetValue() + step_);
+}
+
+void SCustomSpinEdit::DownButtonClicked(TObject*) {
+  if (CanFocus()) SetFocus();
+  SetValue(GetValue() - step_);
+}
+
+void SCustomSpinEdit::MouseWheelUp() { UpButtonClicked(this); }
+void SCustomSpinEdit::MouseWheelDown() { DownButtonClicked(this); }
+
+void SCustomSpinEdit::MouseWheel(TMessage& message) {
+  const int delta = zylwin::GET_WHEEL_DELTA_WPARAM(message.WParam);
+  if (delta < 0) {
+    MouseWheelDown();
+  } else if (delta > 0) {
+    MouseWheelUp();
+  }
+}
+
+void SCustomSpinEdit::WndProc(TMessage& message) {
+  SCustomEdit::WndProc(message);
+  if (message.Msg == zylwin::WM_MOUSEWHEEL) MouseWheel(message);
+}
+
+bool SCustomSpinEdit::validText(const std::wstring& text) {
+  std::wstring s = text;
+  for (wchar_t& c : s) {
+    if (c == L',') c = L'.';
+  }
+  if (s.empty()) return true;
+  // A 32-bit float read with the classic locale, the whole text consumed.
+  std::wistringstream flux(s);
+  flux.imbue(std::locale::classic());
+  float nombre = 0;
+  flux >> nombre;
+  if (flux.fail()) return false;
+  flux.peek();
+  if (!flux.eof()) return false;
+  return min_ <= nombre && nombre <= max_;
+}
+
+void SCustomSpinEdit::DoubleClick() {}
+
+void SCustomSpinEdit::KeyPress(wchar_t& key) {
+  if (key == L'.' || key == L',') key = FormatSettings.DecimalSeparator;
+  SCustomEdit::KeyPress(key);
+}
+
+void SCustomSpinEdit::KeyUp(WORD& key, TShiftState shift) {
+  SCustomEdit::KeyUp(key, shift);
+  if (key == zylwin::VK_UP) {
+    UpButtonClicked(this);
+  } else if (key == zylwin::VK_DOWN) {
+    DownButtonClicked(this);
+  }
+}
+
+void SCustomSpinEdit::SetBounds(int left, int top, int width, int height) {
+  SCustomEdit::SetBounds(left, top, width, height);
+  if (bouton_ != nullptr) textRect_.Right = Width() - bouton_->Width() - 4;
+}
+
+void SCustomSpinEdit::SetEnabled(bool value) {
+  if (value == Enabled()) return;
+  SCustomEdit::SetEnabled(value);
+  bouton_->SetEnabled(value);
+}
+
+void SCustomSpinEdit::PaintBorder() {
+  sctrl::SRoundBorder b;
+  b.Right = Width() - 3 - bouton_->Width();
+  b.Bottom = Height() - 1;
+  b.Color = survole_ ? SurvolColor() : Enabled() ? BorderColor() : kGris;
+  b.Draw(Canvas());
+}
+
+void SCustomSpinEdit::Paint() {
+  SCustomEdit::Paint();
+  if (!text_.empty() || filigrane_.empty()) return;
+  TCanvas* c = Canvas();
+  appliquePolice();
+  TFontStyles style = FontStyles();
+  style << fsItalic;
+  c->Font()->SetStyle(style);
+  c->Font()->SetColor(kArgent);
+  c->Brush()->SetStyle(bsClear);
+  c->TextRect(textRect_, 3, (Height() - c->TextHeight(filigrane_)) / 2, filigrane_);
+  c->Font()->SetStyle(FontStyles());
+}

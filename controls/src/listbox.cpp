@@ -1,0 +1,29 @@
+#include "hurnet/listbox.h"
+
+using namespace vcl;
+
+SListBox::SListBox(TComponent* owner) : SCustomListBox(owner) {
+  SetBounds(Left(), Top(), 121, 97);
+  SetBorderColor(12164479);
+  SetTopSelColor(16773862);
+  SetBottomSelColor(16768959);
+  SetBorderSelColor(12164479);
+  SetBgColor(16777215);
+  SetFontSelColor(0);
+  SetFocusColor(14024703);
+  SetFontColor(0);
+  SetFontSize(8);
+  SetSBSpeed(100);
+  SetSBTopColor(16774378);
+  SetSBBottomColor(16766378);
+  SetSBArrowColor(0);
+  SetSBBorderColor(12164479);
+  SetSBSurvolColor(33023);
+  SetSBClickColor(65535);
+  SetSBPathColor(16314865);
+  SetTabStop(true);
+  SetLineHeight(15);
+  SetMultiSelect(false);
+}
+
+SListBox::~SListBox() = default;

@@ -1,0 +1,20 @@
+#include "hurnet/spinedit.h"
+
+using namespace vcl;
+
+SSpinEdit::SSpinEdit(TComponent* owner) : SCustomSpinEdit(owner) {
+  SetBounds(Left(), Top(), 70, 21);
+  SetBorderColor(12164479);
+  SetBgColor(16777215);
+  SetFocusColor(14024703);
+  SetSurvolColor(4235263);
+  SetSelColor(8388608);
+  SetSelTextColor(16777215);
+  SetFontColor(0);
+  SetStep(1.0);
+  SetFontSize(8);
+  SetTabStop(true);
+  SetTimerInterval(200);
+}
+
+SSpinEdit::~SSpinEdit() = default;

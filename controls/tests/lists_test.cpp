@@ -1,0 +1,237 @@
+// The list boxes: the scroll bar on demand and its steps, the selection
+// rules of clicks and keys in single and multi mode, the wheel, the copy
+// shortcut, Unique, owner drawing and the colour list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Banc.h"
+#include "hurnet/colorlistbox.h"
+#include "hurnet/listbox.h"
+#include "hurnet/scrollbar.h"
+#include "vcl/forms/Clipboard.h"
+#include "vcl/graphics/Bitmap.h"
+#include "vcl/graphics/Canvas.h"
+#include "vcl/system/Strings.h"
+
+namespace {
+
+using namespace vcl;
+using hurnet::test::AvecFiche;
+
+class Listes : public AvecFiche {
+ protected:
+  // A list whose content area is 100 pixels high (108 - 4 - 4), with
+  // `n` items "0" … "n-1".
+  SListBox* liste(int n, bool multi = false) {
+    auto* l = place(new SListBox(fiche_.get()), 20, 20, 121, 108);
+    l->SetMultiSelect(multi);
+    for (int i = 0; i < n; ++i) l->GetItems()->Add(std::to_wstring(i));
+    l->OnSelChange = TNotifyEvent::Of([this](TObject*) { ++selections_; });
+    return l;
+  }
+  static std::string selection(const SListControl* l) {
+    std::string s;
+    for (int i : l->Selection()) s += std::to_string(i);
+    return s;
+  }
+  // The middle of row i of an unscrolled list, in client pixels.
+  static int ligne(int i) { return 4 + i * 15 + 7; }
+  int selections_ = 0;
+};
+
+TEST_F(Listes, TenRowsOfFifteenGetABarThatFollowsTheItems) {
+  auto* l = liste(10);
+  ASSERT_EQ(l->ContentRect().Bottom - l->ContentRect().Top, 100);
+  SScrollBar* b = l->ScrollBar();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Max(), 50);
+  EXPECT_EQ(b->PageSize(), 100);
+  EXPECT_EQ(b->SmallChange(), 15);
+  EXPECT_EQ(b->LargeChange(), 85);
+  EXPECT_EQ(l->BorderRect().Right, 121 - 17 - 3);
+  l->GetItems()->Add(L"10");
+  EXPECT_EQ(l->ScrollBar()->Max(), 65);
+  l->GetItems()->Clear();
+  EXPECT_EQ(l->ScrollBar(), nullptr);
+  EXPECT_EQ(l->BorderRect().Right, 120);
+}
+
+TEST_F(Listes, SingleSelectionFollowsTheClick) {
+  auto* l = liste(6);
+  montre();
+  test::Clic(l, 30, ligne(3));
+  test::Clic(l, 30, ligne(5));
+  EXPECT_EQ(l->ItemIndex(), 5);
+  EXPECT_EQ(selection(l), "5");
+  EXPECT_EQ(l->SelectedCount(), 1);
+  EXPECT_TRUE(l->Focused());
+  l->SetItemIndex(-1);
+  EXPECT_EQ(l->ItemIndex(), -1);
+  EXPECT_EQ(selection(l), "5");
+  test::Clic(l, 30, 100);  // below the last row: ignored
+  EXPECT_EQ(l->ItemIndex(), -1);
+}
+
+TEST_F(Listes, MultiSelectionByClickShiftCtrlEscapeAndA) {
+  auto* l = liste(8, true);
+  montre();
+  struct Pas {
+    const char* geste;
+    int ligne;
+    Qt::KeyboardModifiers mod;
+    int touche;  // 0: a click on the row
+    const char* attendu;
+    int courant;
+  };
+  const std::vector<Pas> pas = {
+      {"clic 2", 2, Qt::NoModifier, 0, "2", 2},
+      {"maj+clic 5", 5, Qt::ShiftModifier, 0, "2345", 2},
+      {"ctrl+clic 3", 3, Qt::ControlModifier, 0, "245", 2},
+      {"echap", 0, Qt::NoModifier, Qt::Key_Escape, "", -1},
+      {"A", 0, Qt::NoModifier, Qt::Key_A, "01234567", 7},
+      {"haut", 0, Qt::NoModifier, Qt::Key_Up, "6", 6},
+      {"debut", 0, Qt::NoModifier, Qt::Key_Home, "0", 0},
+      {"bas", 0, Qt::NoModifier, Qt::Key_Down, "1", 1},
+  };
+  for (const Pas& p : pas) {
+    if (p.touche == 0) {
+      test::Clic(l, 30, ligne(p.ligne), Qt::LeftButton, p.mod);
+    } else {
+      test::Touche(p.touche, p.mod);
+    }
+    EXPECT_EQ(selection(l), p.attendu) << p.geste;
+    EXPECT_EQ(l->ItemIndex(), p.courant) << p.geste;
+  }
+}
+
+TEST_F(Listes, KeysInASingleSelectionList) {
+  auto* l = liste(20);
+  montre();
+  l->SetFocus();
+  test::Touche(Qt::Key_A);  // single selection: nothing
+  EXPECT_EQ(l->ItemIndex(), -1);
+  test::Touche(Qt::Key_Down);
+  EXPECT_EQ(l->ItemIndex(), 0);
+  test::Touche(Qt::Key_PageDown);  // 100 / 15 = 6 rows
+  EXPECT_EQ(l->ItemIndex(), 6);
+  EXPECT_EQ(l->ScrollBar()->Position(), 7 * 15 - 100);
+  test::Touche(Qt::Key_End);
+  EXPECT_EQ(l->ItemIndex(), 19);
+  EXPECT_EQ(l->ScrollBar()->Position(), 200);
+  test::Touche(Qt::Key_Home);
+  EXPECT_EQ(l->ItemIndex(), 0);
+  EXPECT_EQ(l->ScrollBar()->Position(), 0);
+  test::Touche(Qt::Key_Escape);
+  EXPECT_EQ(l->ItemIndex(), -1);
+  EXPECT_EQ(selection(l), "");
+}
+
+TEST_F(Listes, TheWheelScrollsWithoutMovingTheCurrentItem) {
+  auto* l = liste(20);
+  montre();
+  l->SetItemIndex(2);
+  test::Molette(l, 30, 30, -120);
+  EXPECT_EQ(l->ScrollBar()->Position(), 15);
+  test::Molette(l, 30, 30, -120);
+  EXPECT_EQ(l->ScrollBar()->Position(), 30);
+  test::Molette(l, 30, 30, 120);
+  EXPECT_EQ(l->ScrollBar()->Position(), 15);
+  EXPECT_EQ(l->ItemIndex(), 2);
+  // A click now lands on the row scrolled into its place.
+  test::Clic(l, 30, ligne(0));
+  EXPECT_EQ(l->ItemIndex(), 1);
+}
+
+TEST_F(Listes, CtrlCCopiesTheCurrentItemOrNothing) {
+  auto* l = liste(0);
+  montre();
+  l->SetFocus();
+  Clipboard()->SetAsText(L"avant");
+  test::Touche(Qt::Key_C, Qt::ControlModifier);  // empty list: nothing, no error
+  EXPECT_EQ(Clipboard()->AsText(), L"avant");
+  l->GetItems()->Add(L"Lyon");
+  l->GetItems()->Add(L"Nice");
+  test::Touche(Qt::Key_C, Qt::ControlModifier);  // no current item
+  EXPECT_EQ(Clipboard()->AsText(), L"avant");
+  l->SetItemIndex(1);
+  test::Touche(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(Clipboard()->AsText(), L"Nice");
+  int copies = 0;
+  l->OnCopy = TNotifyEvent::Of([&](TObject*) { ++copies; });
+  Clipboard()->SetAsText(L"avant");
+  test::Touche(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(Clipboard()->AsText(), L"avant");
+}
+
+TEST_F(Listes, UniqueSortsAndDropsRepeats) {
+  auto* l = liste(0);
+  for (const wchar_t* s : {L"b", L"a", L"b", L"c"}) l->GetItems()->Add(s);
+  l->Unique();
+  EXPECT_EQ(l->GetItems()->Text(), L"a\r\nb\r\nc\r\n");
+}
+
+TEST_F(Listes, ItemsChangesEmptyTheSelection) {
+  auto* l = liste(5);
+  int changes = 0;
+  l->OnItemsChanged = TNotifyEvent::Of([&](TObject*) { ++changes; });
+  l->SetItemIndex(3);
+  l->GetItems()->Add(L"x");
+  EXPECT_EQ(l->ItemIndex(), -1);
+  EXPECT_EQ(selection(l), "");
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Listes, OwnerDrawingGetsOneBitmapAndTheSelectedFlag) {
+  auto* l = liste(4);
+  l->SetItemIndex(2);
+  std::vector<TBitmap*> bitmaps;
+  std::string etats;
+  l->OnDrawItem = SOnDrawItem::Of([&](TObject*, TBitmap* b, int i, SOwnerDrawState& e) {
+    bitmaps.push_back(b);
+    etats += std::to_string(i) + (e.Selected ? "S" : "-");
+    b->Canvas()->Brush()->SetColor(e.Selected ? 255 : 65280);
+    b->Canvas()->FillRect(TRect(0, 0, b->Width(), b->Height()));
+  });
+  montre();
+  const QImage image = test::Capture(l);
+  ASSERT_EQ(bitmaps.size(), 4u);
+  for (TBitmap* b : bitmaps) EXPECT_EQ(b, bitmaps.front());
+  EXPECT_EQ(etats, "0-1-2S3-");
+  EXPECT_EQ(test::Pixel(image, 10, ligne(2)), 255);
+  EXPECT_EQ(test::Pixel(image, 10, ligne(1)), 65280);
+}
+
+TEST_F(Listes, TheSelectedRowShowsItsFadeAndBorder) {
+  auto* l = liste(4);
+  l->SetItemIndex(1);
+  montre();
+  test::EnregistrePng(l, ::testing::TempDir() + "/listbox.png");
+  const QImage image = test::Capture(l);
+  EXPECT_EQ(test::Pixel(image, 50, 4 + 15), 12164479);                 // the row's border
+  EXPECT_TRUE(hurnet::test::proche(image, {50, 20, 51, 21}, 16773862, 4));  // the fade's top
+  EXPECT_EQ(test::Pixel(image, 50, 4 + 7), l->Focused() ? 14024703 : 16777215);  // an unselected row
+  EXPECT_TRUE(hurnet::test::proche(image, {7, 19, 40, 33}, 0, 60));  // the text
+}
+
+TEST_F(Listes, TheColourListNamesItsColours) {
+  auto* l = place(new SColorListBox(fiche_.get()), 20, 20, 121, 97);
+  EXPECT_EQ(l->GetItems()->Count(), 19);
+  EXPECT_EQ(l->Selected(), 0);
+  l->SetSelected(255);
+  EXPECT_EQ(l->GetItems()->Strings(l->ItemIndex()), L"Rouge");
+  EXPECT_EQ(l->Selected(), 255);
+  l->SetSelected(1234);  // no such colour: nothing
+  EXPECT_EQ(l->GetItems()->Strings(l->ItemIndex()), L"Rouge");
+  EXPECT_EQ(l->GetItems()->Strings(17), L"Crème");
+  l->SetItemIndex(0);
+  montre();
+  const QImage image = test::Capture(l);
+  // The black swatch of "Noir" (inside its black frame).
+  EXPECT_EQ(test::Pixel(image, 4 + 10, 4 + 7), 0);
+  test::EnregistrePng(l, ::testing::TempDir() + "/colorlistbox.png");
+}
+
+}  // namespace
