@@ -105,10 +105,11 @@ void chemins::init(std::wstring const& dossierProgramme, std::wstring const& rac
   t[L"villes"] = L"bd";
 
   // Both files apply when both exist, the user's last; the registry stands
-  // in for the user's file only.
-  if (FileUtils::TesteAccesFichier(kFichierLocal)) appliqueFichier(kFichierLocal);
+  // in for the user's file only. Anything but a readable regular file (a
+  // folder, a FIFO, a device) is an unreadable override, skipped.
+  if (FileUtils::EstFichierLisible(kFichierLocal)) appliqueFichier(kFichierLocal);
   std::wstring const utilisateur = FileUtils::EtendVariables(kFichierUtilisateur);
-  if (FileUtils::TesteAccesFichier(utilisateur)) {
+  if (FileUtils::EstFichierLisible(utilisateur)) {
     appliqueFichier(utilisateur);
   } else {
     params::ParamsREG registre;

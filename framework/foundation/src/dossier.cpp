@@ -16,6 +16,12 @@ void Dossier::liste(std::wstring const& motif, int options) {
   for (zylwin::EntreeDossier const& entree : zylwin::listeMotif(base + motif)) {
     if (entree.estDossier()) {
       if (entree.nom == L"." || entree.nom == L".." || (options & SansSousDossiers)) continue;
+      // A link to a folder is an entry of its own: neither listed through
+      // nor emptied by Supprime, which deletes the link alone.
+      if (entree.estLien()) {
+        entrees.push_back(std::make_unique<Fichier>(base, entree));
+        continue;
+      }
       auto sousDossier = std::make_unique<Dossier>(base + entree.nom);
       if (options & Recursif) sousDossier->liste(motif, Recursif);
       entrees.push_back(std::move(sousDossier));

@@ -37,7 +37,7 @@ void Fichier::Init(zylwin::EntreeDossier const& entree) {
   static constexpr Bit bits[] = {
       {zylwin::FILE_ATTRIBUTE_READONLY, LectureSeule}, {zylwin::FILE_ATTRIBUTE_HIDDEN, Cache},
       {zylwin::FILE_ATTRIBUTE_SYSTEM, Systeme},        {zylwin::FILE_ATTRIBUTE_DIRECTORY, Repertoire},
-      {zylwin::FILE_ATTRIBUTE_ARCHIVE, Archive},
+      {zylwin::FILE_ATTRIBUTE_ARCHIVE, Archive},       {zylwin::FILE_ATTRIBUTE_REPARSE_POINT, Lien},
   };
   for (auto const& b : bits)
     if (entree.attributs & b.masque) attributs.insert(b.attribut);
@@ -97,7 +97,15 @@ void Fichier::Supprime() {
 void Fichier::copy(std::wstring const& source, std::wstring const& dossier) {
   boost::filesystem::path const depart = cheminSysteme(source);
   boost::filesystem::path const cible = cheminSysteme(dossier) / depart.filename();
-  if (boost::filesystem::exists(boost::filesystem::symlink_status(cible))) boost::filesystem::remove(cible);
+  boost::filesystem::file_status const etatCible = boost::filesystem::symlink_status(cible);
+  if (boost::filesystem::exists(etatCible)) {
+    // Replacing the source by itself would delete it first. A link at the
+    // target is replaced, whatever it points to.
+    if (!boost::filesystem::is_symlink(etatCible) && boost::filesystem::equivalent(depart, cible))
+      throw boost::filesystem::filesystem_error("Fichier::copy", depart, cible,
+                                                boost::system::errc::make_error_code(boost::system::errc::file_exists));
+    boost::filesystem::remove(cible);
+  }
   boost::filesystem::copy_file(depart, cible);
 }
 

@@ -41,7 +41,8 @@ std::wstring FileUtils::Chemin(std::wstring const& chemin) {
 }
 
 bool FileUtils::TesteAccesFichier(std::wstring const& chemin) {
-  int const fd = ::open(zylwin::nativePathUtf8(chemin).c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a FIFO for reading would wait for a writer.
+  int const fd = ::open(zylwin::nativePathUtf8(chemin).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat infos {};
   bool const lisible = ::fstat(fd, &infos) == 0 && !S_ISDIR(infos.st_mode);

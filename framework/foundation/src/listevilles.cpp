@@ -1,5 +1,11 @@
 #include "zyl/listevilles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <fstream>
 #include <optional>
@@ -83,15 +89,30 @@ void abregeNom(std::wstring& nom) {
   boost::algorithm::replace_all(nom, L"/", L"-SUR-");
 }
 
-// The whole file as bytes; nothing when it cannot be read.
+// The whole file as bytes; nothing when it cannot be read or is not a
+// regular file (a FIFO or a device is never waited on).
 std::optional<std::string> litOctets(std::wstring const& fichier) {
-  std::ifstream flux(zylwin::nativePathUtf8(fichier), std::ios::binary);
-  if (!flux) return std::nullopt;
+  struct Descripteur {
+    int const fd;
+    ~Descripteur() {
+      if (fd >= 0) ::close(fd);
+    }
+  } const fichierOuvert{::open(zylwin::nativePathUtf8(fichier).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  int const fd = fichierOuvert.fd;
+  if (fd < 0) return std::nullopt;
+  struct stat infos {};
+  if (::fstat(fd, &infos) != 0 || !S_ISREG(infos.st_mode)) return std::nullopt;
   std::string contenu;
   char tampon[1 << 16];
-  while (flux.read(tampon, sizeof tampon) || flux.gcount() > 0) contenu.append(tampon, flux.gcount());
-  if (flux.bad()) return std::nullopt;  // a folder, an I/O error
-  return contenu;
+  for (;;) {
+    ssize_t const lus = ::read(fd, tampon, sizeof tampon);
+    if (lus == 0) return contenu;
+    if (lus < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;  // an I/O error
+    }
+    contenu.append(tampon, static_cast<std::size_t>(lus));
+  }
 }
 
 std::wstring decode(std::string_view octets) { return zylwin::oemVersWide(octets); }

@@ -23,14 +23,37 @@ void sujet::resilie(observateur* obs) { std::erase(abonnes, obs); }
 
 void sujet::resilie() { abonnes.clear(); }
 
-// By index: an observer may subscribe or unsubscribe others while it is
-// being notified without invalidating the walk.
+// Each observer subscribed at any point of the walk is told once. An
+// observer may subscribe or unsubscribe itself or others while it is being
+// told: one that left before its turn is not called (it may be gone), one
+// that joined is called in its turn, and the one after a leaver is not
+// skipped.
+template <class Appel>
+void sujet::diffuse(Appel&& appel) const {
+  std::vector<observateur*> faits;
+  faits.reserve(abonnes.size());
+  for (std::size_t i = 0; i < abonnes.size();) {
+    observateur* const obs = abonnes[i];
+    if (std::find(faits.begin(), faits.end(), obs) != faits.end()) {
+      ++i;
+      continue;
+    }
+    faits.push_back(obs);
+    appel(*obs);
+    // Unchanged in front of us: go on; otherwise look again from the start.
+    if (i < abonnes.size() && abonnes[i] == obs)
+      ++i;
+    else
+      i = 0;
+  }
+}
+
 void sujet::notifie(MsgObs const& message) const {
-  for (std::size_t i = 0; i < abonnes.size(); ++i) abonnes[i]->Message(message);
+  diffuse([&](observateur& obs) { obs.Message(message); });
 }
 
 void sujet::notifie(int avancement) const {
-  for (std::size_t i = 0; i < abonnes.size(); ++i) abonnes[i]->Avancement(avancement);
+  diffuse([&](observateur& obs) { obs.Avancement(avancement); });
 }
 
 }  // namespace zyl

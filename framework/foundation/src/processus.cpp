@@ -1,5 +1,6 @@
 #include "zyl/processus.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "zyl/log.h"
 #include "zyl/observateur.h"
 #include "zyl/textes.h"
+#include "zylwin/kernel.h"
 #include "zylwin/process.h"
 #include "zylwin/shell.h"
 
@@ -30,6 +32,44 @@ std::wstring etendToutesLesVariables(std::wstring const& commande) {
     etendue = FileUtils::EtendVariables(etendue);
   }
   return etendue;
+}
+
+// One pass of the Windows interpreter's expansion: %NAME% of a defined
+// variable becomes its value; an undefined name or a lone '%' stays as
+// written, its closing '%' free to open the next name.
+std::wstring etendVariablesDefinies(std::wstring const& texte) {
+  std::wstring resultat;
+  std::size_t lecture = 0;
+  for (;;) {
+    auto const ouvrant = texte.find(L'%', lecture);
+    auto const fermant = ouvrant == std::wstring::npos ? std::wstring::npos : texte.find(L'%', ouvrant + 1);
+    if (fermant == std::wstring::npos) {
+      resultat.append(texte, lecture, std::wstring::npos);
+      return resultat;
+    }
+    std::wstring const nom = texte.substr(ouvrant + 1, fermant - ouvrant - 1);
+    auto const valeur = nom.empty() ? std::nullopt : zylwin::GetEnv(nom);
+    if (valeur) {
+      resultat.append(texte, lecture, ouvrant - lecture);
+      resultat += *valeur;
+      lecture = fermant + 1;
+    } else {
+      resultat.append(texte, lecture, fermant - lecture);
+      lecture = fermant;
+    }
+  }
+}
+
+// Passes until nothing changes; a value that keeps naming variables past
+// the limit is a loop, and nothing is run.
+std::optional<std::wstring> etendCommeLInterpreteur(std::wstring const& commande) {
+  std::wstring etendue = commande;
+  for (int passe = 0; passe <= expansionsMax; ++passe) {
+    std::wstring suivante = etendVariablesDefinies(etendue);
+    if (suivante == etendue) return etendue;
+    etendue = std::move(suivante);
+  }
+  return std::nullopt;
 }
 
 [[noreturn]] void impossibleDExecuter(std::wstring const& commande, wchar_t const* raison) {
@@ -82,8 +122,14 @@ void relaie(observateur& obs, std::wstring const& texte) {
 
 bool ExecuteCmd(std::wstring const& commande) {
   log::info(L"Exécution de " + commande + L"...");
-  log::info(L"Exécution de " + std::wstring(interpreteur) + L" -c \"" + commande + L"\"...");
-  bool const demarree = zylwin::ExecuteCommande(commande, interpreteur).demarree();
+  std::optional<std::wstring> const etendue = etendCommeLInterpreteur(commande);
+  if (!etendue) {
+    log::error(L"Les variables d'environnement de " + commande + L" se citent sans fin");
+    log::info(L"Exécution terminée - valeur de retour : 0");
+    return false;
+  }
+  log::info(L"Exécution de " + std::wstring(interpreteur) + L" -c \"" + *etendue + L"\"...");
+  bool const demarree = zylwin::ExecuteCommande(*etendue, interpreteur).demarree();
   log::info(std::wstring(L"Exécution terminée - valeur de retour : ") + (demarree ? L"1" : L"0"));
   return demarree;
 }

@@ -3,20 +3,22 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <new>
 #include <optional>
 #include <regex>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "zyl/chemins.h"
 #include "zyl/except.h"
+#include "zyl/fileutils.h"
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
-#include "zyl/params/param.h"
-#include "zyl/params/parametres.h"
+#include "zyl/params/paramxml.h"
 #include "zyl/stringutils.h"
 #include "zyl/textes.h"
 
@@ -46,8 +48,8 @@ std::optional<Reglages>& reglagesLus() {
   return reglages;
 }
 
-// A value of "General" in the open main parameter file; empty when it is
-// not there (a missing setting takes its default without a warning).
+// A value of "General" in the main parameter file; empty when it is not
+// there (a missing setting takes its default without a warning).
 std::wstring valeurGenerale(params::param& parametres, std::wstring const& nom) {
   parametres.EndAllSections();
   parametres.StartSection(L"General");
@@ -69,8 +71,11 @@ Reglages const& reglages() {
   if (reglages) return *reglages;
   Reglages lus{adresseParDefaut, delaiConnexionParDefautMs, delaiParDefautMs};
   std::wstring const fichier = chemins::fichierParams();
-  if (!fichier.empty()) {
-    params::param& parametres = *params::Parametres::get(fichier);
+  // A private copy, only read: the process's open parameter file is left as
+  // it is, and a missing file is not created.
+  if (!fichier.empty() && FileUtils::EstFichierLisible(fichier)) {
+    params::ParamXml parametres;
+    parametres.Load(fichier);
     std::wstring adresse = StringUtils::trim(valeurGenerale(parametres, L"WebAPIAdresse"));
     while (!adresse.empty() && adresse.back() == L'/') adresse.pop_back();
     if (!adresse.empty()) lus.adresse = toUtf8(adresse);
@@ -117,14 +122,37 @@ std::wstring parametre(wchar_t const* nom, std::wstring const& valeur) {
   return std::wstring(L"&") + nom + L"=" + toUtf16(*echappe);
 }
 
+// The answer being received, never more than the cap.
+struct Corps {
+  std::string& octets;
+  bool tropLong = false;
+};
+
 extern "C" size_t ajouteAuCorps(char* donnees, size_t taille, size_t nombre, void* corps) {
   if (corps == nullptr) return 0;
-  try {
-    static_cast<std::string*>(corps)->append(donnees, taille * nombre);
-  } catch (...) {
+  auto& c = *static_cast<Corps*>(corps);
+  std::size_t const n = taille * nombre;
+  if (n > WebAPI::tailleMaxReponse - c.octets.size()) {
+    c.tropLong = true;
     return 0;  // aborts the transfer
   }
-  return taille * nombre;
+  try {
+    c.octets.append(donnees, n);
+  } catch (...) {
+    return 0;
+  }
+  return n;
+}
+
+// Only the web's own schemes: anything else (file, ftp, a bare host that
+// the library would guess at) is never sent.
+bool adresseWeb(std::string const& adresse) {
+  auto const commencePar = [&](std::string_view schema) {
+    return adresse.size() > schema.size() &&
+           std::equal(schema.begin(), schema.end(), adresse.begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  };
+  return commencePar("http://") || commencePar("https://");
 }
 
 // Sends one request and appends the answer's body to corps. The HTTP
@@ -143,18 +171,34 @@ int requeteAPI(std::wstring const& requete, std::wstring const& parametres, std:
           L"Un problème a été rencontré lors de l'encodage de l'url, aucune donnée ne sera retournée.");
       return 0;
     }
+    if (!adresseWeb(reglage.adresse)) {
+      log::error(L"Adresse du service refusée, ni http ni https : " + toUtf16(reglage.adresse));
+      log::error(L"resultCode = 0");
+      return 0;
+    }
     std::string const url = reglage.adresse + "/search/?q=" + *echappe + toUtf8(parametres);
     log::debug(toUtf16(url));
 
+    Corps recu{corps};
     CURL* const c = poignee.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &ajouteAuCorps);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &corps);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &recu);
+    // An announced length beyond the cap stops the transfer before any byte.
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(WebAPI::tailleMaxReponse));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, reglage.delaiConnexionMs);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, reglage.delaiMs);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
 
     CURLcode const resultat = curl_easy_perform(c);
+    if (recu.tropLong || resultat == CURLE_FILESIZE_EXCEEDED)
+      log::error(L"Réponse du service abandonnée : plus de " + std::to_wstring(WebAPI::tailleMaxReponse) +
+                 L" octets");
     if (resultat != CURLE_OK)
       log::error(L"curl_easy_perform return " + to_wstring<int>(static_cast<int>(resultat)));
     else

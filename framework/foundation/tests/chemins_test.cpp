@@ -1,5 +1,6 @@
 #include "zyl/chemins.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -211,6 +212,20 @@ TEST_F(CheminsTest, UnFichierDeRemplacementIlisibleEstIgnore) {
   chemins::init(kProgramme, racine_);
   EXPECT_EQ(chemins::get(L"logs"), L"/srv/registre/logs/");
   EXPECT_TRUE(fs::is_directory(travail_.chemin() / "chemins.xml"));
+  fs::remove(fichierUtilisateur());
+}
+
+// A FIFO named chemins.xml (here, and as the user's file) is an unreadable
+// override: skipped, never waited on; a hang fails by the test's time-out.
+TEST_F(CheminsTest, UnTubeNommeCheminsXmlEstUnRemplacementIlisible) {
+  ASSERT_EQ(::mkfifo((travail_.chemin() / "chemins.xml").c_str(), 0600), 0);
+  fs::create_directories(fichierUtilisateur().parent_path());
+  ASSERT_EQ(::mkfifo(fichierUtilisateur().c_str(), 0600), 0);
+  ecritRegistre({{"logs", "/srv/registre/logs"}});
+  chemins::init(kProgramme, racine_);
+  EXPECT_EQ(chemins::get(L"logs"), L"/srv/registre/logs/");
+  EXPECT_EQ(chemins::get(L"etats"), racine_ + L"/etats/");
+  EXPECT_TRUE(fs::is_fifo(travail_.chemin() / "chemins.xml"));
   fs::remove(fichierUtilisateur());
 }
 

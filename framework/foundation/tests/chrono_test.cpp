@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,10 @@ TEST_F(Chrono, WithoutReportFunctionReportsNothingButCounts) {
     chrono.stop();
     const std::uint32_t premier = chrono.elapsed();
     EXPECT_GE(chrono.elapsed(), premier);
+    // It does count: a stopwatch stuck at 0 fails here. (No upper bound: a
+    // loaded machine may sleep much longer.)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_GE(chrono.elapsed(), 25u);
   }
   EXPECT_TRUE(rapports.empty());
 }

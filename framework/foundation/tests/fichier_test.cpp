@@ -17,6 +17,7 @@
 #include "zyl/except.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Horloge.h"
+#include "zylwin/text.h"
 
 namespace {
 
@@ -154,6 +155,29 @@ TEST_F(FichierTest, CopieRemplaceLaCibleEtSignaleLesEchecs) {
   EXPECT_THROW(Fichier::copy(versWide(source), racine + L"/ordinaire"), boost::filesystem::filesystem_error);
 }
 
+// Copying a file into its own folder, under any spelling of the folder,
+// is refused and leaves the file; a link at the target is replaced, never
+// what it points to.
+TEST_F(FichierTest, CopieSurElleMemeRefuseeSansPerdreLaSource) {
+  fs::path const source = dossier.ecrit("src/lv.csv", "précieux");
+  fs::create_directory(dossier.chemin() / "lien_src");
+  fs::create_directory_symlink(dossier.chemin() / "src", dossier.chemin() / "vers_src");
+  for (std::wstring const& cible : {racine + L"/src", racine + L"\\src\\", racine + L"/src/../src", racine + L"/vers_src"}) {
+    try {
+      Fichier::copy(versWide(source), cible);
+      ADD_FAILURE() << "copie acceptée vers " << zylwin::wideVersUtf8(cible);
+    } catch (boost::filesystem::filesystem_error const& e) {
+      EXPECT_EQ(e.code(), boost::system::errc::file_exists) << zylwin::wideVersUtf8(cible);
+    }
+    EXPECT_EQ(zyl::test::litFichier(source), "précieux") << zylwin::wideVersUtf8(cible);
+  }
+  fs::create_symlink(source, dossier.chemin() / "lien_src" / "lv.csv");
+  Fichier::copy(versWide(source), racine + L"/lien_src");
+  EXPECT_FALSE(fs::is_symlink(dossier.chemin() / "lien_src" / "lv.csv"));
+  EXPECT_EQ(zyl::test::litFichier(dossier.chemin() / "lien_src" / "lv.csv"), "précieux");
+  EXPECT_EQ(zyl::test::litFichier(source), "précieux");
+}
+
 // ---- Listings --------------------------------------------------------------------
 
 struct CasListe {
@@ -280,6 +304,30 @@ TEST_F(FichierTest, SupprimeUnDossierAussiProfondQuIlAEteListe) {
   d.Supprime();
   EXPECT_FALSE(fs::exists(dossier.chemin() / "arbre"));
   EXPECT_EQ(d.nbrFichiers(), 0);
+}
+
+// A link to a folder outside the tree is listed as a link: deleting the
+// tree deletes the link and leaves what it points to, whatever the options.
+TEST_F(FichierTest, SupprimeNeSuitPasLesLiensVersUnDossier) {
+  fs::path const dehors = dossier.ecrit("dehors/garde.txt", "à garder").parent_path();
+  dossier.ecrit("arbre/a.txt", "");
+  dossier.ecrit("arbre/sous/b.txt", "");
+  fs::create_directory_symlink(dehors, dossier.chemin() / "arbre" / "sous" / "lien");
+  fs::create_symlink(dehors / "garde.txt", dossier.chemin() / "arbre" / "lien.txt");
+  Dossier d(racine + L"/arbre");
+  d.liste(L"*.*", Dossier::Recursif);
+  ASSERT_THAT(noms(d), ElementsAre(L"a.txt", L"lien.txt", L"sous/"));
+  auto const* sous = dynamic_cast<Dossier const*>(d.fichier(2));
+  ASSERT_NE(sous, nullptr);
+  ASSERT_THAT(noms(*sous), ElementsAre(L"b.txt", L"lien/"));
+  Fichier const* lien = sous->fichier(1);
+  EXPECT_TRUE(lien->estLien());
+  EXPECT_EQ(dynamic_cast<Dossier const*>(lien), nullptr);
+  EXPECT_TRUE(d.fichier(1)->estLien());
+  EXPECT_FALSE(d.fichier(0)->estLien());
+  d.Supprime();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dossier.chemin() / "arbre")));
+  EXPECT_EQ(zyl::test::litFichier(dehors / "garde.txt"), "à garder");
 }
 
 }  // namespace

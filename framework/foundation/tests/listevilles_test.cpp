@@ -9,11 +9,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "journal_temporaire.h"
 #include "zyl/chemins.h"
 #include "zyl/except.h"
 #include "zyltest/DossierTemporaire.h"
+#include "zylwin/text.h"
 
 namespace {
 
@@ -239,6 +241,19 @@ TEST_F(ListeTest, UnFichierAbsentVideLaListeEtEstReessaye) {
   // A folder is no city file either.
   liste.Charge(versWide(dossier.chemin()));
   EXPECT_THAT(liste.getVilles(L""), IsEmpty());
+}
+
+// A FIFO without writer or a device reads as an unreadable file: the list
+// is emptied at once, nothing is waited on.
+TEST_F(ListeTest, UnTubeOuUnPeripheriqueNEstPasUneListe) {
+  std::wstring const tube = versWide(dossier.chemin() / "tube.villes");
+  ASSERT_EQ(::mkfifo(zylwin::wideVersUtf8(tube).c_str(), 0600), 0);
+  for (std::wstring const& fichier : {tube, std::wstring(L"/dev/zero"), std::wstring(L"/dev/null")}) {
+    charge("75001 PARIS TORIS\n");
+    liste.Charge(fichier);
+    EXPECT_THAT(liste.getVilles(L""), IsEmpty()) << zylwin::wideVersUtf8(fichier);
+    EXPECT_EQ(liste.source(), L"");
+  }
 }
 
 TEST_F(ListeTest, ExisteComparesLaPaireExactement) {

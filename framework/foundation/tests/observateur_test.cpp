@@ -82,6 +82,66 @@ TEST(Sujet, UnObservateurPeutSeRetirerPendantLaNotification) {
   EXPECT_THAT(journal, ElementsAre(L"a:1", L"a:2"));
 }
 
+// An observer that, when told, unsubscribes or subscribes an observer
+// (itself included) of the same subject.
+class Remanieur : public zyl::observateur {
+ public:
+  Remanieur(std::wstring nom, std::vector<std::wstring>& journal, zyl::sujet& s)
+      : nom(std::move(nom)), journal(journal), s(s) {}
+  void Message(zyl::MsgObs const& message) const override {
+    journal.push_back(nom + L":" + message.texte);
+    if (retire) s.resilie(retire);
+    if (ajoute) s.abonne(ajoute);
+  }
+  void Avancement(int avancement) override { journal.push_back(nom + L"%" + std::to_wstring(avancement)); }
+  void Annule() override {}
+
+  zyl::observateur* retire = nullptr;
+  zyl::observateur* ajoute = nullptr;
+
+ private:
+  std::wstring nom;
+  std::vector<std::wstring>& journal;
+  zyl::sujet& s;
+};
+
+// Subscribed in order a, r, b, c; r changes the list when told.
+TEST(Sujet, LesChangementsPendantLaNotificationNeFontManquerPersonne) {
+  struct Cas {
+    char const* nom;
+    char retire;  // 'r' itself, 'a', 'b' or 0
+    char ajoute;  // 'd' (new), 'a' (already told) or 0
+    std::vector<std::wstring> attendu;
+  } const cas[] = {
+      {"se retire", 'r', 0, {L"a:m", L"r:m", L"b:m", L"c:m"}},
+      {"retire un observateur deja servi", 'a', 0, {L"a:m", L"r:m", L"b:m", L"c:m"}},
+      {"retire le suivant", 'b', 0, {L"a:m", L"r:m", L"c:m"}},
+      {"se retire et en ajoute un", 'r', 'd', {L"a:m", L"r:m", L"b:m", L"c:m", L"d:m"}},
+      {"reabonne un observateur servi", 'a', 'a', {L"a:m", L"r:m", L"b:m", L"c:m"}},
+  };
+  for (Cas const& c : cas) {
+    std::vector<std::wstring> journal;
+    zyl::sujet s;
+    Espion a(L"a", journal), b(L"b", journal), cc(L"c", journal), d(L"d", journal);
+    Remanieur r(L"r", journal, s);
+    auto const parNom = [&](char n) -> zyl::observateur* {
+      switch (n) {
+        case 'a': return &a;
+        case 'b': return &b;
+        case 'd': return &d;
+        case 'r': return &r;
+        default: return nullptr;
+      }
+    };
+    r.retire = parNom(c.retire);
+    r.ajoute = parNom(c.ajoute);
+    for (zyl::observateur* o : {parNom('a'), static_cast<zyl::observateur*>(&r), parNom('b'), static_cast<zyl::observateur*>(&cc)})
+      s.abonne(o);
+    s.notifie(zyl::MsgObs(L"m"));
+    EXPECT_EQ(journal, c.attendu) << c.nom;
+  }
+}
+
 TEST(MsgObs, EcritSonTexteSeulEtLitUneLigne) {
   zyl::MsgObs message(L"Chargement des objets métiers...", zyl::Variant(42LL));
   std::wostringstream sortie;

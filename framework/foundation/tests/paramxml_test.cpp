@@ -102,6 +102,36 @@ TEST_F(ParamXmlTest, LeFichierEcritSeLitAvecXmllint) {
   EXPECT_EQ(mode(fichier), 0600u);
 }
 
+// Blank values come back as written; a control character is refused with
+// the key and the code point, before anything is added; the file stays one
+// that xmllint reads.
+TEST_F(ParamXmlTest, ValeursBlanchesEtCaracteresInterdits) {
+  fs::path const fichier = dossier.chemin() / "params.xml";
+  {
+    ParamXml jeu;
+    jeu.Load(versWide(fichier));
+    jeu.AddValue(L"CSV", L"Separateur", L" ");
+    jeu.AddValue(L"CSV", L"Marge", L"  \t");
+    jeu.StartSection(L"CSV");
+    try {
+      jeu.AddValue(L"Guillemet", std::wstring(L"\x01\"", 2));
+      ADD_FAILURE() << "accepté";
+    } catch (vcl::Exception const& e) {
+      EXPECT_NE(e.Message.find(L"Guillemet"), std::wstring::npos) << e.what();
+      EXPECT_NE(e.Message.find(L"U+0001"), std::wstring::npos) << e.what();
+    }
+    EXPECT_FALSE(jeu.SectionExists(L"Guillemet"));
+    jeu.EndAllSections();
+    jeu.Save();
+  }
+  EXPECT_EQ(xpath(fichier, "count(/params.xml/CSV/*)"), "2");
+  EXPECT_EQ(xpath(fichier, "string(/params.xml/CSV/Separateur)"), " ");
+  ParamXml relu;
+  relu.Load(versWide(fichier));
+  EXPECT_EQ(relu.ReadValue(L"CSV", L"Separateur"), L" ");
+  EXPECT_EQ(relu.ReadValue(L"CSV", L"Marge"), L"  \t");
+}
+
 TEST_F(ParamXmlTest, UnFichierEcritALaMainSeLit) {
   std::string const contenu =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -157,9 +187,13 @@ TEST_F(ParamXmlTest, NewRemplaceLeFichierParUnDocumentVide) {
   ASSERT_TRUE(jeu.New(versWide(fichier)));
   EXPECT_EQ(jeu.Sections(), 0);
   EXPECT_EQ(litFichier(fichier), std::string(kDeclaration) + "<x.xml>\n</x.xml>\n");
-  // A name that cannot be an element's is refused before anything is written.
-  EXPECT_THROW(jeu.New(chemin("1 mauvais.xml")), vcl::Exception);
-  EXPECT_FALSE(fs::exists(dossier.chemin() / "1 mauvais.xml"));
+  // A file name that cannot be an element's names the root as near as an
+  // element's name can: any file can be written.
+  ASSERT_TRUE(jeu.New(chemin("1 autre nom.xml")));
+  jeu.AddValue(L"a", L"1");
+  jeu.Save();
+  EXPECT_EQ(litFichier(dossier.chemin() / "1 autre nom.xml"),
+            std::string(kDeclaration) + "<_1_autre_nom.xml><a>1</a></_1_autre_nom.xml>\n");
 }
 
 TEST_F(ParamXmlTest, LectureDUneValeurAbsente) {
@@ -246,6 +280,26 @@ TEST_F(ParamXmlTest, UnFichierIlisibleNEstNiRemplaceNiSupprime) {
   EXPECT_TRUE(fs::is_directory(fichier));
   EXPECT_EQ(litFichier(dedans), "ne pas toucher");
   EXPECT_TRUE(jeu.Fichier().empty());
+}
+
+// A FIFO without writer or a device where the file should be: refused at
+// once with the usual error, left as it is.
+TEST_F(ParamXmlTest, UnTubeOuUnPeripheriqueNEstPasLuEtNeBloquePas) {
+  fs::path const tube = dossier.chemin() / "params.xml";
+  ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+  for (fs::path const& fichier : {tube, fs::path("/dev/zero")}) {
+    ParamXml jeu;
+    try {
+      jeu.Load(versWide(fichier));
+      ADD_FAILURE() << "chargé : " << fichier;
+    } catch (ZYLException const& e) {
+      EXPECT_STREQ(e.getTitre(), L"Impossible de lire le fichier de paramètres");
+      EXPECT_EQ(e.getMessage(), versWide(fichier));
+      EXPECT_EQ(std::wstring(e.getDebug()), L"ce n'est pas un fichier ordinaire");
+    }
+    EXPECT_TRUE(jeu.Fichier().empty());
+  }
+  EXPECT_TRUE(fs::is_fifo(tube));
 }
 
 TEST_F(ParamXmlTest, UnEnregistrementImpossibleEstSignale) {

@@ -25,6 +25,7 @@
 #include "zyl/observateur.h"
 #include "zyl/textes.h"
 #include "zyltest/DossierTemporaire.h"
+#include "zylwin/text.h"
 
 namespace {
 
@@ -171,6 +172,37 @@ TEST(ExecuteCmd, LeTexteVaTelQuelALInterpreteur) {
   VariableTemporaire mot("ZYL_TEST_MOT", "bonjour");
   EXPECT_TRUE(zyl::utils::ExecuteCmd(L"printf '%s|%s' \"$ZYL_TEST_MOT\" 'l''eau' > '" + versWide(temoin) + L"'"));
   EXPECT_EQ(zyl::test::litFichier(temoin), "bonjour|leau");
+}
+
+// %NAME% of a defined variable is expanded as the Windows interpreter did,
+// values naming variables included; the rest stays as written.
+TEST(ExecuteCmd, LesVariablesDefiniesSontEtendues) {
+  zyl::test::DossierTemporaire dossier;
+  fs::path const temoin = dossier.chemin() / "temoin";
+  VariableTemporaire mot("ZYL_TEST_MOT", "bonjour");
+  VariableTemporaire chaine("ZYL_TEST_CHAINE", "[%ZYL_TEST_MOT%]");
+  VariableTemporaire home("HOME", "/home/zyl test");
+  struct Cas {
+    std::wstring commande;
+    std::string sortie;
+  } const cas[] = {
+      {L"echo %HOME%", "/home/zyl test\n"},
+      {L"echo %INCONNU% 100%", "%INCONNU% 100%\n"},
+      {L"echo %ZYL_TEST_CHAINE% %%ZYL_TEST_MOT%", "[bonjour] %bonjour\n"},
+      {L"echo 50% de %ZYL_TEST_MOT%", "50% de bonjour\n"},
+      {L"echo %", "%\n"},
+  };
+  for (Cas const& c : cas) {
+    zyl::test::JournalTemporaire journal(zyl::log::Info);
+    EXPECT_TRUE(zyl::utils::ExecuteCmd(c.commande + L" > '" + versWide(temoin) + L"'"));
+    EXPECT_EQ(zyl::test::litFichier(temoin), c.sortie) << zylwin::wideVersUtf8(c.commande);
+    EXPECT_EQ(journal.lignes().at(0), L"INFO Exécution de " + c.commande + L" > '" + versWide(temoin) + L"'...");
+  }
+  VariableTemporaire boucle("ZYL_TEST_BOUCLE", "x%ZYL_TEST_BOUCLE%");
+  zyl::test::JournalTemporaire journal(zyl::log::Info);
+  fs::remove(temoin);
+  EXPECT_FALSE(zyl::utils::ExecuteCmd(L"echo %ZYL_TEST_BOUCLE% > '" + versWide(temoin) + L"'"));
+  EXPECT_FALSE(fs::exists(temoin));
 }
 
 TEST(ExecuteCmd, UnProcessusQuiNePeutEtreCreeDonneFaux) {

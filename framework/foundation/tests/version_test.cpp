@@ -7,6 +7,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "zyl/textes.h"
 #include "zyltest/DossierTemporaire.h"
@@ -37,8 +38,12 @@ TEST(Version, UneBibliothequeConstruiteALaVersionDuProjet) {
 TEST(Version, UnFichierSansEnregistrementALaVersionVide) {
   zyl::test::DossierTemporaire dossier;
   std::wstring const texte = dossier.ecrit("lisezmoi.txt", "3.0.0.1\n").wstring();
+  // A FIFO without writer and a device are refused, never waited on.
+  std::wstring const tube = (dossier.chemin() / "tube.so").wstring();
+  ASSERT_EQ(::mkfifo(zyl::toUtf8(tube).c_str(), 0600), 0);
   for (std::wstring const& chemin : {texte, dossier.chemin().wstring() + L"/absent.so",
-                                     fs::read_symlink("/proc/self/exe").wstring(), std::wstring()}) {
+                                     fs::read_symlink("/proc/self/exe").wstring(), std::wstring(), tube,
+                                     std::wstring(L"/dev/zero"), dossier.chemin().wstring()}) {
     EXPECT_EQ(version(chemin).fileVersion(), L"") << zyl::toUtf8(chemin);
   }
 }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -26,6 +28,7 @@
 #include "zyl/except.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
+#include "zyl/textes.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zylwin/process.h"
 
@@ -105,6 +108,67 @@ std::wstring adresseSansService() {
   ::close(s);
   return L"http://127.0.0.1:" + std::to_wstring(ntohs(adresse.sin_port));
 }
+
+// A hostile service on the loopback: it answers the first request with
+// the given head, then sends its body without end until the client leaves
+// (or a gigabyte went out). Counts what it could send.
+class ServiceSansFin {
+ public:
+  explicit ServiceSansFin(std::string entete) : entete_(std::move(entete)) {
+    ecoute_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t taille = sizeof adresse;
+    if (::bind(ecoute_, reinterpret_cast<sockaddr*>(&adresse), taille) != 0 || ::listen(ecoute_, 1) != 0 ||
+        ::getsockname(ecoute_, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0)
+      throw std::runtime_error("no listening socket");
+    port_ = ntohs(adresse.sin_port);
+    fil_ = std::thread([this] { sert(); });
+  }
+  ~ServiceSansFin() {
+    ::shutdown(ecoute_, SHUT_RDWR);  // wakes accept when nobody came
+    if (fil_.joinable()) fil_.join();
+    ::close(ecoute_);
+  }
+  ServiceSansFin(ServiceSansFin const&) = delete;
+  ServiceSansFin& operator=(ServiceSansFin const&) = delete;
+
+  std::wstring adresse() const { return L"http://127.0.0.1:" + std::to_wstring(port_); }
+  // Waits for the end of the answer, then the bytes of body sent.
+  std::size_t envoyes() {
+    if (fil_.joinable()) fil_.join();
+    return envoyes_;
+  }
+
+ private:
+  void sert() {
+    int const client = ::accept(ecoute_, nullptr, nullptr);
+    if (client < 0) return;
+    std::string requete;
+    char tampon[4096];
+    while (requete.find("\r\n\r\n") == std::string::npos) {
+      ssize_t const n = ::recv(client, tampon, sizeof tampon, 0);
+      if (n <= 0) break;
+      requete.append(tampon, static_cast<std::size_t>(n));
+    }
+    std::string const morceau(64 * 1024, ' ');
+    if (::send(client, entete_.data(), entete_.size(), MSG_NOSIGNAL) > 0) {
+      while (envoyes_ < (std::size_t{1} << 30)) {
+        ssize_t const n = ::send(client, morceau.data(), morceau.size(), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        envoyes_ += static_cast<std::size_t>(n);
+      }
+    }
+    ::close(client);
+  }
+
+  std::string entete_;
+  int ecoute_ = -1;
+  unsigned short port_ = 0;
+  std::size_t envoyes_ = 0;
+  std::thread fil_;
+};
 
 // A GeoJSON answer whose features carry these "properties" objects.
 std::string reponse(std::vector<std::string> const& proprietes) {
@@ -336,6 +400,94 @@ TEST_F(WebAPITest, UnServiceArreteDonneFaux) {
   EXPECT_THAT(lignes, Contains(L"ERREUR curl_easy_perform return 7"));  // connection refused
   EXPECT_THAT(lignes, Contains(L"ERREUR resultCode = 0"));
   EXPECT_THAT(service().requetes(), IsEmpty());
+}
+
+// An answer without end, announced or not: the client stops at the cap,
+// logs it as its other failures and gives nothing.
+TEST_F(WebAPITest, UneReponseSansFinEstAbandonneeALaLimite) {
+  struct Cas {
+    char const* nom;
+    std::string entete;
+    wchar_t const* codeCurl;
+  } const cas[] = {
+      {"sans longueur", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n", L"23"},
+      {"longueur annoncée", "HTTP/1.1 200 OK\r\nContent-Length: 100000000000\r\n\r\n", L"63"},
+  };
+  for (Cas const& c : cas) {
+    zyl::test::JournalTemporaire journalCas;
+    std::size_t envoyes = 0;
+    {
+      ServiceSansFin hostile(c.entete);
+      regle(hostile.adresse());
+      EXPECT_THAT(WebAPI::chargeListeCPVille(L"saint etienne"), IsEmpty()) << c.nom;
+      envoyes = hostile.envoyes();
+    }
+    regle(service().adresse());
+    auto const lignes = journalCas.lignes();
+    EXPECT_THAT(lignes, Contains(L"ERREUR Réponse du service abandonnée : plus de " +
+                                 std::to_wstring(WebAPI::tailleMaxReponse) + L" octets"))
+        << c.nom;
+    EXPECT_THAT(lignes, Contains(std::wstring(L"ERREUR curl_easy_perform return ") + c.codeCurl)) << c.nom;
+    EXPECT_THAT(lignes, Contains(L"ERREUR resultCode = 0")) << c.nom;
+    // The client left soon after the cap: the service could not go on.
+    EXPECT_LT(envoyes, std::size_t{1} << 30) << c.nom;
+  }
+}
+
+// Only http and https (in any case) are asked; any other address is
+// refused as a failure, and nothing is sent.
+TEST_F(WebAPITest, UneAdresseNiHttpNiHttpsEstRefusee) {
+  std::wstring const hote = service().adresse().substr(std::wstring(L"http://").size());
+  struct Cas {
+    std::wstring adresse;
+    bool envoye;
+  } const cas[] = {
+      {L"HTTP://" + hote, true}, {L"ftp://" + hote, false},      {L"file:///etc/passwd", false},
+      {hote, false},             {L"gopher://" + hote, false},   {L"dict://" + hote, false},
+      {L"http:" + hote, false},
+  };
+  for (Cas const& c : cas) {
+    regle(c.adresse);
+    zyl::test::JournalTemporaire journalCas;
+    WebAPI::chargeListeCPVille(L"saint etienne");
+    auto const lignes = journalCas.lignes();
+    EXPECT_EQ(service().requetes().size(), c.envoye ? 1u : 0u) << zyl::toUtf8(c.adresse);
+    if (!c.envoye) {
+      EXPECT_THAT(lignes, Contains(L"ERREUR Adresse du service refusée, ni http ni https : " + c.adresse));
+      EXPECT_THAT(lignes, Contains(L"ERREUR resultCode = 0"));
+    }
+  }
+  regle(service().adresse());
+}
+
+// The settings are read privately: the open parameter file stays open,
+// unsaved, and a missing main file is not created.
+TEST_F(WebAPITest, LesReglagesSontLusSansToucherAuFichierOuvert) {
+  fs::path const principal = zyl::chemins::fichierParams();
+  fs::path const autre = principal.parent_path() / "autre.xml";
+  {
+    zyl::params::param* jeu = zyl::params::Parametres::get(autre.wstring());
+    jeu->AddValue(L"General", L"NonEnregistre", L"1");
+  }
+  std::string const avant = zyl::test::litFichier(autre);
+  WebAPI::oublieReglages();
+  WebAPI::chargeListeCPVille(L"saint etienne");
+  EXPECT_EQ(service().requetes().size(), 1u) << "the settings of the main file";
+  EXPECT_EQ(zyl::params::Parametres::file(), autre.wstring());
+  EXPECT_EQ(zyl::test::litFichier(autre), avant);
+
+  // No main file: the defaults, and still no file. A proxy nobody serves
+  // keeps the default address off the network.
+  fs::path const deCote = principal.parent_path() / "params.xml.de-cote";
+  fs::rename(principal, deCote);
+  ::setenv("https_proxy", zyl::toUtf8(adresseSansService()).c_str(), 1);
+  WebAPI::oublieReglages();
+  WebAPI::chargeListeCPVille(L"saint etienne");
+  ::unsetenv("https_proxy");
+  EXPECT_FALSE(fs::exists(principal));
+  fs::rename(deCote, principal);
+  zyl::params::Parametres::reinitialisePourTest();
+  WebAPI::oublieReglages();
 }
 
 TEST_F(WebAPITest, UnCorpsQuiNEstPasDuJsonLeveUneException) {

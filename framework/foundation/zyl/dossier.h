@@ -27,7 +27,9 @@ class Dossier : public Fichier, public non_copiable {
   ~Dossier() override;
 
   // Appends the entries matching the pattern ("*.log", "*.*"; case ignored),
-  // "." and ".." never among them. The pattern filters sub-folders too.
+  // "." and ".." never among them. The pattern filters sub-folders too. A
+  // link to a folder counts as a sub-folder for the options but is a plain
+  // entry (estLien), never listed through.
   void liste(std::wstring const& motif, int options);
 
   int nbrFichiers() const { return static_cast<int>(entrees.size()); }

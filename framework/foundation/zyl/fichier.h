@@ -18,7 +18,9 @@ namespace zyl::utils {
 
 class Fichier {
  public:
-  enum Attribut { LectureSeule = 0, Cache = 1, Systeme = 2, Repertoire = 3, Archive = 4 };
+  // Lien marks a symbolic link, which also has the attributes of what it
+  // points to.
+  enum Attribut { LectureSeule = 0, Cache = 1, Systeme = 2, Repertoire = 3, Archive = 4, Lien = 5 };
 
   // Looks the path up; an entry that is not found is no error: the object
   // then has no attribute, size 0 and the construction time as its date.
@@ -54,15 +56,19 @@ class Fichier {
   datetime const& getDate() const { return date; }
   bool estRepertoire() const { return attributs.count(Repertoire) != 0; }
   bool estLectureSeule() const { return attributs.count(LectureSeule) != 0; }
+  bool estLien() const { return attributs.count(Lien) != 0; }
   std::set<Attribut> const& getAttributs() const { return attributs; }
 
   // Deletes the entry from disk (nothing there is no error; any other
   // failure throws boost::filesystem::filesystem_error), then empties the
-  // path and the attributes and sets the size to 0.
+  // path and the attributes and sets the size to 0. A link is deleted, never
+  // what it points to.
   virtual void Supprime();
 
   // Copies the file into the folder under the same name, replacing what is
-  // there; throws boost::filesystem::filesystem_error on failure.
+  // there; throws boost::filesystem::filesystem_error on failure, and
+  // (file exists) when the target is the source itself, which is left as
+  // it was.
   static void copy(std::wstring const& source, std::wstring const& dossier);
 
  protected:

@@ -58,11 +58,17 @@ class sujet {
   // Removes every observer.
   void resilie();
 
-  // Calls Message, or Avancement, on every observer in subscription order.
+  // Calls Message, or Avancement, on every observer in subscription order,
+  // once each. Observers may subscribe and unsubscribe during the call: one
+  // that leaves never makes another miss the message, one that is removed
+  // before its turn is not called, one that joins is called in its turn.
   void notifie(MsgObs const& message) const;
   void notifie(int avancement) const;
 
  private:
+  template <class Appel>
+  void diffuse(Appel&& appel) const;
+
   std::vector<observateur*> abonnes;
 };
 

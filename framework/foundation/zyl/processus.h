@@ -17,11 +17,16 @@ class observateur;
 namespace zyl::utils {
 
 // Runs the command through the interpreter, standard input from /dev/null,
-// and waits for its end without limit. Logs at INFO level
+// and waits for its end without limit. First expands %NAME% of the defined
+// environment variables as the Windows interpreter did, again while values
+// name variables; an undefined name or a lone "%" stays as written, and the
+// values are not quoted (the command is the administrator's own text). Logs
+// at INFO level
 //   Exécution de <commande>...
-//   Exécution de /bin/sh -c "<commande>"...
+//   Exécution de /bin/sh -c "<commande expanded>"...
 //   Exécution terminée - valeur de retour : 1      (0 when it did not start)
-// and returns whether the interpreter could be started.
+// and returns whether the interpreter could be started. Variables that name
+// each other without end are logged as an error; nothing is run (0).
 bool ExecuteCmd(std::wstring const& commande);
 
 // Opens a file, folder or address with the desktop's opener and returns at

@@ -14,14 +14,20 @@
 // Settings, read from the main parameter file, section "General", at the
 // first request of the process (see oublieReglages):
 //   "WebAPIAdresse"          scheme and host of the service, no path
-//                            (default https://api-adresse.data.gouv.fr)
+//                            (default https://api-adresse.data.gouv.fr);
+//                            a scheme other than http or https is refused
+//                            (logged; nothing is sent)
 //   "WebAPIDelaiConnexion"   connection time-out in seconds (default 10)
 //   "WebAPIDelai"            whole-request time-out in seconds (default 30)
-// Certificates are always verified.
+// The file is read privately, never saved: the process's open parameter file
+// stays as it is, and a missing file is not created (the defaults apply).
+// Certificates are always verified. An answer longer than tailleMaxReponse
+// is abandoned and logged; no more than that is ever kept.
 //
 // One thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +39,9 @@ class WebAPI {
   WebAPI() = delete;
 
   using Paires = std::vector<std::pair<std::wstring, std::wstring>>;
+
+  // Answers are a few kilobytes; far more is not the service.
+  static constexpr std::size_t tailleMaxReponse = 4 * 1024 * 1024;
 
   // Up to 10 municipalities for a text: ("postcode NAME", municipality id),
   // the name in capitals with hyphens and the city files' abbreviations

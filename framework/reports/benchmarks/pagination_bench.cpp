@@ -2,6 +2,11 @@
 // surface: page header with the page number, one row band of four texts, a
 // page footer with the page count and a summary total; pages per second.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <boost/make_shared.hpp>
 
@@ -73,5 +78,31 @@ void BM_Liste1000Lignes(benchmark::State& state) {
   state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Liste1000Lignes)->Unit(benchmark::kMillisecond);
+
+// Loading a definition of N text shapes in one band: the time grows
+// linearly with N (the complexity line of the report shows it).
+void BM_ChargeDefinition(benchmark::State& state) {
+  zyl::log::init(L"", zyl::log::Erreur, 0);
+  auto const n = static_cast<int>(state.range(0));
+  std::filesystem::path const fichier =
+      std::filesystem::temp_directory_path() / ("zyl_bench_" + std::to_string(::getpid()) + "_" + std::to_string(n) + ".xml");
+  {
+    std::ofstream flux(fichier, std::ios::binary);
+    flux << "<?xml version=\"1.0\"?><e><Parametres><Version>5</Version></Parametres><Bande0><Params><Hauteur>10"
+            "</Hauteur></Params>";
+    for (int i = 0; i < n; ++i)
+      flux << "<t" << i << "><Type>Fixed</Type><Left>" << i % 200 << "</Left><ZOrder>" << i << "</ZOrder><Texte>Texte "
+           << i << "</Texte></t" << i << ">";
+    flux << "</Bande0></e>";
+  }
+  for (auto _ : state) {
+    EtatListe rapport;
+    rapport.Charge(fichier.wstring());
+    benchmark::DoNotOptimize(rapport.Bande(0).NbrFormes());
+  }
+  state.SetComplexityN(n);
+  std::filesystem::remove(fichier);
+}
+BENCHMARK(BM_ChargeDefinition)->RangeMultiplier(4)->Range(1000, 16000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

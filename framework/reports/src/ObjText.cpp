@@ -20,7 +20,7 @@ EnregistreForme<TextIfNull> const enregistreTextIfNull(L"TextIfNull");
 std::wstring avecDecimales(double valeur, int decimales) {
   std::wostringstream flux;
   flux.imbue(std::locale::classic());
-  flux << std::fixed << std::setprecision(decimales) << valeur;
+  flux << std::fixed << std::setprecision(bornesDecimales(decimales)) << valeur;
   return flux.str();
 }
 
@@ -42,7 +42,7 @@ void ObjText::CopieAttributs(forme* autre) const {
 void ObjText::Load(params::param& p) {
   Text::Load(p);
   ReadLine(cles::texte(p, L"NomChamp"));
-  if (p.SectionExists(L"NbDecimales")) nbDecimales_ = cles::entier(p, L"NbDecimales");
+  if (p.SectionExists(L"NbDecimales")) nbDecimales_ = cles::decimales(p, L"NbDecimales");
 }
 
 void ObjText::Save(params::param& p) const {

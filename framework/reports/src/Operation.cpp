@@ -2,6 +2,7 @@
 
 #include <locale>
 #include <sstream>
+#include <stdexcept>
 
 #include "zyl/etats/bande.h"
 #include "zyl/etats/cles.h"
@@ -20,7 +21,7 @@ std::wstring flottant(double valeur, int decimales) {
   flux.imbue(std::locale::classic());
   if (decimales >= 0) {
     flux.setf(std::ios_base::fixed, std::ios_base::floatfield);
-    flux.precision(decimales);
+    flux.precision(bornesDecimales(decimales));
   }
   flux << valeur;
   return flux.str();
@@ -60,7 +61,7 @@ void Operation::delie() {
 void Operation::Load(params::param& p) {
   Text::Load(p);
   nomForme_ = cles::texte(p, L"FormName");
-  nbDecimales_ = cles::entier(p, L"NbDecimales");
+  nbDecimales_ = cles::decimales(p, L"NbDecimales");
   valeur_.Convertit(static_cast<Variant::Type>(cles::entier(p, L"TypeValeur")));
   Lier(nomForme_);
 }
@@ -93,7 +94,12 @@ void Operation::setFormName(std::wstring const& nom) {
 }
 
 void Operation::Lier(std::wstring const& nom) {
-  forme* const f = getBande() != nullptr ? getBande()->FormByName(nom) : nullptr;
+  forme* f = nullptr;
+  try {
+    if (getBande() != nullptr) f = getBande()->FormByName(nom);
+  } catch (std::out_of_range const&) {
+    // A master band outside the list: the shape is not found.
+  }
   if (f == nullptr) {
     log::error(L"La forme " + nom + L" n'a pas été trouvée.");
     return;

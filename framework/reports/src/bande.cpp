@@ -29,13 +29,8 @@ void bande::ChargeParamsSpec(params::param*) {}
 
 void bande::Charge(params::param* p) {
   formes_.clear();
-  std::vector<std::wstring> noms;
-  for (int i = 0, n = p->Sections(); i < n; ++i) noms.push_back(p->Section(i));
-  for (std::size_t i = 0; i < noms.size(); ++i) {
-    std::wstring const& nom = noms[i];
-    // The parameter set enters the first child of a name: a child read
-    // before its twin is removed, so that the twin is entered next.
-    p->StartSection(nom);
+  // Each subsection in file order, twins included.
+  p->ParcoursSections([&](std::wstring const& nom) {
     if (nom == L"Params") {
       chargeParametres(*p);
     } else {
@@ -44,10 +39,7 @@ void bande::Charge(params::param* p) {
       f->Load(*p);
       formes_.push_back(std::move(f));
     }
-    p->EndSection();
-    if (std::find(noms.begin() + static_cast<std::ptrdiff_t>(i) + 1, noms.end(), nom) != noms.end())
-      p->RemoveSection(nom);
-  }
+  });
   TrieFormes();
 }
 
@@ -129,8 +121,8 @@ forme* bande::ChercheForme(std::wstring const& nom) const {
 
 forme* bande::FormByName(std::wstring const& nom) const {
   if (forme* f = ChercheForme(nom)) return f;
-  // A master that is not (or not yet) in the list holds nothing.
-  if (masterBand_ < 0 || rapport_ == nullptr || masterBand_ >= rapport_->NbrBandes()) return nullptr;
+  if (masterBand_ == -1 || rapport_ == nullptr) return nullptr;
+  // A master position outside the list throws std::out_of_range.
   return rapport_->Bande(masterBand_).ChercheForme(nom);
 }
 

@@ -1,5 +1,6 @@
 #include "zyl/etats/cles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,8 @@ unsigned long long dixiemesNonSignes(double millimetres) {
   return p > 0 ? sature<unsigned long long>(p) : 0;
 }
 
+int bornesDecimales(int decimales) { return decimales < 0 ? -1 : std::min(decimales, kDecimalesMax); }
+
 namespace cles {
 
 std::wstring texte(params::param& p, std::wstring const& cle) { return p.ReadValue(cle); }
@@ -49,6 +52,8 @@ double reel(params::param& p, std::wstring const& cle) {
 }
 
 int entier(params::param& p, std::wstring const& cle) { return from_wstring<int>(p.ReadValue(cle)); }
+
+int decimales(params::param& p, std::wstring const& cle) { return bornesDecimales(entier(p, cle)); }
 
 unsigned nonSigne(params::param& p, std::wstring const& cle) { return from_wstring<unsigned>(p.ReadValue(cle)); }
 

@@ -30,6 +30,15 @@ std::unique_ptr<params::param> parametres(std::wstring const& fichier) {
   return std::unique_ptr<params::param>(params::Fabrique::Cree(FileUtils::Extension(fichier)));
 }
 
+// What a save replaces: the file a symbolic link leads to, so that the link
+// stays and its target is updated (a dangling link is replaced).
+fs::path cibleReelle(fs::path const& cible) {
+  std::error_code erreur;
+  if (!fs::is_symlink(fs::symlink_status(cible, erreur))) return cible;
+  fs::path const reelle = fs::weakly_canonical(cible, erreur);
+  return erreur ? cible : reelle;
+}
+
 // A private folder beside the target, where the new definition is written
 // under the target's own name (the document's root element is named after
 // its file) before it is renamed over the target. Removed with what it
@@ -102,10 +111,16 @@ void etat::ChargeParamsSpec(params::param*) {}
 void etat::SauveParamsSpec(params::param*) const {}
 
 void etat::Charge(std::wstring const& fichier) {
-  if (!FileUtils::TesteAccesFichier(fichier)) throw except::EtatInexistant(fichier);
+  // A FIFO or a device is no definition, and is never waited on.
+  if (!FileUtils::EstFichierLisible(fichier)) throw except::EtatInexistant(fichier);
   std::unique_ptr<params::param> const p = parametres(fichier);
   p->abonne(this);
-  p->Load(fichier);
+  try {
+    p->Load(fichier);
+  } catch (vcl::EDOMParseError const& e) {
+    throw except::ZYLException(L"Erreur au chargement d'un état", L"L'état " + fichier + L" est mal formé.",
+                               e.Message);
+  }
 
   p->StartSection(L"Parametres");
   std::wstring const version = p->ReadValue(L"Version");
@@ -158,7 +173,7 @@ void etat::Charge(std::wstring const& fichier) {
 void etat::Sauve(std::wstring const& fichier) const {
   std::unique_ptr<params::param> const p = parametres(fichier);
   try {
-    DossierProvisoire const provisoire(zylwin::nativePathUtf8(fichier));
+    DossierProvisoire const provisoire(cibleReelle(zylwin::nativePathUtf8(fichier)));
     std::wstring const nouveau = zylwin::nomSystemeVersWide(provisoire.fichier().string());
     p->New(nouveau);
 

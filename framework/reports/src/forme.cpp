@@ -1,11 +1,16 @@
 #include "zyl/etats/forme.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "zyl/etats/bande.h"
 #include "zyl/etats/cles.h"
 #include "zyl/etats/ecran.h"
 #include "zyl/etats/fabrique.h"
 #include "zyl/except.h"
 #include "zyl/params/param.h"
+#include "zylwin/xml.h"
 
 namespace zyl::etats {
 
@@ -23,6 +28,19 @@ void verifieNom(std::wstring const& nom) {
   // A band reads a subsection of this name as its own settings: a shape so
   // named would be lost at the next reading.
   if (nom == L"Params") throw except::ZYLException(L"Saisie d'une forme", L"Ce nom de forme est réservé", L"");
+  // The name is that of the shape's section in the definition file.
+  if (!zylwin::xml::estNomXml(nom))
+    throw except::ZYLException(L"Saisie d'une forme",
+                               L"Le nom de la forme " + nom +
+                                   L" doit commencer par une lettre ou « _ » et ne contenir que des lettres, des "
+                                   L"chiffres, « _ », « - » et « . »",
+                               L"");
+}
+
+// The sum, held at the bounds of int.
+std::int32_t ajoute(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} + b, std::numeric_limits<std::int32_t>::min(),
+                                                           std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
@@ -54,8 +72,8 @@ forme::forme(bande* b, std::wstring const& nom, double gaucheMM, double hautMM, 
 forme::~forme() = default;
 
 void forme::CopieAttributs(forme* autre) const {
-  autre->gauche_ = gauche_ + 2;
-  autre->haut_ = haut_ + 2;
+  autre->gauche_ = ajoute(gauche_, 2);
+  autre->haut_ = ajoute(haut_, 2);
   autre->largeur_ = largeur_;
   autre->hauteur_ = hauteur_;
   autre->couleurFond_ = couleurFond_;
@@ -131,7 +149,7 @@ void forme::Up() {
   if (z_ > 0) --z_;
 }
 
-void forme::Down() { ++z_; }
+void forme::Down() { z_ = ajoute(z_, 1); }
 
 bool forme::isClickedEnMM(double x, double y) const {
   return getGaucheEnMM() <= x && x <= getDroitEnMM() && getHautEnMM() <= y && y <= getBasEnMM();

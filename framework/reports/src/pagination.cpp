@@ -4,6 +4,8 @@
 // the geometry, without drawing the shapes, so that the page count always
 // equals the pages drawn.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "zyl/etats/bande.h"
@@ -48,6 +50,19 @@ class EcranComptage : public ecran {
 
 [[noreturn]] void impossible(std::wstring const& message) {
   throw except::ZYLException(L"Impossible d'imprimer", message, L"");
+}
+
+// Heights are compared as unsigned 64-bit counts of tenths: the space left
+// (signed on the device) counts 0 when there is none, and a sum that would
+// pass the largest count stays there, so a height read from a file can
+// never wrap round into room.
+std::uint64_t place(ecran const& e) {
+  long long const reste = e.PlaceRestanteEnDixiemeDeMM();
+  return reste > 0 ? static_cast<std::uint64_t>(reste) : 0;
+}
+
+std::uint64_t somme(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
 }  // namespace
@@ -109,18 +124,19 @@ void bande::Affiche(ecran& e) const {
 void bande::AfficheRepetitions(ecran& e) const {
   long long passes = 1;
   if (type_ == Normale) passes = std::clamp(static_cast<long long>(repetitions_) + 1, 0LL, 99LL);
-  long long const hauteur = static_cast<long long>(hauteur_);
   for (int k = 1; k <= passes; ++k) {
     passe_ = k;
     if (type_ != PiedPage && rapport_ != nullptr) {
-      long long const requise = hauteur + static_cast<long long>(rapport_->TaillePiedPageEnDixiemeDeMM());
-      if (e.PlaceRestanteEnDixiemeDeMM() < requise) {
+      std::uint64_t const requise = somme(hauteur_, rapport_->TaillePiedPageEnDixiemeDeMM());
+      if (place(e) < requise) {
         rapport_->changePage(e);
-        if (e.PlaceRestanteEnDixiemeDeMM() < requise) impossible(L"La bande " + nom_ + L" ne tient pas sur une page.");
+        if (place(e) < requise) impossible(L"La bande " + nom_ + L" ne tient pas sur une page.");
       }
     }
     if (rapport_ == nullptr || rapport_->dessine()) Dessine(e);
-    if (type_ != PiedPage) e.DecaleOrigineEnDixiemeDeMM(static_cast<int>(hauteur));
+    // A band that was placed fits in the page, whose size is an int.
+    if (type_ != PiedPage)
+      e.DecaleOrigineEnDixiemeDeMM(static_cast<int>(std::min<std::uint64_t>(hauteur_, std::numeric_limits<int>::max())));
   }
 }
 
@@ -128,8 +144,11 @@ void etat::AfficheEntete(ecran& e) const { enteteBande_.Affiche(e); }
 
 void etat::AffichePiedPage(ecran& e) const {
   e.origine = e.margeHaut;
+  // The count made sure that the footer fits in the page.
+  std::uint64_t const reste = place(e);
+  std::uint64_t const pied = TaillePiedPageEnDixiemeDeMM();
   e.DecaleOrigineEnDixiemeDeMM(
-      static_cast<int>(e.PlaceRestanteEnDixiemeDeMM() - static_cast<long long>(TaillePiedPageEnDixiemeDeMM())));
+      static_cast<int>(std::min<std::uint64_t>(reste > pied ? reste - pied : 0, std::numeric_limits<int>::max())));
   // The last row band closes its page with the footer; the end of the
   // report or a summary that breaks the page must not draw it again there.
   if (pagePied_ == pageCourante_) return;
@@ -184,11 +203,10 @@ void etat::CalculePages(ecran& e) const {
   e.SetMargesEnMM(margeHaut_, margeBas_, margeGauche_, margeDroite_);
   e.origine = e.margeHaut;
   vuePremier();
-  long long const page = e.PlaceRestanteEnDixiemeDeMM();
-  long long const entete = static_cast<long long>(TailleEnteteEnDixiemeDeMM());
-  long long const pied = static_cast<long long>(TaillePiedPageEnDixiemeDeMM());
-  if (page < entete + pied) impossible(L"L'entête ou le pied de page est trop grand");
-  if (static_cast<long long>(titreBande_.getHauteurEnDixiemeDeMM()) > page - entete - pied)
+  std::uint64_t const page = place(e);
+  std::uint64_t const entetePied = somme(TailleEnteteEnDixiemeDeMM(), TaillePiedPageEnDixiemeDeMM());
+  if (page < entetePied) impossible(L"L'entête ou le pied de page est trop grand");
+  if (titreBande_.getHauteurEnDixiemeDeMM() > page - entetePied)
     impossible(L"La bande de titre ne tient pas sur la première page.");
 
   // The drawing, without the shapes; what it changes of the report and its

@@ -2,6 +2,8 @@
 // services they give their shapes.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Soutien.h"
 #include "zyl/etats/ObjText.h"
 #include "zyl/etats/Operation.h"
@@ -67,10 +69,15 @@ TEST(Bande, RechercheParNom) {
   EXPECT_EQ(pied.FormByName(L"b"), b);
   EXPECT_EQ(pied.FormByName(L"propre"), propre);
   EXPECT_EQ(pied.LiensPossibles(), std::vector<std::wstring>{L"a"});
-  // A master that is not in the list holds nothing.
-  pied.setMasterBand(5);
+  // A master outside the list is an error once the band's own shapes are
+  // searched; no master finds nothing.
+  for (int maitre : {5, -2}) {
+    pied.setMasterBand(maitre);
+    EXPECT_THROW(pied.FormByName(L"b"), std::out_of_range) << maitre;
+    EXPECT_EQ(pied.FormByName(L"propre"), propre);
+  }
+  pied.setMasterBand(-1);
   EXPECT_EQ(pied.FormByName(L"b"), nullptr);
-  EXPECT_EQ(pied.FormByName(L"propre"), propre);
 }
 
 TEST(Bande, ReglagesSelonLaSorte) {

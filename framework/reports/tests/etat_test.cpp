@@ -3,8 +3,13 @@
 // or definitions.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "Soutien.h"
 #include "zyl/etats/ObjText.h"
@@ -14,6 +19,7 @@
 #include "zyl/except.h"
 #include "zyl/params/param.h"
 #include "zyl/textes.h"
+#include "zyltest/Outils.h"
 
 namespace {
 
@@ -389,6 +395,159 @@ TEST_F(Definition, LesMessagesDesFormesRemontentALObservateurDeLEtat) {
   rapport.Affiche(ecran);
   // poids, ref (its line of two pieces publishes a null value), fragile twice.
   EXPECT_EQ(ecoute.valeurs, (std::vector<std::wstring>{L"1.500000", L"", L"1", L"1", L"2.250000", L"", L"0", L"0"}));
+}
+
+// ---- Hostile definitions ------------------------------------------------------
+
+bool xmllintAccepte(fs::path const& fichier) {
+  int code = -1;
+  zyl::test::lance({"xmllint", "--noout", fichier.string()}, &code);
+  return code == 0;
+}
+
+// Values no report of ours writes, as a damaged or hostile file holds them:
+// each is brought within bounds when read, or refused with the messages
+// of the count, and nothing is drawn.
+TEST_F(Definition, ValeursHorsDesBornesLuesSansDanger) {
+  struct Cas {
+    char const* nom;
+    double titre, entete, lignes;
+    std::wstring decimales;
+    wchar_t const* message;  // nullptr: drawn
+    int decimalesLues;
+  } const cas[] = {
+      {"décimales sans fin", 10, 10, 10, L"5000000", nullptr, 15},
+      {"décimales négatives", 10, 10, 10, L"-7", nullptr, -1},
+      {"bande de 1e18 mm", 10, 10, 1e18, L"2", L"La bande Bande0 ne tient pas sur une page.", 2},
+      {"bande de 1e30 mm", 10, 10, 1e30, L"2", L"La bande Bande0 ne tient pas sur une page.", 2},
+      {"entête de 1e18 mm", 10, 1e18, 10, L"2", L"L'entête ou le pied de page est trop grand", 2},
+      {"titre de 1e18 mm", 1e18, 10, 10, L"2", L"La bande de titre ne tient pas sur la première page.", 2},
+  };
+  for (Cas const& c : cas) {
+    auto hauteur = [](double mm) {
+      std::wostringstream flux;
+      flux << mm;
+      return L"<Params><Hauteur>" + flux.str() + L"</Hauteur><MasterBand>-1</MasterBand><Footer>-1</Footer>"
+                                                 L"<Header>-1</Header></Params>";
+    };
+    std::wstring const fichier = ecrit(
+        "hostile.xml",
+        L"<?xml version=\"1.0\"?><e><Parametres><Largeur>210</Largeur><Hauteur>297</Hauteur><Version>5</Version>"
+        L"</Parametres><BandeTitre>" + hauteur(c.titre) + L"<t><Type>Fixed</Type><Texte>T</Texte></t></BandeTitre>"
+        L"<BandeEntete>" + hauteur(c.entete) + L"<h><Type>Fixed</Type><Texte>H</Texte></h></BandeEntete>"
+        L"<Bande0>" + hauteur(c.lignes) + L"<v><Type>ObjText</Type><NomChamp>poids</NomChamp><NbDecimales>" +
+        c.decimales + L"</NbDecimales></v><s><Type>Accumulate</Type><FormName>v</FormName><NbDecimales>" +
+        c.decimales + L"</NbDecimales></s></Bande0></e>");
+    EtatTest rapport(fichier);
+    auto const* v = dynamic_cast<ObjText const*>(rapport.Bande(0).ChercheForme(L"v"));
+    auto const* s = dynamic_cast<Accumulate const*>(rapport.Bande(0).ChercheForme(L"s"));
+    ASSERT_TRUE(v != nullptr && s != nullptr) << c.nom;
+    EXPECT_EQ(v->getNbDecimales(), c.decimalesLues) << c.nom;
+    EXPECT_EQ(s->getNbDecimales(), c.decimalesLues) << c.nom;
+    rapport.SetVue(zyl::test::vue({L"poids"}, {{zyl::Variant(1.25)}}));
+    EcranEnregistreur e(210, 297);
+    if (c.message == nullptr) {
+      EXPECT_NO_THROW(rapport.Affiche(e)) << c.nom;
+      EXPECT_EQ(e.NbPages(), 1) << c.nom;
+      continue;
+    }
+    try {
+      rapport.Affiche(e);
+      ADD_FAILURE() << "dessiné : " << c.nom;
+    } catch (zyl::except::ZYLException const& ex) {
+      EXPECT_STREQ(ex.getTitre(), L"Impossible d'imprimer") << c.nom;
+      EXPECT_STREQ(ex.getMessage(), c.message) << c.nom;
+    }
+    EXPECT_TRUE(e.Appels(L"TraceTexteEnMM").empty()) << c.nom;
+  }
+}
+
+// Any setting of a number of decimals prints at most fifteen.
+TEST_F(Definition, DesDecimalesSansFinSImprimentEnQuinze) {
+  EtatTest rapport;
+  bande& b = rapport.AjouteBandeNormale(L"Bande0");
+  ObjText* t = ajoute<ObjText>(b, L"v");
+  t->ReadLine(L"poids");
+  t->setNbDecimales(5000000);
+  rapport.SetVue(zyl::test::vue({L"poids"}, {{zyl::Variant(0.5)}}));
+  rapport.vuePremier();
+  EXPECT_EQ(t->getString(), L"0.500000000000000");
+}
+
+// A definition the parser refuses reaches the caller as the report's own
+// failure, with the parser's text.
+TEST_F(Definition, UneDefinitionMalFormeeEstUneErreurDeChargement) {
+  for (std::wstring const contenu : {L"<e><Parametres><Version>5</Version></e>", L"", L"<e/><f/>", L"texte"}) {
+    std::wstring const fichier = ecrit("malforme.xml", contenu);
+    try {
+      EtatTest rapport(fichier);
+      ADD_FAILURE() << "chargé : " << zylwin::wideVersUtf8(contenu);
+    } catch (zyl::except::ZYLException const& e) {
+      EXPECT_STREQ(e.getTitre(), L"Erreur au chargement d'un état");
+      EXPECT_EQ(std::wstring(e.getMessage()), L"L'état " + fichier + L" est mal formé.");
+      EXPECT_NE(std::wstring(e.getDebug()).find(L"position"), std::wstring::npos) << zylwin::wideVersUtf8(e.getDebug());
+    } catch (...) {
+      ADD_FAILURE() << "autre exception : " << zylwin::wideVersUtf8(contenu);
+    }
+  }
+  // A FIFO is no definition, and is not waited on.
+  ASSERT_EQ(::mkfifo(chemin("tube.xml").c_str(), 0600), 0);
+  EXPECT_THROW(EtatTest{versWide(chemin("tube.xml"))}, zyl::except::EtatInexistant);
+}
+
+// Whatever name a report was loaded from, and whatever name setNom takes,
+// the report can be saved: xmllint reads it, and it loads again.
+TEST_F(Definition, ToutNomAccepteSEnregistre) {
+  for (char const* nom : {"1 état.xml", "état du jour.xml", "-x.xml", "a&b.xml", "Params.xml"}) {
+    std::wstring const fichier = ecrit(nom, definitionComplete(L"e"));
+    EtatTest rapport(fichier);
+    ajoute<Fixed>(rapport.Bande(0), L"Étiquette_1.x-y");
+    EXPECT_NO_THROW(rapport.Sauve()) << nom;
+    EXPECT_TRUE(xmllintAccepte(chemin(nom))) << nom;
+    EtatTest relu(fichier);
+    EXPECT_EQ(relu.Bande(0).NbrFormes(), 7) << nom;
+  }
+  Fixed f(nullptr, L"f");
+  for (std::wstring const refuse : {L"Texte 1", L"1a", L"a<b", L"n°1\\2", L"-a", L"a:b\tc"}) {
+    EXPECT_THROW(f.setNom(refuse), zyl::except::ZYLException) << zylwin::wideVersUtf8(refuse);
+    EXPECT_EQ(f.getNom(), L"f");
+  }
+}
+
+// Saving through a symbolic link updates the file it leads to.
+TEST_F(Definition, EnregistrerParUnLienMetAJourSaCible) {
+  fs::create_directory(chemin("etats"));
+  std::wstring const cible = ecrit("etats/journal.xml", definitionComplete(L"journal.xml"));
+  fs::create_symlink(fs::path("etats") / "journal.xml", chemin("lien.xml"));
+  EtatTest rapport(versWide(chemin("lien.xml")));
+  rapport.setTitre(L"Nouveau titre");
+  rapport.Sauve();
+  EXPECT_TRUE(fs::is_symlink(chemin("lien.xml")));
+  EXPECT_EQ(EtatTest(cible).getTitre(), L"Nouveau titre");
+  EXPECT_TRUE(xmllintAccepte(chemin("etats/journal.xml")));
+  std::vector<std::string> restes;
+  for (auto const& entree : fs::directory_iterator(dossier_.chemin())) restes.push_back(entree.path().filename().string());
+  std::sort(restes.begin(), restes.end());
+  EXPECT_EQ(restes, (std::vector<std::string>{"etats", "lien.xml"}));
+}
+
+// Many shapes, twins among them, all loaded in file order.
+TEST_F(Definition, DesMilliersDeFormesSeChargent) {
+  std::wstring formes;
+  constexpr int kFormes = 3000;
+  for (int i = 0; i < kFormes; ++i)
+    formes += L"<f" + std::to_wstring(i % 1000) + L"><Type>Fixed</Type><ZOrder>" + std::to_wstring(i) +
+              L"</ZOrder><Texte>" + std::to_wstring(i) + L"</Texte></f" + std::to_wstring(i % 1000) + L">";
+  std::wstring const fichier = ecrit(
+      "grand.xml", L"<?xml version=\"1.0\"?><e><Parametres><Version>5</Version></Parametres><Bande0>" + params(10) +
+                       formes + L"</Bande0></e>");
+  EtatTest rapport(fichier);
+  ASSERT_EQ(rapport.Bande(0).NbrFormes(), kFormes);
+  for (int i : {0, 999, 1000, 2999}) {
+    auto const* f = dynamic_cast<Fixed const*>(rapport.Bande(0).Forme(i));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->getValue(), std::to_wstring(i));
+  }
 }
 
 }  // namespace

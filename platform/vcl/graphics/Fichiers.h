@@ -17,9 +17,12 @@ QString cheminQt(const std::wstring& chemin);
 // the file cannot be opened for reading.
 void verifieLecture(const std::wstring& chemin);
 
+// Throws EFOpenError too for anything but a regular file (a FIFO or a
+// device is never waited on).
 // Reads a picture file in the given Qt format ("BMP", "JPEG", "PNG");
 // EFOpenError when the file cannot be opened, EInvalidGraphic ("<quoi>
-// incorrecte : x") when it is not such a picture.
+// incorrecte : x") when it is not such a picture, or a damaged or
+// truncated one (or larger than 256 MiB).
 QImage litImage(const std::wstring& chemin, const char* format, const wchar_t* quoi);
 
 // Replaces the file with the bytes; EFCreateError ("Impossible de créer le

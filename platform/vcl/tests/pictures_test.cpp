@@ -3,8 +3,12 @@
 // and what each device reports of itself.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "AppliTest.h"
@@ -185,6 +189,56 @@ TEST_F(Pictures, PictureErrors) {
   EXPECT_THROW(image.LoadFromFile(chemin("deguise.bmp")), EInvalidGraphic);
   EXPECT_THROW(image.LoadFromFile(chemin("sans_extension")), EInvalidGraphic);
   EXPECT_EQ(image.Graphic(), nullptr);  // nothing half-loaded
+}
+
+// Damaged and truncated pictures, as a half-copied logo: EInvalidGraphic,
+// nothing half-loaded; a FIFO is refused without waiting for a writer.
+TEST_F(Pictures, DamagedOrTruncatedPicturesAreInvalid) {
+  TBitmap b;
+  b.SetSize(64, 48);
+  b.Canvas()->Brush()->SetColor(clWhite);
+  b.Canvas()->FillRect(TRect(0, 0, 64, 48));
+  for (int i = 0; i < 48; ++i) b.Canvas()->SetPixels(i, i, clRed);
+  b.SaveToFile(chemin("entier.bmp"));
+  TJPEGImage j;
+  j.Assign(&b);
+  j.SaveToFile(chemin("entier.jpg"));
+  TPngImage p;
+  p.Assign(&b);
+  p.SaveToFile(chemin("entier.png"));
+
+  struct Abime {
+    const char* nom;
+    std::string formats;
+    std::function<void(std::string&)> abime;
+  } const abimes[] = {
+      {"moitie", "bmp jpg png", [](std::string& o) { o.resize(o.size() / 2); }},
+      {"dernier_octet", "bmp jpg png", [](std::string& o) { o.pop_back(); }},
+      {"huit_derniers", "bmp jpg png", [](std::string& o) { o.resize(o.size() - 8); }},
+      // Sizes in the header (BMP: pixel offset, width; PNG: the first chunk).
+      {"entete", "bmp png", [](std::string& o) { std::fill(o.begin() + 12, o.begin() + 40, '\xFF'); }},
+      {"signature", "bmp jpg png", [](std::string& o) { o[1] = 'x'; }},
+      {"vide", "bmp jpg png", [](std::string& o) { o.clear(); }},
+  };
+  for (const std::string ext : {"bmp", "jpg", "png"}) {
+    TPicture intact;
+    intact.LoadFromFile(chemin("entier." + ext));
+    ASSERT_NE(intact.Graphic(), nullptr) << ext;
+    const std::string octets = zyl::test::litFichier(dossier.chemin() / ("entier." + ext));
+    for (const Abime& a : abimes) {
+      if (a.formats.find(ext) == std::string::npos) continue;
+      std::string copie = octets;
+      a.abime(copie);
+      const std::string nom = std::string(a.nom) + "." + ext;
+      dossier.ecrit(nom, copie);
+      TPicture image;
+      EXPECT_THROW(image.LoadFromFile(chemin(nom)), EInvalidGraphic) << nom;
+      EXPECT_EQ(image.Graphic(), nullptr) << nom;
+    }
+    ASSERT_EQ(::mkfifo(cheminN("tube." + ext).c_str(), 0600), 0);
+    TPicture image;
+    EXPECT_THROW(image.LoadFromFile(chemin("tube." + ext)), EFOpenError) << ext;
+  }
 }
 
 TEST_F(Pictures, PictureBitmapReplacesAnotherGraphic) {

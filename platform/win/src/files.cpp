@@ -93,10 +93,20 @@ EntreeDossier decrit(std::wstring nom, const struct stat& st) {
   return e;
 }
 
-// Follows links; a dangling link is described as itself.
-bool statSuivi(int dossierFd, const char* chemin, struct stat& st) {
-  return ::fstatat(dossierFd, chemin, &st, 0) == 0 ||
-         ::fstatat(dossierFd, chemin, &st, AT_SYMLINK_NOFOLLOW) == 0;
+// Follows links; a dangling link is described as itself. lien tells
+// whether the name itself is a link.
+bool statSuivi(int dossierFd, const char* chemin, struct stat& st, bool& lien) {
+  struct stat propre;
+  if (::fstatat(dossierFd, chemin, &propre, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  lien = S_ISLNK(propre.st_mode);
+  if (!lien || ::fstatat(dossierFd, chemin, &st, 0) != 0) st = propre;
+  return true;
+}
+
+EntreeDossier decritSuivi(std::wstring nom, const struct stat& st, bool lien) {
+  EntreeDossier e = decrit(std::move(nom), st);
+  if (lien) e.attributs |= FILE_ATTRIBUTE_REPARSE_POINT;
+  return e;
 }
 
 // --- writing beside a file --------------------------------------------------
@@ -287,8 +297,9 @@ std::vector<EntreeDossier> listeDossier(std::wstring_view dossier, std::wstring_
     std::wstring nom = nomSystemeVersWide(brut);
     if (!correspondMotif(nom, motif)) continue;
     struct stat st;
-    if (!statSuivi(::dirfd(d.get()), e->d_name, st)) continue;  // gone meanwhile
-    entrees.push_back(decrit(std::move(nom), st));
+    bool lien = false;
+    if (!statSuivi(::dirfd(d.get()), e->d_name, st, lien)) continue;  // gone meanwhile
+    entrees.push_back(decritSuivi(std::move(nom), st, lien));
   }
   std::sort(entrees.begin(), entrees.end(), [](const EntreeDossier& a, const EntreeDossier& b) {
     const int c = compareSansCasse(a.nom, b.nom);
@@ -307,12 +318,13 @@ std::vector<EntreeDossier> listeMotif(std::wstring_view cheminEtMotif) {
 std::optional<EntreeDossier> infosEntree(std::wstring_view chemin) {
   std::wstring natif = nativePath(chemin);
   struct stat st;
-  if (natif.empty() || !statSuivi(AT_FDCWD, wideVersNomSysteme(natif).c_str(), st))
+  bool lien = false;
+  if (natif.empty() || !statSuivi(AT_FDCWD, wideVersNomSysteme(natif).c_str(), st, lien))
     return std::nullopt;
   while (natif.size() > 1 && natif.back() == L'/') natif.pop_back();
   const std::size_t barre = natif.rfind(L'/');
-  return decrit(barre == std::wstring::npos || natif.size() == 1 ? natif : natif.substr(barre + 1),
-                st);
+  return decritSuivi(barre == std::wstring::npos || natif.size() == 1 ? natif : natif.substr(barre + 1),
+                     st, lien);
 }
 
 DWORD GetFileAttributesW(std::wstring_view chemin) {

@@ -158,6 +158,7 @@ Processus::Processus(Processus&& autre) noexcept
       sortie_(std::exchange(autre.sortie_, {})),
       erreurs_(std::exchange(autre.erreurs_, {})),
       statut_(std::exchange(autre.statut_, std::nullopt)),
+      limite_(autre.limite_),
       echec_(autre.echec_),
       erreur_(autre.erreur_) {}
 
@@ -169,6 +170,7 @@ Processus& Processus::operator=(Processus&& autre) noexcept {
     sortie_ = std::exchange(autre.sortie_, {});
     erreurs_ = std::exchange(autre.erreurs_, {});
     statut_ = std::exchange(autre.statut_, std::nullopt);
+    limite_ = autre.limite_;
     echec_ = autre.echec_;
     erreur_ = autre.erreur_;
   }
@@ -181,10 +183,19 @@ void Processus::ferme() {
   fermeFd(erreurs_.fd);
 }
 
+bool Processus::plein() const {
+  return limite_ != 0 && (sortie_.attente.size() >= limite_ || erreurs_.attente.size() >= limite_);
+}
+
 void Processus::draine(Tube& tube) {
   char tampon[65536];
   while (tube.fd >= 0) {
-    const ssize_t lus = ::read(tube.fd, tampon, sizeof tampon);
+    std::size_t voulus = sizeof tampon;
+    if (limite_ != 0) {
+      if (tube.attente.size() >= limite_) break;  // left in the pipe until taken
+      voulus = std::min(voulus, limite_ - tube.attente.size());
+    }
+    const ssize_t lus = ::read(tube.fd, tampon, voulus);
     if (lus > 0) {
       tube.attente.append(tampon, static_cast<std::size_t>(lus));
     } else if (lus < 0 && errno == EINTR) {
@@ -218,6 +229,8 @@ Attente Processus::attends(std::chrono::milliseconds delai) {
   const auto echeance = Horloge::now() + delai;
   for (;;) {
     if (const Attente etat = recolte(false); etat != Attente::DelaiEcoule) return etat;
+    // A full output must be taken before the child can go on.
+    if (plein()) return Attente::DelaiEcoule;
     const auto reste = std::chrono::ceil<std::chrono::milliseconds>(echeance - Horloge::now());
     if (reste.count() <= 0) return Attente::DelaiEcoule;
 
@@ -273,19 +286,29 @@ FinCommande ExecuteEtRelaie(const std::wstring& commande, const RelaisSorties& r
                             std::chrono::milliseconds periode, const std::wstring& interpreteur) {
   Processus enfant(ArgumentsCommande(commande, interpreteur), Sorties::Capturees);
   if (!enfant.demarre()) return {enfant.echec(), std::nullopt};
+  enfant.limiteAttente(kMorceauRelais);
+  // Both pipes are emptied at every step, relay or not. True when a chunk
+  // was full: more may wait in its pipe.
   auto relaie = [&] {
-    // Both pipes are emptied at every step, relay or not.
     const std::string sortie = enfant.litSortie();
     const std::string erreurs = enfant.litErreurs();
-    if (!relais) return;
-    if (!sortie.empty()) relais(Flux::Sortie, sortie);
-    if (!erreurs.empty()) relais(Flux::Erreur, erreurs);
+    if (relais) {
+      if (!sortie.empty()) relais(Flux::Sortie, sortie);
+      if (!erreurs.empty()) relais(Flux::Erreur, erreurs);
+    }
+    return sortie.size() >= kMorceauRelais || erreurs.size() >= kMorceauRelais;
   };
   for (;;) {
     const Attente a = enfant.attends(periode);
     if (a == Attente::Echec) break;
-    relaie();
-    if (a == Attente::Terminee) break;
+    const bool suite = relaie();
+    if (a == Attente::Terminee) {
+      // What the pipes still hold; a left-over grandchild that keeps
+      // writing is not waited for beyond a pipe's worth or so.
+      for (int n = 0; suite && n < 256 && relaie(); ++n) {
+      }
+      break;
+    }
   }
   return {EchecLancement::Aucun, enfant.codeSortie()};
 }

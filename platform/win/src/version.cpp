@@ -30,7 +30,9 @@ constexpr std::uint64_t tailleMaxSection = 1 << 20;
 
 class Fichier {
  public:
-  explicit Fichier(const std::string& chemin) : fd_(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  // Without blocking: a FIFO or a device is refused below, never waited on.
+  explicit Fichier(const std::string& chemin)
+      : fd_(::open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
   ~Fichier() {
     if (fd_ >= 0) ::close(fd_);
   }

@@ -1,11 +1,13 @@
 #include "zylwin/xml.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <optional>
 
 #include <pugixml.hpp>
@@ -19,10 +21,12 @@ namespace zylwin::xml {
 namespace {
 
 // The library's defaults keep no comment, processing instruction,
-// declaration or white-space-only text. Read as a fragment, text and
-// elements beside the root element stay in the tree, where
+// declaration or white-space-only text. A value made only of blanks is
+// kept, though (the only text of its element, as the writer leaves it),
+// while indentation between elements is still dropped. Read as a fragment,
+// text and elements beside the root element stay in the tree, where
 // fauteDeStructure finds them: the library would drop them silently.
-constexpr unsigned kOptionsLecture = pugi::parse_default | pugi::parse_fragment;
+constexpr unsigned kOptionsLecture = pugi::parse_default | pugi::parse_fragment | pugi::parse_ws_pcdata_single;
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 pugi::xml_node noeud(pugi::xml_node_struct* n) { return pugi::xml_node(n); }
@@ -60,8 +64,17 @@ class EcrivainChaine : public pugi::xml_writer {
 };
 
 std::string litFichier(std::wstring_view fichier) {
-  const int fd = ::open(nativePathUtf8(fichier).c_str(), O_RDONLY | O_CLOEXEC);
+  // Never waits for the writer of a FIFO nor reads a device without end.
+  const int fd = ::open(nativePathUtf8(fichier).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw erreurSysteme(L"Impossible de lire le fichier XML", fichier, errno);
+  struct stat infos {};
+  if (::fstat(fd, &infos) != 0 || !S_ISREG(infos.st_mode)) {
+    const int err = S_ISDIR(infos.st_mode) ? EISDIR : 0;
+    ::close(fd);
+    if (err != 0) throw erreurSysteme(L"Impossible de lire le fichier XML", fichier, err);
+    throw vcl::Exception(L"Impossible de lire le fichier XML " + std::wstring(fichier) +
+                         L" : ce n'est pas un fichier ordinaire");
+  }
   std::string contenu;
   char tampon[64 * 1024];
   for (;;) {
@@ -115,6 +128,27 @@ std::optional<Faute> fauteDeStructure(pugi::xml_document& doc, std::size_t taill
 
 }  // namespace
 
+std::wstring versNomXml(std::wstring_view texte) {
+  std::wstring nom;
+  nom.reserve(texte.size() + 1);
+  for (const wchar_t c : texte) nom += suiteDeNom(static_cast<char32_t>(c)) ? c : L'_';
+  if (nom.empty() || !debutDeNom(static_cast<char32_t>(nom[0]))) nom.insert(nom.begin(), L'_');
+  return nom;
+}
+
+void verifieValeur(std::wstring_view cle, std::wstring_view valeur) {
+  for (const wchar_t c : valeur) {
+    const auto point = static_cast<char32_t>(c);
+    const bool permis = point == U'\t' || point == U'\n' || point == U'\r' || (point >= 0x20 && point <= 0xD7FF) ||
+                        (point >= 0xE000 && point <= 0xFFFD) || (point >= 0x10000 && point <= 0x10FFFF);
+    if (permis) continue;
+    wchar_t code[16];
+    std::swprintf(code, sizeof code / sizeof code[0], L"U+%04X", static_cast<unsigned>(point));
+    throw vcl::Exception(L"La valeur de " + std::wstring(cle) + L" contient le caractère " + code +
+                         L", qu'un fichier XML ne peut pas contenir");
+  }
+}
+
 bool estNomXml(std::wstring_view nom) {
   if (nom.empty() || !debutDeNom(static_cast<char32_t>(nom[0]))) return false;
   for (const wchar_t c : nom.substr(1))
@@ -129,6 +163,8 @@ std::wstring Element::nom() const { return wide(noeud(noeud_).name()); }
 std::wstring Element::texte() const { return wide(noeud(noeud_).text().get()); }
 
 void Element::definitTexte(std::wstring_view texte) {
+  if (!noeud_) return;
+  verifieValeur(nom(), texte);
   noeud(noeud_).text().set(utf8(texte).c_str());
 }
 
@@ -142,6 +178,7 @@ bool Element::possedeAttribut(std::wstring_view nom) const {
 
 void Element::definitAttribut(std::wstring_view nom, std::wstring_view valeur) {
   verifieNom(nom);
+  verifieValeur(nom, valeur);
   const std::string n = utf8(nom);
   pugi::xml_attribute a = noeud(noeud_).attribute(n.c_str());
   if (!a) a = noeud(noeud_).append_attribute(n.c_str());
@@ -188,7 +225,14 @@ Element Element::premierEnfant(std::wstring_view nom) const {
 
 Element Element::ajouteEnfant(std::wstring_view nom) {
   verifieNom(nom);
-  return Element(noeud(noeud_).append_child(utf8(nom).c_str()).internal_object());
+  // Blanks alone in an element that now gets a child were its indentation
+  // (an empty section written by hand), no longer a value.
+  pugi::xml_node n = noeud(noeud_);
+  if (const pugi::xml_node seul = n.first_child(); seul && !seul.next_sibling() && seul.type() == pugi::node_pcdata &&
+                                                   std::string_view(seul.value()).find_first_not_of(" \t\r\n") ==
+                                                       std::string_view::npos)
+    n.remove_child(seul);
+  return Element(n.append_child(utf8(nom).c_str()).internal_object());
 }
 
 bool Element::retireEnfant(Element enfant) {

@@ -95,6 +95,26 @@ TEST_F(Dossier, ListeTrieeAvecAttributs) {
   EXPECT_TRUE(listeDossier(chemin("absent"), L"*.*").empty());
 }
 
+// A link is listed with what it points to and the link bit, so that a walk
+// of the tree can leave it alone; a dangling link is listed as itself.
+TEST_F(Dossier, LesLiensSontSignalesCommeLiens) {
+  d_.ecrit("cible/f.txt", "12");
+  fs::create_directory_symlink(d_.chemin() / "cible", d_.chemin() / "vers_dossier");
+  fs::create_symlink(d_.chemin() / "cible" / "f.txt", d_.chemin() / "vers_fichier");
+  fs::create_symlink(d_.chemin() / "absent", d_.chemin() / "pendant");
+  const std::vector<EntreeDossier> liste = listeDossier(chemin(), L"*.*");
+  ASSERT_EQ(noms(liste), (std::vector<std::wstring>{L"cible", L"pendant", L"vers_dossier", L"vers_fichier"}));
+  EXPECT_EQ(liste[0].attributs, FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(liste[1].attributs, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(liste[2].attributs, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_TRUE(liste[2].estDossier() && liste[2].estLien());
+  EXPECT_EQ(liste[3].attributs, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(liste[3].taille, 2u);
+  ASSERT_TRUE(infosEntree(chemin("vers_dossier")));
+  EXPECT_TRUE(infosEntree(chemin("vers_dossier"))->estLien());
+  EXPECT_FALSE(infosEntree(chemin("cible"))->estLien());
+}
+
 TEST_F(Dossier, DatesAuxSecondesPairesEtFormatFat) {
   // TZ=Europe/Paris: winter (UTC+1) and summer (UTC+2) time.
   struct Cas {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "zylwin/kernel.h"
@@ -74,6 +76,30 @@ TEST(Relais, RelaieEnCoursDExecution) {
   EXPECT_EQ(releve.sortie, "premiersecond");
   EXPECT_EQ(vuAvantLaFin, "premier") << "the first chunk is handed while the child sleeps";
   EXPECT_EQ(releve.morceauxSortie, 2);
+}
+
+// A child that floods its outputs is relayed in bounded chunks, whatever
+// the period: 20 MB never sit in memory at once.
+TEST(Relais, LesSortiesAbondantesArriventParMorceauxBornes) {
+  struct Cas {
+    const wchar_t* etapes;
+    std::size_t sortie, erreurs;
+  } const cas[] = {
+      {L"erreur-ko=20480", 0, 20480u * 1024},
+      {L"erreur-ko=3000 sortie=fin erreur-ko=3000", 3, 6000u * 1024},
+  };
+  for (const Cas& c : cas) {
+    std::size_t plusGrand = 0, sortie = 0, erreurs = 0;
+    auto relais = [&](Flux flux, std::string_view morceau) {
+      plusGrand = std::max(plusGrand, morceau.size());
+      (flux == Flux::Sortie ? sortie : erreurs) += morceau.size();
+    };
+    const auto fin = zylwin::ExecuteEtRelaie(commandeEnfant(c.etapes), relais, std::chrono::milliseconds(500));
+    EXPECT_EQ(fin.codeSortie, 0);
+    EXPECT_EQ(sortie, c.sortie);
+    EXPECT_EQ(erreurs, c.erreurs);
+    EXPECT_LE(plusGrand, zylwin::kMorceauRelais);
+  }
 }
 
 TEST(Relais, SansRelaisLaCommandeVaJusquAuBout) {

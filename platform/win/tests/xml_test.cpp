@@ -64,6 +64,65 @@ TEST(Document, BlancsEtCommentairesIgnores) {
                               "<params.xml><General><Niveau> 3 </Niveau></General></params.xml>\n");
 }
 
+// A value made only of blanks reads back as written; indentation between
+// elements, as a hand-written file has it, is still no text.
+TEST(Document, UneValeurDeBlancsSeRelitCommeEcrite) {
+  for (const wchar_t* valeur : {L" ", L"   ", L"\t", L"\n", L" \n\t ", L" a "}) {
+    Document d;
+    Element r = d.creeRacine(L"params.xml");
+    r.ajouteEnfant(L"General").ajouteEnfant(L"Separateur").definitTexte(valeur);
+    r.ajouteEnfant(L"Apres").definitTexte(L"x");
+    Document relu;
+    relu.chargeTexte(zylwin::utf8VersWide(d.versUtf8()));
+    const Element general = relu.racine().premierEnfant(L"General");
+    EXPECT_EQ(general.premierEnfant(L"Separateur").texte(), valeur) << zylwin::wideVersUtf8(valeur);
+    EXPECT_EQ(general.nombreEnfants(), 1);
+    EXPECT_EQ(relu.versUtf8(), d.versUtf8());
+  }
+  Document main;
+  main.chargeTexte(L"<r>\n  <a>\n    <b> </b>\n    <c>\n    </c>\n  </a>\n  <vide/>\n</r>\n");
+  EXPECT_EQ(main.racine().texte(), L"");
+  EXPECT_EQ(main.racine().premierEnfant(L"a").texte(), L"");
+  EXPECT_EQ(main.racine().premierEnfant(L"a").premierEnfant(L"b").texte(), L" ");
+  EXPECT_EQ(main.versUtf8(), std::string(kDeclaration) + "<r><a><b> </b><c>\n    </c></a><vide/></r>\n");
+  // An empty section written by hand that gets a key: its blanks go.
+  main.racine().premierEnfant(L"a").premierEnfant(L"c").ajouteEnfant(L"d").definitTexte(L"1");
+  EXPECT_EQ(main.versUtf8(), std::string(kDeclaration) + "<r><a><b> </b><c><d>1</d></c></a><vide/></r>\n");
+}
+
+// Characters XML 1.0 cannot hold are refused where the value is set, with
+// the key and the code point; nothing changes.
+TEST(Document, LesCaracteresInterditsSontRefuses) {
+  struct Cas {
+    std::wstring valeur;
+    const wchar_t* code;
+  } const cas[] = {
+      {std::wstring(L"a\0b", 3), L"U+0000"}, {L"\x01", L"U+0001"}, {L"x\x1Fy", L"U+001F"}, {L"\x0B", L"U+000B"},
+      {L"\xFFFE", L"U+FFFE"},               {L"\xFFFF", L"U+FFFF"}, {std::wstring(1, wchar_t(0xD800)), L"U+D800"},
+  };
+  for (const Cas& c : cas) {
+    Document d;
+    Element r = d.creeRacine(L"r");
+    Element cle = r.ajouteEnfant(L"Cle");
+    cle.definitTexte(L"avant");
+    const std::string avant = d.versUtf8();
+    for (auto essai : {+[](Element& e, const std::wstring& v) { e.definitTexte(v); },
+                       +[](Element& e, const std::wstring& v) { e.definitAttribut(L"Cle", v); }}) {
+      try {
+        essai(cle, c.valeur);
+        ADD_FAILURE() << "accepté : " << zylwin::wideVersUtf8(c.code);
+      } catch (const vcl::Exception& e) {
+        EXPECT_NE(e.Message.find(L"Cle"), std::wstring::npos) << e.what();
+        EXPECT_NE(e.Message.find(c.code), std::wstring::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(d.versUtf8(), avant);
+  }
+  Document d;
+  Element r = d.creeRacine(L"r");
+  EXPECT_NO_THROW(r.definitTexte(L"\t\n\r é € \xFFFD \U0001F600"));
+}
+
 TEST(Document, ModificationDesElements) {
   Document d;
   Element r = d.creeRacine(L"racine");

@@ -27,6 +27,9 @@ inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;     // name with a leading 
 inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x04;     // never set here
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;    // every entry that is not a folder
+// A symbolic link, besides the bits of what it points to (as Windows marks
+// its links): whoever walks or deletes a tree must not go through it.
+inline constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
 // Whether a name matches a Windows wildcard pattern, case ignored: '*' is any
@@ -50,11 +53,13 @@ struct EntreeDossier {
   WORD heureFat = 0;
 
   bool estDossier() const { return (attributs & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+  bool estLien() const { return (attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 };
 
 // The entries of `dossier` whose names match `motif`, sorted by name
 // ignoring case (then by exact name). "." and ".." are never listed; hidden
-// entries are. Links are described by what they point to. A folder that
+// entries are. Links are described by what they point to, with
+// FILE_ATTRIBUTE_REPARSE_POINT added (a dangling link as itself). A folder that
 // cannot be read gives an empty list, as a search that finds nothing.
 std::vector<EntreeDossier> listeDossier(std::wstring_view dossier, std::wstring_view motif);
 

@@ -64,6 +64,11 @@ class Processus {
   std::string litErreurs();
 
   bool termine() const { return statut_.has_value(); }
+
+  // Keeps at most this many bytes of each output waiting (0, the default:
+  // no limit). Beyond it the child waits on its full pipe until the bytes
+  // are taken, and attends returns early (DelaiEcoule) so that they can be.
+  void limiteAttente(std::size_t octets) { limite_ = octets; }
   // The exit code once ended: the child's own, or 128 + the signal that
   // ended it (as shells report it). Empty while it runs.
   std::optional<int> codeSortie() const;
@@ -85,6 +90,8 @@ class Processus {
   Tube sortie_;
   Tube erreurs_;
   std::optional<int> statut_;  // raw wait status
+  std::size_t limite_ = 0;     // see limiteAttente
+  bool plein() const;
   EchecLancement echec_ = EchecLancement::Aucun;
   DWORD erreur_ = 0;
 };
@@ -114,11 +121,14 @@ using RelaisSorties = std::function<void(Flux flux, std::string_view morceau)>;
 
 // Runs a command line through the interpreter with standard input from
 // /dev/null and both outputs captured. At every period until the child
-// ends, and once more after its end, hands the relay what each output holds
-// (the standard output's chunk first; empty chunks are not handed). A null
+// ends, and after its end, hands the relay what each output holds (the
+// standard output's chunk first; empty chunks are not handed), in chunks of
+// at most kMorceauRelais bytes: a chunk that fills is handed at once, and a
+// child that writes faster waits for the relay. A null
 // relay still drains and waits. Returns at once when the child cannot be
 // waited for (codeSortie then stays empty). An exception out of the relay
 // passes through, and the child is killed.
+inline constexpr std::size_t kMorceauRelais = 64 * 1024;
 FinCommande ExecuteEtRelaie(const std::wstring& commande, const RelaisSorties& relais,
                             std::chrono::milliseconds periode = std::chrono::milliseconds(50),
                             const std::wstring& interpreteur = L"/bin/sh");

@@ -34,14 +34,15 @@ class Element {
 
   // The element's own text (its first text child); "" when it has none.
   std::wstring texte() const;
-  // Replaces that text (an element with children keeps them).
+  // Replaces that text (an element with children keeps them). A text that
+  // XML 1.0 cannot hold is refused (verifieValeur), the element unchanged.
   void definitTexte(std::wstring_view texte);
 
   // An attribute's value, "" when it is missing.
   std::wstring attribut(std::wstring_view nom) const;
   bool possedeAttribut(std::wstring_view nom) const;
   // Sets an attribute, adding it at the end when missing. Throws on a name
-  // that is not an XML name.
+  // that is not an XML name or a value that XML 1.0 cannot hold.
   void definitAttribut(std::wstring_view nom, std::wstring_view valeur);
   void retireAttribut(std::wstring_view nom);
   // The attributes' names, in document order.
@@ -56,6 +57,7 @@ class Element {
   // null handle.
   Element premierEnfant(std::wstring_view nom) const;
   // Appends a new child element. Throws on a name that is not an XML name.
+  // A text of blanks alone in the element (its indentation) is dropped.
   Element ajouteEnfant(std::wstring_view nom);
   // Removes a child element and all it holds; false when it is not a child.
   bool retireEnfant(Element enfant);
@@ -106,5 +108,15 @@ class Document {
 
 // Whether a text is an XML 1.0 name (an element or attribute name).
 bool estNomXml(std::wstring_view nom);
+
+// An XML name made from any text: itself when it is one; otherwise every
+// character a name cannot hold becomes '_', and a '_' comes first when the
+// text cannot begin a name ("1 état.xml" gives "_1_état.xml").
+std::wstring versNomXml(std::wstring_view texte);
+
+// Throws vcl::Exception naming the key and the code point ("U+0001") when
+// the value holds a character XML 1.0 cannot: U+0000 to U+001F except tab,
+// LF and CR, the surrogates, U+FFFE and U+FFFF.
+void verifieValeur(std::wstring_view cle, std::wstring_view valeur);
 
 }  // namespace zylwin::xml

@@ -1,11 +1,28 @@
 #include "zyl/params/param.h"
 
 #include <cstddef>
+#include <unordered_map>
+#include <vector>
 
 #include "zyl/except.h"
 #include "zyl/secrets.h"
 
 namespace zyl::params {
+
+void param::ParcoursSections(std::function<void(std::wstring const& nom)> const& visite) {
+  std::vector<std::wstring> noms;
+  for (int i = 0, n = Sections(); i < n; ++i) noms.push_back(Section(i));
+  std::unordered_map<std::wstring, int> restants;
+  for (auto const& nom : noms) ++restants[nom];
+  for (auto const& nom : noms) {
+    StartSection(nom);
+    visite(nom);
+    EndSection();
+    // The set enters the first child of a name: one visited before its twin
+    // is removed, so that the twin is entered next.
+    if (--restants[nom] > 0) RemoveSection(nom);
+  }
+}
 
 namespace {
 

@@ -43,13 +43,15 @@ int erreurPresence(std::wstring const& fichier) {
   throw except::ZYLException(L"Impossible d'écrire le fichier de paramètres", fichier, raison);
 }
 
-// Why a file that is there cannot be read.
+// Why a file that is there cannot be read (never waiting on a FIFO).
 std::wstring raisonIllisible(std::wstring const& fichier) {
-  int const fd = ::open(zylwin::nativePathUtf8(fichier).c_str(), O_RDONLY | O_CLOEXEC);
+  int const fd = ::open(zylwin::nativePathUtf8(fichier).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return zylwin::texteErreur(errno);
   struct stat infos {};
   int const erreur = ::fstat(fd, &infos) != 0 ? errno : S_ISDIR(infos.st_mode) ? EISDIR : 0;
+  bool const ordinaire = erreur == 0 && S_ISREG(infos.st_mode);
   ::close(fd);
+  if (erreur == 0 && !ordinaire) return L"ce n'est pas un fichier ordinaire";
   return zylwin::texteErreur(erreur);
 }
 
@@ -78,7 +80,7 @@ bool ParamXml::Load(std::wstring const& fichier) {
     if (absent == ENOENT || absent == ENOTDIR) return New(fichier);
     illisible(fichier, zylwin::texteErreur(absent));
   }
-  if (!FileUtils::TesteAccesFichier(fichier)) illisible(fichier, raisonIllisible(fichier));
+  if (!FileUtils::EstFichierLisible(fichier)) illisible(fichier, raisonIllisible(fichier));
   zylwin::xml::Document document;
   try {
     document.charge(fichier);
@@ -96,9 +98,9 @@ bool ParamXml::Load(std::wstring const& fichier) {
 }
 
 bool ParamXml::New(std::wstring const& fichier) {
-  std::wstring const racine = FileUtils::Nom(fichier);
-  // Refuses a name that cannot be an element's before anything is written.
-  zylwin::xml::Document().creeRacine(racine);
+  // The root is named after the file; a file name that is no XML name is
+  // made into one, so that any file can be written.
+  std::wstring const racine = zylwin::xml::versNomXml(FileUtils::Nom(fichier));
   std::string const nom = zylwin::wideVersUtf8(racine);
   std::string const octets =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + nom + ">\n</" + nom + ">\n";
@@ -153,6 +155,8 @@ void ParamXml::ecrit(std::wstring const& fichier) const {
 void ParamXml::valeurChiffreeEcrite() { contientSecret_ = true; }
 
 void ParamXml::AddValue(std::wstring const& nom, std::wstring const& valeur) {
+  // Refused before anything changes: no empty key is left behind.
+  zylwin::xml::verifieValeur(nom, valeur);
   zylwin::xml::Element element = courant_.premierEnfant(nom);
   if (!element) element = courant_.ajouteEnfant(nom);
   element.definitTexte(valeur);
@@ -190,6 +194,20 @@ std::wstring ParamXml::Section(int index) const {
 }
 
 bool ParamXml::SectionExists(std::wstring const& nom) { return static_cast<bool>(courant_.premierEnfant(nom)); }
+
+void ParamXml::ParcoursSections(std::function<void(std::wstring const& nom)> const& visite) {
+  zylwin::xml::Element const parent = courant_;
+  struct Retour {
+    zylwin::xml::Element& courant;
+    zylwin::xml::Element const parent;
+    ~Retour() { courant = parent; }
+  } const retour{courant_, parent};
+  for (zylwin::xml::Element const& enfant : parent.enfants()) {
+    courant_ = enfant;
+    visite(enfant.nom());
+    courant_ = parent;
+  }
+}
 
 std::vector<std::wstring> ParamXml::Fils() const { return courant_.nomsEnfants(); }
 

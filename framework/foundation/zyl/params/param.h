@@ -13,6 +13,7 @@
 // stored that way; others are refused.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "zyl/observateur.h"
@@ -46,6 +47,13 @@ class param : public sujet {
   // Whether the current section has a child (section or value) of that name;
   // creates nothing.
   virtual bool SectionExists(std::wstring const& nom) = 0;
+  // Enters each child section of the current one in turn, in order, calls
+  // visite with its name there, and comes back. Two children of one name
+  // are each entered: the earlier one is removed from the set once visited,
+  // as a child is entered by name. visite must not remove children of the
+  // current section. The file's own sets go through each child once, in
+  // time linear in their number.
+  virtual void ParcoursSections(std::function<void(std::wstring const& nom)> const& visite);
   virtual ~param();
 
   // One value of a child section: StartSection, the one-level operation,

@@ -44,7 +44,9 @@ class ParamXml : public virtual param, public virtual non_copiable {
   bool Save() const override;
 
   // The first child element of that name gets the value as its text
-  // (an element holding sections keeps them).
+  // (an element holding sections keeps them). A value XML cannot hold (a
+  // control character) throws vcl::Exception naming the key and the
+  // character, and changes nothing.
   void AddValue(std::wstring const& nom, std::wstring const& valeur) override;
   // The text of the first child element of that name. A missing one writes
   // the warning "Le champ <nom> n'existe pas dans le fichier <fichier>
@@ -58,6 +60,9 @@ class ParamXml : public virtual param, public virtual non_copiable {
   int Sections() const override;
   std::wstring Section(int index) const override;
   bool SectionExists(std::wstring const& nom) override;
+  // Goes through the children by position: twins are each entered and
+  // nothing is removed.
+  void ParcoursSections(std::function<void(std::wstring const& nom)> const& visite) override;
 
   using param::AddValue;
   using param::ReadValue;

@@ -70,8 +70,9 @@ class bande : public non_copiable, public sujet, public observateur {
   forme* ChercheForme(double x, double y) const;
   // The first shape of exactly that name, or null.
   forme* ChercheForme(std::wstring const& nom) const;
-  // ChercheForme by name, then in the master band's own shapes; a master
-  // position outside the report's list finds nothing there.
+  // ChercheForme by name, then in the master band's own shapes (none when
+  // the band has no master, -1); a master position outside the report's
+  // list throws std::out_of_range.
   forme* FormByName(std::wstring const& nom) const;
   // The names, in ascending order of character codes.
   std::vector<std::wstring> NomsFormes() const;

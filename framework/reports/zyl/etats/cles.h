@@ -28,11 +28,18 @@ int dixiemesInt(double millimetres);
 // The same for the unsigned lengths (widths, heights): negative gives 0.
 unsigned long long dixiemesNonSignes(double millimetres);
 
+// A number of decimals as printed: -1 (no fixed formatting) for any
+// negative value, at most kDecimalesMax (a double holds no more).
+inline constexpr int kDecimalesMax = 15;
+int bornesDecimales(int decimales);
+
 namespace cles {
 
 std::wstring texte(params::param& p, std::wstring const& cle);
 double reel(params::param& p, std::wstring const& cle);
 int entier(params::param& p, std::wstring const& cle);
+// An integer number of decimals, brought within -1 to kDecimalesMax.
+int decimales(params::param& p, std::wstring const& cle);
 unsigned nonSigne(params::param& p, std::wstring const& cle);
 unsigned couleur(params::param& p, std::wstring const& cle);
 bool booleen(params::param& p, std::wstring const& cle);

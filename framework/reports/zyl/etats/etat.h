@@ -52,16 +52,18 @@ class etat : public non_copiable, public sujet, public observateur {
   virtual void SauveParamsSpec(params::param* p) const;
 
   // Reads a definition file into this report. A file that cannot be opened
-  // throws except::EtatInexistant; a "Version" other than exactly "5"
-  // throws except::ZYLException "Erreur au chargement d'un état" before
-  // anything changes; an extension that names no parameter back-end throws
+  // (or is not a regular file) throws except::EtatInexistant; a malformed
+  // file, or a "Version" other than exactly "5", throws
+  // except::ZYLException "Erreur au chargement d'un état" (with the
+  // parser's text as debug text) before anything changes; an extension that names no parameter back-end throws
   // except::MauvaisFormat. Sections "Bande<i>" are read into the bands
   // already at those positions, a new empty band being appended for each,
   // then the four special bands. The report's file name is not changed.
   void Charge(std::wstring const& fichier);
   // Writes the definition to a new file beside the target, then renames it
-  // over the target: a save that fails throws except::ZYLException and
-  // leaves the file that was there. Afterwards getFichier() gives the name.
+  // over the target (through a symbolic link, over the file it leads to):
+  // a save that fails throws except::ZYLException and leaves the file that
+  // was there. Afterwards getFichier() gives the name.
   void Sauve(std::wstring const& fichier) const;
   void Sauve() const;
 

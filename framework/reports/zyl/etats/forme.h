@@ -27,7 +27,7 @@ class forme : public non_copiable, public sujet {
  public:
   // Left and top 0, width and height 10 mm, white, transparent, the next Z
   // of the process; an empty name is replaced by a generated one (FindName).
-  // The reserved name "Params" throws as setNom does.
+  // A name setNom refuses throws as it does.
   forme(bande* b, std::wstring const& nom);
   // Position and size in millimetres (truncated to tenths), fill colour and
   // transparency, the next Z; an empty name stays empty.
@@ -37,7 +37,7 @@ class forme : public non_copiable, public sujet {
   // The kind's name, as the factory knows it and as "Type" stores it.
   virtual std::wstring getTypeName() const = 0;
   // Copies the attributes into another shape: the position moved 0.2 mm
-  // right and down, the size, the colour, the transparency and the Z; not
+  // right and down (held at the bounds), the size, the colour, the transparency and the Z; not
   // the name nor the band. Kinds copy their own attributes after these.
   virtual void CopieAttributs(forme* autre) const;
   virtual ~forme();
@@ -56,9 +56,11 @@ class forme : public non_copiable, public sujet {
   bande* getBande() const { return bande_; }
   void setBande(bande* b) { bande_ = b; }
   std::wstring const& getNom() const { return nom_; }
-  // An empty name, or the name "Params" that a band keeps for its
-  // settings, throws except::ZYLException "Saisie d'une forme" and leaves
-  // the name as it was. Uniqueness in the band is not checked.
+  // An empty name, the name "Params" that a band keeps for its settings, or
+  // a name that cannot name the shape's section in the definition file (an
+  // XML name: a letter or "_" first, then letters, digits, "_", "-", ".")
+  // throws except::ZYLException "Saisie d'une forme" and leaves the name as
+  // it was. Uniqueness in the band is not checked.
   void setNom(std::wstring const& nom);
   // An empty name becomes "Forme" followed by the process's generated-name
   // counter, first raised by one; a shape with a name keeps it.
