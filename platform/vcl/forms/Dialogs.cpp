@@ -48,8 +48,23 @@ int montre(const std::wstring& message, const std::wstring& titre, TMsgDlgButton
   if (choisis.empty()) choisis.push_back(&kBoutons[2]);
   defaut = std::clamp(defaut, 0, static_cast<int>(choisis.size()) - 1);
   if (IsHeadless() && !HasFormHook()) {
-    TApplication::Log(llInfo, (titre.empty() ? std::wstring() : titre + L" : ") + message);
-    return choisis[static_cast<std::size_t>(defaut)]->resultat;
+    // Nobody to answer: the cancelling answer when the box has one, so that
+    // no unattended program ever confirms anything; otherwise its only or
+    // default button.
+    const Bouton* reponse = choisis[static_cast<std::size_t>(defaut)];
+    for (const int annule : {mrCancel, mrNo, mrAbort}) {
+      const auto trouve =
+          std::find_if(choisis.begin(), choisis.end(), [&](const Bouton* b) { return b->resultat == annule; });
+      if (trouve != choisis.end()) {
+        reponse = *trouve;
+        break;
+      }
+    }
+    std::wstring libelle = reponse->libelle;
+    std::erase(libelle, L'&');
+    TApplication::Log(llInfo, (titre.empty() ? std::wstring() : titre + L" : ") + message + L" (réponse : " + libelle +
+                                  L")");
+    return reponse->resultat;
   }
   Application->Initialize();
   TForm fiche(nullptr);

@@ -6,7 +6,12 @@
 #include <QPdfWriter>
 #include <QPrinterInfo>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 
@@ -76,6 +81,15 @@ QPageLayout miseEnPage(const DEVMODEW& mode) {
                      QPageLayout::Millimeter);
 }
 
+// The page in pixels of the device's resolution, from its size in
+// millimetres, each side rounded to the nearest pixel (A4: 4961 x 7016);
+// Qt's own count goes through whole points.
+QSize pagePixels(const QPageLayout& mise) {
+  const QSizeF mm = mise.fullRect(QPageLayout::Millimeter).size();
+  return QSize(static_cast<int>(std::lround(mm.width() * resolution / 25.4)),
+               static_cast<int>(std::lround(mm.height() * resolution / 25.4)));
+}
+
 DEVMODEW modeParDefaut(const std::wstring& nom) {
   DEVMODEW m;
   nom.copy(m.dmDeviceName, std::min<std::size_t>(nom.size(), 31));
@@ -90,15 +104,29 @@ void copieNom(wchar_t* cible, const std::wstring& texte) {
   cible[n] = L'\0';
 }
 
+// The bytes a name may hold in a folder (255 on the usual file systems).
+std::size_t longueurMaxNom(const std::wstring& dossier) {
+  errno = 0;
+  const long n = ::pathconf(zylwin::nativePathUtf8(dossier.empty() ? std::wstring(L".") : dossier).c_str(), _PC_NAME_MAX);
+  return n > 0 ? static_cast<std::size_t>(std::min<long>(n, 4096)) : 255;
+}
+
 // A title as a file name: what a file system or a shell would choke on
-// becomes '_'.
-std::wstring nomDeFichier(const std::wstring& titre) {
+// becomes '_', and it is cut (between two characters) to at most `octets`
+// bytes of UTF-8, so that a long title from data never makes the file
+// name too long.
+std::wstring nomDeFichier(const std::wstring& titre, std::size_t octets) {
   std::wstring r;
+  std::size_t utilises = 0;
   for (wchar_t c : titre) {
-    r += (c < 0x20 || c == L'/' || c == L'\\' || c == L':' || c == L'*' || c == L'?' || c == L'"' || c == L'<' ||
-          c == L'>' || c == L'|')
-             ? L'_'
-             : c;
+    if (c < 0x20 || c == L'/' || c == L'\\' || c == L':' || c == L'*' || c == L'?' || c == L'"' || c == L'<' ||
+        c == L'>' || c == L'|')
+      c = L'_';
+    const auto point = static_cast<std::uint32_t>(c);
+    const std::size_t taille = point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+    if (utilises + taille > octets) break;
+    utilises += taille;
+    r += c;
   }
   if (r.empty() || r == L"." || r == L"..") r = L"Document";
   return r;
@@ -122,7 +150,14 @@ struct TPrinter::Travail {
   std::wstring titre;
 };
 
-TPrinter::TPrinter() : noms_(std::make_unique<TStringList>()), canvas_(std::make_unique<TCanvas>()) {}
+TPrinter::TPrinter() : noms_(std::make_unique<TStringList>()), canvas_(std::make_unique<TCanvas>()) {
+  // The canvas's font is the printer's from the start: a size in points set
+  // before BeginDoc prints at that size.
+  TFont* const police = canvas_->Font();
+  const int taille = police->Size();
+  police->SetPixelsPerInch(resolution);
+  police->SetSize(taille);
+}
 
 TPrinter::~TPrinter() {
   try {
@@ -270,11 +305,11 @@ void TPrinter::SetPrinter(const wchar_t* device, const wchar_t*, const wchar_t*,
 }
 
 int TPrinter::PageWidth() {
-  return job_ ? canvas_->DeviceCaps(HORZRES) : miseEnPage(courante().mode).fullRectPixels(resolution).width();
+  return job_ ? canvas_->DeviceCaps(HORZRES) : pagePixels(miseEnPage(courante().mode)).width();
 }
 
 int TPrinter::PageHeight() {
-  return job_ ? canvas_->DeviceCaps(VERTRES) : miseEnPage(courante().mode).fullRectPixels(resolution).height();
+  return job_ ? canvas_->DeviceCaps(VERTRES) : pagePixels(miseEnPage(courante().mode)).height();
 }
 
 void TPrinter::BeginDoc() {
@@ -298,7 +333,7 @@ void TPrinter::BeginDoc() {
   detail::Caracteristiques c;
   c.technologie = DT_RASPRINTER;
   c.dpiX = c.dpiY = resolution;
-  const QRect page = mise.fullRectPixels(resolution);
+  const QSize page = pagePixels(mise);
   c.largeurPhysique = c.largeur = page.width();
   c.hauteurPhysique = c.hauteur = page.height();
   detail::CanvasInterne::fixeSurface(*canvas_, std::make_unique<detail::SurfaceVecteur>(&travail->peintre, c));
@@ -350,7 +385,12 @@ void TPrinter::livre(Travail& travail) {
   }
   std::error_code erreur;
   std::filesystem::create_directories(std::filesystem::path(zylwin::nativePathUtf8(cible.dossier)), erreur);
-  const std::wstring base = zylwin::joinPath(cible.dossier, nomDeFichier(travail.titre) + L"_" + horodatage() + L"_");
+  // "_" + the time stamp + "_" + a number of up to 10 digits + ".pdf".
+  const std::wstring suffixe = L"_" + horodatage() + L"_";
+  const std::size_t reserve = suffixe.size() + 10 + 4;
+  const std::size_t place = longueurMaxNom(cible.dossier);
+  const std::wstring base =
+      zylwin::joinPath(cible.dossier, nomDeFichier(travail.titre, place > reserve ? place - reserve : 1) + suffixe);
   for (int n = 1;; ++n) {
     const std::wstring destination = base + std::to_wstring(n) + L".pdf";
     if (zylwin::GetFileAttributesW(destination) != zylwin::INVALID_FILE_ATTRIBUTES) continue;

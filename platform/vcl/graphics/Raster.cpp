@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace vcl::raster {
 
@@ -37,54 +39,90 @@ void Rasteriseur::vide(Ligne& courant) {
   courant.active = false;
 }
 
-void Rasteriseur::ligne(TPoint a, TPoint b, const Motif& motif) {
-  const int dx = std::abs(b.X - a.X);
-  const int dy = std::abs(b.Y - a.Y);
-  const int sx = b.X >= a.X ? 1 : -1;
-  const int sy = b.Y >= a.Y ? 1 : -1;
-  const int n = std::max(dx, dy);
-  // Whole line outside the clip: nothing to do (cheap test on the box).
-  const int minX = std::min(a.X, b.X), maxX = std::max(a.X, b.X);
-  const int minY = std::min(a.Y, b.Y), maxY = std::max(a.Y, b.Y);
-  if (maxX < clip_.Left || minX >= clip_.Right || maxY < clip_.Top || minY >= clip_.Bottom) return;
+namespace {
 
+// The pixel before step i of a Bresenham walk along the major axis, on the
+// minor axis: the offset k of the ideal line's rounding with the walk's
+// tie-break (the error goes above half a pixel), in closed form so that a
+// walk can start anywhere. grand > 0, petit <= grand, i < 2^32.
+// 2 × petit × i reaches 2^65: the sum is made on 128 bits.
+__extension__ using Entier128 = __int128;
+
+std::int64_t decalageMineur(std::int64_t grand, std::int64_t petit, std::int64_t i) {
+  const Entier128 numerateur = Entier128{2} * petit * i + grand - 1;
+  return static_cast<std::int64_t>(numerateur / (Entier128{2} * grand));
+}
+
+// The steps i in [0, n) whose major coordinate debut + pas × i lies in
+// [bas, haut): an empty range gives premier >= dernier.
+void pasDansLIntervalle(std::int64_t debut, int pas, std::int64_t n, std::int64_t bas, std::int64_t haut,
+                        std::int64_t& premier, std::int64_t& dernier) {
+  if (pas > 0) {
+    premier = bas - debut;
+    dernier = haut - debut;
+  } else {
+    premier = debut - (haut - 1);
+    dernier = debut - bas + 1;
+  }
+  premier = std::max<std::int64_t>(premier, 0);
+  dernier = std::min<std::int64_t>(dernier, n);
+}
+
+}  // namespace
+
+void Rasteriseur::ligne(TPoint a, TPoint b, const Motif& motif) {
+  // In 64 bits: coordinates near ±2^31 neither overflow nor wrap.
+  const std::int64_t ax = a.X, ay = a.Y, bx = b.X, by = b.Y;
+  const std::int64_t dx = ax < bx ? bx - ax : ax - bx;
+  const std::int64_t dy = ay < by ? by - ay : ay - by;
+  const int sx = bx >= ax ? 1 : -1;
+  const int sy = by >= ay ? 1 : -1;
+  const std::int64_t n = std::max(dx, dy);
+  if (n == 0) return;
+  // Whole line outside the clip: nothing to do (cheap test on the box).
+  if (std::max(ax, bx) < clip_.Left || std::min(ax, bx) >= clip_.Right || std::max(ay, by) < clip_.Top ||
+      std::min(ay, by) >= clip_.Bottom)
+    return;
+
+  // Only the steps whose major coordinate lies in the clip are walked; the
+  // minor one is checked per pixel. A line of 4 billion pixels costs the
+  // width of the clip.
+  const bool xMajeur = dx >= dy;
+  std::int64_t premier = 0, dernier = 0;
+  if (xMajeur)
+    pasDansLIntervalle(ax, sx, n, clip_.Left, clip_.Right, premier, dernier);
+  else
+    pasDansLIntervalle(ay, sy, n, clip_.Top, clip_.Bottom, premier, dernier);
+  if (premier >= dernier) return;
+
+  // The pattern runs from the first pixel of the line, clipped or not.
+  std::int64_t periode = 0;
+  for (const int longueur : motif) periode += std::max(longueur, 0);
+  const bool plein = motif.empty() || periode == 0;
   std::size_t segment = 0;
-  int resteSegment = motif.empty() ? 0 : motif[0];
+  std::int64_t resteSegment = plein ? 0 : std::max(motif[0], 0);
   auto allume = [&]() {
-    if (motif.empty()) return true;
+    if (plein) return true;
     while (resteSegment == 0) {
       segment = (segment + 1) % motif.size();
-      resteSegment = motif[segment];
+      resteSegment = std::max(motif[segment], 0);
     }
     --resteSegment;
     return segment % 2 == 0;
   };
+  for (std::int64_t saut = plein ? 0 : premier % periode; saut > 0; --saut) allume();
 
+  const std::int64_t grand = xMajeur ? dx : dy;
+  const std::int64_t petit = xMajeur ? dy : dx;
   Ligne courant;
-  int x = a.X, y = a.Y;
-  if (dx >= dy) {
-    // x-major: one pixel per column; the row follows the rounded ideal.
-    long erreur = 0;
-    for (int i = 0; i < n; ++i) {
-      if (allume()) accumule(courant, x, y);
-      x += sx;
-      erreur += 2L * dy;
-      if (erreur > dx) {
-        y += sy;
-        erreur -= 2L * dx;
-      }
-    }
-  } else {
-    long erreur = 0;
-    for (int i = 0; i < n; ++i) {
-      if (allume()) accumule(courant, x, y);
-      y += sy;
-      erreur += 2L * dx;
-      if (erreur > dy) {
-        x += sx;
-        erreur -= 2L * dy;
-      }
-    }
+  for (std::int64_t i = premier; i < dernier; ++i) {
+    const bool allumee = allume();
+    const std::int64_t majeur = (xMajeur ? ax : ay) + (xMajeur ? sx : sy) * i;
+    const std::int64_t mineur = (xMajeur ? ay : ax) + (xMajeur ? sy : sx) * decalageMineur(grand, petit, i);
+    const std::int64_t x = xMajeur ? majeur : mineur;
+    const std::int64_t y = xMajeur ? mineur : majeur;
+    if (!allumee || y < clip_.Top || y >= clip_.Bottom || x < clip_.Left || x >= clip_.Right) continue;
+    accumule(courant, static_cast<int>(x), static_cast<int>(y));
   }
   vide(courant);
 }
@@ -116,13 +154,18 @@ void Rasteriseur::polygone(const TPoint* points, int n, bool enroulement) {
       const int y0 = descend ? p.Y : q.Y;
       const int y1 = descend ? q.Y : p.Y;
       if (y < y0 || y >= y1) continue;
-      const double x = p.X + static_cast<double>(y - p.Y) * (q.X - p.X) / (q.Y - p.Y);
+      // In double: differences of coordinates near ±2^31 overflow an int.
+      const double x = p.X + (static_cast<double>(y) - p.Y) * (static_cast<double>(q.X) - p.X) /
+                                 (static_cast<double>(q.Y) - p.Y);
       croisements.push_back({x, descend ? 1 : -1});
     }
     std::sort(croisements.begin(), croisements.end(),
               [](const Croisement& a, const Croisement& b) { return a.x < b.x; });
     // Pixel x is inside when its centre x lies in [entree, sortie).
-    auto debut = [](double v) { return static_cast<int>(std::ceil(v)); };
+    auto debut = [](double v) {
+      return static_cast<int>(std::clamp(std::ceil(v), double(std::numeric_limits<int>::min()),
+                                         double(std::numeric_limits<int>::max())));
+    };
     if (!enroulement) {
       for (std::size_t i = 0; i + 1 < croisements.size(); i += 2) {
         run(y, debut(croisements[i].x), debut(croisements[i + 1].x));

@@ -3,12 +3,16 @@
 // clipping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppliTest.h"
 #include "vcl/graphics/Bitmap.h"
 #include "vcl/graphics/Canvas.h"
+#include "vcl/graphics/Raster.h"
 
 using namespace vcl;
 using vcl::test::motif;
@@ -58,6 +62,61 @@ TEST(Canvas, LineToLeavesOutItsEndPoint) {
     EXPECT_EQ(motif(canvas, 0, 0, 8, 4, clRed), c.attendu)
         << "(" << c.de.X << "," << c.de.Y << ") -> (" << c.a.X << "," << c.a.Y << ")";
     EXPECT_EQ(canvas->PenPos(), c.a);
+  }
+}
+
+// The pixels a line paints in a clip, as (x, y) sorted.
+std::vector<std::pair<int, int>> pixelsDeLigne(TRect clip, TPoint a, TPoint b, const raster::Motif& m = {}) {
+  struct Releve : raster::Puits {
+    std::vector<std::pair<int, int>> pixels;
+    void run(int y, int x0, int x1) override {
+      for (int x = x0; x < x1; ++x) pixels.emplace_back(x, y);
+    }
+  } releve;
+  raster::Rasteriseur(clip, releve).ligne(a, b, m);
+  std::sort(releve.pixels.begin(), releve.pixels.end());
+  return releve.pixels;
+}
+
+std::vector<std::pair<int, int>> dans(std::vector<std::pair<int, int>> pixels, TRect clip) {
+  std::erase_if(pixels, [&](auto const& p) {
+    return p.first < clip.Left || p.first >= clip.Right || p.second < clip.Top || p.second >= clip.Bottom;
+  });
+  return pixels;
+}
+
+// A line is clipped before it is walked: far ends cost nothing and near
+// ±2^31 nothing overflows; inside the clip it paints exactly the pixels of
+// the whole walk, dashes included.
+TEST(Raster, LignesCoupeesAvantDEtreParcourues) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const TRect clip(0, 0, 100, 80);
+  struct Cas {
+    const char* nom;
+    TPoint a, b;
+    std::size_t pixels;
+  } const cas[] = {
+      {"horizontale d'un bout à l'autre", {kMin, 5}, {kMax, 5}, 100},
+      {"verticale d'un bout à l'autre", {7, kMax}, {7, kMin}, 80},
+      {"diagonale lointaine", {-1000000000, -1000000000}, {1000000000, 1000000000}, 80},
+      {"des coins extrêmes", {kMin, kMin}, {kMax, kMax}, 80},
+      {"hors du cadre", {kMin, -5}, {kMax, -5}, 0},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(pixelsDeLigne(clip, c.a, c.b).size(), c.pixels) << c.nom;
+
+  // Against the same lines walked whole through a clip that holds them.
+  const TRect grand(-3000, -3000, 3000, 3000);
+  const raster::Motif tirets = {3, 2, 1, 2};
+  for (auto [a, b] : std::vector<std::pair<TPoint, TPoint>>{{{-2500, 3}, {2400, 61}},
+                                                             {{2400, 70}, {-2500, 1}},
+                                                             {{13, -2900}, {40, 2900}},
+                                                             {{90, 2900}, {1, -2900}},
+                                                             {{-700, -650}, {650, 700}}}) {
+    for (const raster::Motif& m : {raster::Motif{}, tirets}) {
+      EXPECT_EQ(pixelsDeLigne(clip, a, b, m), dans(pixelsDeLigne(grand, a, b, m), clip))
+          << a.X << "," << a.Y << " -> " << b.X << "," << b.Y << " motif " << m.size();
+    }
   }
 }
 

@@ -263,11 +263,31 @@ TEST_F(Fiches, MessageBoxesAreAnsweredThroughTheHook) {
   EXPECT_EQ(zylwin::MessageBoxW(nullptr, L"Fini", L"Info", zylwin::MB_OK), zylwin::IDOK);
 }
 
-TEST_F(Fiches, WithoutDisplayNorHookAMessageBoxIsLoggedAndAnswersItsFirstButton) {
+// Nobody to answer: the cancelling answer (Annuler, then Non, then
+// Abandonner), otherwise the only or default button; one line logged.
+TEST_F(Fiches, WithoutDisplayNorHookAMessageBoxGivesItsCancellingAnswer) {
+  struct Cas {
+    TMsgDlgButtons boutons;
+    int attendu;
+    const wchar_t* libelle;
+  } const cas[] = {
+      {mbYesNo, mrNo, L"Non"},
+      {mbYesNoCancel, mrCancel, L"Annuler"},
+      {mbOKCancel, mrCancel, L"Annuler"},
+      {mbAbortRetryIgnore, mrAbort, L"Abandonner"},
+      {TMsgDlgButtons{mbOK}, mrOk, L"OK"},
+      {TMsgDlgButtons{mbRetry, mbIgnore}, mrRetry, L"Réessayer"},
+  };
+  for (const Cas& c : cas) {
+    Journal journal;
+    EXPECT_EQ(MessageDlg(L"Continuer ?", mtConfirmation, c.boutons), c.attendu) << c.libelle;
+    ASSERT_EQ(journal.lignes.size(), 1U);
+    EXPECT_EQ(journal.lignes[0].second, L"Confirmation : Continuer ? (réponse : " + std::wstring(c.libelle) + L")");
+  }
   Journal journal;
-  EXPECT_EQ(MessageDlg(L"Continuer ?", mtConfirmation, mbYesNo), mrYes);
-  ASSERT_EQ(journal.lignes.size(), 1U);
-  EXPECT_EQ(journal.lignes[0].second, L"Confirmation : Continuer ?");
+  EXPECT_EQ(zylwin::MessageBoxW(nullptr, L"Écraser le fichier ?", L"Export", zylwin::MB_YESNO), zylwin::IDNO);
+  EXPECT_EQ(zylwin::MessageBoxW(nullptr, L"Fini", L"Info", zylwin::MB_OK | zylwin::MB_ICONINFORMATION), zylwin::IDOK);
+  EXPECT_EQ(zylwin::MessageBoxW(nullptr, L"Réessayer ?", L"Réseau", zylwin::MB_RETRYCANCEL), zylwin::IDCANCEL);
 }
 
 TEST_F(Fiches, APopupMenuDoesNotBlockAndItsItemsRunInsideTheGuard) {

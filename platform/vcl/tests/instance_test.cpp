@@ -4,12 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "vcl/testing/Fixture.h"
+#include "vcl/wingui/instance.h"
 #include "vcl/wingui/user.h"
 #include "zylwin/kernel.h"
 #include "zylwin/process.h"
@@ -45,6 +55,24 @@ int lanceSecond() {
   return second.codeSortie().value_or(-1);
 }
 
+// A client of the name's socket that never writes.
+int connecteMuet() {
+  std::string fichier;
+  for (const auto& e : std::filesystem::directory_iterator(zylwin::DossierNoms()))
+    if (e.path().extension() == ".sock") fichier = e.path().string();
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  if (fichier.empty() || fichier.size() >= sizeof a.sun_path) return -1;
+  std::memcpy(a.sun_path, fichier.c_str(), fichier.size() + 1);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (s < 0) return -1;
+  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS && errno != EAGAIN) {
+    ::close(s);
+    return -1;
+  }
+  return s;
+}
+
 class Instance : public test::TestVcl {
  protected:
   void SetUp() override { ASSERT_TRUE(zylwin::SetEnv(L"XDG_RUNTIME_DIR", dossier_.chemin().wstring())); }
@@ -78,6 +106,21 @@ TEST_F(Instance, TheSecondFindsAndRaisesTheFirstAndAKilledFirstFreesTheName) {
   EXPECT_TRUE(zylwin::SetForegroundWindow(h));
   EXPECT_TRUE(attendsSortie(premier, sortie, "ACTIVE", 2)) << sortie;
 
+  // Clients that connect and stay silent, more than the owner keeps: a
+  // second instance still finds and raises the first.
+  std::vector<std::unique_ptr<int, void (*)(int*)>> muets;
+  for (int i = 0; i < 24; ++i) {
+    const int fd = connecteMuet();
+    ASSERT_GE(fd, 0);
+    muets.emplace_back(new int(fd), [](int* f) {
+      ::close(*f);
+      delete f;
+    });
+  }
+  EXPECT_EQ(lanceSecond(), 1);
+  EXPECT_TRUE(attendsSortie(premier, sortie, "ACTIVE", 3)) << sortie;
+  muets.clear();
+
   // Killed without a chance to clean up, it frees the name at once.
   ASSERT_EQ(::kill(premier.pid(), SIGKILL), 0);
   ASSERT_EQ(premier.attends(30s), zylwin::Attente::Terminee);
@@ -91,6 +134,40 @@ TEST_F(Instance, TheSecondFindsAndRaisesTheFirstAndAKilledFirstFreesTheName) {
   ASSERT_TRUE(attendsSortie(nouveau, autreSortie, "PRET"));
   EXPECT_NE(zylwin::FindWindowW(L"TFenetreUnique", nullptr), nullptr);
   EXPECT_EQ(lanceSecond(), 1);
+}
+
+// Names of one process: two class names never share a file (names are
+// compared ignoring case only); a silent peer never hides the request of
+// the next, and Traite never waits.
+TEST_F(Instance, DistinctNamesAndSilentPeers) {
+  const std::wstring noms[] = {L"vcl::TFiche", L"vcl__TFiche", L"vcl..TFiche", L"vcl  TFiche", L"vcl::TFiché",
+                               std::wstring(300, L'x'), std::wstring(299, L'x') + L"y"};
+  std::vector<std::unique_ptr<zylwin::NomPartage>> pris;
+  for (const std::wstring& nom : noms) {
+    pris.push_back(zylwin::NomPartage::Prends(nom));
+    EXPECT_NE(pris.back(), nullptr) << zylwin::wideVersUtf8(nom).substr(0, 40);
+  }
+  EXPECT_EQ(zylwin::NomPartage::Prends(L"VCL::tfiche"), nullptr);
+  std::size_t fichiers = 0;
+  for (const auto& e : std::filesystem::directory_iterator(zylwin::DossierNoms())) {
+    if (e.path().extension() == ".sock") ++fichiers;
+    EXPECT_LT(e.path().string().size(), 108u);
+  }
+  EXPECT_EQ(fichiers, std::size(noms));
+  pris.clear();
+
+  auto nom = zylwin::NomPartage::Prends(L"TFenetreUnique");
+  ASSERT_NE(nom, nullptr);
+  const int muet = connecteMuet();
+  ASSERT_GE(muet, 0);
+  EXPECT_TRUE(nom->Traite().empty());
+  EXPECT_TRUE(nom->EnAttente());
+  EXPECT_TRUE(zylwin::EnvoieAuDetenteur(L"tfenetreunique", "raise"));
+  EXPECT_EQ(nom->Traite(), std::vector<std::string>{"raise"});
+  EXPECT_TRUE(nom->EnAttente());  // the silent one, until its time is up
+  ::close(muet);
+  EXPECT_TRUE(nom->Traite().empty());
+  EXPECT_FALSE(nom->EnAttente());
 }
 
 TEST_F(Instance, ClosingTheMainFormEndsRunAndTheFormsLeftAreFreedAtTheEnd) {

@@ -17,6 +17,7 @@
 #include "vcl/system/Strings.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Horloge.h"
+#include "zylwin/text.h"
 
 using namespace vcl;
 namespace fs = std::filesystem;
@@ -92,6 +93,10 @@ TEST_F(Impression, TwoPageA4JobGivesTwoA4PagesWithTheirTexts) {
   p.SetPrinterIndex(p.IndexOf(L"Quai 2"));
   p.SetTitle(L"Journal 12/03");
   p.SetCopies(1);
+  // The page before the job as during it: millimetres at 600 dpi, each side
+  // rounded to the nearest pixel.
+  EXPECT_EQ(p.PageWidth(), 4961);
+  EXPECT_EQ(p.PageHeight(), 7016);
   p.BeginDoc();
   EXPECT_TRUE(p.Printing());
   TCanvas* c = p.Canvas();
@@ -100,9 +105,9 @@ TEST_F(Impression, TwoPageA4JobGivesTwoA4PagesWithTheirTexts) {
   } caps[] = {{LOGPIXELSX, 600}, {LOGPIXELSY, 600}, {PHYSICALOFFSETX, 0}, {PHYSICALOFFSETY, 0},
               {TECHNOLOGY, DT_RASPRINTER}, {SHADEBLENDCAPS, 0}, {RASTERCAPS, 10889}};
   for (const auto& k : caps) EXPECT_EQ(c->DeviceCaps(k.index), k.valeur) << "index " << k.index;
-  // The paper at 600 dpi (Qt holds page sizes in whole points: 595 x 842).
-  EXPECT_NEAR(c->DeviceCaps(PHYSICALWIDTH), 4960, 3);
-  EXPECT_NEAR(c->DeviceCaps(PHYSICALHEIGHT), 7016, 3);
+  // The paper at 600 dpi: 210 x 297 mm.
+  EXPECT_EQ(c->DeviceCaps(PHYSICALWIDTH), 4961);
+  EXPECT_EQ(c->DeviceCaps(PHYSICALHEIGHT), 7016);
   EXPECT_EQ(c->DeviceCaps(HORZRES), c->DeviceCaps(PHYSICALWIDTH));
   EXPECT_EQ(c->DeviceCaps(VERTRES), c->DeviceCaps(PHYSICALHEIGHT));
   EXPECT_EQ(p.PageWidth(), c->DeviceCaps(HORZRES));
@@ -138,6 +143,40 @@ TEST_F(Impression, TwoPageA4JobGivesTwoA4PagesWithTheirTexts) {
   p.BeginDoc();
   p.EndDoc();
   EXPECT_TRUE(fs::exists(quai / "Journal 12_03_20240603140509_2.pdf"));
+}
+
+// A title from data, however long: the job is delivered under a name the
+// file system holds (cut between two characters), the text inside; a font
+// size set before the job prints at its point size.
+TEST_F(Impression, ALongAccentedTitleNeverLosesTheJob) {
+  zyl::test::HorlogeFixe horloge("2024-06-03 14:05:09");
+  std::wstring titre;
+  for (int i = 0; i < 100; ++i) titre += L"Éé/";
+  ASSERT_EQ(titre.size(), 300u);
+  TPrinter p;
+  p.SetPrinterIndex(p.IndexOf(L"Quai 2"));
+  p.SetTitle(titre);
+  TCanvas* c = p.Canvas();
+  c->Font()->SetName(L"Arial");
+  c->Font()->SetSize(10);
+  p.BeginDoc();
+  EXPECT_EQ(c->Font()->Size(), 10);
+  EXPECT_EQ(c->Font()->Height(), -83);
+  c->Brush()->SetStyle(bsClear);
+  c->TextOut(600, 600, L"Bordereau de départ");
+  p.EndDoc();
+
+  const std::vector<fs::path> fichiers = pdfs(quai);
+  ASSERT_EQ(fichiers.size(), 1u);
+  EXPECT_EQ(p.LastOutputFile(), zylwin::nomSystemeVersWide(fichiers[0].string()));
+  const std::string nom = fichiers[0].filename().string();
+  EXPECT_LE(nom.size(), 255u);
+  EXPECT_EQ(nom.rfind("\xC3\x89\xC3\xA9_\xC3\x89", 0), 0u) << nom;
+  EXPECT_NE(nom.find("_20240603140509_1.pdf"), std::string::npos) << nom;
+  EXPECT_EQ(spoolsRestants(), 0);
+  if (!popplerDisponible()) GTEST_SKIP() << "poppler-utils is not installed (scripts/setup installs it)";
+  const std::string texte = zyl::test::textePdf(fichiers[0]);
+  EXPECT_NE(texte.find("Bordereau de départ"), std::string::npos) << texte;
 }
 
 TEST_F(Impression, PaperFromTheDeviceModeAsTheReportDeviceEditsIt) {

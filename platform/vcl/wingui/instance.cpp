@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,17 +21,43 @@ namespace zylwin {
 
 namespace {
 
+// A peer that has not sent its request by then is dropped, and no more
+// than this many wait at once: a silent client never holds the owner up.
+constexpr auto kDelaiClient = std::chrono::seconds(2);
+constexpr std::size_t kClientsMax = 16;
+constexpr std::size_t kRequeteMax = 128;
+// Encoded names longer than this end with a digest, to fit a socket path.
+constexpr std::size_t kNomMax = 64;
+
 // File names keep letters (in lower case: names are compared ignoring
-// case, as window classes are), digits, '-' and '_'.
+// case, as window classes are), digits and '-'; every other byte of the
+// UTF-8 name, '_' included, becomes '_' and two hexadecimal digits, so
+// that two names (ignoring case) never share a file ("a::b" gives
+// "a_3a_3ab", "a__b" gives "a_5f_5fb").
 std::string nomDeFichier(const std::wstring& nom) {
-  std::string r;
-  for (wchar_t c : nom) {
+  std::wstring minuscules = nom;
+  for (wchar_t& c : minuscules)
     if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    const bool sur = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' ||
-                     c == L'_';
-    r += sur ? static_cast<char>(c) : '_';
+  static constexpr char hexa[] = "0123456789abcdef";
+  std::string r;
+  for (const char octet : wideVersUtf8(minuscules)) {
+    const auto o = static_cast<unsigned char>(octet);
+    if ((o >= 'a' && o <= 'z') || (o >= '0' && o <= '9') || o == '-') {
+      r += static_cast<char>(o);
+    } else {
+      r += '_';
+      r += hexa[o >> 4];
+      r += hexa[o & 0xF];
+    }
   }
-  return r.empty() ? std::string("_") : r;
+  if (r.empty()) return "_";
+  if (r.size() <= kNomMax) return r;
+  // FNV-1a over the whole encoded name, which stays distinct.
+  std::uint64_t empreinte = 0xcbf29ce484222325ULL;
+  for (const char c : r) empreinte = (empreinte ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  std::string fin = "~";
+  for (int i = 60; i >= 0; i -= 4) fin += hexa[(empreinte >> i) & 0xF];
+  return r.substr(0, kNomMax - fin.size()) + fin;
 }
 
 class Descripteur {
@@ -87,6 +115,12 @@ std::filesystem::path DossierNoms() {
   return dossier;
 }
 
+struct NomPartage::Client {
+  int fd;
+  std::string recu;
+  std::chrono::steady_clock::time_point limite;
+};
+
 NomPartage::NomPartage(std::wstring nom, int verrou, int ecoute, std::filesystem::path socket)
     : nom_(std::move(nom)), verrou_(verrou), ecoute_(ecoute), socket_(std::move(socket)) {}
 
@@ -114,29 +148,60 @@ std::unique_ptr<NomPartage> NomPartage::Prends(const std::wstring& nom) {
 }
 
 NomPartage::~NomPartage() {
+  for (const Client& c : clients_) ::close(c.fd);
   // The socket goes while the lock still guards it.
   ::unlink(socket_.c_str());
   ::close(ecoute_);
   ::close(verrou_);
 }
 
-std::optional<std::string> NomPartage::Accepte() {
-  Descripteur c(::accept4(ecoute_, nullptr, nullptr, SOCK_CLOEXEC));
-  if (c.get() < 0) return std::nullopt;
-  ucred pair{};
-  socklen_t taille = sizeof pair;
-  if (::getsockopt(c.get(), SOL_SOCKET, SO_PEERCRED, &pair, &taille) != 0 || pair.uid != ::getuid()) {
-    return std::string();
+std::vector<std::string> NomPartage::Traite() {
+  const auto maintenant = std::chrono::steady_clock::now();
+  // Every pending connection, never waiting.
+  for (;;) {
+    const int fd = ::accept4(ecoute_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) break;
+    ucred pair{};
+    socklen_t taille = sizeof pair;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &pair, &taille) != 0 || pair.uid != ::getuid()) {
+      ::close(fd);
+      continue;
+    }
+    if (clients_.size() == kClientsMax) {
+      ::close(clients_.front().fd);
+      clients_.erase(clients_.begin());
+    }
+    clients_.push_back({fd, {}, maintenant + kDelaiClient});
   }
-  // The peer writes its request as soon as it is connected.
-  pollfd p{c.get(), POLLIN, 0};
-  if (::poll(&p, 1, 500) <= 0) return std::string();
-  char tampon[128];
-  const ssize_t n = ::read(c.get(), tampon, sizeof tampon);
-  if (n <= 0) return std::string();
-  std::string requete(tampon, static_cast<std::size_t>(n));
-  if (const auto fin = requete.find('\n'); fin != std::string::npos) requete.erase(fin);
-  return requete;
+  // What each peer has sent so far: a whole line is a request; the end of
+  // the connection, a line too long or the time limit drops the peer.
+  std::vector<std::string> requetes;
+  for (auto c = clients_.begin(); c != clients_.end();) {
+    bool fini = false;
+    char tampon[kRequeteMax];
+    for (;;) {
+      const ssize_t n = ::recv(c->fd, tampon, sizeof tampon, 0);
+      if (n > 0) {
+        c->recu.append(tampon, static_cast<std::size_t>(n));
+        if (c->recu.find('\n') != std::string::npos || c->recu.size() > kRequeteMax) break;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      fini = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+      break;
+    }
+    if (const auto ligne = c->recu.find('\n'); ligne != std::string::npos) {
+      requetes.push_back(c->recu.substr(0, ligne));
+      fini = true;
+    }
+    if (fini || c->recu.size() > kRequeteMax || maintenant >= c->limite) {
+      ::close(c->fd);
+      c = clients_.erase(c);
+    } else {
+      ++c;
+    }
+  }
+  return requetes;
 }
 
 bool NomPrisAilleurs(const std::wstring& nom) {

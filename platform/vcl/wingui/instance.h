@@ -2,7 +2,8 @@
 // holds a name (the class of one of its top-level windows) can be found by
 // another and asked to come to the front.
 //
-// Names are compared ignoring case. A name is a per-user lock file plus a local socket, in
+// Names are compared ignoring case; two names that differ otherwise never
+// share a file. A name is a per-user lock file plus a local socket, in
 // $XDG_RUNTIME_DIR/zyl (else /tmp/zyl-<uid>), a folder that only the user
 // may enter. The lock is held for as long as the name is, so a process
 // that dies (even by SIGKILL) frees it at once; the socket only carries
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zylwin {
 
@@ -29,12 +31,20 @@ class NomPartage {
   const std::wstring& Nom() const { return nom_; }
   // The listening socket (non-blocking), to watch for requests.
   int Ecoute() const { return ecoute_; }
-  // Takes one pending connection and returns its request, or nothing when
-  // none is pending or the peer is another user.
-  std::optional<std::string> Accepte();
+  // Takes the pending connections and reads, never waiting, what their
+  // peers sent; returns the requests complete so far (a line each). Peers
+  // of another user are refused; one still silent after two seconds, or
+  // the oldest of more than 16 waiting, is dropped: a silent client never
+  // holds the owner's event loop up.
+  std::vector<std::string> Traite();
+  // Whether connections wait for the rest of their request (Traite should
+  // then be called again shortly).
+  bool EnAttente() const { return !clients_.empty(); }
 
  private:
+  struct Client;
   NomPartage(std::wstring nom, int verrou, int ecoute, std::filesystem::path socket);
+  std::vector<Client> clients_;
   std::wstring nom_;
   int verrou_;
   int ecoute_;

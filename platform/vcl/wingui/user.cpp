@@ -4,9 +4,11 @@
 #include <QCursor>
 #include <QRegion>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -466,15 +468,21 @@ void InscritFenetreNommee(TCustomForm* form) {
     if (tenu.nom) {
       AssureGui();
       tenu.veille = std::make_unique<QSocketNotifier>(tenu.nom->Ecoute(), QSocketNotifier::Read);
-      QObject::connect(tenu.veille.get(), &QSocketNotifier::activated, [classe] {
-        Garde([&classe] {
+      // Never waits on a peer: one that has not written yet is looked at
+      // again a little later, from the loop.
+      auto traite = std::make_shared<std::function<void()>>();
+      *traite = [classe, traite = std::weak_ptr<std::function<void()>>(traite)] {
+        Garde([&classe, &traite] {
           auto it = zylwin::nomsTenus().find(classe);
           if (it == zylwin::nomsTenus().end() || !it->second.nom) return;
-          while (const auto requete = it->second.nom->Accepte()) {
-            if (*requete == zylwin::kPremierPlan) zylwin::demandeRecue(classe);
-          }
+          for (const std::string& requete : it->second.nom->Traite())
+            if (requete == zylwin::kPremierPlan) zylwin::demandeRecue(classe);
+          it = zylwin::nomsTenus().find(classe);
+          if (it == zylwin::nomsTenus().end() || !it->second.nom || !it->second.nom->EnAttente()) return;
+          if (const auto suite = traite.lock()) QTimer::singleShot(50, it->second.veille.get(), [suite] { (*suite)(); });
         });
-      });
+      };
+      QObject::connect(tenu.veille.get(), &QSocketNotifier::activated, [traite] { (*traite)(); });
     }
   }
   zylwin::classesInscrites()[form] = classe;
