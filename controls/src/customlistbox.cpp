@@ -41,10 +41,8 @@ void SCustomListBox::RectIndex(int index, TRect& rect) const {
 
 int SCustomListBox::IndexAt(int, int y) const {
   if (lineHeight_ <= 0) return -1;
-  const int v = y + ScrollPosition() - 1;
-  // Floor division: a point on the content's first pixel row gives -1,
-  // which the selection ignores, as a point below the last row does.
-  return v >= 0 ? v / lineHeight_ : -1;
+  // Division toward zero: the content's first pixel row is the first row's.
+  return (y + ScrollPosition() - 1) / lineHeight_;
 }
 
 void SCustomListBox::FontChanged() {

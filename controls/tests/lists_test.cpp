@@ -8,7 +8,9 @@
 
 #include "Banc.h"
 #include "hurnet/colorlistbox.h"
+#include "hurnet/edit.h"
 #include "hurnet/listbox.h"
+#include "hurnet/popuplistbox.h"
 #include "hurnet/scrollbar.h"
 #include "vcl/forms/Clipboard.h"
 #include "vcl/graphics/Bitmap.h"
@@ -72,6 +74,8 @@ TEST_F(Listes, SingleSelectionFollowsTheClick) {
   EXPECT_EQ(selection(l), "5");
   test::Clic(l, 30, 100);  // below the last row: ignored
   EXPECT_EQ(l->ItemIndex(), -1);
+  test::Clic(l, 30, 4);  // the content's first pixel row
+  EXPECT_EQ(l->ItemIndex(), 0);
 }
 
 TEST_F(Listes, MultiSelectionByClickShiftCtrlEscapeAndA) {
@@ -232,6 +236,33 @@ TEST_F(Listes, TheColourListNamesItsColours) {
   // The black swatch of "Noir" (inside its black frame).
   EXPECT_EQ(test::Pixel(image, 4 + 10, 4 + 7), 0);
   test::EnregistrePng(l, ::testing::TempDir() + "/colorlistbox.png");
+}
+
+TEST_F(Listes, ThePopupListKeepsTheFocusWhereItWas) {
+  auto* e = place(new SEdit(fiche_.get()), 20, 20, 121, 21);
+  auto* p = new SPopupListBox(fiche_.get());
+  p->SetParent(fiche_.get());
+  p->SetBounds(100, 100, 121, 50);  // grows to MinHeight
+  EXPECT_EQ(p->Height(), 100);
+  p->SetMaxHeight(80);  // still held up by MinHeight
+  EXPECT_EQ(p->Height(), 100);
+  p->SetMinHeight(40);
+  p->SetMaxHeight(90);
+  p->SetMaxHeight(80);
+  EXPECT_EQ(p->Height(), 80);
+  p->SetBounds(100, 100, 121, 500);
+  EXPECT_EQ(p->Height(), 80);
+  for (const wchar_t* s : {L"Lyon", L"Nice", L"Paris"}) p->GetItems()->Add(s);
+  EXPECT_FALSE(p->Visible());
+  EXPECT_FALSE(p->TabStop());
+  montre();
+  e->SetFocus();
+  p->SetVisible(true);
+  test::Traite();
+  test::Clic(p, 30, ligne(1));
+  EXPECT_EQ(p->ItemIndex(), 1);
+  EXPECT_TRUE(e->Focused());
+  EXPECT_FALSE(p->Focused());
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+// SPopupListBox: the drop-down list with the list boxes' look.
+#pragma once
+
+#include "hurnet/custompopuplistbox.h"
+
+class SPopupListBox : public SCustomPopupListBox {
+ public:
+  explicit SPopupListBox(vcl::TComponent* owner);
+  ~SPopupListBox() override;
+};
