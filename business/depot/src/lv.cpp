@@ -2,13 +2,16 @@
 
 #include <sstream>
 
+#include "sql.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
 #include "zyl/bd/entiersql.h"
 #include "zyl/convert.h"
 #include "zyl/dossan/adressestatique.h"
 #include "zyl/dossan/fluxstatique.h"
 #include "zyl/dossan/tourneestatique.h"
 #include "zyl/except.h"
+#include "zyl/metier/ChargeListe.h"
 
 namespace zyl::dossan {
 
@@ -175,6 +178,65 @@ int lv::insert() {
   script += L"COMMIT;";
   base->ExecSQL(script);
   return 0;
+}
+
+namespace {
+
+std::wstring numeroSuivant(bd::Sgbd& base, wchar_t serie) {
+  auto const vue = base.OpenSQL(L"SELECT nextnumero('" + std::wstring(1, serie) + L"') AS numero;");
+  if (vue->NombreLignes() != 1) return {};
+  vue->Premier();
+  return vue->ValeurColonne(L"numero").Chaine();
+}
+
+}  // namespace
+
+std::wstring lv::nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base) { return numeroSuivant(*base, L'J'); }
+
+std::wstring lv::nextNumero(boost::shared_ptr<bd::Sgbd> const& base) { return numeroSuivant(*base, L'L'); }
+
+bool lv::numeroExiste(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numero) {
+  return base->OpenSQL(L"SELECT * FROM lv WHERE numero = " + sql::texte(*base, numero) + L";")->NombreLignes() > 0;
+}
+
+std::vector<boost::shared_ptr<lv>> lv::Cherche(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numero) {
+  return metier::ChargeListeTypee<lv>(base, L"SELECT * FROM vuelv WHERE numero = " + sql::texte(*base, numero) + L";",
+                                      nullptr);
+}
+
+std::set<std::wstring> lv::numerolot2numeros(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numerolot) {
+  return sql::textes(*base, L"SELECT numero FROM lv WHERE numerolot = " + sql::texte(*base, numerolot) + L";",
+                     L"numero");
+}
+
+std::set<int> lv::idsExpediteurEntreDeuxDates(boost::shared_ptr<bd::Sgbd> const& base, datetime const& debut,
+                                              datetime const& fin) {
+  std::set<int> resultat;
+  auto const vue = base->OpenSQL(L"SELECT DISTINCT idexpediteur FROM lv WHERE datecloture BETWEEN " + debut.PourSQL() +
+                                 L" AND " + fin.PourSQL() + L";");
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
+    resultat.insert(static_cast<int>(vue->ValeurColonne(L"idexpediteur").Entier()));
+  }
+  return resultat;
+}
+
+void lv::cloture(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numerolot, datetime date) {
+  base->ExecSQL(L"UPDATE lv SET datecloture = " + (date.EstNulle() ? std::wstring(L"NOW()") : date.PourSQL()) +
+                L" WHERE numerolot = " + sql::texte(*base, numerolot) + L";");
+}
+
+void lv::nouveaulotlv(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numerolot) {
+  base->ExecSQL(L"CALL nouveaulotlv(" + sql::texte(*base, numerolot) + L");");
+}
+
+bool commande::numeroLV(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& reference, std::wstring& numero) {
+  auto const vue = base->OpenSQL(
+      L"SELECT DISTINCT numero FROM lv WHERE id IN (SELECT idlv FROM commande WHERE reference = " +
+      sql::texte(*base, reference) + L");");
+  if (vue->NombreLignes() == 0) return false;
+  vue->Premier();
+  numero = vue->ValeurColonne(L"numero").Chaine();
+  return true;
 }
 
 }  // namespace zyl::dossan

@@ -4,6 +4,8 @@
 // fields of a loaded note.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <boost/make_shared.hpp>
 
 #include "zyl/bd/Sgbd.h"
@@ -134,6 +136,57 @@ TEST_F(LvCree, UnRefusAuCommitNeLaisseQueLesLignesFigees) {
   auto suivante = note();
   suivante->insert();
   EXPECT_NE(derniere(), "<null>");
+}
+
+TEST_F(LvCree, UnLotSeNumeroteSeFermeEtSAnnonce) {
+  std::wstring const lot = lv::nextNumeroLot(sgbd_);
+  ASSERT_FALSE(lot.empty());
+  EXPECT_NE(lv::nextNumeroLot(sgbd_), lot);
+  std::set<std::wstring> numeros;
+  for (std::wstring numero : {lv::nextNumero(sgbd_), std::wstring(L"N'°2")}) {
+    auto n = note();
+    n->set(L"numerolot", Variant(lot));
+    n->set(L"numero", Variant(numero));
+    n->set(L"reference", Variant(L"CDE-" + lot));
+    n->insert();
+    numeros.insert(numero);
+  }
+  EXPECT_EQ(lv::numerolot2numeros(sgbd_, lot), numeros);
+  EXPECT_TRUE(lv::numerolot2numeros(sgbd_, L"inconnu'").empty());
+  EXPECT_TRUE(lv::numeroExiste(sgbd_, L"N'°2"));
+  EXPECT_FALSE(lv::numeroExiste(sgbd_, L"n'°2"));
+  EXPECT_FALSE(lv::numeroExiste(sgbd_, L"N'°2 "));
+  auto const trouvees = lv::Cherche(sgbd_, L"N'°2");
+  ASSERT_EQ(trouvees.size(), 1u);
+  EXPECT_EQ(trouvees[0]->Label(), L"N'°2");
+  EXPECT_TRUE(trouvees[0]->champExiste(L"carbonation"));
+  EXPECT_TRUE(lv::Cherche(sgbd_, L"n'°2").empty());
+
+  std::wstring numero = L"inchangé";
+  EXPECT_FALSE(dossan::commande::numeroLV(sgbd_, L"CDE-inconnue'", numero));
+  EXPECT_EQ(numero, L"inchangé");
+  EXPECT_TRUE(dossan::commande::numeroLV(sgbd_, L"CDE-" + lot, numero));
+  EXPECT_EQ(numeros.count(numero), 1u);
+
+  std::string const lotSQL(lot.begin(), lot.end());
+  lv::cloture(sgbd_, lot, datetime::DateNulle());
+  EXPECT_EQ(valeur("SELECT count(DISTINCT datecloture) || '/' || bool_and(abs(extract(epoch FROM now() - datecloture)) < 600) "
+                   "FROM lv WHERE numerolot = '" + lotSQL + "'"),
+            "1/true");
+  datetime const debut(date(1, date::Fevrier, 2026), time(8, 0, 0));
+  datetime const fin(date(3, date::Fevrier, 2026), time(18, 30, 0));
+  lv::cloture(sgbd_, lot, fin);
+  EXPECT_EQ(valeur("SELECT string_agg(DISTINCT datecloture::text, ',') FROM lv WHERE numerolot = '" + lotSQL + "'"),
+            "2026-02-03 18:30:00");
+  EXPECT_EQ(lv::idsExpediteurEntreDeuxDates(sgbd_, debut, fin), std::set<int>{idexpediteur_});
+  EXPECT_TRUE(lv::idsExpediteurEntreDeuxDates(sgbd_, debut, datetime(date(3, date::Fevrier, 2026), time(18, 29, 59))).empty());
+  lv::cloture(sgbd_, lot, debut);
+  EXPECT_EQ(lv::idsExpediteurEntreDeuxDates(sgbd_, debut, fin), std::set<int>{idexpediteur_});
+  EXPECT_TRUE(lv::idsExpediteurEntreDeuxDates(sgbd_, datetime::DateNulle(), fin).empty());
+
+  lv::nouveaulotlv(sgbd_, lot);
+  EXPECT_EQ(valeur("SELECT nblv || ' ' || complet || ' ' || datecloture FROM lotcloture WHERE numerolot = '" + lotSQL + "'"),
+            "2 true 2026-02-01 08:00:00");
 }
 
 // The recording connection: the script as text.

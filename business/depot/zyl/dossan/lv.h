@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,32 @@ class lv : public metier::Objet {
   static std::wstring genereInsert(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& table,
                                    std::map<std::wstring, Variant> valeurs);
 
+  // Numbers, batches and closing. A batch is the notes sharing one
+  // "numerolot", drawn from the database counter 'J'; note numbers come
+  // from counter 'L'. Texts are escaped by the connection.
+  //
+  // A new batch or note number ("SELECT nextnumero('J'|'L') AS numero;"),
+  // or the empty text unless the database answers exactly one row.
+  static std::wstring nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base);
+  static std::wstring nextNumero(boost::shared_ptr<bd::Sgbd> const& base);
+  // A note has exactly this number.
+  static bool numeroExiste(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numero);
+  // The notes of exactly this number, loaded from "vuelv".
+  static std::vector<boost::shared_ptr<lv>> Cherche(boost::shared_ptr<bd::Sgbd> const& base,
+                                                    std::wstring const& numero);
+  // The note numbers of the batch, each once.
+  static std::set<std::wstring> numerolot2numeros(boost::shared_ptr<bd::Sgbd> const& base,
+                                                  std::wstring const& numerolot);
+  // The senders of the notes closed between both bounds, both included (a
+  // null bound matches nothing).
+  static std::set<int> idsExpediteurEntreDeuxDates(boost::shared_ptr<bd::Sgbd> const& base, datetime const& debut,
+                                                   datetime const& fin);
+  // Closes every note of the batch at that date, or at the server's time
+  // for the null date, whether open or closed already.
+  static void cloture(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numerolot, datetime date);
+  // Announces the complete batch to the database (CALL nouveaulotlv).
+  static void nouveaulotlv(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numerolot);
+
   // The parcel lines of a note being created, filled by its creator.
   std::vector<detailconteneur> detailconteneurs;
 
@@ -76,6 +103,17 @@ class lv : public metier::Objet {
   // The id of the frozen address of the fields prefix + reference, nom...,
   // stored in the field nomId unless it already holds one.
   void fixeAdresse(std::wstring const& nomId, std::wstring const& prefixe);
+};
+
+// Customer orders: the references that the note creation stores.
+class commande {
+ public:
+  commande() = delete;
+
+  // The number of a note carrying the reference (the first row the
+  // database gives when several do) into numero, and true; false with
+  // numero unchanged when none does.
+  static bool numeroLV(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& reference, std::wstring& numero);
 };
 
 }  // namespace zyl::dossan
