@@ -144,7 +144,10 @@ void etat::Charge(std::wstring const& fichier) {
   p->EndSection();
 
   // The list is read before the special bands, so that an operation of a
-  // page footer or a summary finds the shapes of its master band.
+  // page footer or a summary finds the shapes of its master band. A
+  // definition loaded again replaces the list: a report that reads its file
+  // twice would otherwise save twice its bands, and more at each reload.
+  bandes_.clear();
   for (int i = 0;; ++i) {
     std::wstring const section = L"Bande" + std::to_wstring(i);
     if (!p->SectionExists(section)) break;

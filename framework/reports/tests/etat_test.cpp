@@ -269,11 +269,16 @@ TEST_F(Definition, ListeDeBandesNumeroteeSansTrou) {
   EXPECT_EQ(relu.Bande(0).getNom(), L"Bande0");
   EXPECT_EQ(relu.Bande(1).getNom(), L"Bande1");
 
-  // Loading again reads into the bands in place and appends empty ones.
+  // Loading again gives the file's bands, once: saved and reloaded, the
+  // list does not grow.
   rapport.Charge(fichier);
-  ASSERT_EQ(rapport.NbrBandes(), 4);
+  ASSERT_EQ(rapport.NbrBandes(), 2);
+  EXPECT_DOUBLE_EQ(rapport.Bande(0).getHauteurEnMM(), 5);
   EXPECT_DOUBLE_EQ(rapport.Bande(1).getHauteurEnMM(), 6);
-  EXPECT_DOUBLE_EQ(rapport.Bande(3).getHauteurEnMM(), 0);
+  rapport.Sauve(versWide(chemin("resauve.xml")));
+  EtatTest recharge(versWide(chemin("resauve.xml")));
+  recharge.Charge(versWide(chemin("resauve.xml")));
+  EXPECT_EQ(recharge.NbrBandes(), 2);
 }
 
 TEST_F(Definition, BandeSansParamsOuSansFormes) {
