@@ -1,5 +1,7 @@
 #include "zyl/metier/Objet.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "zyl/bd/Sgbd.h"
@@ -204,18 +206,59 @@ void Objet::setValeur(std::wstring const& nom, std::wstring const& texte) {
   modifies.insert(nom);
 }
 
+std::vector<int> Objet::OrdreColonnes(bd::Vue const& vue) {
+  int const colonnes = vue.NombreColonnes();
+  std::vector<std::wstring> noms;
+  noms.reserve(static_cast<std::size_t>(std::max(colonnes, 0)));
+  std::vector<int> ordre;
+  ordre.reserve(noms.capacity());
+  for (int i = 0; i < colonnes; ++i) {
+    noms.push_back(vue.NomColonne(i));
+    ordre.push_back(i);
+  }
+  // Stable, so that of several columns bearing one name the first comes
+  // first and alone stays.
+  LessIgnoreCase const avant;
+  auto const nom = [&noms](int i) -> std::wstring const& { return noms[static_cast<std::size_t>(i)]; };
+  std::stable_sort(ordre.begin(), ordre.end(), [&](int a, int b) { return avant(nom(a), nom(b)); });
+  ordre.erase(std::unique(ordre.begin(), ordre.end(),
+                          [&](int a, int b) { return !avant(nom(a), nom(b)) && !avant(nom(b), nom(a)); }),
+              ordre.end());
+  return ordre;
+}
+
 void Objet::Charge(boost::shared_ptr<bd::Vue> vue) {
+  if (champs.empty()) {
+    Charge(*vue, OrdreColonnes(*vue));
+    return;
+  }
   // Where a name comes again (a join repeating "cle"), the first column of
   // that name gives the field: a joined table's key must never replace the
   // object's own, which a later Sauve would then update. Names compare as
-  // fields do, case ignored. An object without fields (the list loaders')
-  // needs no look back: a field already there was made by this row.
-  bool const sansChamps = champs.empty();
+  // fields do, case ignored.
   int const colonnes = vue->NombreColonnes();
   for (int i = 0; i < colonnes; ++i) {
     auto const [champ, cree] = champs.try_emplace(vue->NomColonne(i), CelluleDeVue{*vue, i});
-    if (cree || sansChamps || nomDejaLu(*vue, i, champ->first)) continue;
+    if (cree || nomDejaLu(*vue, i, champ->first)) continue;
     champ->second = vue->ValeurColonne(i);
+  }
+  FixeTypeReels();
+  CreeChampsCalcules();
+}
+
+void Objet::Charge(bd::Vue const& vue, std::vector<int> const& ordre) {
+  if (!champs.empty()) {
+    // Fields already there: the general case, which keeps them.
+    int const colonnes = vue.NombreColonnes();
+    for (int i = 0; i < colonnes; ++i) {
+      auto const [champ, cree] = champs.try_emplace(vue.NomColonne(i), CelluleDeVue{vue, i});
+      if (cree || nomDejaLu(vue, i, champ->first)) continue;
+      champ->second = vue.ValeurColonne(i);
+    }
+  } else {
+    // The columns arrive in field order, each name once: each field goes
+    // in at the end, without a search.
+    for (int const i : ordre) champs.emplace_hint(champs.end(), vue.NomColonne(i), vue.ValeurColonne(i));
   }
   FixeTypeReels();
   CreeChampsCalcules();

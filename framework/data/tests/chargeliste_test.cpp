@@ -121,5 +121,45 @@ TEST(ChargeListeTypee, GivesTheSameObjectsTyped) {
   }
 }
 
+// Shows its fields in their stored order.
+class Fiche : public metier::Objet {
+ public:
+  Fiche(boost::shared_ptr<bd::Sgbd> const& base, bool nouveau) : Objet(base, nouveau) {}
+  std::wstring Label() const override { return get(L"nom"); }
+  std::wstring NomType() const override { return L"fiche"; }
+  Textes ordre() const {
+    Textes noms;
+    for (auto const& [nom, valeur] : champs) noms.push_back(nom + L"=" + valeur.Chaine());
+    return noms;
+  }
+};
+
+TEST(ChargeListe, LoadedFieldsIgnoreCaseKeepNameOrderAndBelongToTheirObjectAlone) {
+  auto base = boost::shared_ptr<SgbdEnregistreur>(new SgbdEnregistreur);
+  base->repondeur([](std::wstring const&) {
+    // A join repeats "nom" in another case: the first column gives the field.
+    return boost::shared_ptr<bd::Vue>(new VueMemoire(
+        {L"Zone", L"nom", L"cle", L"NOM", L"estactif", L"Adresse"},
+        {{Variant(L"z1"), Variant(L"Nord"), Variant(1), Variant(L"autre"), Variant(1), Variant(L"a1")},
+         {Variant(L"z2"), Variant(L"Sud"), Variant(2), Variant(L"autre"), Variant(0), Variant(L"a2")}}));
+  });
+  auto const liste = metier::ChargeListeTypee<Fiche>(base, L"SELECT 1", nullptr);
+  ASSERT_EQ(liste.size(), 2u);
+  EXPECT_EQ(liste[0]->ordre(),
+            (Textes{L"Adresse=a1", L"cle=1", L"estactif=1", L"estinactif=0", L"nom=Nord", L"Zone=z1"}));
+  EXPECT_EQ(liste[1]->get(L"NOM"), Variant(L"Sud"));
+  EXPECT_EQ(liste[1]->get(L"zone"), Variant(L"z2"));
+  EXPECT_EQ(liste[1]->get(L"estinactif"), Variant(true));
+
+  liste[0]->set(L"ajout", Variant(L"x"));
+  liste[0]->set(L"Nom", Variant(L"Est"));
+  EXPECT_TRUE(liste[0]->champExiste(L"AJOUT"));
+  EXPECT_FALSE(liste[1]->champExiste(L"ajout"));
+  EXPECT_EQ(liste[0]->get(L"nom"), Variant(L"Est"));
+  EXPECT_EQ(liste[1]->get(L"nom"), Variant(L"Sud"));
+  EXPECT_EQ(liste[0]->ordre(), (Textes{L"Adresse=a1", L"ajout=x", L"cle=1", L"estactif=1", L"estinactif=0",
+                                        L"nom=Est", L"Zone=z1"}));
+}
+
 }  // namespace
 }  // namespace zyl::test

@@ -3,6 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <locale>
 #include <ostream>
 #include <sstream>
@@ -45,7 +48,11 @@ template <class Corps, Variant::Type type>
 class corpsDe : public variant {
  public:
   Variant::Type TypeReel() const override { return type; }
-  std::unique_ptr<variant> Copie() const override { return std::make_unique<Corps>(static_cast<Corps const&>(*this)); }
+  variant* CopieDans(void* place) const override { return ::new (place) Corps(static_cast<Corps const&>(*this)); }
+  variant* DeplaceDans(void* place) noexcept override {
+    static_assert(std::is_nothrow_move_constructible_v<Corps>, "a body moves without failing");
+    return ::new (place) Corps(std::move(static_cast<Corps&>(*this)));
+  }
   bool EstNonNul() const override { return type != Variant::tNul; }
   std::wstring Imprime() const override { return Chaine(); }
 };
@@ -206,17 +213,19 @@ class variantFlottant final : public corpsDe<variantFlottant, Variant::tFlottant
 
 class variantDate final : public corpsDe<variantDate, Variant::tDate> {
  public:
-  explicit variantDate(datetime const& valeur) : valeur(valeur) {}
+  explicit variantDate(datetime const& valeur) : date(std::make_unique<datetime>(valeur)) {}
+  variantDate(variantDate const& autre) : corpsDe(autre), date(std::make_unique<datetime>(*autre.date)) {}
+  variantDate(variantDate&&) noexcept = default;
 
-  std::wstring Chaine() const override { return valeur.ToString(); }
+  std::wstring Chaine() const override { return date->ToString(); }
   long long Entier() const override { impossible(kEntier, kDate); }
   double Flottant() const override { impossible(kFlottant, kDate); }
   money Monnaie() const override { impossible(kMonnaie, kDate); }
-  datetime DateTime() const override { return valeur; }
-  bool Booleen() const override { return !valeur.EstNulle(); }
-  std::wstring SQL() const override { return valeur.PourSQL(); }
+  datetime DateTime() const override { return *date; }
+  bool Booleen() const override { return !date->EstNulle(); }
+  std::wstring SQL() const override { return date->PourSQL(); }
   ValeurPhysique Valeur(std::wstring const&, int) const override { impossible(kValeur, kDateMaj); }
-  bool EstVide() const override { return valeur.EstNulle(); }
+  bool EstVide() const override { return date->EstNulle(); }
   bool EstChaine() const override { return true; }
   bool EstEntier() const override { return true; }
   bool EstFlottant() const override { return true; }
@@ -226,7 +235,9 @@ class variantDate final : public corpsDe<variantDate, Variant::tDate> {
   variant& Accumule(Variant const&) override { throw L"non implémenté"; }
 
  private:
-  datetime valeur;
+  // A date-time is too large for the value's room; dates are few in a row.
+  // Never null.
+  std::unique_ptr<datetime> date;
 };
 
 class variantBooleen final : public corpsDe<variantBooleen, Variant::tBooleen> {
@@ -296,27 +307,55 @@ class variantMonnaie final : public corpsDe<variantMonnaie, Variant::tMonnaie> {
 
 }  // namespace
 
-Variant::Variant() : corps(std::make_unique<variantNull>()) {}
-Variant::Variant(Variant const& autre) : gere_flux(), corps(autre.corps->Copie()) {}
-Variant::Variant(long long valeur) : corps(std::make_unique<variantEntier>(valeur)) {}
-Variant::Variant(long valeur) : corps(std::make_unique<variantEntier>(valeur)) {}
-Variant::Variant(int valeur) : corps(std::make_unique<variantEntier>(valeur)) {}
-Variant::Variant(bool valeur) : corps(std::make_unique<variantBooleen>(valeur)) {}
-Variant::Variant(std::wstring const& texte) : corps(std::make_unique<variantChaine>(texte)) {}
-Variant::Variant(wchar_t const* texte)
-    : corps(std::make_unique<variantChaine>(texte != nullptr ? std::wstring(texte) : std::wstring())) {}
-Variant::Variant(double valeur) : corps(std::make_unique<variantFlottant>(valeur)) {}
-Variant::Variant(datetime const& valeur) : corps(std::make_unique<variantDate>(valeur)) {}
-Variant::Variant(money const& valeur) : corps(std::make_unique<variantMonnaie>(valeur)) {}
-Variant::~Variant() = default;
+template <class Corps, class... Arguments>
+void Variant::pose(Arguments&&... arguments) {
+  static_assert(sizeof(Corps) <= tailleCorps && alignof(Corps) <= alignof(std::max_align_t),
+                "every body fits in the value");
+  corps = ::new (static_cast<void*>(stockage)) Corps(std::forward<Arguments>(arguments)...);
+}
+
+Variant::Variant() { pose<variantNull>(); }
+Variant::Variant(Variant const& autre) : gere_flux() { corps = autre.corps->CopieDans(stockage); }
+Variant::Variant(Variant&& autre) noexcept : gere_flux() {
+  corps = autre.corps->DeplaceDans(stockage);
+  autre.corps->~variant();
+  autre.pose<variantNull>();
+}
+Variant::Variant(long long valeur) { pose<variantEntier>(valeur); }
+Variant::Variant(long valeur) { pose<variantEntier>(valeur); }
+Variant::Variant(int valeur) { pose<variantEntier>(valeur); }
+Variant::Variant(bool valeur) { pose<variantBooleen>(valeur); }
+Variant::Variant(std::wstring const& texte) { pose<variantChaine>(texte); }
+Variant::Variant(wchar_t const* texte) {
+  pose<variantChaine>(texte != nullptr ? std::wstring(texte) : std::wstring());
+}
+Variant::Variant(double valeur) { pose<variantFlottant>(valeur); }
+Variant::Variant(datetime const& valeur) { pose<variantDate>(valeur); }
+Variant::Variant(money const& valeur) { pose<variantMonnaie>(valeur); }
+Variant::~Variant() { corps->~variant(); }
+
+void Variant::echange(Variant& autre) noexcept {
+  if (this == &autre) return;
+  alignas(std::max_align_t) unsigned char tampon[tailleCorps];
+  variant* const transit = corps->DeplaceDans(tampon);
+  corps->~variant();
+  corps = autre.corps->DeplaceDans(stockage);
+  autre.corps->~variant();
+  autre.corps = transit->DeplaceDans(autre.stockage);
+  transit->~variant();
+}
 
 Variant& Variant::operator=(Variant const& autre) {
-  if (this != &autre) corps = autre.corps->Copie();
+  if (this != &autre) {
+    // The copy is complete before the old value goes.
+    Variant copie(autre);
+    echange(copie);
+  }
   return *this;
 }
 
 Variant& Variant::operator=(Variant&& autre) noexcept {
-  corps.swap(autre.corps);
+  echange(autre);
   return *this;
 }
 
@@ -349,32 +388,31 @@ bool Variant::EstDate() const { return corps->EstDate(); }
 
 void Variant::Convertit(Type type) {
   if (TypeReel() == type) return;
-  // The new body is complete before the old one goes.
-  std::unique_ptr<variant> nouveau;
+  // The new value is complete before the old one goes.
+  Variant nouveau;
   switch (type) {
     case tChaine:
-      nouveau = std::make_unique<variantChaine>(corps->Chaine());
+      nouveau = Variant(corps->Chaine());
       break;
     case tEntier:
-      nouveau = std::make_unique<variantEntier>(corps->Entier());
+      nouveau = Variant(corps->Entier());
       break;
     case tFlottant:
-      nouveau = std::make_unique<variantFlottant>(corps->Flottant());
+      nouveau = Variant(corps->Flottant());
       break;
     case tDate:
-      nouveau = std::make_unique<variantDate>(corps->DateTime());
+      nouveau = Variant(corps->DateTime());
       break;
     case tBooleen:
-      nouveau = std::make_unique<variantBooleen>(corps->Booleen());
+      nouveau = Variant(corps->Booleen());
       break;
     case tMonnaie:
-      nouveau = std::make_unique<variantMonnaie>(corps->Monnaie());
+      nouveau = Variant(corps->Monnaie());
       break;
     default:
-      nouveau = std::make_unique<variantNull>();
       break;
   }
-  corps = std::move(nouveau);
+  echange(nouveau);
 }
 
 Variant& Variant::operator+=(Variant const& autre) {

@@ -425,6 +425,32 @@ TEST(Variant, CopiesEtAffectations) {
   EXPECT_EQ(&Variant::VARNUL(), &Variant::VARNUL());
 }
 
+// Values keep their bodies inside themselves: moving, exchanging and
+// copying every kind must carry the value whole and leave the source sound.
+TEST(Variant, DeplacementsDeChaqueSorte) {
+  zyl::datetime const jour(std::wstring(L"14/12/2026 08:30:00"));
+  std::vector<Variant> const valeurs{Variant(),          Variant(std::wstring(200, L'é')), Variant(42LL),
+                                     Variant(2.5),       Variant(jour),                    Variant(true),
+                                     Variant(zyl::money(1234))};
+  for (Variant const& valeur : valeurs) {
+    SCOPED_TRACE(valeur.SQL());
+    Variant source(valeur);
+    Variant pris(std::move(source));
+    EXPECT_EQ(pris.SQL(), valeur.SQL());
+    EXPECT_EQ(pris.TypeReel(), valeur.TypeReel());
+    EXPECT_EQ(source.TypeReel(), Variant::tNul);
+
+    Variant autre(L"autre");
+    autre = std::move(pris);
+    EXPECT_EQ(autre.SQL(), valeur.SQL());
+    EXPECT_EQ(pris.Chaine(), L"autre");
+
+    std::vector<Variant> rangee;
+    for (int i = 0; i < 20; ++i) rangee.push_back(autre);
+    for (Variant const& v : rangee) EXPECT_EQ(v.SQL(), valeur.SQL());
+  }
+}
+
 TEST(Variant, ChaineCResteValable) {
   Variant v(42);
   wchar_t const* c = v.ChaineC();

@@ -35,6 +35,7 @@
 // the integer 1, the text «1» and true are equal; null equals the empty text.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,8 @@ class Variant : public gere_flux {
   // The null value.
   Variant();
   Variant(Variant const& autre);
+  // Takes the other's value; the other becomes null.
+  Variant(Variant&& autre) noexcept;
   // Integers.
   Variant(long long valeur);
   Variant(long valeur);
@@ -138,9 +141,21 @@ class Variant : public gere_flux {
   // Not supported: throws the narrow C string "Non implémenté".
   std::wistream& FromStream(std::wistream& flux) override;
 
+  // The room a body has inside the value.
+  static constexpr std::size_t tailleCorps = 40;
+
  private:
-  // Never null.
-  std::unique_ptr<variant> corps;
+  // Builds a body of that class in the value's own room.
+  template <class Corps, class... Arguments>
+  void pose(Arguments&&... arguments);
+  // Exchanges the two bodies.
+  void echange(Variant& autre) noexcept;
+
+  // The body lives inside the value, so a number, a boolean, money or a
+  // text costs no block of its own: lists of business objects hold
+  // hundreds of thousands of values. Never null; points into stockage.
+  variant* corps;
+  alignas(std::max_align_t) unsigned char stockage[tailleCorps];
   // The storage behind ChaineC(), made by its first call, so that the
   // values that never need it (nearly all) stay small.
   mutable std::unique_ptr<std::wstring> chaineC;
@@ -160,8 +175,10 @@ class variant {
   virtual bool Booleen() const = 0;
   virtual std::wstring SQL() const = 0;
   virtual std::wstring Imprime() const = 0;
-  // A new body of the same kind holding a copy of the value.
-  virtual std::unique_ptr<variant> Copie() const = 0;
+  // A body of the same kind built at the place (room for
+  // Variant::tailleCorps bytes), holding a copy of the value, or taking it.
+  virtual variant* CopieDans(void* place) const = 0;
+  virtual variant* DeplaceDans(void* place) noexcept = 0;
   virtual ValeurPhysique Valeur(std::wstring const& unite, int decimales) const = 0;
   virtual ~variant();
   // No data held (the negation of DonneesPresentes).

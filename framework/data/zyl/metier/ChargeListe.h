@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "zyl/bd/Sgbd.h"
@@ -49,10 +50,20 @@ ListeObjets ChargeListe(boost::shared_ptr<bd::Sgbd> base, std::wstring sql, obse
     utils::chrono const chrono(&log::debug, L"Chargement des objets métiers (" + std::to_wstring(n) + L")");
     double const pas = n != 0 ? 50.0 / n : 0.0;
     if (n > 0) resultat.reserve(static_cast<std::size_t>(n));
+    // Every row has the columns of the first: their field order is worked
+    // out once.
+    std::vector<int> const ordre = Objet::OrdreColonnes(*vue);
     int i = 0;
     for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
-      boost::shared_ptr<Objet> objet(new T(base, false));
-      objet->Charge(vue);
+      boost::shared_ptr<Objet> objet;
+      if constexpr (std::is_constructible_v<T, boost::shared_ptr<bd::Sgbd> const&, bool>) {
+        // One block for the object and its count.
+        objet = boost::make_shared<T>(base, false);
+      } else {
+        // A class that lets only its friends build it.
+        objet.reset(new T(base, false));
+      }
+      objet->Charge(*vue, ordre);
       resultat.push_back(std::move(objet));
       if (obs) obs->Avancement(static_cast<int>(i * pas + 50.0));
       ++i;

@@ -41,7 +41,9 @@ namespace zyl::metier {
 
 class Objet : private non_copiable {
  public:
-  // Field values by name, case ignored.
+  // Field values by name, case ignored, in name order. A reference to a
+  // field's value stays valid while other fields are added (classes copy
+  // one field into another with champs[a] = champs[b]).
   using Champs = std::map<std::wstring, Variant, LessIgnoreCase>;
   using NomsModifies = std::set<std::wstring, LessIgnoreCase>;
 
@@ -124,6 +126,12 @@ class Objet : private non_copiable {
   // Where several columns bear one name (case ignored), the first gives the
   // field.
   void Charge(boost::shared_ptr<bd::Vue> vue);
+  // The columns of a view in field order: their numbers sorted by name,
+  // case ignored, each name once (its first column). The same for every
+  // row of one result, so a list loader computes it once.
+  static std::vector<int> OrdreColonnes(bd::Vue const& vue);
+  // Charge with the view's OrdreColonnes computed beforehand.
+  void Charge(bd::Vue const& vue, std::vector<int> const& ordre);
   // Reads the row through the class's hooks and saves the object in the
   // importer's transaction.
   void Importe(bd::Vue* vue);
