@@ -228,27 +228,16 @@ std::vector<int> Objet::OrdreColonnes(bd::Vue const& vue) {
 }
 
 void Objet::Charge(boost::shared_ptr<bd::Vue> vue) {
-  if (champs.empty()) {
-    Charge(*vue, OrdreColonnes(*vue));
-    return;
-  }
-  // Where a name comes again (a join repeating "cle"), the first column of
-  // that name gives the field: a joined table's key must never replace the
-  // object's own, which a later Sauve would then update. Names compare as
-  // fields do, case ignored.
-  int const colonnes = vue->NombreColonnes();
-  for (int i = 0; i < colonnes; ++i) {
-    auto const [champ, cree] = champs.try_emplace(vue->NomColonne(i), CelluleDeVue{*vue, i});
-    if (cree || nomDejaLu(*vue, i, champ->first)) continue;
-    champ->second = vue->ValeurColonne(i);
-  }
-  FixeTypeReels();
-  CreeChampsCalcules();
+  // An object with fields takes the general way, which needs no order.
+  Charge(*vue, champs.empty() ? OrdreColonnes(*vue) : std::vector<int>());
 }
 
 void Objet::Charge(bd::Vue const& vue, std::vector<int> const& ordre) {
   if (!champs.empty()) {
-    // Fields already there: the general case, which keeps them.
+    // Fields already there are kept. Where a name comes again (a join
+    // repeating "cle"), the first column of that name gives the field: a
+    // joined table's key must never replace the object's own, which a later
+    // Sauve would then update. Names compare as fields do, case ignored.
     int const colonnes = vue.NombreColonnes();
     for (int i = 0; i < colonnes; ++i) {
       auto const [champ, cree] = champs.try_emplace(vue.NomColonne(i), CelluleDeVue{vue, i});
