@@ -61,12 +61,12 @@ class Listes : public AvecChargeur<Listes> {
 };
 
 TEST_F(Listes, NotesInProgressByCriterion) {
-  int const dupont = note("JEAN DUPONT", "R-1", "75011");
+  int const dupont = note("JEAN DUPONT", "REF-1", "75011");
   int const martin = note("Martin", "DUP_2", "69750", "Express");
   int const futur = note("Futur", "F", "75002", "Enlèvement", "now() + interval '1 day'");
-  int const fermee = note("Dupont fermé", "R-3", "75003");
+  int const fermee = note("Dupont fermé", "REF-3", "75003");
   execute("UPDATE lv SET datecloture = now() WHERE id = " + std::to_string(fermee));
-  note("Dupont étranger", "R-4", "75004", "Messagerie", "DEFAULT", autre_);
+  note("Dupont étranger", "REF-4", "75004", "Messagerie", "DEFAULT", autre_);
   auto const s = [](int id) { return std::to_string(id); };
 
   EXPECT_EQ(ids(enCours(L"", L"", L"")), s(dupont) + "," + s(martin) + "," + s(futur));
@@ -161,7 +161,7 @@ class Recherche : public AvecChargeur<Recherche> {
       return creeNote(connexion(), n);
     };
     NoteDeTest const dupont{.expediteurNom = "Siège Lyon", .destinataireNom = "Dupont SA",
-                            .destinataireReference = "D-75", .codePostal = "75011", .ville = "PARIS",
+                            .destinataireReference = "DST-75", .codePostal = "75011", .ville = "PARIS",
                             .colis = {{1500, "Textile", ""}}};
     NoteDeTest avecCommande = dupont;
     avecCommande.references = {"CMD-100"};

@@ -121,20 +121,26 @@ boost::shared_ptr<zyl::bd::Sgbd> connexion(zyl::test::BaseDeTest const& base) {
   return sgbd;
 }
 
-// Reports, beside the time, what one loaded object costs.
-void BM_ChargeListe(benchmark::State& etat) {
+// The connection of a benchmark, or null when the benchmark is skipped
+// (no server, no connector), with the reason given to it.
+boost::shared_ptr<zyl::bd::Sgbd> connexionOuAbandon(benchmark::State& etat) {
   Donnees& d = donnees();
   if (!d.base) {
     etat.SkipWithError(("no test server: " + d.erreur).c_str());
-    return;
+    return nullptr;
   }
-  boost::shared_ptr<zyl::bd::Sgbd> sgbd;
   try {
-    sgbd = connexion(*d.base);
+    return connexion(*d.base);
   } catch (zyl::except::ZYLException const& e) {
     etat.SkipWithError(zyl::toUtf8(std::wstring(e.getTitre()) + L" : " + e.getMessage()).c_str());
-    return;
+    return nullptr;
   }
+}
+
+// Reports, beside the time, what one loaded object costs.
+void BM_ChargeListe(benchmark::State& etat) {
+  boost::shared_ptr<zyl::bd::Sgbd> const sgbd = connexionOuAbandon(etat);
+  if (!sgbd) return;
   long long const lignes = etat.range(0);
   std::wstring const sql = zyl::toUtf16(requete(lignes));
   // A first loading, not timed, gives the process the memory later ones
@@ -169,18 +175,8 @@ BENCHMARK(BM_ChargeListe)->Arg(nombreLignesMax)->Unit(benchmark::kMillisecond)->
 
 // The time to free a list of loaded objects.
 void BM_LiberationListe(benchmark::State& etat) {
-  Donnees& d = donnees();
-  if (!d.base) {
-    etat.SkipWithError(("no test server: " + d.erreur).c_str());
-    return;
-  }
-  boost::shared_ptr<zyl::bd::Sgbd> sgbd;
-  try {
-    sgbd = connexion(*d.base);
-  } catch (zyl::except::ZYLException const& e) {
-    etat.SkipWithError(zyl::toUtf8(std::wstring(e.getTitre()) + L" : " + e.getMessage()).c_str());
-    return;
-  }
+  boost::shared_ptr<zyl::bd::Sgbd> const sgbd = connexionOuAbandon(etat);
+  if (!sgbd) return;
   long long const lignes = etat.range(0);
   std::wstring const sql = zyl::toUtf16(requete(lignes));
   zyl::metier::ChargeListe<Adresse>(sgbd, sql, nullptr);
@@ -198,18 +194,8 @@ void BM_LiberationListe(benchmark::State& etat) {
 BENCHMARK(BM_LiberationListe)->Arg(nombreLignes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LectureVue(benchmark::State& etat) {
-  Donnees& d = donnees();
-  if (!d.base) {
-    etat.SkipWithError(("no test server: " + d.erreur).c_str());
-    return;
-  }
-  boost::shared_ptr<zyl::bd::Sgbd> sgbd;
-  try {
-    sgbd = connexion(*d.base);
-  } catch (zyl::except::ZYLException const& e) {
-    etat.SkipWithError(zyl::toUtf8(std::wstring(e.getTitre()) + L" : " + e.getMessage()).c_str());
-    return;
-  }
+  boost::shared_ptr<zyl::bd::Sgbd> const sgbd = connexionOuAbandon(etat);
+  if (!sgbd) return;
   std::wstring const sql = zyl::toUtf16(requete(nombreLignes));
   for (auto _ : etat) {
     boost::shared_ptr<zyl::bd::Vue> const vue = sgbd->OpenSQL(sql);
