@@ -8,6 +8,9 @@ from the folder at every request, so a test changes it between requests:
 
   DOSSIER/statut   the HTTP status (default 200)
   DOSSIER/corps    the body, sent as it is (default: empty)
+  DOSSIER/corps.T  the body of the answers to searches of type T (the
+                   request's "type" parameter: municipality, street...),
+                   before DOSSIER/corps
   DOSSIER/muet     when this file exists, the request is never answered: the
                    connection stays open until the client gives up
 
@@ -25,6 +28,7 @@ import signal
 import sys
 import threading
 import time
+import urllib.parse
 
 
 def suit_le_parent():
@@ -72,7 +76,8 @@ def main():
                 self.close_connection = True
                 return
             statut = int((lit("statut") or b"200").strip() or b"200")
-            corps = lit("corps") or b""
+            genre = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get("type", [""])[0]
+            corps = (genre and lit("corps." + os.path.basename(genre))) or lit("corps") or b""
             self.send_response(statut)
             self.send_header("Content-Type", "application/json; charset=utf-8")
             self.send_header("Content-Length", str(len(corps)))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "zyl/except.h"
 
@@ -45,6 +46,17 @@ std::optional<double> nombreCellule(std::wstring const& cellule) {
   auto const [reste, erreur] = std::from_chars(debut, fin, valeur, std::chars_format::general);
   if (erreur != std::errc() || reste != fin || !std::isfinite(valeur)) refuse(cellule);
   return valeur;
+}
+
+int grammesCellule(std::wstring const& cellule) {
+  std::optional<double> const kg = nombreCellule(cellule);
+  if (!kg) return 0;
+  double const grammes = std::trunc(std::round(*kg * 1000.0 * 1e6) / 1e6 + 0.5);
+  if (!(grammes >= static_cast<double>(std::numeric_limits<int>::min()) &&
+        grammes <= static_cast<double>(std::numeric_limits<int>::max()))) {
+    throw except::ZYLException(L"Erreur à l'importation", L"Poids hors limites : " + cellule, L"");
+  }
+  return static_cast<int>(grammes);
 }
 
 }  // namespace zyl

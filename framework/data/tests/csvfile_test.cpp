@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "LecturePython.h"
+#include "zyl/test/LecturePython.h"
 #include "zyl/test/Soutien.h"
 #include "zyl/CSV.h"
 #include "zyl/except.h"

@@ -49,4 +49,28 @@ TEST(NombreCellule, RefuseLeReste) {
   }
 }
 
+// Kilograms to grams: half a gram rounds up, a product that the binary
+// fraction leaves a hair under a whole gram keeps it, and no weight can
+// overflow the count of grams.
+TEST(NombreCellule, PoidsEnGrammes) {
+  struct Cas {
+    std::wstring cellule;
+    int grammes;
+  };
+  std::vector<Cas> const cas = {
+      {L"2.3456", 2346}, {L"2.0004", 2000}, {L"12,5", 12500}, {L"12.5", 12500}, {L"", 0},
+      {L"1.005", 1005},  {L"0.0005", 1},    {L"0.0004", 0},   {L"-1.5", -1499}, {L"2147483.647", 2147483647},
+  };
+  for (auto const& c : cas) EXPECT_EQ(zyl::grammesCellule(c.cellule), c.grammes) << std::string(c.cellule.begin(), c.cellule.end());
+  for (std::wstring const t : {L"2147483.648", L"1e12", L"-1e12"}) {
+    try {
+      zyl::grammesCellule(t);
+      ADD_FAILURE() << "accepted: " << std::string(t.begin(), t.end());
+    } catch (zyl::except::ZYLException const& e) {
+      EXPECT_EQ(std::wstring(e.getMessage()), L"Poids hors limites : " + t);
+    }
+  }
+  EXPECT_THROW(zyl::grammesCellule(L"12,5 kg"), zyl::except::ZYLException);
+}
+
 }  // namespace

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "LecturePython.h"
+#include "zyl/test/LecturePython.h"
 #include "zyl/test/Soutien.h"
 #include "zyl/chemins.h"
 #include "zyl/except.h"

@@ -19,4 +19,12 @@ namespace zyl {
 // not finite.
 std::optional<double> nombreCellule(std::wstring const& cellule);
 
+// A weight cell in kilograms as whole grams: the kilograms times 1000,
+// rounded to a millionth (so that 1.005 kg stays 1005 g), plus 0.5, the
+// fraction dropped toward zero ("2.3456" gives 2346, "12,5" 12500); a blank
+// cell weighs 0. Refuses what nombreCellule refuses, and a weight beyond
+// what an int holds (except::ZYLException, "Erreur à l'importation",
+// "Poids hors limites : " + cellule).
+int grammesCellule(std::wstring const& cellule);
+
 }  // namespace zyl

@@ -1,6 +1,6 @@
 // The address web-service client against a local stand-in of the service
-// (scripts/stub-adresses.py) that records each request line and answers what
-// the test put in its folder. The settings give the stand-in's address and
+// (zyl::test::ServiceAdresses) that records each request line and answers
+// what the test put in its folder. The settings give the stand-in's address and
 // one-second time-outs, so a silent service costs about a second.
 #include "zyl/webapi.h"
 
@@ -29,6 +29,7 @@
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
 #include "zyl/textes.h"
+#include "zyl/test/ServiceAdresses.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zylwin/process.h"
 
@@ -43,71 +44,9 @@ using ::testing::Pair;
 using zyl::WebAPI;
 using zyl::test::versWide;
 
-// The stand-in service, a child process killed with the object.
-class Service {
- public:
-  Service() {
-    char const* const sources = std::getenv("ZYL_SOURCE_DIR");
-    if (sources == nullptr) throw std::runtime_error("ZYL_SOURCE_DIR is not set");
-    processus_ = zylwin::Processus({L"python3", versWide(fs::path(sources) / "scripts" / "stub-adresses.py"),
-                                    L"--dossier", versWide(dossier_.chemin()), L"--journal", versWide(journal())});
-    if (!processus_.demarre()) throw std::runtime_error("python3 could not be started");
-    // Its first line is the port it listens on.
-    std::string sortie;
-    auto const limite = std::chrono::steady_clock::now() + 20s;
-    while (sortie.find('\n') == std::string::npos) {
-      if (processus_.attends(20ms) != zylwin::Attente::DelaiEcoule || std::chrono::steady_clock::now() > limite)
-        throw std::runtime_error("the stand-in service did not start: " + processus_.litErreurs());
-      sortie += processus_.litSortie();
-    }
-    port_ = sortie.substr(0, sortie.find('\n'));
-  }
+using Service = zyl::test::ServiceAdresses;
 
-  std::wstring adresse() const { return L"http://127.0.0.1:" + versWide(port_); }
-
-  void repond(int statut, std::string const& corps) const {
-    dossier_.ecrit("statut", std::to_string(statut));
-    dossier_.ecrit("corps", corps);
-  }
-  void muet(bool muet) const {
-    if (muet)
-      dossier_.ecrit("muet", "");
-    else
-      fs::remove(dossier_.chemin() / "muet");
-  }
-
-  // The request lines received since the last call.
-  std::vector<std::string> requetes() const {
-    std::vector<std::string> lignes;
-    if (fs::exists(journal())) {
-      std::string const texte = zyl::test::litFichier(journal());
-      for (std::size_t debut = 0, fin; (fin = texte.find('\n', debut)) != std::string::npos; debut = fin + 1)
-        lignes.push_back(texte.substr(debut, fin - debut));
-      fs::remove(journal());
-    }
-    return lignes;
-  }
-
- private:
-  fs::path journal() const { return dossier_.chemin() / "requetes.log"; }
-
-  zyl::test::DossierTemporaire dossier_{"zylstub"};
-  zylwin::Processus processus_;
-  std::string port_;
-};
-
-// A port of the loopback on which nobody listens.
-std::wstring adresseSansService() {
-  int const s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in adresse{};
-  adresse.sin_family = AF_INET;
-  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t taille = sizeof adresse;
-  ::bind(s, reinterpret_cast<sockaddr*>(&adresse), taille);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &taille);
-  ::close(s);
-  return L"http://127.0.0.1:" + std::to_wstring(ntohs(adresse.sin_port));
-}
+std::wstring adresseSansService() { return Service::adresseSansService(); }
 
 // A hostile service on the loopback: it answers the first request with
 // the given head, then sends its body without end until the client leaves
@@ -170,25 +109,11 @@ class ServiceSansFin {
   std::thread fil_;
 };
 
-// A GeoJSON answer whose features carry these "properties" objects.
-std::string reponse(std::vector<std::string> const& proprietes) {
-  std::string features;
-  for (auto const& p : proprietes) {
-    if (!features.empty()) features += ",";
-    features += R"({"type":"Feature","geometry":{"type":"Point","coordinates":[4.38,45.43]},"properties":)" + p + "}";
-  }
-  return R"({"type":"FeatureCollection","version":"draft","features":[)" + features + "]}";
-}
-
+std::string reponse(std::vector<std::string> const& proprietes) { return Service::reponse(proprietes); }
 std::string commune(std::string const& nom, std::string const& cp, std::string const& id, double score) {
-  return R"({"label":")" + nom + R"(","score":)" + std::to_string(score) + R"(,"id":")" + id + R"(","name":")" + nom +
-         R"(","postcode":")" + cp + R"(","citycode":")" + id + R"(","context":"42, Loire, Auvergne-Rhône-Alpes","type":"municipality"})";
+  return Service::commune(nom, cp, id, score);
 }
-
-std::string voie(std::string const& nom, double score) {
-  return R"({"label":")" + nom + R"( 75001 Paris","score":)" + std::to_string(score) + R"(,"id":"75101_7125","name":")" +
-         nom + R"(","postcode":"75001","citycode":"75101","city":"Paris","type":"street"})";
-}
+std::string voie(std::string const& nom, double score) { return Service::voie(nom, score); }
 
 class WebAPITest : public ::testing::Test {
  protected:
@@ -209,14 +134,7 @@ class WebAPITest : public ::testing::Test {
 
   // The address of the service and one-second time-outs, in the main
   // parameter file, read again at the next request.
-  static void regle(std::wstring const& adresse) {
-    zyl::params::param* parametres = zyl::params::Parametres::get(zyl::chemins::fichierParams());
-    parametres->AddValue(L"General", L"WebAPIAdresse", adresse + L"/");
-    parametres->AddValue(L"General", L"WebAPIDelaiConnexion", L"1");
-    parametres->AddValue(L"General", L"WebAPIDelai", L"1");
-    zyl::params::Parametres::save();
-    WebAPI::oublieReglages();
-  }
+  static void regle(std::wstring const& adresse) { Service::regle(adresse); }
 
   void SetUp() override {
     service_->muet(false);

@@ -1,15 +1,11 @@
 #include "zyl/quirel/exp/um.h"
 
-#include <climits>
-#include <cmath>
-#include <optional>
-
-#include "../importcsv.h"
 #include "../sql.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/bd/entiersql.h"
+#include "zyl/importcsv.h"
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
@@ -252,18 +248,6 @@ importcsv::Largeurs::Table const kLargeursColis = {
   throw except::ZYLException(L"Erreur à l'importation", message, L"");
 }
 
-// Kilograms to grams: × 1000, + 0.5, fraction dropped (toward zero). A
-// blank cell weighs nothing; a weight beyond what a unit can hold rejects
-// the row.
-int grammes(std::wstring const& cellule) {
-  std::optional<double> const kg = nombreCellule(cellule);
-  if (!kg) return 0;
-  double const g = std::trunc(*kg * 1000.0 + 0.5);
-  if (!(g >= static_cast<double>(INT_MIN) && g <= static_cast<double>(INT_MAX)))
-    throw except::ZYLException(L"Erreur à l'importation", L"Poids hors limites : " + cellule, L"");
-  return static_cast<int>(g);
-}
-
 // The non-empty trimmed pieces between the "#" of the cell.
 std::set<std::wstring> references(std::wstring const& cellule) {
   std::set<std::wstring> resultat;
@@ -375,7 +359,7 @@ class Colis {
       commande->set(L"transporteur_" + std::wstring(champ), transporteur->get(champ));
     }
 
-    ligne.poids = grammes(cellule(L"poids"));
+    ligne.poids = grammesCellule(cellule(L"poids"));
     if (present(L"identifiantcommande")) ligne.references = references(cellule(L"identifiantcommande"));
     commande->lignesUM.push_back(std::move(ligne));
     commande->insert();

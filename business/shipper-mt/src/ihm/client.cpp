@@ -2,13 +2,13 @@
 
 #include <sstream>
 
-#include "../importcsv.h"
 #include "../sql.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/bd/entiersql.h"
 #include "zyl/chemins.h"
 #include "zyl/except.h"
+#include "zyl/importcsv.h"
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
 #include "zyl/observateur.h"

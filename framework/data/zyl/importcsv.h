@@ -1,6 +1,6 @@
-// What the two CSV imports of the library share: the widths of the target
-// columns, the cuts to those widths, the trims, and the guard against short
-// rows.
+// What the CSV imports of the business libraries share: the widths of the
+// target columns, the cuts to those widths, the trims, the guard against
+// short rows and the copy of a row to a result stream.
 #pragma once
 
 #include <iosfwd>
@@ -14,7 +14,7 @@ class Sgbd;
 class VueCSV;
 }  // namespace zyl::bd
 
-namespace zyl::quirel::importcsv {
+namespace zyl::importcsv {
 
 // The widths of the target columns, asked once per import under a short key.
 class Largeurs {
@@ -46,4 +46,4 @@ std::wstring celluleOuVide(bd::VueCSV const& vue, std::wstring const& colonne);
 // (the missing cells of a short row empty), then a line end, and flushes.
 void copieLigne(bd::VueCSV const& vue, std::wostream& flux);
 
-}  // namespace zyl::quirel::importcsv
+}  // namespace zyl::importcsv

@@ -1,4 +1,4 @@
-#include "importcsv.h"
+#include "zyl/importcsv.h"
 
 #include <boost/algorithm/string/trim.hpp>
 #include <ostream>
@@ -8,7 +8,7 @@
 #include "zyl/bd/VueCSV.h"
 #include "zyl/except.h"
 
-namespace zyl::quirel::importcsv {
+namespace zyl::importcsv {
 
 Largeurs::Largeurs(bd::Sgbd& base, Table const& table) {
   for (auto const& [cle, colonne] : table) largeurs[cle] = base.largeurMax(colonne.first, colonne.second);
@@ -44,4 +44,4 @@ std::wstring celluleOuVide(bd::VueCSV const& vue, std::wstring const& colonne) {
 
 void copieLigne(bd::VueCSV const& vue, std::wostream& flux) { flux << vue.LigneCouranteCompletee() << std::endl; }
 
-}  // namespace zyl::quirel::importcsv
+}  // namespace zyl::importcsv

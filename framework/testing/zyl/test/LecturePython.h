@@ -19,12 +19,12 @@ namespace zyl::test {
 
 using Cellules = std::vector<std::vector<std::wstring>>;
 
-// Runs tests/lit_csv.py of this folder on the file, skipping its first
+// Runs framework/testing/lit_csv.py on the file, skipping its first
 // lignesEnTete lines; throws std::runtime_error when Python fails.
 inline Cellules cellulesLuesParPython(std::filesystem::path const& fichier, int lignesEnTete) {
   char const* source = std::getenv("ZYL_SOURCE_DIR");
   if (source == nullptr) throw std::runtime_error("ZYL_SOURCE_DIR is not set");
-  std::filesystem::path const script = std::filesystem::path(source) / "framework/data/tests/lit_csv.py";
+  std::filesystem::path const script = std::filesystem::path(source) / "framework/testing/lit_csv.py";
   zylwin::Processus python({L"python3", zylwin::utf8VersWide(script.string()),
                             zylwin::utf8VersWide(fichier.string()), std::to_wstring(lignesEnTete)});
   if (!python.demarre() || python.attends() != zylwin::Attente::Terminee || python.codeSortie() != 0)

@@ -1,0 +1,107 @@
+// The logged-in sender's address book: one entry is a consignee, a party
+// (table "tiers") tied to the sender by a "contact" row, with a person
+// ("particulier") or a company ("entreprise") row and its addresses
+// ("adresse"). Entries are listed from the view "vuecarnet", one row per
+// entry with its first address.
+//
+// Fields: id (the party's key, also the key of its contact and person or
+// company rows), idexpediteur, type ("particulier" for a person, any other
+// text a company), reference, nomcomplet (composed by the view), telfixe,
+// telport, fax, mail, civilite, nom, prenom (person), statut,
+// raisonsociale, siren (company), libelle, ligne1 to ligne4, codepostal,
+// ville, pays, tag (the first address), and adressecomplete, computed on
+// loading:
+//   each non-empty line + "\n", then codepostal + " " + ville + " - " +
+//   pays + "\n" + tag
+//
+// insert creates a new entry with its first address in one request of four
+// statements keyed by the party's new key (currval of "cle_tiers" on the
+// same connection): tiers (reference, and fax, mail, telfixe, telport when
+// not empty, the numbers in their French form), adresse (line 1 through
+// normaliseLigneAdresse), contact (the logged-in sender), then particulier
+// or entreprise. update rewrites the party (numbers as typed, empty texts
+// written) and the person or company row of the entry's id, never its
+// addresses. Neither validates (callers call ValideContraintesMetier
+// first), changes the object or reads a key back; each is one request, one
+// implicit transaction outside the caller's. Texts are escaped once.
+//
+// Every write by key (update, eraseListe) reaches only entries of the
+// logged-in sender's book (sender filter, session.h): another sender's keys
+// change nothing. Errors of the connection pass through; nothing is caught.
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zyl/metier/ChargeListe.h"
+#include "zyl/metier/Objet.h"
+#include "zyl/metier/tri/ClesTri.h"
+
+namespace zyl {
+class observateur;
+}
+namespace zyl::bd {
+class VueCSV;
+}
+
+namespace zyl::bavrin {
+
+class destinataire : public metier::Objet {
+ public:
+  destinataire(boost::shared_ptr<bd::Sgbd> const& base, bool nouveau);
+  ~destinataire() override;
+
+  // Computes adressecomplete after the base's calculated fields.
+  void CreeChampsCalcules() override;
+  // The first rule broken throws except::ZYLException titled "Exception"
+  // (a missing field counts as empty, blanks as text):
+  //   reference empty                     "La référence est obligatoire"
+  //   type "particulier", nom empty       "Le nom est obligatoire"
+  //   other type, raisonsociale empty     "La raisonsociale est obligatoire"
+  // and, for a new entry only:
+  //   libelle empty     "Le libellé de l'adresse est obligatoire"
+  //   ligne1 empty      "La première ligne de l'adresse est obligatoire"
+  //   codepostal empty  "Le code postal est obligatoire"
+  //   ville empty       "la ville est obligatoire"
+  //   pays empty        "Le pays est obligatoire"
+  void ValideContraintesMetier() const override;
+  // reference + " - " + nomcomplet.
+  std::wstring Label() const override;
+  // Empty: no generic statement by table name.
+  std::wstring NomType() const override;
+
+  // Stores a new entry (above); returns 0.
+  int insert() override;
+  // Stores the party and the person or company data of a listed entry.
+  void update() override;
+
+  // The sender's entries, filtered by exact country and city and by the
+  // first two characters of the postal code (empty texts filter nothing),
+  // ordered by the keys when there are any.
+  static std::vector<boost::shared_ptr<destinataire>> Liste(boost::shared_ptr<bd::Sgbd> const& base,
+                                                            metier::tri::ClesTri const& tri,
+                                                            std::wstring const& pays, std::wstring const& ville,
+                                                            std::wstring const& departement);
+  // The distinct cities, or countries, of the sender's book (a missing one
+  // as the empty text).
+  static std::set<std::wstring> ListeVilles(boost::shared_ptr<bd::Sgbd> const& base);
+  static std::set<std::wstring> ListePays(boost::shared_ptr<bd::Sgbd> const& base);
+  // Deletes the sender's entries of these keys, with their addresses and
+  // person or company rows (the database cascades); nothing is sent for no
+  // key.
+  static void eraseListe(boost::shared_ptr<bd::Sgbd> const& base, std::set<int> const& cles);
+
+  // "(<names, ", ">) VALUES(<literals, ", ">)": the column and value lists
+  // of an insertion, in the map's order, each value in its SQL literal form
+  // (a text quoted with its apostrophes doubled, null as "null").
+  static std::wstring transformePourInsert(std::map<std::wstring, Variant> const& valeurs);
+  // The first address line to store: as it is below 39 characters, the
+  // database normaliser's answer from there on, whatever the country; not
+  // cut.
+  static std::wstring normaliseLigneAdresse(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& ligne);
+};
+
+}  // namespace zyl::bavrin
