@@ -1,8 +1,10 @@
 // The list boxes: the scroll bar on demand and its steps, the selection
 // rules of clicks and keys in single and multi mode, the wheel, the copy
-// shortcut, Unique, owner drawing and the colour list.
+// shortcut, Unique, owner drawing, the colour list, the popup list and
+// the list view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "hurnet/colorlistbox.h"
 #include "hurnet/edit.h"
 #include "hurnet/listbox.h"
+#include "hurnet/listview.h"
 #include "hurnet/popuplistbox.h"
 #include "hurnet/scrollbar.h"
 #include "vcl/forms/Clipboard.h"
@@ -21,6 +24,10 @@ namespace {
 
 using namespace vcl;
 using hurnet::test::AvecFiche;
+
+// Each forty pixels wide in the pinned face at the list view's size 8.
+constexpr const wchar_t* kValence = L"Valence";
+constexpr const wchar_t* kAlencon = L"Alen\u00e7on";
 
 class Listes : public AvecFiche {
  protected:
@@ -263,6 +270,163 @@ TEST_F(Listes, ThePopupListKeepsTheFocusWhereItWas) {
   EXPECT_EQ(p->ItemIndex(), 1);
   EXPECT_TRUE(e->Focused());
   EXPECT_FALSE(p->Focused());
+}
+
+// ------------------------------------------------------------- list view
+
+class Vues : public Listes {
+ protected:
+  SListView* vue(int largeur, int hauteur, std::initializer_list<const wchar_t*> items) {
+    auto* v = place(new SListView(fiche_.get()), 20, 20, largeur, hauteur);
+    for (const wchar_t* s : items) v->GetItems()->Add(s);
+    return v;
+  }
+  static TRect place_(const SListView* v, int i) {
+    TRect r;
+    v->RectIndex(i, r);
+    return r;
+  }
+};
+
+// Three items of 40 pixels, 7 apart: 4 + 40 + 7 + 40 + 7 + 40 = 138 must
+// not pass ContentRect.right = Width - 4.
+TEST_F(Vues, TheListViewWrapsItsThirdItem) {
+  struct Cas {
+    int largeur;
+    bool replie;
+  };
+  for (const Cas& c : {Cas{100, true}, Cas{141, true}, Cas{142, false}}) {
+    auto* v = vue(c.largeur, 80, {kValence, kAlencon, kValence});
+    const int h = v->LineHeight();
+    ASSERT_GT(h, 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(place_(v, i).Right - place_(v, i).Left, 40) << "the pinned face changed";
+    EXPECT_EQ(place_(v, 0).Left, 4);
+    EXPECT_EQ(place_(v, 1).Left, 51) << c.largeur;
+    const TRect r = place_(v, 2);
+    if (c.replie) {
+      EXPECT_EQ(r.Left, 4) << c.largeur;
+      EXPECT_EQ(r.Top, h + 3) << c.largeur;
+      EXPECT_EQ(v->ListHeight(), 2 * h + 3) << c.largeur;
+    } else {
+      EXPECT_EQ(r.Left, 98) << c.largeur;
+      EXPECT_EQ(r.Top, 0) << c.largeur;
+      EXPECT_EQ(v->ListHeight(), h) << c.largeur;
+    }
+    delete v;
+  }
+}
+
+TEST_F(Vues, AnItemWiderThanTheViewStaysAloneOnItsLine) {
+  auto* v = vue(60, 80, {L"Saint-Rémy-de-Provence", L"Pau"});
+  EXPECT_EQ(place_(v, 0).Top, 0);
+  EXPECT_GT(place_(v, 0).Right, v->ContentRect().Right);
+  EXPECT_EQ(place_(v, 1).Top, v->LineHeight() + 3);
+  v->SetHorzSpace(7);  // unchanged
+  v->SetVertSpace(10);
+  EXPECT_EQ(place_(v, 1).Top, v->LineHeight() + 10);
+  v->GetItems()->Clear();
+  EXPECT_EQ(v->ListHeight(), 0);
+}
+
+TEST_F(Vues, ClicksPickTheItemUnderThePointer) {
+  auto* v = vue(150, 80, {L"Lyon", L"Nice", L"Metz"});
+  montre();
+  const TRect nice = place_(v, 1);
+  test::Clic(v, nice.Left + 2, v->ContentRect().Top + nice.Top + 3);
+  EXPECT_EQ(v->ItemIndex(), 1);
+  EXPECT_TRUE(v->Focused());
+  test::Clic(v, nice.Left - 3, v->ContentRect().Top + nice.Top + 3);  // between two items
+  EXPECT_EQ(v->ItemIndex(), -1);
+  test::Clic(v, 10, 60);  // below the items
+  EXPECT_EQ(v->ItemIndex(), -1);
+}
+
+TEST_F(Vues, KeysWalkTheItemsAndScrollThemIntoView) {
+  auto* v = vue(100, 40,
+                {L"Lyon", L"Nice", L"Metz", L"Brest", L"Dijon", L"Pau", L"Sète", L"Albi", L"Agen", L"Laval", L"Rodez",
+                 L"Dax"});
+  montre();
+  SScrollBar* b = v->ScrollBar();
+  ASSERT_NE(b, nullptr);
+  const int h = v->ContentRect().Bottom - v->ContentRect().Top;
+  v->SetFocus();
+  test::Touche(Qt::Key_Left);  // no current item: nothing
+  EXPECT_EQ(v->ItemIndex(), -1);
+  test::Touche(Qt::Key_Right);
+  EXPECT_EQ(v->ItemIndex(), 0);
+  // Down is the next item, not the next line; the view follows it down.
+  for (int i = 1; i <= 11; ++i) {
+    test::Touche(i % 2 == 0 ? Qt::Key_Right : Qt::Key_Down);
+    ASSERT_EQ(v->ItemIndex(), i);
+    EXPECT_EQ(b->Position(), std::max(0, place_(v, i).Bottom - h)) << i;
+  }
+  test::Touche(Qt::Key_Right);  // the last item already
+  EXPECT_EQ(v->ItemIndex(), 11);
+  test::Touche(Qt::Key_Home);
+  EXPECT_EQ(v->ItemIndex(), 0);
+  EXPECT_EQ(b->Position(), 0);
+  test::Touche(Qt::Key_End);
+  EXPECT_EQ(v->ItemIndex(), 11);
+  EXPECT_EQ(b->Position(), b->Max());
+  // Up to an item above the view: its top at the view's top.
+  const int fin = b->Position();
+  do {
+    test::Touche(Qt::Key_Up);
+  } while (b->Position() == fin && v->ItemIndex() > 0);
+  EXPECT_EQ(b->Position(), place_(v, v->ItemIndex()).Top);
+  test::Touche(Qt::Key_Left);
+  EXPECT_EQ(b->Position(), place_(v, v->ItemIndex()).Top);
+  // The list control's other keys do nothing here.
+  const int courant = v->ItemIndex();
+  test::Touche(Qt::Key_Escape);
+  test::Touche(Qt::Key_PageDown);
+  EXPECT_EQ(v->ItemIndex(), courant);
+}
+
+TEST_F(Vues, TheCurrentItemShowsItsFadeAndBorder) {
+  auto* v = vue(150, 60, {L"Lyon", L"Nice", L"Metz", L"Brest"});
+  v->SetItemIndex(1);
+  montre();
+  test::EnregistrePng(v, ::testing::TempDir() + "/listview.png");
+  const QImage image = test::Capture(v);
+  const TRect r = place_(v, 1);
+  const int y = v->ContentRect().Top + r.Top;
+  EXPECT_EQ(test::Pixel(image, r.Left + 1, y), 12164479);  // the border's top
+  EXPECT_TRUE(hurnet::test::proche(image, {r.Left - 1, y + 2, r.Left, y + 3}, 16773862, 10));  // the fade, near its top
+  EXPECT_TRUE(hurnet::test::proche(image, {r.Left, y + 1, r.Right, y + v->LineHeight()}, 0, 60));  // the text
+  EXPECT_EQ(test::Pixel(image, 0, 30), 12164479);  // the frame
+  v->SetEnabled(false);
+  test::Traite();
+  const QImage grise = test::Capture(v);
+  EXPECT_EQ(test::Pixel(grise, 0, 30), 8421504);
+  EXPECT_EQ(test::Pixel(grise, r.Left + 1, y), 15658734);  // no current item shown
+}
+
+TEST_F(Vues, TheLeafStartsWithItsLook) {
+  auto* v = new SListView(fiche_.get());
+  EXPECT_EQ(v->VertSpace(), 3);
+  EXPECT_EQ(v->HorzSpace(), 7);
+  EXPECT_EQ(v->BorderColor(), 12164479);
+  EXPECT_EQ(v->TopSelColor(), 16773862);
+  EXPECT_EQ(v->BottomSelColor(), 16768959);
+  EXPECT_EQ(v->BorderSelColor(), 12164479);
+  EXPECT_EQ(v->BgColor(), 16777215);
+  EXPECT_EQ(v->FocusColor(), 14024703);
+  EXPECT_EQ(v->FontSelColor(), 0);
+  EXPECT_EQ(v->FontColor(), 0);
+  EXPECT_EQ(v->FontSize(), 8);
+  // The scroll bar, once there, gets the leaf's settings.
+  place(v, 20, 20, 60, 30);
+  for (int i = 0; i < 20; ++i) v->GetItems()->Add(L"Lyon");
+  SScrollBar* b = v->ScrollBar();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->TopColor(), 16774378);
+  EXPECT_EQ(b->BottomColor(), 16766378);
+  EXPECT_EQ(b->BorderColor(), 12164479);
+  EXPECT_EQ(b->PathColor(), 16314865);
+  EXPECT_EQ(b->SurvolColor(), 33023);
+  EXPECT_EQ(b->ClickColor(), 65535);
+  EXPECT_EQ(b->Speed(), 100);
 }
 
 }  // namespace
