@@ -2,6 +2,11 @@
 // a popup tool window that never takes the activation nor the focus (the
 // focus stays where it was while the user clicks in it). Created hidden
 // and without tab stop; its height stays within MinHeight..MaxHeight.
+//
+// Owned by a combo box, it closes that combo box's list when it loses the
+// mouse capture (a click outside it) or is clicked on its frame, and a
+// click on an item puts the item's text in the combo box, closes the list
+// and gives the combo box the focus.
 #pragma once
 
 #include "hurnet/customlistbox.h"
@@ -24,6 +29,7 @@ class SCustomPopupListBox : public SCustomListBox {
 
  protected:
   void CreateParams(vcl::TCreateParams& params) override;
+  void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
 
  private:
   int maxHeight_ = 200;

@@ -47,6 +47,15 @@ class SListControl : public SSmartControl {
   vcl::TColor BorderSelColor() const { return borderSelColor_; }
   vcl::TColor BgColor() const { return bgColor_; }
   vcl::TColor FontSelColor() const { return fontSelColor_; }
+  // The settings handed to the scroll bar.
+  int SBSpeed() const { return sbSpeed_; }
+  vcl::TColor SBTopColor() const { return sbTopColor_; }
+  vcl::TColor SBBottomColor() const { return sbBottomColor_; }
+  vcl::TColor SBArrowColor() const { return sbArrowColor_; }
+  vcl::TColor SBBorderColor() const { return sbBorderColor_; }
+  vcl::TColor SBSurvolColor() const { return sbSurvolColor_; }
+  vcl::TColor SBClickColor() const { return sbClickColor_; }
+  vcl::TColor SBPathColor() const { return sbPathColor_; }
 
   virtual bool GetChecked(int index) const;
   virtual void SetChecked(int index, bool value);

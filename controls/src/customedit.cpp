@@ -91,6 +91,10 @@ void SCustomEdit::SetText(const std::wstring& value) {
   MoveCaret(1, false);
   SetSelStart(1);
   SetSelCount(0);
+  // The setters refuse a start or a run beyond a shorter text: a selection
+  // of the text before must not outlive it.
+  selStart_ = 1;
+  selCount_ = 0;
   Invalidate();
   Changed();
 }

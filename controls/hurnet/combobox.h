@@ -1,0 +1,12 @@
+// SComboBox: the combo box as forms place it, 150 x 21, completing typed
+// text and copying the walked items into the field, its list at least 200
+// pixels wide.
+#pragma once
+
+#include "hurnet/customcombobox.h"
+
+class SComboBox : public SCustomComboBox {
+ public:
+  explicit SComboBox(vcl::TComponent* owner);
+  ~SComboBox() override;
+};

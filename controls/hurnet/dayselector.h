@@ -1,0 +1,12 @@
+// SDaySelector: the month grid as forms place it, 180 x 180 with cells of
+// 24 x 20, navy selection, today framed in red, days of other months in
+// silver.
+#pragma once
+
+#include "hurnet/customdayselector.h"
+
+class SDaySelector : public SCustomDaySelector {
+ public:
+  explicit SDaySelector(vcl::TComponent* owner);
+  ~SDaySelector() override;
+};
