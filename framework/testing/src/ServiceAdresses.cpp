@@ -40,6 +40,9 @@ ServiceAdresses::ServiceAdresses() {
 std::wstring ServiceAdresses::adresse() const { return L"http://127.0.0.1:" + versWide(port_); }
 
 void ServiceAdresses::repond(int statut, std::string const& corps) const {
+  for (auto const& entree : fs::directory_iterator(dossier_.chemin())) {
+    if (entree.path().filename().string().rfind("corps.", 0) == 0) fs::remove(entree.path());
+  }
   dossier_.ecrit("statut", std::to_string(statut));
   dossier_.ecrit("corps", corps);
 }

@@ -28,6 +28,9 @@
 // Every write by key (update, eraseListe) reaches only entries of the
 // logged-in sender's book (sender filter, session.h): another sender's keys
 // change nothing. Errors of the connection pass through; nothing is caught.
+//
+// importe fills the book from a CSV exchange file, row by row, each row a
+// new entry (see importe below).
 #pragma once
 
 #include <iosfwd>
@@ -102,6 +105,35 @@ class destinataire : public metier::Objet {
   // database normaliser's answer from there on, whatever the country; not
   // cut.
   static std::wstring normaliseLigneAdresse(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& ligne);
+
+  // Imports the rows of a CSV view into the sender's book, through insert,
+  // without validation nor search of an existing entry.
+  //
+  // Columns, found by exact name: reference, nom or raisonsociale,
+  // codepostal and ville are required (except::ZYLException "Erreur à
+  // l'importation", "Le champs obligatoire <...> n'est pas présent", before
+  // any row is read); pays (absent: "fr"), type (absent: "entreprise";
+  // "particulier" exactly makes a person), prenom, civilite, statut, siren,
+  // libelle (absent: "defaut"), ligne1 (absent: "."), ligne2 to ligne4, tag,
+  // telfixe, fax, telport and mail are optional. Texts are cut to their
+  // columns, except pays, type and civilite.
+  //
+  // The city of each row is checked before it is stored: a French one
+  // (country exactly "fr") by the address web service, which also rewrites
+  // line 1; any other against the country's city file in the folder
+  // "villes" (loaded into the process's city list; a country that is not
+  // two or three letters names no file). A city not matched rejects the
+  // row. Line 1 then goes through normaliseLigneAdresse.
+  //
+  // A row that fails for any reason (city, storage, fewer cells than the
+  // header) is rejected: its cells go to the rejection stream as one line,
+  // each followed by ";", and nbEchecs grows by one; the reason is in the
+  // log. A stored row adds one to nbReussites. Each row is stored or not
+  // on its own; no transaction. With an observer, each row reports
+  // "Import du destinataire <n> (référence <reference>)" and the progress
+  // before it (0 for the first row, never 100).
+  static void importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& nbReussites,
+                      int& nbEchecs, std::wostream& fluxEchecs, observateur* obs);
 };
 
 }  // namespace zyl::bavrin

@@ -25,7 +25,8 @@ class ServiceAdresses {
   // "http://127.0.0.1:<port>".
   std::wstring adresse() const;
 
-  // The status and body of every answer from now on.
+  // The status and body of every answer from now on (the bodies by kind
+  // of search are forgotten).
   void repond(int statut, std::string const& corps) const;
   // The body of the answers to searches of that type, before the common one.
   void repondPour(std::string const& type, std::string const& corps) const;
