@@ -1,0 +1,346 @@
+#include "zyl/dispor/dispor.h"
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+
+#include "fichierprovisoire.h"
+#include "latin1.h"
+#include "zyl/bavrin/conteneur.h"
+#include "zyl/bavrin/expediteur.h"
+#include "zyl/bavrin/transporteur.h"
+#include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
+#include "zyl/bd/entiersql.h"
+#include "zyl/datetime.h"
+#include "zyl/except.h"
+#include "zyl/log.h"
+#include "zyl/metier/Objet.h"
+#include "zyl/money.h"
+#include "zyl/textes.h"
+#include "zylwin/text.h"
+
+namespace zyl::dispor {
+
+namespace {
+
+std::wstring deuxChiffres(int n) {
+  n = std::clamp(n, 0, 99);
+  return {static_cast<wchar_t>(L'0' + n / 10), static_cast<wchar_t>(L'0' + n % 10)};
+}
+
+// The first n characters of a text (the whole text when shorter).
+std::wstring debut(std::wstring const& texte, std::size_t n) { return texte.substr(0, n); }
+
+std::wstring texte(metier::Objet const& objet, wchar_t const* champ) { return objet.get(champ).Chaine(); }
+
+// An amount as its money text with the decimal mark of the interchange:
+// "0,50", "12,50", "12" for whole amounts.
+std::wstring montant(money const& m) {
+  long long const centiemes = m.Valeur();
+  unsigned long long magnitude = static_cast<unsigned long long>(centiemes);
+  std::wstring resultat;
+  if (centiemes < 0) {
+    resultat = L"-";
+    magnitude = 0ULL - magnitude;
+  }
+  resultat += std::to_wstring(magnitude / 100);
+  if (unsigned const reste = magnitude % 100; reste != 0) resultat += L',' + deuxChiffres(static_cast<int>(reste));
+  return resultat;
+}
+
+std::wstring messageEchec(std::wstring const& chemin) { return L"Impossible d'écrire le fichier DISPOR " + chemin; }
+
+// The interchange as it is written: each segment goes to the provisional
+// file as ISO 8859-1 bytes, each value through the repertoire and the
+// release character. Remembers who owns the texts that needed a
+// replacement, each once, in the order met.
+class Redaction {
+ public:
+  explicit Redaction(FichierProvisoire& fichier) : fichier_(fichier) {}
+
+  // A value ready for an element; `qui` names its owner for the warning.
+  std::wstring valeur(std::wstring const& texte, std::wstring const& qui) {
+    bool remplace = false;
+    std::wstring resultat = echappe(latin1::depuis(texte, remplace));
+    if (remplace) concerne(qui);
+    return resultat;
+  }
+  // The element a value would give, nobody marked.
+  static std::wstring apercu(std::wstring const& texte) {
+    bool ignore = false;
+    return echappe(latin1::depuis(texte, ignore));
+  }
+  void concerne(std::wstring const& qui) {
+    if (std::find(concernes_.begin(), concernes_.end(), qui) == concernes_.end()) concernes_.push_back(qui);
+  }
+
+  // A segment and its terminator, then CR LF unless it is the last.
+  void segment(std::wstring const& contenu, bool dernier = false) {
+    fichier_.ecrit(zylwin::wideVersLatin1(contenu + L"'"));
+    if (!dernier) fichier_.ecrit("\r\n");
+    ++segments_;
+  }
+  // Segments written since the counter was last reset.
+  int segments() const { return segments_; }
+  void remetCompteur() { segments_ = 0; }
+
+  std::vector<std::wstring> const& concernes() const { return concernes_; }
+
+ private:
+  FichierProvisoire& fichier_;
+  int segments_ = 0;
+  std::vector<std::wstring> concernes_;
+};
+
+// The texts of the logged-in sender and of the carrier, read once.
+struct Parties {
+  std::wstring referenceExpediteur;
+  std::wstring contrat;  // first 17 of "numerocontrat"
+  std::wstring nomExpediteur;
+  std::wstring referenceTransporteur;
+  std::wstring nomTransporteur;
+};
+
+// Owners of texts that are not a note's, in the warning.
+std::wstring const kExpediteur = L"expéditeur";
+std::wstring const kTransporteur = L"transporteur";
+
+// "+++name+line1[:line2][:line3][:line4]+city++postcode+COUNTRY" of the
+// addresses "expediteur_" and "destinataire_".
+std::wstring adresse(Redaction& r, metier::Objet const& note, std::wstring const& prefixe, std::wstring const& qui) {
+  auto const champ = [&](wchar_t const* nom) { return note.get(prefixe + nom).Chaine(); };
+  std::wstring s = L"+++" + r.valeur(debut(champ(L"nom"), 35), qui) + L"+" + r.valeur(debut(champ(L"ligne1"), 35), qui);
+  for (wchar_t const* ligne : {L"ligne2", L"ligne3", L"ligne4"}) {
+    std::wstring const t = champ(ligne);
+    if (!t.empty()) s += L":" + r.valeur(debut(t, 35), qui);
+  }
+  s += L"+" + r.valeur(debut(champ(L"ville"), 35), qui);
+  s += L"++" + r.valeur(debut(champ(L"codepostal"), 9), qui);
+  s += L"+" + r.valeur(zylwin::majuscules(debut(champ(L"pays"), 2)), qui);
+  return s;
+}
+
+std::wstring codeRegime(std::wstring const& regime) {
+  if (regime == L"Rapide") return L"2";
+  if (regime == L"Normal") return L"3";
+  return L"4";
+}
+
+void ecritNote(Redaction& r, metier::Objet const& note, Parties const& parties, std::wstring const& gdsGroupe,
+               Notes const* colis) {
+  std::wstring const numero = texte(note, L"numero");
+  auto const v = [&](std::wstring const& t) { return r.valeur(t, numero); };
+
+  r.segment(L"RFF+SEN+" + v(numero));
+  r.segment(L"GID++" + v(texte(note, L"nbcolis")) + L":23");
+  r.segment(L"MSE+CGW+" + formatePoids(note.get(L"poidstotal").Entier()) + L":KG");
+  r.segment(L"NAD+OS" + adresse(r, note, L"expediteur_", numero));
+  r.segment(L"NAD+CN" + adresse(r, note, L"destinataire_", numero));
+  if (std::wstring const telephone = texte(note, L"destinataire_telephone"); !telephone.empty()) {
+    r.segment(L"CTA++" + v(debut(texte(note, L"destinataire_nom"), 35)) + L"+" + v(debut(telephone, 512)) + L":TE");
+  }
+  if (note.get(L"portdu").Booleen()) r.segment(L"CAG+P+V+++++" + r.valeur(parties.contrat, kExpediteur));
+  // Amounts are counted in hundredths: 0,50 is an amount.
+  for (auto const& [champ, qualifiant] :
+       {std::pair{L"contreremboursement", L"RE"}, std::pair{L"valeurdeclaree", L"DE"}}) {
+    money const m = note.get(champ).Monnaie();
+    if (m.Valeur() != 0) r.segment(std::wstring(L"VAL+") + qualifiant + L"+" + v(montant(m)) + L":EUR");
+  }
+  if (std::wstring const regime = texte(note, L"regime"); regime != L"Express") {
+    r.segment(L"TSR++D+" + codeRegime(regime));
+  }
+  if (std::wstring const t = texte(note, L"instructions"); !t.empty()) r.segment(L"TXT+DEL+" + v(debut(t, 70)));
+  if (std::wstring const t = texte(note, L"message"); !t.empty()) r.segment(L"TXT+REM+" + v(debut(t, 70)));
+  std::wstring const marchandises = debut(texte(note, L"marchandises"), 26);
+  if (Redaction::apercu(marchandises) != gdsGroupe) r.segment(L"GDS+G+" + v(marchandises));
+  if (colis != nullptr) {
+    int position = 0;
+    for (auto const& c : *colis) {
+      r.segment(L"PCI+23+");
+      r.segment(L"GIN+BN+" + v(debut(texte(*c, L"numero"), 35)) + L"+" + std::to_wstring(++position));
+      r.segment(L"MSE+WT+" + formatePoids(c->get(L"poids").Entier()) + L":KG");
+    }
+  }
+  r.segment(L"DOC+150+++ACG+" + v(numero));
+  r.segment(L"DOC+WBL+++ACG+" + v(texte(note, L"id")));
+}
+
+// The notes of the group whose goods hold a text that needed a
+// replacement: the goods summary came from their parcels.
+void concerneResume(Redaction& r, Notes const& notes) {
+  bool trouve = false;
+  for (auto const& note : notes) {
+    bool remplace = false;
+    latin1::depuis(texte(*note, L"marchandises"), remplace);
+    if (remplace) {
+      r.concerne(texte(*note, L"numero"));
+      trouve = true;
+    }
+  }
+  if (!trouve) r.concerne(texte(*notes.front(), L"numero"));
+}
+
+void ecritMessage(Redaction& r, Notes const& notes, Parties const& parties) {
+  std::wstring const resume = resumeMarchandises(notes);
+  std::map<int, Notes> const colis = bavrin::conteneur::conteneursPourDispor(notes);
+
+  metier::Objet const& tete = *notes.front();
+  std::wstring const numeroTete = texte(tete, L"numero");
+  std::wstring const lot = r.valeur(texte(tete, L"numerolot"), numeroTete);
+
+  r.remetCompteur();
+  r.segment(L"UNH+" + lot + L"+DISPOR:3:2:GT:GTF110");
+  r.segment(L"BGM++" + lot);
+  r.segment(L"TSR++D+1");
+  r.segment(L"CAG+P+V+++++" + r.valeur(parties.contrat, kExpediteur));
+  r.segment(L"NAD+CO+" + r.valeur(parties.referenceExpediteur, kExpediteur) + L"++" +
+            r.valeur(parties.nomExpediteur, kExpediteur));
+  r.segment(L"DTM+DEP+" + formateDate(tete.get(L"datecloture").DateTime()));
+  r.segment(L"NAD+FW+" + r.valeur(parties.referenceTransporteur, kTransporteur) + L"++" +
+            r.valeur(parties.nomTransporteur, kTransporteur));
+  std::wstring const gds = Redaction::apercu(debut(resume, 26));
+  bool remplace = false;
+  latin1::depuis(debut(resume, 26), remplace);
+  if (remplace) concerneResume(r, notes);
+  r.segment(L"GDS+G+" + gds);
+  r.segment(L"TDT++++3");
+  r.segment(L"UNS+D");
+
+  for (auto const& note : notes) {
+    auto const trouve = colis.find(static_cast<int>(bd::EntierSQL(note->get(L"id"))));
+    ecritNote(r, *note, parties, gds, trouve != colis.end() ? &trouve->second : nullptr);
+  }
+
+  r.segment(L"UNS+S");
+  r.segment(L"UNT+" + std::to_wstring(r.segments() + 1) + L"+" + lot);
+}
+
+// Writes and publishes the interchange; returns who owns the texts that
+// needed a replacement.
+std::vector<std::wstring> ecritInterchange(Groupes const& groupes, std::wstring const& chemin) {
+  metier::Objet const& premiere = *groupes.begin()->second.front();
+  boost::shared_ptr<bd::Sgbd> const base = premiere.getBase();
+
+  boost::shared_ptr<bavrin::expediteur> const moi = bavrin::expediteur::Moi(base);
+  Parties const parties{texte(*moi, L"referenceinovert"), debut(texte(*moi, L"numerocontrat"), 17),
+                        texte(*moi, L"nomcomplet"), bavrin::transporteur::referenceInovert(base),
+                        bavrin::transporteur::nom(base)};
+  datetime const maintenant;
+
+  FichierProvisoire fichier(chemin);
+  Redaction r(fichier);
+  std::wstring const lot = r.valeur(texte(premiere, L"numerolot"), texte(premiere, L"numero"));
+  r.segment(L"UNA:+,? ");
+  r.segment(L"UNB+UNOC:1+" + r.valeur(parties.referenceExpediteur, kExpediteur) + L"+" +
+            r.valeur(parties.referenceTransporteur, kTransporteur) + L"+" + formateDate(maintenant) + L":" +
+            formateHeure(maintenant) + L"+" + lot);
+  for (auto const& [cle, notes] : groupes) ecritMessage(r, notes, parties);
+  r.segment(L"UNZ+" + std::to_wstring(groupes.size()) + L"+" + lot, true);
+  fichier.publie();
+  return r.concernes();
+}
+
+std::wstring raison(std::exception_ptr const& erreur) {
+  try {
+    std::rethrow_exception(erreur);
+  } catch (except::ZYLException const& e) {
+    return std::wstring(e.getTitre()) + L" : " + e.getMessage();
+  } catch (std::exception const& e) {
+    return toUtf16(e.what());
+  } catch (wchar_t const* e) {
+    return e != nullptr ? e : L"";
+  } catch (char const* e) {
+    return e != nullptr ? toUtf16(e) : L"";
+  } catch (...) {
+    return L"erreur inconnue";
+  }
+}
+
+}  // namespace
+
+std::wstring echappe(std::wstring const& texte) {
+  std::wstring resultat;
+  resultat.reserve(texte.size());
+  for (wchar_t const c : texte) {
+    if (c == L'?' || c == L'\'' || c == L'+' || c == L':') resultat += L'?';
+    resultat += c;
+  }
+  return resultat;
+}
+
+std::wstring formateDate(date const& jour) {
+  return deuxChiffres(jour.getAnnee() % 100) + deuxChiffres(jour.getMois()) + deuxChiffres(jour.getJour());
+}
+
+std::wstring formateHeure(time const& heure) {
+  return deuxChiffres(heure.getHeure()) + deuxChiffres(heure.getMinute());
+}
+
+std::wstring formatePoids(long long grammes) {
+  unsigned long long magnitude = static_cast<unsigned long long>(grammes);
+  std::wstring resultat;
+  if (grammes < 0) {
+    resultat = L"-";
+    magnitude = 0ULL - magnitude;
+  }
+  resultat += std::to_wstring(magnitude / 1000);
+  if (unsigned const reste = magnitude % 1000; reste != 0) {
+    resultat += L',';
+    resultat += static_cast<wchar_t>(L'0' + reste / 100);
+    resultat += static_cast<wchar_t>(L'0' + reste / 10 % 10);
+    resultat += static_cast<wchar_t>(L'0' + reste % 10);
+  }
+  return resultat;
+}
+
+std::wstring resumeMarchandises(Notes const& lvs) {
+  if (lvs.empty()) return L"";
+  auto const vue =
+      lvs.front()->getBase()->OpenSQL(L"SELECT marchandise FROM conteneur WHERE idlv IN (" + bd::ListeIds(lvs) +
+                                      L") GROUP BY marchandise ORDER BY COUNT(*) DESC");
+  std::wstring resultat;
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
+    if (!resultat.empty()) resultat += L", ";
+    resultat += vue->ValeurColonne(L"marchandise").Chaine();
+  }
+  return resultat;
+}
+
+void genere(Groupes const& groupes, std::wstring const& chemin) {
+  if (groupes.empty()) return;
+  for (auto const& [cle, notes] : groupes) {
+    if (notes.empty() || std::find(notes.begin(), notes.end(), nullptr) != notes.end()) {
+      throw except::ZYLException(
+          L"Erreur",
+          messageEchec(chemin) + L" : le groupe (flux " + std::to_wstring(cle.first) + L", adresse " +
+              std::to_wstring(cle.second) +
+              (notes.empty() ? L") n'a aucune lettre de voiture." : L") a une lettre de voiture vide."),
+          L"");
+    }
+  }
+  log::info(L"Génération du fichier dispor " + chemin);
+
+  std::vector<std::wstring> concernes;
+  try {
+    concernes = ecritInterchange(groupes, chemin);
+  } catch (...) {
+    throw except::ZYLException(L"Erreur", messageEchec(chemin), raison(std::current_exception()));
+  }
+  if (!concernes.empty()) {
+    // "... : lettres de voiture L1, L2 ; expéditeur ; transporteur"
+    std::wstring notes;
+    std::wstring autres;
+    for (std::wstring const& qui : concernes) {
+      if (qui == kExpediteur || qui == kTransporteur) {
+        autres += L" ; " + qui;
+      } else {
+        notes += (notes.empty() ? L"" : L", ") + qui;
+      }
+    }
+    std::wstring liste = notes.empty() ? autres.substr(3) : L"lettres de voiture " + notes + autres;
+    log::warning(L"Caractères hors ISO 8859-1 remplacés dans le fichier DISPOR " + chemin + L" : " + liste);
+  }
+}
+
+}  // namespace zyl::dispor

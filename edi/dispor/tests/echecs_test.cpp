@@ -1,0 +1,137 @@
+// What a failed generation leaves: an error naming the file, no new file,
+// no provisional file, and the old file of that name as it was. The tests
+// run as root, so a folder that cannot be written is a path through a
+// regular file; a database failure half-way is a table renamed in this
+// suite's own database.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "NotesCloturees.h"
+#include "zyl/except.h"
+#include "zyl/test/JournalDeTest.h"
+
+namespace zyl::test::dispor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Echecs : public AvecNotesCloturees<Echecs> {
+ protected:
+  // The parcels' table under another name while the object lives.
+  class SansConteneurs {
+   public:
+    SansConteneurs() { execute("ALTER TABLE conteneur RENAME TO conteneur_ailleurs"); }
+    ~SansConteneurs() { execute("ALTER TABLE conteneur_ailleurs RENAME TO conteneur"); }
+  };
+
+  // Runs the generation, which must fail with the error naming the file.
+  static void echoue(::zyl::dispor::Groupes const& groupes, fs::path const& chemin) {
+    try {
+      ::zyl::dispor::genere(groupes, chemin.wstring());
+      ADD_FAILURE() << "no error for " << chemin;
+    } catch (except::ZYLException const& e) {
+      EXPECT_STREQ(e.getTitre(), L"Erreur");
+      EXPECT_EQ(std::wstring(e.getMessage()), L"Impossible d'écrire le fichier DISPOR " + chemin.wstring());
+    }
+  }
+  static bool existe(fs::path const& chemin) { return fs::exists(fs::symlink_status(chemin)); }
+  static fs::path provisoire(fs::path const& chemin) { return chemin.string() + ".tmp"; }
+};
+
+TEST_F(Echecs, AFolderThatCannotHoldTheFile) {
+  fs::path const fichier = dossier_.ecrit("fichier", "ordinaire");
+  fs::path const dossier = dossier_.chemin() / "dispor.edi";
+  fs::create_directory(dossier);
+  for (fs::path const& chemin : {fichier / "dispor.edi", dossier}) {
+    SCOPED_TRACE(chemin);
+    echoue(deuxGroupes(), chemin);
+    EXPECT_FALSE(existe(provisoire(chemin)));
+  }
+  EXPECT_FALSE(existe(fichier / "dispor.edi"));
+  EXPECT_TRUE(fs::is_directory(dossier));
+  EXPECT_TRUE(fs::is_empty(dossier));
+  EXPECT_EQ(litFichier(fichier), "ordinaire");
+}
+
+TEST_F(Echecs, ADatabaseFailureHalfWayLeavesNothing) {
+  auto const groupes = deuxGroupes();
+  fs::path const chemin = dossier_.chemin() / "dispor.edi";
+  JournalDeTest journal;
+  {
+    SansConteneurs sans;
+    echoue(groupes, chemin);
+  }
+  EXPECT_TRUE(journal.contient(L"INFO Génération du fichier dispor " + chemin.wstring()));
+  EXPECT_FALSE(existe(chemin));
+  EXPECT_FALSE(existe(provisoire(chemin)));
+  EXPECT_TRUE(fs::is_empty(dossier_.chemin()));
+}
+
+TEST_F(Echecs, AnExistingFileStaysUntilAGenerationSucceeds) {
+  auto const groupes = deuxGroupes();
+  fs::path const chemin = dossier_.ecrit("dispor.edi", "ANCIEN");
+  {
+    SansConteneurs sans;
+    echoue(groupes, chemin);
+  }
+  EXPECT_EQ(litFichier(chemin), "ANCIEN");
+  EXPECT_FALSE(existe(provisoire(chemin)));
+
+  genere(groupes);
+  EXPECT_EQ(litFichier(chemin).substr(0, 11), "UNA:+,? '\r\n");
+  EXPECT_FALSE(existe(provisoire(chemin)));
+}
+
+// A provisional file left by an interrupted run is replaced; one that is a
+// link is never written through.
+TEST_F(Echecs, ALeftoverProvisionalFileIsReplacedNotFollowed) {
+  fs::path const victime = dossier_.ecrit("victime", "INTACT");
+  fs::path const chemin = dossier_.chemin() / "dispor.edi";
+  fs::create_symlink(victime, provisoire(chemin));
+  genere(seule(201));
+  EXPECT_EQ(litFichier(victime), "INTACT");
+  EXPECT_FALSE(existe(provisoire(chemin)));
+  EXPECT_EQ(litFichier(chemin).substr(0, 11), "UNA:+,? '\r\n");
+
+  dossier_.ecrit("dispor.edi.tmp", "UNA:+,? '\r\nUNB+ interrompu");
+  genere(seule(201));
+  EXPECT_FALSE(existe(provisoire(chemin)));
+  EXPECT_NE(litFichier(chemin).find("UNZ+1+J0000051'"), std::string::npos);
+}
+
+TEST_F(Echecs, AGroupWithoutNotesIsRefusedBeforeAnything) {
+  fs::path const chemin = dossier_.chemin() / "dispor.edi";
+  JournalDeTest journal;
+  struct Cas {
+    ::zyl::dispor::Groupes groupes;
+    std::wstring raison;
+  } const cas[] = {
+      {{{{2, 10}, charge({101, 102})}, {{4, 11}, {}}},
+       L" : le groupe (flux 4, adresse 11) n'a aucune lettre de voiture."},
+      {{{{2, 10}, {charge({101}).front(), nullptr}}},
+       L" : le groupe (flux 2, adresse 10) a une lettre de voiture vide."},
+  };
+  for (Cas const& c : cas) {
+    try {
+      ::zyl::dispor::genere(c.groupes, chemin.wstring());
+      ADD_FAILURE() << "no error";
+    } catch (except::ZYLException const& e) {
+      EXPECT_EQ(std::wstring(e.getMessage()), L"Impossible d'écrire le fichier DISPOR " + chemin.wstring() + c.raison);
+    }
+  }
+  for (std::wstring const& ligne : journal.lignes()) EXPECT_EQ(ligne.find(L"Génération"), std::wstring::npos);
+  EXPECT_TRUE(fs::is_empty(dossier_.chemin()));
+}
+
+TEST_F(Echecs, NoGroupWritesAndLogsNothing) {
+  JournalDeTest journal;
+  fs::path const chemin = dossier_.chemin() / "dispor.edi";
+  ::zyl::dispor::genere({}, chemin.wstring());
+  EXPECT_TRUE(journal.lignes().empty());
+  EXPECT_TRUE(fs::is_empty(dossier_.chemin()));
+}
+
+}  // namespace
+}  // namespace zyl::test::dispor

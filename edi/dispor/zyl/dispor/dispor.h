@@ -1,0 +1,74 @@
+// The DISPOR interchange file: what a shipper sends the carrier after a
+// closing, one UN/EDIFACT interchange (syntax "UNOC", version 1) holding one
+// DISPOR message (3, 2, "GT", "GTF110") per closing group.
+//
+// The file is ISO 8859-1 with the service characters of its UNA segment
+// (":" "+" "," "?" " " "'"); every segment but the last (UNZ) ends with "'"
+// and CR LF, UNZ with "'" alone. Every value goes through echappe. A
+// character of a business text outside ISO 8859-1 becomes its unaccented
+// base letter when its Unicode decomposition begins with a Latin-1 letter
+// ("ř" gives "r"), otherwise "."; control characters become blanks. One
+// ATTENTION line of the log then names the notes concerned.
+//
+// The notes are the shipper library's (bavrin::lv): fields "numerolot",
+// "datecloture", "numero", "id", "nbcolis", "poidstotal" (grams), the
+// expediteur_* and destinataire_* address texts, "destinataire_telephone",
+// "portdu", the amounts "contreremboursement" and "valeurdeclaree" (money:
+// a VAL segment is written for any amount of hundredths but 0, with its
+// money text, "0,50"), "regime", "instructions", "message" and
+// "marchandises". The logged-in sender, the carrier's settings, the parcels
+// and the goods summary are read on the first note's connection (the goods
+// summary on its own group's first note's).
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zyl/date.h"
+#include "zyl/time.h"
+
+namespace zyl::metier {
+class Objet;
+}
+
+namespace zyl::dispor {
+
+using Notes = std::vector<boost::shared_ptr<metier::Objet>>;
+// The closing groups by (flow id, sending-address id), written in key order;
+// each holds its closed notes, written in the vector's order.
+using Groupes = std::map<std::pair<int, int>, Notes>;
+
+// Writes the interchange of the groups to `chemin`, replacing a file of that
+// name. Nothing is written or logged for no group. Otherwise the INFO line
+// "Génération du fichier dispor " + path comes first; the interchange is
+// written to chemin + ".tmp" in the same folder and renamed onto `chemin`
+// only once complete, so the old file (if any) stays until then and a
+// reader never meets half an interchange.
+//
+// Throws except::ZYLException ("Erreur", "Impossible d'écrire le fichier
+// DISPOR " + path) when anything fails (the file, the database, the
+// business layer), leaving neither the temporary nor a new file; a group
+// without notes, or with a null note, is refused the same way (its key
+// named) before anything is written or logged.
+void genere(Groupes const& groupes, std::wstring const& chemin);
+
+// EDIFACT release: "?" becomes "??", then "'", "+" and ":" get a "?" before
+// them; nothing else changes.
+std::wstring echappe(std::wstring const& texte);
+
+// YYMMDD.
+std::wstring formateDate(date const& jour);
+// HHMM.
+std::wstring formateHeure(time const& heure);
+// Kilograms from grams: 1050 gives "1,050", 2000 gives "2", 5 gives "0,005"
+// (a negative weight keeps its sign in front).
+std::wstring formatePoids(long long grammes);
+
+// The goods of the group's parcels, the most frequent first, joined by ", ";
+// empty for no note. Read on the first note's connection.
+std::wstring resumeMarchandises(Notes const& lvs);
+
+}  // namespace zyl::dispor
