@@ -34,20 +34,26 @@ std::wstring debut(std::wstring const& texte, std::size_t n) { return texte.subs
 
 std::wstring texte(metier::Objet const& objet, wchar_t const* champ) { return objet.get(champ).Chaine(); }
 
-// An amount as its money text with the decimal mark of the interchange:
-// "0,50", "12,50", "12" for whole amounts.
-std::wstring montant(money const& m) {
-  long long const centiemes = m.Valeur();
-  unsigned long long magnitude = static_cast<unsigned long long>(centiemes);
+// A count of thousandths or hundredths in units: the sign, the whole
+// units, then "," and the fraction on all its digits when it is not 0.
+std::wstring decimal(long long valeur, unsigned long long diviseur, std::size_t chiffres) {
+  unsigned long long magnitude = static_cast<unsigned long long>(valeur);
   std::wstring resultat;
-  if (centiemes < 0) {
+  if (valeur < 0) {
     resultat = L"-";
     magnitude = 0ULL - magnitude;
   }
-  resultat += std::to_wstring(magnitude / 100);
-  if (unsigned const reste = magnitude % 100; reste != 0) resultat += L',' + deuxChiffres(static_cast<int>(reste));
+  resultat += std::to_wstring(magnitude / diviseur);
+  if (unsigned long long const reste = magnitude % diviseur; reste != 0) {
+    std::wstring fraction = std::to_wstring(reste);
+    resultat += L',' + std::wstring(chiffres - fraction.size(), L'0') + fraction;
+  }
   return resultat;
 }
+
+// An amount as its money text with the decimal mark of the interchange:
+// "0,50", "12,50", "12" for whole amounts.
+std::wstring montant(money const& m) { return decimal(m.Valeur(), 100, 2); }
 
 std::wstring messageEchec(std::wstring const& chemin) { return L"Impossible d'écrire le fichier DISPOR " + chemin; }
 
@@ -277,22 +283,7 @@ std::wstring formateHeure(time const& heure) {
   return deuxChiffres(heure.getHeure()) + deuxChiffres(heure.getMinute());
 }
 
-std::wstring formatePoids(long long grammes) {
-  unsigned long long magnitude = static_cast<unsigned long long>(grammes);
-  std::wstring resultat;
-  if (grammes < 0) {
-    resultat = L"-";
-    magnitude = 0ULL - magnitude;
-  }
-  resultat += std::to_wstring(magnitude / 1000);
-  if (unsigned const reste = magnitude % 1000; reste != 0) {
-    resultat += L',';
-    resultat += static_cast<wchar_t>(L'0' + reste / 100);
-    resultat += static_cast<wchar_t>(L'0' + reste / 10 % 10);
-    resultat += static_cast<wchar_t>(L'0' + reste % 10);
-  }
-  return resultat;
-}
+std::wstring formatePoids(long long grammes) { return decimal(grammes, 1000, 3); }
 
 std::wstring resumeMarchandises(Notes const& lvs) {
   if (lvs.empty()) return L"";

@@ -4,7 +4,7 @@
 // library loads them, with their amounts as money.
 //
 // Two closing groups: flow 2 from address 10 (notes 101, 102) and flow 4
-// from address 11 (notes 103, 104); notes 201 to 204 each make a group of
+// from address 11 (notes 103, 104); notes 201 to 205 each make a group of
 // their own for the single-note cases.
 #pragma once
 
@@ -164,6 +164,20 @@ inline std::vector<Note> const& notes() {
        "Payer 5 € à la livraison",
        std::nullopt,
        {{2041, "C0002041", 1000, std::nullopt, "Textile"}}},
+      // Goods outside ISO 8859-1: the group's summary too.
+      {205,
+       2,
+       10,
+       21,
+       "L0000205",
+       "J0000055",
+       false,
+       0,
+       0,
+       "Express",
+       std::nullopt,
+       std::nullopt,
+       {{2051, "C0002051", 1000, std::nullopt, "Œufs frais"}}},
   };
   return n;
 }

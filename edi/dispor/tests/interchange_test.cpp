@@ -15,7 +15,20 @@
 namespace zyl::test::dispor {
 namespace {
 
-class Interchange : public AvecNotesCloturees<Interchange> {};
+class Interchange : public AvecNotesCloturees<Interchange> {
+ protected:
+  // The carrier's name in the settings while the object lives.
+  class NomTransporteur {
+   public:
+    explicit NomTransporteur(std::string const& nom) { change(nom); }
+    ~NomTransporteur() { change("Transports Démo"); }
+
+   private:
+    static void change(std::string const& nom) {
+      execute("UPDATE parametres SET valeur = " + litteral(nom) + " WHERE cle = 'nom'");
+    }
+  };
+};
 
 std::string attendu() {
   char const* source = std::getenv("ZYL_SOURCE_DIR");
@@ -212,15 +225,10 @@ TEST_F(Interchange, SmallAmountsAreWrittenAndCounted) {
 
 TEST_F(Interchange, EveryValueIsReleasedOnce) {
   // The carrier's settings are values like any other.
-  execute("UPDATE parametres SET valeur = 'A+B' WHERE cle = 'nom'");
-  std::string octets;
-  try {
-    octets = litFichier(genere(deuxGroupes()));
-  } catch (...) {
-    execute("UPDATE parametres SET valeur = 'Transports Démo' WHERE cle = 'nom'");
-    throw;
-  }
-  execute("UPDATE parametres SET valeur = 'Transports Démo' WHERE cle = 'nom'");
+  std::string const octets = [&] {
+    NomTransporteur nom("A+B");
+    return litFichier(genere(deuxGroupes()));
+  }();
   EXPECT_NE(octets.find("'\r\nNAD+FW+TRDEMO++A?+B'\r\n"), std::string::npos);
   EXPECT_NE(octets.find("NAD+CN+++L?'ATELIER?: BOIS?+FER ??+8 RUE DU PORT+"), std::string::npos);
   EXPECT_NE(octets.find("CTA++L?'ATELIER?: BOIS?+FER ??+?+33 491000000:TE'"), std::string::npos);
@@ -242,6 +250,26 @@ TEST_F(Interchange, CharactersOutsideLatin1AreReplacedWithOneWarning) {
                                        L"ATTENTION Caractères hors ISO 8859-1 remplacés dans le fichier "
                                        L"DISPOR " +
                                            wide(fichier) + L" : lettres de voiture L0000204"}));
+}
+
+TEST_F(Interchange, TheWarningNamesTheNotesOfTheGoodsAndTheCarrier) {
+  JournalDeTest journal;
+  auto const fichier = [&] {
+    NomTransporteur nom("Łódź Trans");
+    return genere(seule(205));
+  }();
+  std::string const octets = litFichier(fichier);
+  EXPECT_NE(octets.find("'\r\nNAD+FW+TRDEMO++.\xF3"
+                        "dz Trans'\r\n"),
+            std::string::npos)
+      << octets;
+  EXPECT_NE(octets.find("'\r\nGDS+G+.ufs frais'\r\n"), std::string::npos);
+  // The note's goods are the summary: no GDS of its own.
+  EXPECT_EQ(octets.find("GDS+G+", octets.find("RFF+SEN+")), std::string::npos);
+  EXPECT_EQ(horsDebug(journal),
+            (std::vector<std::wstring>{L"INFO Génération du fichier dispor " + wide(fichier),
+                                       L"ATTENTION Caractères hors ISO 8859-1 remplacés dans le fichier DISPOR " +
+                                           wide(fichier) + L" : lettres de voiture L0000205 ; transporteur"}));
 }
 
 // Notes built in memory (nothing of theirs in the database: no parcels, an
