@@ -4,12 +4,20 @@
 // Objet's, which do nothing); insert creates a new one.
 #pragma once
 
+#include <iosfwd>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "zyl/metier/Objet.h"
+
+namespace zyl {
+class observateur;
+}
+namespace zyl::bd {
+class VueCSV;
+}
 
 namespace zyl::dossan {
 
@@ -95,6 +103,23 @@ class lv : public metier::Objet {
   static void cloture(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numerolot, datetime date);
   // Announces the complete batch to the database (CALL nouveaulotlv).
   static void nouveaulotlv(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numerolot);
+
+  // Imports a file of whole notes, one a row, as one new batch. For each
+  // row: the sender found by its reference or created (unusable, its
+  // reference as password), the frozen delivery and expedition addresses
+  // and flow found or created, then ONE script, sent in one execution (so
+  // it stands or falls whole): the note, its parcels ("number#weight#"
+  // pairs of detailconteneurs), its options ("code#quantity#"), its order
+  // references ("#"-separated), a tracking report and CALL nouvelimportlv.
+  // A row that fails for any reason is rejected and the next goes on:
+  // importees and rejetees grow by one per row, each row's line goes to
+  // importes or rejetes; what a rejected row wrote before its script stays
+  // (a created sender, frozen rows). After the last row the batch is
+  // announced (nouveaulotlv). A missing required column throws
+  // except::ZYLException ("Erreur à l'importation") before anything is
+  // sent; obs, when given, gets a message and a progress value per row.
+  static void importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& importees, int& rejetees,
+                      std::wostream& importes, std::wostream& rejetes, observateur* obs);
 
   // The parcel lines of a note being created, filled by its creator.
   std::vector<detailconteneur> detailconteneurs;

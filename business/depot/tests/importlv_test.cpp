@@ -1,0 +1,321 @@
+// The import of whole notes, one a row, and what both depot imports share
+// (required columns, batch, settings, rows guarded, counted and copied),
+// into a fresh test database, read back apart from the connection under
+// test.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "ImportDepot.h"
+#include "zyl/dossan/lv.h"
+#include "zyl/listevilles.h"
+#include "zyl/params/parametres.h"
+#include "zyl/secrets.h"
+#include "zyltest/Horloge.h"
+
+namespace zyl::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::string const ColonnesLv =
+    "expediteur_reference;expediteur_nom;expediteur_ligne1;expediteur_codepostal;expediteur_ville;"
+    "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;numero;detailconteneurs;"
+    "options;identifiantcommande;portdu;instructionslivraison;message";
+
+// A row of the given columns: each cell from valeurs, else its default.
+std::string ligne(std::map<std::string, std::string> valeurs, std::string const& colonnes = ColonnesLv) {
+  std::map<std::string, std::string> const defauts = {
+      {"expediteur_reference", "EXP1"}, {"expediteur_nom", "Expéditeur d'essai"},
+      {"expediteur_ligne1", "1 RUE DE LA GARE"}, {"expediteur_codepostal", "69007"},
+      {"expediteur_ville", "LYON"}, {"destinataire_nom", "DUPONT"},
+      {"destinataire_ligne1", "2 RUE DU PORT"}, {"destinataire_codepostal", "13002"},
+      {"destinataire_ville", "MARSEILLE"}, {"detailconteneurs", "A1#1000"}};
+  std::string resultat;
+  std::istringstream noms(colonnes);
+  for (std::string nom; std::getline(noms, nom, ';');) {
+    if (!resultat.empty()) resultat += ";";
+    auto const donnee = valeurs.find(nom);
+    auto const defaut = defauts.find(nom);
+    resultat += donnee != valeurs.end() ? donnee->second : defaut != defauts.end() ? defaut->second : "";
+  }
+  return resultat;
+}
+
+class ImportLv : public AvecDepot<ImportLv> {
+ protected:
+  void SetUp() override {
+    AvecDepot::SetUp();
+    ecritVilles({"69007 LYON", "13002 MARSEILLE", "75011 PARIS"});
+    if (compte("SELECT count(*) FROM tiers WHERE reference = 'EXP1'") == 0) creeExpediteur(sgbd_, L"EXP1");
+  }
+  void TearDown() override {
+    utils::ListeVilles::reinitialisePourTest();
+    params::Parametres::reinitialisePourTest();
+    AvecDepot::TearDown();
+  }
+
+  // Imports the rows into resultats.
+  void importe(std::vector<std::string> const& lignes, Resultats& resultats,
+                      std::string const& colonnes = ColonnesLv, observateur* obs = nullptr) {
+    auto const vue = vueCSV(dossier_, "lv", colonnes, lignes);
+    dossan::lv::importe(sgbd_, vue.get(), resultats.nbImportes, resultats.nbRejetes, resultats.importes,
+                        resultats.rejetes, obs);
+  }
+
+  // The note of that number: one column.
+  static std::string duLv(std::string const& numero, std::string const& colonne) {
+    return valeur("SELECT " + colonne + " FROM lv WHERE numero = '" + numero + "'");
+  }
+  static std::string colis(std::string const& numero) {
+    return valeur("SELECT coalesce(string_agg(c.numero || ':' || c.poidsdeclare, ',' ORDER BY c.id), '') "
+                  "FROM conteneur c JOIN lv l ON l.id = c.idlv WHERE l.numero = '" + numero + "'");
+  }
+
+  DossierTemporaire dossier_{"importlv"};
+};
+
+TEST_F(ImportLv, EachRowIsOneNoteWithItsParcelsOptionsReferencesAndReport) {
+  Resultats r(dossier_);
+  r.nbImportes = 5;
+  r.nbRejetes = 2;
+  std::vector<std::string> const lignes = {
+      ligne({{"numero", "N1"}, {"detailconteneurs", "A1#1500#A2#2000"}, {"options", "LSA#2#HAY#1"},
+             {"identifiantcommande", " C1 # C2 ## "}, {"portdu", "1"},
+             {"instructionslivraison", "Sonner\\nfort chez l'habitant"}, {"message", "L'accueil"}}),
+      ligne({{"numero", "N2"}, {"detailconteneurs", "A1#1500#A2#"}, {"options", "LSA#2#HAY"}, {"portdu", "0"}}),
+      ligne({{"numero", "N3"}, {"detailconteneurs", "#250"}, {"portdu", "true"}}),
+      ligne({{"numero", "N4"}, {"detailconteneurs", "A1##"}, {"portdu", "2"}}),
+      ligne({{"numero", "N5"}, {"detailconteneurs", "A1#abc"}}),
+      ligne({{"numero", "N6"}, {"detailconteneurs", ""}}),
+  };
+  importe(lignes, r);
+  EXPECT_EQ(r.nbImportes, 11);
+  EXPECT_EQ(r.nbRejetes, 2);
+
+  EXPECT_EQ(colis("N1"), "A1:1500,A2:2000");
+  EXPECT_EQ(colis("N2"), "A1:1500");
+  EXPECT_THAT(colis("N3"), ::testing::MatchesRegex("C[0-9A-Z]+:250"));
+  EXPECT_EQ(colis("N4"), "A1:1");
+  EXPECT_EQ(colis("N5"), "A1:0");
+  EXPECT_EQ(colis("N6"), "");
+  EXPECT_EQ(valeur("SELECT string_agg(DISTINCT marchandise, ',') FROM conteneur c JOIN lv l ON l.id = c.idlv "
+                   "WHERE l.numero LIKE 'N_'"),
+            "Non renseignée");
+
+  auto const options = [](std::string const& numero) {
+    return valeur("SELECT coalesce(string_agg(o.code || ':' || ol.quantite, ',' ORDER BY o.code), '') FROM optionlv ol "
+                  "JOIN option o ON o.id = ol.idoption JOIN lv l ON l.id = ol.idlv WHERE l.numero = '" + numero + "'");
+  };
+  EXPECT_EQ(options("N1"), "HAY:1,LSA:2");
+  EXPECT_EQ(options("N2"), "LSA:2");
+  EXPECT_EQ(valeur("SELECT string_agg(c.reference, ',' ORDER BY c.reference) FROM commande c JOIN lv l "
+                   "ON l.id = c.idlv WHERE l.numero = 'N1'"),
+            "C1,C2");
+
+  EXPECT_EQ(duLv("N1", "portdu"), "t");
+  for (char const* numero : {"N2", "N3", "N4"}) EXPECT_EQ(duLv(numero, "portdu"), "f") << numero;
+  EXPECT_EQ(duLv("N1", "instructions"), "Sonner\nfort chez l'habitant");
+  EXPECT_EQ(duLv("N1", "message"), "L'accueil");
+
+  // One batch, one report per note dated by the server and naming the
+  // carrier, one announcement of each note.
+  EXPECT_EQ(compte("SELECT count(DISTINCT numerolot) FROM lv WHERE numero LIKE 'N_'"), 1);
+  EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numerolot = (SELECT numerolot FROM lv WHERE numero = 'N1')"), 6);
+  EXPECT_EQ(compte("SELECT count(*) FROM tracereport t JOIN lv l ON l.id = t.idlv WHERE l.numero LIKE 'N_' "
+                   "AND t.situation = 'COM' AND t.justification = 'CFM' AND t.idacteur IS NOT NULL"),
+            6);
+  EXPECT_EQ(compte("SELECT count(*) FROM lotcloture WHERE complet AND nblv = 6 "
+                   "AND numerolot = (SELECT numerolot FROM lv WHERE numero = 'N1')"),
+            1);
+
+  auto const importees = r.lignesImportees();
+  ASSERT_EQ(importees.size(), 6U);
+  EXPECT_EQ(importees[0][9], "N1");
+  EXPECT_EQ(importees[0][12], " C1 # C2 ## ");
+  EXPECT_THAT(r.lignesRejetees(), IsEmpty());
+}
+
+TEST_F(ImportLv, AMissingRequiredColumnStopsBeforeAnythingIsDrawn) {
+  struct Cas {
+    std::string colonnes;
+    std::wstring message;
+  };
+  std::vector<Cas> const cas = {
+      {"expediteur_reference;expediteur_nom;expediteur_ligne1;expediteur_codepostal;expediteur_ville;"
+       "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville",
+       L"Le champs obligatoire detailconteneurs n'est pas présent"},
+      {"expediteur_reference;expediteur_ligne1;expediteur_codepostal;expediteur_ville;"
+       "destinataire_nom;destinataire_ligne1;destinataire_codepostal",
+       L"Le champs obligatoire expediteur_nom n'est pas présent"},
+  };
+  for (Cas const& c : cas) {
+    std::string const lot = valeur("SELECT last_value FROM numero_j");
+    int const notes = compte("SELECT count(*) FROM lv");
+    Resultats r(dossier_);
+    auto const vue = vueCSV(dossier_, "lv", c.colonnes, {ligne({}, c.colonnes)});
+    EXPECT_EQ(refus([&] {
+                dossan::lv::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+              }, L"Erreur à l'importation"),
+              c.message);
+    EXPECT_EQ(valeur("SELECT last_value FROM numero_j"), lot);
+    EXPECT_EQ(compte("SELECT count(*) FROM lv"), notes);
+    EXPECT_EQ(r.nbImportes + r.nbRejetes, 0);
+  }
+}
+
+TEST_F(ImportLv, AFileWithoutRowsStillDrawsAndAnnouncesItsBatch) {
+  std::string const lot = valeur("SELECT last_value FROM numero_j");
+  Resultats r(dossier_);
+  importe({}, r);
+  EXPECT_EQ(std::stoll(valeur("SELECT last_value FROM numero_j")), std::stoll(lot) + 1);
+  EXPECT_EQ(r.nbImportes + r.nbRejetes, 0);
+}
+
+TEST_F(ImportLv, ARowWhoseScriptFailsLeavesNoNoteButItsCreatedSender) {
+  JournalDeTest journal;
+  int const notes = compte("SELECT count(*) FROM lv");
+  Resultats r(dossier_);
+  importe({ligne({{"expediteur_reference", "INJ1"}, {"numero", "R1"}, {"options", "\"LSA#1);DELETE FROM lv;--\""}}),
+           ligne({{"expediteur_reference", "INCONNUE1"}, {"numero", "R2"}, {"options", "ZZZ#1"}}),
+           ligne({{"numero", "R3"}, {"options", "LSA#3"}})},
+          r);
+  EXPECT_EQ(r.nbImportes, 1);
+  EXPECT_EQ(r.nbRejetes, 2);
+  EXPECT_EQ(compte("SELECT count(*) FROM lv"), notes + 1);
+  EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN ('R1', 'R2')"), 0);
+  EXPECT_EQ(compte("SELECT count(*) FROM conteneur c JOIN lv l ON l.id = c.idlv WHERE l.numero = 'R3'"), 1);
+  // The senders created for the rejected rows stay, unusable.
+  EXPECT_EQ(compte("SELECT count(*) FROM vueexpediteur WHERE reference IN ('INJ1', 'INCONNUE1') "
+                   "AND NOT estutilisable"),
+            2);
+  bool inconnue = false;
+  for (std::wstring const& l : journal.lignes()) inconnue = inconnue || l.find(L"Option inconnue : ZZZ") != std::wstring::npos;
+  EXPECT_TRUE(inconnue) << journal.brut();
+  auto const rejetees = r.lignesRejetees();
+  ASSERT_EQ(rejetees.size(), 2U);
+  EXPECT_EQ(rejetees[0][11], "LSA#1);DELETE FROM lv;--");
+}
+
+TEST_F(ImportLv, AnUnknownSenderIsCreatedOnceAndShipsFromItsStoredAddress) {
+  Resultats r(dossier_);
+  importe({ligne({{"expediteur_reference", "NOUV1"}, {"expediteur_nom", "Nouveau client"},
+                  {"expediteur_codepostal", ""}, {"expediteur_ville", ""}, {"numero", "S1"}}),
+           ligne({{"expediteur_reference", "NOUV1"}, {"expediteur_nom", "Nouveau client"},
+                  {"expediteur_codepostal", ""}, {"expediteur_ville", ""}, {"numero", "S2"}}),
+           // A known sender, no city nor postcode, a name differing in case:
+           // the row's own address.
+           ligne({{"expediteur_nom", "expéditeur d'essai"}, {"expediteur_codepostal", ""},
+                  {"expediteur_ville", ""}, {"numero", "S3"}})},
+          r);
+  EXPECT_EQ(r.nbImportes, 3);
+  EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference = 'NOUV1'"), 1);
+  EXPECT_EQ(valeur("SELECT concat_ws('|', codepostal, ville, libelle, pays, estutilisable, nomcomplet) "
+                   "FROM vueexpediteur WHERE reference = 'NOUV1'"),
+            "99999|NON-MENTIONNEE|Défaut|fr|f|Nouveau client");
+  EXPECT_EQ(valeur("SELECT e.motdepasse FROM expediteur e JOIN tiers t ON t.id = e.idtiers WHERE t.reference = 'NOUV1'"),
+            toUtf8(secrets::empreinteMotDePasse(L"NOUV1")));
+  EXPECT_EQ(valeur("SELECT f.libelle FROM flux f JOIN tiers t ON t.id = f.idexpediteur WHERE t.reference = 'NOUV1'"),
+            "Import transporteur");
+  auto const expedition = [](std::string const& numero) {
+    return valeur("SELECT concat_ws('|', a.reference, a.nom, a.ligne1, a.codepostal, a.ville) FROM adressestatique a "
+                  "JOIN lv l ON l.idadresseexpedition = a.id WHERE l.numero = '" + numero + "'");
+  };
+  EXPECT_EQ(expedition("S1"), "NOUV1|Nouveau client|1 RUE DE LA GARE|99999|NON-MENTIONNEE");
+  EXPECT_EQ(expedition("S2"), expedition("S1"));
+  EXPECT_EQ(expedition("S3"), "EXP1|expéditeur d'essai|1 RUE DE LA GARE||");
+  EXPECT_EQ(valeur("SELECT f.libelle || '|' || f.impression FROM fluxstatique f JOIN lv l ON l.idflux = f.id "
+                   "WHERE l.numero = 'S1'"),
+            "Import transporteur|Dépôt");
+}
+
+TEST_F(ImportLv, ALookupThatFailsOnTheServerRejectsTheRowAndCreatesNoSender) {
+  execute("ALTER VIEW vueexpediteur RENAME TO vueexpediteur_cachee");
+  Resultats r(dossier_);
+  try {
+    importe({ligne({{"expediteur_reference", "VUE1"}}), ligne({})}, r);
+  } catch (...) {
+    execute("ALTER VIEW vueexpediteur_cachee RENAME TO vueexpediteur");
+    throw;
+  }
+  execute("ALTER VIEW vueexpediteur_cachee RENAME TO vueexpediteur");
+  EXPECT_EQ(r.nbImportes, 0);
+  EXPECT_EQ(r.nbRejetes, 2);
+  EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference = 'VUE1'"), 0);
+}
+
+TEST_F(ImportLv, ClosingDatesTodayTakeTheRunsStartOtherDaysTheirOwn) {
+  HorlogeFixe horloge("2026-03-10 09:15:00");
+  ObservateurDeTest obs;
+  // An hour passes with each row.
+  obs.apres = [&](int) { horloge.avance(std::chrono::hours(1)); };
+  std::string const colonnes = ColonnesLv + ";datecloture;dateimpression";
+  Resultats r(dossier_);
+  importe({ligne({{"numero", "D1"}, {"datecloture", "10/03/2026 18:00:00"}}, colonnes),
+           ligne({{"numero", "D2"}, {"datecloture", "10/03/2026 07:00:00"}}, colonnes),
+           ligne({{"numero", "D3"}, {"datecloture", "09/03/2026 18:30:00"}, {"dateimpression", "09/03/2026 19:00:00"}},
+                 colonnes),
+           ligne({{"numero", "D4"}, {"datecloture", ""}, {"dateimpression", ""}}, colonnes)},
+          r, colonnes, &obs);
+  EXPECT_EQ(r.nbImportes, 4);
+  EXPECT_EQ(duLv("D1", "datecloture"), "2026-03-10 09:15:00");
+  EXPECT_EQ(duLv("D2", "datecloture"), "2026-03-10 09:15:00");
+  EXPECT_EQ(duLv("D3", "datecloture"), "2026-03-09 18:30:00");
+  EXPECT_EQ(duLv("D3", "dateimpression"), "2026-03-09 19:00:00");
+  // No date: the time the row was processed; no print date.
+  EXPECT_EQ(duLv("D4", "datecloture"), "2026-03-10 12:15:00");
+  EXPECT_EQ(duLv("D4", "coalesce(dateimpression::text, '<null>')"), "<null>");
+}
+
+TEST_F(ImportLv, ProgressIsReportedPerRowAndNeverReachesAHundred) {
+  ObservateurDeTest obs;
+  Resultats r(dossier_);
+  importe({ligne({{"numero", "P1"}}), ligne({{"numero", "P2"}}), ligne({{"numero", "P3"}, {"options", "ZZZ#1"}}),
+           ligne({{"numero", "P4"}, {"expediteur_nom", "Un nom bien plus long que la largeur de trente-huit"}})},
+          r, ColonnesLv, &obs);
+  EXPECT_THAT(obs.avancements, ElementsAre(0, 25, 50, 75));
+  ASSERT_EQ(obs.messages.size(), 4U);
+  EXPECT_EQ(obs.messages[0], L"Import de la LV 1 (P1) de l'expéditeur Expéditeur d'essai");
+  EXPECT_EQ(obs.messages[2], L"Import de la LV 3 (P3) de l'expéditeur Expéditeur d'essai");
+  EXPECT_EQ(obs.messages[3], L"Import de la LV 4 (P4) de l'expéditeur Un nom bien plus long que la largeur d");
+}
+
+TEST_F(ImportLv, EveryRowIsAccountedForInExactlyOneStream) {
+  JournalDeTest journal;
+  // The first row carries a cell beyond the header: later rows, shorter
+  // than it, are still copied whole.
+  std::vector<std::string> const lignes = {
+      ligne({{"numero", "T1"}}) + ";en trop",
+      ligne({{"numero", "T2"}, {"options", "ZZZ#1"}}),
+      "EXP1;Court;1 RUE",
+      ligne({{"numero", "T4"}, {"destinataire_nom", "Hélène Müller"}, {"message", "\"«guillemets» ; point-virgule\""}}),
+      ligne({{"numero", "T5"}, {"options", "LSA#deux"}}),
+      ligne({{"numero", "T6"}}),
+  };
+  Resultats r(dossier_);
+  importe(lignes, r);
+  EXPECT_EQ(r.nbImportes + r.nbRejetes, 6);
+  EXPECT_EQ(r.nbRejetes, 3);
+  EXPECT_TRUE(journal.contient(L"ERREUR Erreur à l'importation : Ligne incomplète : 3 colonnes au lieu de 16")) << journal.brut();
+  auto const importees = r.lignesImportees();
+  auto const rejetees = r.lignesRejetees();
+  std::vector<std::string> numeros;
+  for (auto const& l : importees) numeros.push_back(l.at(9));
+  EXPECT_THAT(numeros, ElementsAre("T1", "T4", "T6"));
+  ASSERT_EQ(rejetees.size(), 3U);
+  EXPECT_EQ(rejetees[0][9], "T2");
+  EXPECT_EQ(std::vector<std::string>(rejetees[1].begin(), rejetees[1].begin() + 4),
+            (std::vector<std::string>{"EXP1", "Court", "1 RUE", ""}));
+  EXPECT_EQ(rejetees[1].size(), 18U);  // the first row's 17 cells, then the line's end
+  EXPECT_EQ(rejetees[2][9], "T5");
+  EXPECT_EQ(importees[1][5], "Hélène Müller");
+  EXPECT_EQ(importees[1][15], "«guillemets» ; point-virgule");
+  EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN ('T1', 'T4', 'T6')"), 3);
+  EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN ('T2', 'T5')"), 0);
+}
+
+}  // namespace
+}  // namespace zyl::test
