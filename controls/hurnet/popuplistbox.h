@@ -1,4 +1,5 @@
-// SPopupListBox: the drop-down list with the list boxes' look.
+// SPopupListBox: the drop-down list as the combo box opens it: white,
+// the selected row in a white-to-grey fade with a silver frame.
 #pragma once
 
 #include "hurnet/custompopuplistbox.h"

@@ -272,6 +272,22 @@ TEST_F(Listes, ThePopupListKeepsTheFocusWhereItWas) {
   EXPECT_FALSE(p->Focused());
 }
 
+TEST_F(Listes, ThePopupListShowsItsSelectionInGrey) {
+  auto* p = new SPopupListBox(fiche_.get());
+  p->SetParent(fiche_.get());
+  p->SetBounds(100, 100, 121, 100);
+  for (const wchar_t* s : {L"Lyon", L"Nice", L"Paris"}) p->GetItems()->Add(s);
+  p->SetItemIndex(1);
+  montre();
+  p->SetVisible(true);
+  test::Traite();
+  const QImage image = test::Capture(p);
+  EXPECT_EQ(test::Pixel(image, 50, 4 + 15), 12632256);  // the row's frame
+  EXPECT_TRUE(hurnet::test::proche(image, {50, 4 + 28, 51, 4 + 29}, 15658734, 4));  // the fade's foot
+  EXPECT_EQ(test::Pixel(image, 50, 4 + 7), 16777215);  // an unselected row
+  EXPECT_EQ(test::Pixel(image, 50, 0), 12164479);  // the list's frame
+}
+
 // ------------------------------------------------------------- list view
 
 class Vues : public Listes {
