@@ -125,6 +125,8 @@ class SListControl : public SSmartControl {
   int itemIndex_ = -1;
   int textLineHeight_ = 0;
   int listHeight_ = 0;
+  vcl::TRect borderRect_;
+  vcl::TRect contentRect_;
 
  private:
   void regleBarre();
@@ -143,8 +145,6 @@ class SListControl : public SSmartControl {
   vcl::TColor borderSelColor_ = 0;
   vcl::TColor bgColor_ = 0;
   vcl::TColor fontSelColor_ = 0;
-  vcl::TRect borderRect_;
-  vcl::TRect contentRect_;
   std::unique_ptr<vcl::TStringList> items_;
   SScrollBar* scrollBar_ = nullptr;
   bool multiSelect_ = false;

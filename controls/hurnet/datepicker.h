@@ -1,0 +1,11 @@
+// SDatePicker: the date field as forms place it, 178 x 21, its calendar at
+// least 250 pixels wide.
+#pragma once
+
+#include "hurnet/customdatepicker.h"
+
+class SDatePicker : public SCustomDatePicker {
+ public:
+  explicit SDatePicker(vcl::TComponent* owner);
+  ~SDatePicker() override;
+};

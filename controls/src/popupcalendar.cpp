@@ -1,0 +1,7 @@
+#include "hurnet/popupcalendar.h"
+
+using namespace vcl;
+
+SPopupCalendar::SPopupCalendar(TComponent* owner) : SCustomPopupCalendar(owner) {}
+
+SPopupCalendar::~SPopupCalendar() = default;
