@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "zyl/dossan/zone.h"
 #include "zyl/metier/Objet.h"
 
 namespace zyl::dossan {
@@ -60,6 +61,59 @@ class tournee : public metier::Objet {
   void update() override;
   // Deletes the row of field id; the server removes its zone and city links.
   void erase() override;
+
+  // Zones, cities and closing-time slots of the round. Members use the
+  // round's own connection and field id; slots and texts between quotes
+  // are escaped, "%" and "_" of search texts staying wildcards. A slot is
+  // the server's range text ("[08:00,12:00)"): one it cannot read is its
+  // refusal.
+
+  // The round serves the zone in the slot: the zone's row is inserted
+  // unless one has the same six parts (only the country and the parts that
+  // are not empty are named, the others taking the empty text), then the
+  // link is inserted from a lookup of those six parts. Nothing is tested
+  // before: no overlap, no twin link.
+  void AjouteZone(std::wstring const& plage, boost::shared_ptr<metier::Objet> const& zone);
+  // AjouteZone for each zone in turn; the zones attached before a failure
+  // stay attached.
+  void AjouteZones(std::wstring const& plage, std::vector<boost::shared_ptr<metier::Objet>>& zones);
+  // Removes the round's links in the slot to those zones. An empty set is
+  // the server's refusal ("IN ()").
+  void SupprimeZone(std::wstring const& plage, std::set<int> const& idszones);
+  // The same operation, over zone links as well.
+  void SupprimeVilles(std::wstring const& plage, std::set<int> const& idszones);
+  // On a row of the zone view (as ChercheZone returns): removes that one
+  // link (fields tournee_id, plagecloture, zone_id).
+  void SupprimeVillePlage();
+
+  // The round's zone links in the old slot move to the new one.
+  static void changePlage(boost::shared_ptr<bd::Sgbd> const& base, int idtournee, std::wstring const& ancienne,
+                          std::wstring const& nouvelle);
+  // The round's zone links in the slot are removed.
+  static void supprimePlage(boost::shared_ptr<bd::Sgbd> const& base, int idtournee, std::wstring const& plage);
+  // The round's zone links in the source slot are copied into the new one.
+  static void dupliquerPlage(boost::shared_ptr<bd::Sgbd> const& base, int idtournee, std::wstring const& source,
+                             std::wstring const& nouvelle);
+  // The links of rounds of that type (a label of tournee.type) that serve
+  // the same zone in a slot overlapping the given one: country and number
+  // without regard to case, city and street without regard to case or
+  // accents, department and postcode exactly, empty parts compared too.
+  // Each comes back as a round carrying the columns of the zone view with
+  // groupe and nom, the round being edited included.
+  static std::vector<boost::shared_ptr<tournee>> ChercheZone(boost::shared_ptr<bd::Sgbd> const& base,
+                                                            std::wstring const& plage, std::wstring const& type,
+                                                            boost::shared_ptr<metier::Objet> const& zone);
+  // "postcode city-without-accents" of every zone link, in the server's
+  // order, duplicates included.
+  static std::vector<std::wstring> ListeVillesAffectees(boost::shared_ptr<bd::Sgbd> const& base);
+  // The zone is served by the given round, in the given slot, and by no
+  // other link: one script with its own BEGIN and COMMIT. Refused before
+  // anything is sent while the connection holds a transaction of the
+  // framework (except::BDException "Une transaction est déjà en cours"),
+  // and, with except::ZYLException ("Erreur"), without a zone ("Aucune zone
+  // à réaffecter") or a round ("Aucune tournée à qui réaffecter la zone").
+  // A failed script leaves the links as they were.
+  static void reaffecteZone(boost::shared_ptr<bd::Sgbd> const& base, zone::zoneAReaffecter& zar);
 };
 
 }  // namespace zyl::dossan

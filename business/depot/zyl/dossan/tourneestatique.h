@@ -5,8 +5,11 @@
 // nothing.
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
 
+#include "zyl/datetime.h"
 #include "zyl/metier/Objet.h"
 
 namespace zyl::dossan {
@@ -31,6 +34,25 @@ class tourneestatique : public metier::Objet {
   static int id(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& nom, Type type);
   // "Livraison", "Enlèvement", or the empty text for any other value.
   static std::wstring typeToWstring(Type type);
+
+  // Every frozen round, by name as the server orders names.
+  static std::vector<boost::shared_ptr<tourneestatique>> Liste(boost::shared_ptr<bd::Sgbd> const& base);
+  // The distinct names of the frozen rounds of that type.
+  static std::set<std::wstring> ListeDistinct(boost::shared_ptr<bd::Sgbd> const& base, Type type);
+
+  // Moves the notes of frozen round "depuis" to frozen round "vers" when
+  // they were closed from the first day (its own time) to the end of the
+  // last day (23:59:59 whatever time is passed); a null bound is no bound.
+  // Always 0.
+  static int corrigeLV(boost::shared_ptr<bd::Sgbd> const& base, int depuis, int vers, datetime const& premierJour,
+                       datetime const& dernierJour);
+  // Has the server recompute the round of every note closed between start
+  // and end (both with their own time), of that frozen round only unless
+  // it is 0. A null start or end throws except::ZYLException ("Erreur",
+  // "Il faut spécifier une date de début." / "... de fin.") before anything
+  // is sent. Always 0.
+  static int recalcul(boost::shared_ptr<bd::Sgbd> const& base, int idtournee, datetime const& debut,
+                      datetime const& fin);
 
   // Field "nom".
   std::wstring Label() const override;
