@@ -26,12 +26,20 @@
 // significant) give one character of code 0 to 255. It is no cipher.
 #pragma once
 
+#include <iosfwd>
 #include <map>
 #include <set>
 #include <string>
 
 #include "zyl/metier/ChargeListe.h"
 #include "zyl/metier/Objet.h"
+
+namespace zyl {
+class observateur;
+}
+namespace zyl::bd {
+class VueCSV;
+}
 
 namespace zyl::bavrin {
 
@@ -96,6 +104,35 @@ class conteneur : public metier::Objet {
   // one, in grams); a note without parcels has no entry. No query for no
   // note.
   static std::map<int, metier::ListeObjets> conteneursPourDispor(metier::ListeObjets const& lvs);
+
+  // --- Import ----------------------------------------------------------------
+  // Imports a CSV view of parcels, one parcel a row, into the logged-in
+  // sender's notes: each row freezes its consignee's address and its
+  // sending address (its expediteur_* cells, the sender's own address for
+  // the absent ones, and for an empty reference or name), finds its static
+  // flow (flux, fluximpression; absent: "Import expéditeur", "Locale") and
+  // hands a note of one parcel to the note insertion, which groups it. No
+  // transaction: each row is stored or not on its own.
+  //
+  // Before any row: the columns destinataire_nom, destinataire_ligne1 (or
+  // destinataire_lignevoie), destinataire_codepostal, destinataire_ville and
+  // poids are required (except::ZYLException "Erreur à l'importation" naming
+  // the first missing one); a sender lookup that fails for any reason
+  // throws "Importation impossible" / "L'importation est impossible car vos
+  // identifiants sont incorrects"; key "utiliseBAN" of "solmek.xml" ("1":
+  // on; missing: off) decides whether French cities and first lines are
+  // checked by the address web service rather than by the city list. An
+  // unconfirmed city or line is only logged: the parcel is imported.
+  //
+  // A row that fails (a weight or amount that is not a number, fewer cells
+  // than the header, a database error) is rejected; its reason is logged
+  // with "Erreur survenue lors de l'import d'un colis". Every row ends as
+  // one line of one stream, its cells each followed by ";": the accepted
+  // one (nbReussites + 1) or the rejected one (nbEchecs + 1). With an
+  // observer each row reports "Import du colis <n>[ (<numero>)][ de
+  // l'expéditeur <reference>]" and the progress before it.
+  static void importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& nbReussites,
+                      int& nbEchecs, std::wostream& fluxReussites, std::wostream& fluxEchecs, observateur* obs);
 
   // --- Pickup control code -------------------------------------------------
   // The code of a set of parcel numbers (empty for an empty set). A number

@@ -1,0 +1,280 @@
+// The parcel CSV import as the demo sender: required columns, the sender's
+// own address for what the file does not give, weights, the address
+// service switch of "solmek.xml" and the service down, progress, bad
+// credentials, and every row of a file accounted for in the database and
+// in the two result streams.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "zyl/bavrin/conteneur.h"
+#include "zyl/chemins.h"
+#include "zyl/except.h"
+#include "zyl/params/param.h"
+#include "zyl/params/parametres.h"
+#include "zyl/test/Chargeur.h"
+#include "zyl/test/ImportCSV.h"
+#include "zyl/test/JournalDeTest.h"
+#include "zyl/test/LecturePython.h"
+#include "zyl/test/ServiceAdresses.h"
+#include "zyl/webapi.h"
+
+namespace zyl::test {
+namespace {
+
+using bavrin::conteneur;
+
+class ImportColis : public AvecChargeur<ImportColis> {
+ public:
+  static void SetUpTestSuite() {
+    AvecChargeur::SetUpTestSuite();
+    service_ = std::make_unique<ServiceAdresses>();
+  }
+  static void TearDownTestSuite() {
+    service_.reset();
+    AvecChargeur::TearDownTestSuite();
+  }
+
+ protected:
+  void SetUp() override {
+    AvecChargeur::SetUp();
+    service_->regle();
+    service_->repond(200, ServiceAdresses::reponse({}));
+    service_->requetes();
+    // As the import program does at start-up.
+    utils::ListeVilles::reinitialisePourTest();
+    ecritVilles({"69007 LYON", "69002 LYON", "75011 PARIS", "42000 ST-ETIENNE"});
+    utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
+  }
+  void TearDown() override {
+    utils::ListeVilles::reinitialisePourTest();
+    WebAPI::oublieReglages();
+    AvecChargeur::TearDown();
+  }
+
+  // Key "utiliseBAN" of the import program's settings; nullptr: no key.
+  static void ban(wchar_t const* valeur) {
+    params::param* const p = params::Parametres::get(chemins::fichierConfiguration(L"solmek.xml"));
+    if (valeur != nullptr) p->AddValue(L"utiliseBAN", valeur);
+    params::Parametres::save();
+  }
+
+  void importe(std::string const& colonnes, std::vector<std::string> const& lignes, observateur* obs = nullptr) {
+    auto const vue = fichierCSV(dossier_, "conteneur", colonnes, lignes);
+    conteneur::importe(sgbd_, vue.get(), reussites_, echecs_, acceptes_, rejetes_, obs);
+  }
+
+  // "<weight>|<goods>|<consignee's name>" of the parcel of that number; "-"
+  // for none.
+  static std::string colis(std::string const& numero) {
+    return valeur("SELECT coalesce((SELECT concat_ws('|', c.poidsdeclare, c.marchandise, d.nom) FROM conteneur c "
+                  "JOIN lv ON lv.id = c.idlv JOIN adressestatique d ON d.id = lv.idadressedestination "
+                  "WHERE c.numero = '" + numero + "'), '-')");
+  }
+  static std::string nombreNotes() { return valeur("SELECT count(*) FROM lv"); }
+
+  static ServiceAdresses& service() { return *service_; }
+
+  DossierTemporaire dossier_{"colis"};
+  JournalDeTest journal_;
+  int reussites_ = 0;
+  int echecs_ = 0;
+  std::wostringstream acceptes_;
+  std::wostringstream rejetes_;
+
+ private:
+  static inline std::unique_ptr<ServiceAdresses> service_;
+};
+
+std::string const kDestinataire = "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville";
+
+TEST_F(ImportColis, AMissingRequiredColumnMovesNothing) {
+  struct Cas {
+    std::string colonnes;
+    std::wstring message;
+  };
+  std::vector<Cas> const cas = {
+      {kDestinataire, L"Le champs obligatoire poids n'est pas présent"},
+      {kDestinataire + ";Poids", L"Le champs obligatoire poids n'est pas présent"},
+      {"destinataire_ligne1;destinataire_codepostal;destinataire_ville",
+       L"Le champs obligatoire destinataire_nom n'est pas présent ou vide"},
+      {"destinataire_nom;destinataire_codepostal;destinataire_ville;poids",
+       L"destinataire_ligne1 ou destinataire_lignevoie n'est pas présent"},
+      {"destinataire_nom;destinataire_ligne1;destinataire_ville;poids",
+       L"Le champs obligatoire destinataire_codepostal n'est pas présent"},
+      {"destinataire_nom;destinataire_ligne1;destinataire_codepostal;poids",
+       L"Le champs obligatoire destinataire_ville n'est pas présent"},
+  };
+  std::string const notes = nombreNotes();
+  reussites_ = 2;
+  echecs_ = 5;
+  for (Cas const& c : cas) {
+    try {
+      importe(c.colonnes, {"A;1 RUE;75011;PARIS;1"});
+      ADD_FAILURE() << c.colonnes;
+    } catch (except::ZYLException const& e) {
+      EXPECT_EQ(std::wstring(e.getTitre()), L"Erreur à l'importation");
+      EXPECT_EQ(std::wstring(e.getMessage()), c.message);
+    }
+  }
+  EXPECT_EQ(reussites_, 2);
+  EXPECT_EQ(echecs_, 5);
+  EXPECT_EQ(acceptes_.str() + rejetes_.str(), L"");
+  EXPECT_EQ(nombreNotes(), notes);
+}
+
+TEST_F(ImportColis, BadCredentialsStopTheImport) {
+  ecritChargeur(L"demo", L"pas le bon");
+  try {
+    importe(kDestinataire + ";poids", {"A;1 RUE;75011;PARIS;1"});
+    ADD_FAILURE() << "imported";
+  } catch (except::ZYLException const& e) {
+    EXPECT_EQ(std::wstring(e.getTitre()), L"Importation impossible");
+    EXPECT_EQ(std::wstring(e.getMessage()), L"L'importation est impossible car vos identifiants sont incorrects");
+  }
+  EXPECT_EQ(reussites_ + echecs_, 0);
+  EXPECT_EQ(acceptes_.str() + rejetes_.str(), L"");
+}
+
+// Without expediteur_* columns every part of the sending address is the
+// sender's own; an empty name cell also falls back, an empty city does not.
+TEST_F(ImportColis, TheSendersOwnAddressFillsWhatTheFileLacks) {
+  std::string const expedition =
+      "SELECT concat_ws('|', a.reference, a.nom, a.ligne1, a.ligne2, a.ligne3, a.ligne4, a.codepostal, a.ville, "
+      "a.pays, '[' || a.tag || ']', a.telephone, a.libelle) FROM conteneur c JOIN lv ON lv.id = c.idlv JOIN "
+      "adressestatique a ON a.id = lv.idadresseexpedition WHERE c.numero = ";
+  std::string const flux = "SELECT f.libelle || '|' || f.impression FROM conteneur c JOIN lv ON lv.id = c.idlv "
+                           "JOIN fluxstatique f ON f.id = lv.idflux WHERE c.numero = ";
+  importe(kDestinataire + ";poids;numero", {"A;1 RUE;75011;PARIS;1;S1"});
+  importe(kDestinataire + ";poids;numero;expediteur_nom;expediteur_ville", {"A;1 RUE;75011;PARIS;1;S2;;"});
+  ASSERT_EQ(reussites_, 2) << toUtf8(rejetes_.str());
+  EXPECT_EQ(valeur(expedition + "'S1'"),
+            "EXP001|Démo Expéditions|12 AV JEAN JAURES||||69007|LYON|fr|[]|0472000001|Siège");
+  EXPECT_EQ(valeur(expedition + "'S2'"),
+            "EXP001|Démo Expéditions|12 AV JEAN JAURES||||69007||fr|[]|0472000001|Siège");
+  EXPECT_EQ(valeur(flux + "'S1'"), "Import expéditeur|Locale");
+  EXPECT_EQ(valeur("SELECT d.pays || '|' || d.libelle FROM conteneur c JOIN lv ON lv.id = c.idlv JOIN "
+                   "adressestatique d ON d.id = lv.idadressedestination WHERE c.numero = 'S1'"),
+            "fr|défaut");
+  EXPECT_EQ(colis("S1"), "1000|Non renseignée|A");
+}
+
+TEST_F(ImportColis, WeightsAndTexts) {
+  importe(kDestinataire + ";poids;numero;portdu;contreremboursement;message",
+          {
+              "L'\xC3\x89" "CHOPPE;1 RUE;75011;PARIS;2.3456;W1;1;12.50;L'heure",
+              "B;1 RUE;75011;PARIS;12,5;W2;true;0;",
+              "C;1 RUE;75011;PARIS;;W3;0;;",
+              "D;1 RUE;75011;PARIS;12,5 kg;W4;0;0;",
+          });
+  EXPECT_EQ(reussites_, 3);
+  EXPECT_EQ(echecs_, 1);
+  EXPECT_EQ(colis("W1"), "2346|Non renseignée|L'ÉCHOPPE");
+  EXPECT_EQ(colis("W2"), "12500|Non renseignée|B");
+  EXPECT_EQ(colis("W3"), "0|Non renseignée|C");
+  EXPECT_EQ(colis("W4"), "-");
+  EXPECT_TRUE(journal_.contient(L"ERREUR Erreur à l'importation : Valeur numérique incorrecte : 12,5 kg"));
+  EXPECT_EQ(journal_.compte(L"ERREUR Erreur survenue lors de l'import d'un colis"), 1);
+  std::string const note = "SELECT concat_ws('|', lv.portdu, lv.contreremboursementdeclare, lv.message) FROM conteneur c "
+                           "JOIN lv ON lv.id = c.idlv WHERE c.numero = ";
+  EXPECT_EQ(valeur(note + "'W1'"), "t|1250|L'heure");
+  EXPECT_EQ(valeur(note + "'W2'"), "f|0|");
+}
+
+// The switch of the address service: off unless "1"; French addresses then
+// go to the service instead of the city list.
+TEST_F(ImportColis, TheServiceSwitchOfTheImportProgram) {
+  struct Cas {
+    bool fichier;
+    wchar_t const* valeur;  // nullptr: no key
+    bool service;
+  };
+  std::vector<Cas> const cas = {
+      {false, nullptr, false}, {true, nullptr, false}, {true, L"", false}, {true, L"0", false}, {true, L"1", true},
+  };
+  int numero = 0;
+  for (Cas const& c : cas) {
+    std::filesystem::remove(toUtf8(chemins::fichierConfiguration(L"solmek.xml")));
+    params::Parametres::reinitialisePourTest();
+    if (c.fichier) ban(c.valeur);
+    service().requetes();
+    importe(kDestinataire + ";poids;numero;destinataire_pays", {"A;1 RUE;75011;PARIS;1;B" + std::to_string(++numero) + ";fr"});
+    // Two addresses, city and line 1 each.
+    EXPECT_EQ(service().requetes().size(), c.service ? 4u : 0u) << (c.valeur ? toUtf8(c.valeur) : "<absent>");
+  }
+  // Capitals are not French: the city list, and no line check.
+  service().requetes();
+  importe(kDestinataire + ";poids;destinataire_pays", {"A;1 RUE;75011;PARIS;1;FR"});
+  EXPECT_EQ(service().requetes().size(), 2u);
+  EXPECT_EQ(echecs_, 0);
+}
+
+TEST_F(ImportColis, WithTheServiceDownRowsStillImport) {
+  ban(L"1");
+  ServiceAdresses::regle(ServiceAdresses::adresseSansService());
+  importe(kDestinataire + ";poids;numero", {"A;1 rue;42000;st etienne;1;D1", "B;;75011;PARIS;1;D2"});
+  EXPECT_EQ(reussites_, 2);
+  EXPECT_EQ(colis("D1"), "1000|Non renseignée|A");
+  EXPECT_TRUE(journal_.contient(L"ERREUR Pas de correspondance trouvée pour la ville du destinataire 42000 "
+                                L"ST-ETIENNE, ce conteneur sera importé quand même."));
+  EXPECT_TRUE(journal_.contient(L"ERREUR Pas de correspondance trouvée pour la ligne 1 du destinataire 1 rue, 42000 "
+                                L"ST-ETIENNE, ce conteneur sera importé quand même."));
+  EXPECT_TRUE(journal_.contient(L"ERREUR Pas de correspondance trouvée pour la ville de l'expéditeur 69007 LYON, ce "
+                                L"conteneur sera importé quand même."));
+  // An empty line 1 is not checked.
+  EXPECT_EQ(journal_.compte(L"ERREUR Pas de correspondance trouvée pour la ligne 1 du destinataire , 75011 PARIS, ce "
+                            L"conteneur sera importé quand même."),
+            0);
+}
+
+// Every row ends in one stream, a short row among them; stored rows are in
+// the database, rejected ones are not; both streams read back in Python.
+TEST_F(ImportColis, EveryRowIsAccountedFor) {
+  std::string const colonnes = kDestinataire + ";poids;numero;expediteur_reference;marchandise";
+  std::vector<std::string> const lignes = {
+      "\"DUPONT; FILS\";1 RUE;75011;PARIS;1.5;R1;EXP9;Textile",
+      "MARTIN;2 RUE;69002;LYON;abc;R2;EXP9;",
+      "COURT;3 RUE",
+      "DURAND;4 RUE;69002;LYON;2;R4;EXP9;" + std::string(40, 'm'),
+  };
+  ObservateurDeTest obs;
+  importe(colonnes, lignes, &obs);
+  EXPECT_EQ(reussites_, 2);
+  EXPECT_EQ(echecs_, 2);
+  EXPECT_EQ(colis("R1"), "1500|Textile|DUPONT; FILS");
+  EXPECT_EQ(colis("R2"), "-");
+  EXPECT_EQ(colis("R4"), "2000|" + std::string(35, 'm') + "|DURAND");
+  EXPECT_EQ(valeur("SELECT count(*) FROM adressestatique WHERE nom = 'COURT'"), "0");
+  EXPECT_TRUE(journal_.contient(L"ERREUR Erreur à l'importation : Ligne incomplète : 2 colonnes au lieu de 8"));
+  EXPECT_EQ(journal_.compte(L"ERREUR Erreur survenue lors de l'import d'un colis"), 2);
+
+  auto const lit = [&](std::wostringstream const& flux, char const* nom) {
+    return cellulesLuesParPython(dossier_.ecrit(nom, toUtf8(flux.str())), 0);
+  };
+  EXPECT_EQ(lit(acceptes_, "ok.csv"),
+            (Cellules{{L"DUPONT; FILS", L"1 RUE", L"75011", L"PARIS", L"1.5", L"R1", L"EXP9", L"Textile", L""},
+                      {L"DURAND", L"4 RUE", L"69002", L"LYON", L"2", L"R4", L"EXP9", std::wstring(40, L'm'), L""}}));
+  EXPECT_EQ(lit(rejetes_, "ko.csv"),
+            (Cellules{{L"MARTIN", L"2 RUE", L"69002", L"LYON", L"abc", L"R2", L"EXP9", L"", L""},
+                      {L"COURT", L"3 RUE", L"", L"", L"", L"", L"", L"", L""}}));
+
+  EXPECT_EQ(obs.avancements, (std::vector<int>{0, 25, 50, 75}));
+  EXPECT_EQ(obs.messages,
+            (std::vector<std::wstring>{L"Import du colis 1 (R1) de l'expéditeur EXP9",
+                                       L"Import du colis 2 (R2) de l'expéditeur EXP9",
+                                       L"Import du colis 3 () de l'expéditeur ",
+                                       L"Import du colis 4 (R4) de l'expéditeur EXP9"}));
+}
+
+TEST_F(ImportColis, ProgressTextsWithoutNumberNorSender) {
+  ObservateurDeTest obs;
+  importe(kDestinataire + ";poids", {"A;1 RUE;75011;PARIS;1"}, &obs);
+  EXPECT_EQ(obs.messages, std::vector<std::wstring>{L"Import du colis 1"});
+  EXPECT_EQ(obs.avancements, std::vector<int>{0});
+  importe(kDestinataire + ";poids", {});
+  EXPECT_EQ(reussites_, 1);
+}
+
+}  // namespace
+}  // namespace zyl::test
