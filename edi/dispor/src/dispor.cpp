@@ -301,13 +301,19 @@ std::wstring resumeMarchandises(Notes const& lvs) {
 void genere(Groupes const& groupes, std::wstring const& chemin) {
   if (groupes.empty()) return;
   for (auto const& [cle, notes] : groupes) {
-    if (notes.empty() || std::find(notes.begin(), notes.end(), nullptr) != notes.end()) {
-      throw except::ZYLException(
-          L"Erreur",
-          messageEchec(chemin) + L" : le groupe (flux " + std::to_wstring(cle.first) + L", adresse " +
-              std::to_wstring(cle.second) +
-              (notes.empty() ? L") n'a aucune lettre de voiture." : L") a une lettre de voiture vide."),
-          L"");
+    std::wstring raison;
+    if (notes.empty()) {
+      raison = L"n'a aucune lettre de voiture.";
+    } else if (std::find(notes.begin(), notes.end(), nullptr) != notes.end()) {
+      raison = L"a une lettre de voiture vide.";
+    } else if (std::any_of(notes.begin(), notes.end(), [](auto const& n) { return !n->getBase(); })) {
+      raison = L"a une lettre de voiture sans connexion.";
+    }
+    if (!raison.empty()) {
+      throw except::ZYLException(L"Erreur",
+                                 messageEchec(chemin) + L" : le groupe (flux " + std::to_wstring(cle.first) +
+                                     L", adresse " + std::to_wstring(cle.second) + L") " + raison,
+                                 L"");
     }
   }
   log::info(L"Génération du fichier dispor " + chemin);

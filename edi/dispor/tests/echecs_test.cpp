@@ -11,6 +11,7 @@
 #include "NotesCloturees.h"
 #include "zyl/except.h"
 #include "zyl/test/JournalDeTest.h"
+#include "zyl/textes.h"
 
 namespace zyl::test::dispor {
 namespace {
@@ -84,6 +85,24 @@ TEST_F(Echecs, AnExistingFileStaysUntilAGenerationSucceeds) {
   EXPECT_FALSE(existe(provisoire(chemin)));
 }
 
+// A note the business layer refuses half-way: an id that is not a whole
+// number, an amount that is not one.
+TEST_F(Echecs, ABusinessErrorHalfWayLeavesNothing) {
+  fs::path const chemin = dossier_.ecrit("dispor.edi", "ANCIEN");
+  struct Cas {
+    wchar_t const* champ;
+    wchar_t const* valeur;
+  } const cas[] = {{L"id", L"201 OR 1=1"}, {L"contreremboursement", L"beaucoup"}};
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(toUtf8(c.champ));
+    auto groupes = deuxGroupes();
+    groupes.rbegin()->second.back()->set(c.champ, Variant(c.valeur));
+    echoue(groupes, chemin);
+    EXPECT_EQ(litFichier(chemin), "ANCIEN");
+    EXPECT_FALSE(existe(provisoire(chemin)));
+  }
+}
+
 // A provisional file left by an interrupted run is replaced; one that is a
 // link is never written through.
 TEST_F(Echecs, ALeftoverProvisionalFileIsReplacedNotFollowed) {
@@ -112,6 +131,8 @@ TEST_F(Echecs, AGroupWithoutNotesIsRefusedBeforeAnything) {
        L" : le groupe (flux 4, adresse 11) n'a aucune lettre de voiture."},
       {{{{2, 10}, {charge({101}).front(), nullptr}}},
        L" : le groupe (flux 2, adresse 10) a une lettre de voiture vide."},
+      {{{{2, 10}, charge({101})}, {{4, 11}, {boost::make_shared<bavrin::lv>(nullptr, false)}}},
+       L" : le groupe (flux 4, adresse 11) a une lettre de voiture sans connexion."},
   };
   for (Cas const& c : cas) {
     try {

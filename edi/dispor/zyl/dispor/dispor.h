@@ -51,8 +51,9 @@ using Groupes = std::map<std::pair<int, int>, Notes>;
 // Throws except::ZYLException ("Erreur", "Impossible d'écrire le fichier
 // DISPOR " + path) when anything fails (the file, the database, the
 // business layer), leaving neither the temporary nor a new file; a group
-// without notes, or with a null note, is refused the same way (its key
-// named) before anything is written or logged.
+// without notes, or with a null note or a note without a connection, is
+// refused the same way (its key named) before anything is written or
+// logged.
 void genere(Groupes const& groupes, std::wstring const& chemin);
 
 // EDIFACT release: "?" becomes "??", then "'", "+" and ":" get a "?" before
