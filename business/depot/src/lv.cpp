@@ -230,13 +230,10 @@ void lv::nouveaulotlv(boost::shared_ptr<bd::Sgbd> const& base, std::wstring cons
 }
 
 bool commande::numeroLV(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& reference, std::wstring& numero) {
-  auto const vue = base->OpenSQL(
-      L"SELECT DISTINCT numero FROM lv WHERE id IN (SELECT idlv FROM commande WHERE reference = " +
-      sql::texte(*base, reference) + L");");
-  if (vue->NombreLignes() == 0) return false;
-  vue->Premier();
-  numero = vue->ValeurColonne(L"numero").Chaine();
-  return true;
+  return sql::premierTexte(*base,
+                           L"SELECT DISTINCT numero FROM lv WHERE id IN (SELECT idlv FROM commande WHERE reference = " +
+                               sql::texte(*base, reference) + L");",
+                           L"numero", numero);
 }
 
 }  // namespace zyl::dossan

@@ -34,6 +34,14 @@ std::set<std::wstring> textes(bd::Sgbd& base, std::wstring const& requete, std::
   return resultat;
 }
 
+bool premierTexte(bd::Sgbd& base, std::wstring const& requete, std::wstring const& colonne, std::wstring& resultat) {
+  auto const vue = base.OpenSQL(requete);
+  if (vue->NombreLignes() == 0) return false;
+  vue->Premier();
+  resultat = vue->ValeurColonne(colonne).Chaine();
+  return true;
+}
+
 std::vector<std::wstring> morceaux(std::wstring const& texte, wchar_t separateur) {
   std::vector<std::wstring> resultat;
   std::size_t debut = 0;

@@ -39,6 +39,9 @@ std::set<long long> ensembleIds(metier::ListeObjets const& objets);
 // The text of one column of every row of the query, each once, in
 // code-unit order.
 std::set<std::wstring> textes(bd::Sgbd& base, std::wstring const& requete, std::wstring const& colonne);
+// The text of one column of the first row of the query into resultat, and
+// true; false with resultat unchanged when the query gives no row.
+bool premierTexte(bd::Sgbd& base, std::wstring const& requete, std::wstring const& colonne, std::wstring& resultat);
 
 // The pieces of a text between separators: two separators in a row give an
 // empty piece, a separator at the very end gives none, and the empty text
