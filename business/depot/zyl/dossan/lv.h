@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zyl/metier/Objet.h"
+#include "zyl/metier/tri/ClesTri.h"
 
 namespace zyl {
 class observateur;
@@ -120,6 +121,44 @@ class lv : public metier::Objet {
   // sent; obs, when given, gets a message and a progress value per row.
   static void importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& importees, int& rejetees,
                       std::wostream& importes, std::wostream& rejetes, observateur* obs);
+
+  // Print selections. A note waits for its printed copy while it is closed
+  // and not stamped as printed. Names and numbers are escaped by the
+  // connection; sort keys are appended as "\nORDER BY <keys>" when there
+  // are any.
+  //
+  // Cash on delivery: AvecCR keeps the notes with an amount, SansCR those
+  // without; IndifferentCR, like any other value, keeps both.
+  enum impressionCR : int { IndifferentCR = 0, AvecCR = 1, SansCR = 2 };
+  // The notes waiting at a printing depot: those of the senders printed at
+  // that depot whose flow prints at the depot ('Dépôt'), of that sender
+  // name unless empty, on none of the rounds left out (a note without a
+  // round stays), of none of the flows left out, and, when
+  // justificationMQ, whose last tracking justification is MQP, MQT or MQD.
+  static std::vector<boost::shared_ptr<lv>> ListeAImprimerDepot(boost::shared_ptr<bd::Sgbd> const& base, int depot,
+                                                                std::wstring const& nom,
+                                                                std::set<std::wstring> tourneesExclues,
+                                                                std::set<std::wstring> fluxExclus, impressionCR cr,
+                                                                bool const& justificationMQ,
+                                                                metier::tri::ClesTri const& tri);
+  // The notes waiting on these rounds (by name; no round at all selects the
+  // notes whose round name is the empty text), and the notes without a
+  // round when sansTournee; whatever the depot or printing place.
+  static std::vector<boost::shared_ptr<lv>> ListeAImprimerTournee(boost::shared_ptr<bd::Sgbd> const& base,
+                                                                  std::set<std::wstring> tournees, impressionCR cr,
+                                                                  bool const& justificationMQ, std::wstring const& nom,
+                                                                  bool sansTournee, metier::tri::ClesTri const& tri);
+  // Stamps the notes as printed at the server's current time; an empty set
+  // sends nothing.
+  static void setDateImpressionMaintenant(boost::shared_ptr<bd::Sgbd> const& base, std::set<unsigned int> const& ids);
+  // The notes of a subcontracting record, from "vuelvsoustraitance", in the
+  // order of a ready ORDER BY text (none when empty). A text that is not a
+  // sort list throws except::ZYLException before anything is sent.
+  static std::vector<boost::shared_ptr<lv>> Liste(boost::shared_ptr<bd::Sgbd> const& base, int idsoustraitance,
+                                                  std::wstring const& ordre);
+  // The notes of a batch, by the sort keys or else by id.
+  static std::vector<boost::shared_ptr<lv>> ListeLot(boost::shared_ptr<bd::Sgbd> const& base,
+                                                     std::wstring const& numerolot, metier::tri::ClesTri const& tri);
 
   // The parcel lines of a note being created, filled by its creator.
   std::vector<detailconteneur> detailconteneurs;
