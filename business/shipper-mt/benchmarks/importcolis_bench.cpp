@@ -27,6 +27,7 @@
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
 #include "zyl/quirel/exp/um.h"
+#include "zyl/test/SgbdCompteur.h"
 #include "zyl/textes.h"
 #include "zyltest/BaseDeTest.h"
 #include "zyltest/DossierTemporaire.h"
@@ -36,97 +37,11 @@ namespace {
 constexpr int kColis = 10000;
 constexpr int kAdresses = 300;
 
-// Forwards everything to the connector's connection and counts the
-// statements and queries sent.
-class SgbdCompteur : public zyl::bd::Sgbd {
- public:
-  explicit SgbdCompteur(boost::shared_ptr<zyl::bd::Sgbd> reel)
-      : Sgbd(L"compteur", reel->getFichier(), reel->getServeur(), static_cast<std::int16_t>(reel->getPort()), L"",
-             L""),
-        reel_(std::move(reel)) {}
+using zyl::test::copieEntrante;
+using zyl::test::copieSortante;
+using zyl::test::SgbdCompteur;
 
-  void Connecte(std::wstring const& application) override { reel_->Connecte(application); }
-  void ConnecteChaine(std::wstring const& chaine) override { reel_->ConnecteChaine(chaine); }
-  void Deconnecte() override { reel_->Deconnecte(); }
-  void ExecSQL(std::wstring const& sql) const override {
-    ++envois;
-    Chrono const c(attente);
-    reel_->ExecSQL(sql);
-  }
-  boost::shared_ptr<zyl::bd::Vue> OpenSQL(std::wstring const& sql) const override {
-    ++envois;
-    Chrono const c(attente);
-    return reel_->OpenSQL(sql);
-  }
-  bool EstConnecte() override { return reel_->EstConnecte(); }
-  std::wstring TypeBase() override { return reel_->TypeBase(); }
-  int largeurMax(std::wstring const& table, std::wstring const& colonne) override {
-    return reel_->largeurMax(table, colonne);
-  }
-  std::vector<std::wstring> NomsTables() override { return reel_->NomsTables(); }
-  std::vector<std::wstring> NomsColonnes(std::wstring const& table) override { return reel_->NomsColonnes(table); }
-  std::wstring SQLCleSuivante(std::wstring const& table) override { return reel_->SQLCleSuivante(table); }
-  std::wstring SQLCleCourante(std::wstring const& table) override { return reel_->SQLCleCourante(table); }
-  std::wstring LitteralBooleen(bool valeur) override { return reel_->LitteralBooleen(valeur); }
-  std::wstring EchappeChaine(std::wstring const& texte) override { return reel_->EchappeChaine(texte); }
-  void ExecBeginTransaction() const override { reel_->BeginTransaction(); }
-  void ExecCommit() const override { reel_->Commit(); }
-  void ExecRollback() const override { reel_->Rollback(); }
-
-  mutable long long envois = 0;
-  // Seconds spent inside the connector's calls (the round trips, the
-  // server's work and the connector's conversions).
-  mutable double attente = 0;
-
- private:
-  struct Chrono {
-    explicit Chrono(double& total) : total(total) {}
-    ~Chrono() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count(); }
-    double& total;
-    std::chrono::steady_clock::time_point debut = std::chrono::steady_clock::now();
-  };
-
-  boost::shared_ptr<zyl::bd::Sgbd> reel_;
-};
-
-// Statements over bare libpq; false (and the message in erreur) on failure.
-bool execute(PGconn* conn, std::string const& sql, std::string& erreur) {
-  std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(conn, sql.c_str()), &PQclear);
-  ExecStatusType const etat = PQresultStatus(r.get());
-  if (etat == PGRES_COMMAND_OK || etat == PGRES_TUPLES_OK) return true;
-  erreur = PQresultErrorMessage(r.get());
-  return false;
-}
-
-// The rows of a query as COPY text, to be copied back in.
-std::string copieSortante(PGconn* conn, std::string const& requete) {
-  std::string texte;
-  std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(conn, ("COPY (" + requete + ") TO STDOUT").c_str()),
-                                                  &PQclear);
-  if (PQresultStatus(r.get()) != PGRES_COPY_OUT) return texte;
-  char* tampon = nullptr;
-  for (int n; (n = PQgetCopyData(conn, &tampon, 0)) > 0;) {
-    texte.append(tampon, static_cast<std::size_t>(n));
-    PQfreemem(tampon);
-  }
-  std::unique_ptr<PGresult, decltype(&PQclear)> fin(PQgetResult(conn), &PQclear);
-  return texte;
-}
-
-bool copieEntrante(PGconn* conn, std::string const& table, std::string const& donnees, std::string& erreur) {
-  std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(conn, ("COPY " + table + " FROM STDIN").c_str()), &PQclear);
-  if (PQresultStatus(r.get()) != PGRES_COPY_IN || PQputCopyData(conn, donnees.data(), static_cast<int>(donnees.size())) != 1 ||
-      PQputCopyEnd(conn, nullptr) != 1) {
-    erreur = PQerrorMessage(conn);
-    return false;
-  }
-  std::unique_ptr<PGresult, decltype(&PQclear)> fin(PQgetResult(conn), &PQclear);
-  if (PQresultStatus(fin.get()) != PGRES_COMMAND_OK) {
-    erreur = PQresultErrorMessage(fin.get());
-    return false;
-  }
-  return true;
-}
+using zyl::test::executeLibpq;
 
 // The parcels file: kColis rows over kAdresses consignees in a few cities
 // of the city list, one reference each.
@@ -190,7 +105,7 @@ void BM_ImportColis(benchmark::State& etat) {
   std::string erreur;
   for (auto _ : etat) {
     etat.PauseTiming();
-    if (!execute(conn.get(), vide, erreur)) break;
+    if (!executeLibpq(conn.get(), vide, erreur)) break;
     compteur->envois = 0;
     compteur->attente = 0;
     etat.ResumeTiming();
@@ -212,10 +127,10 @@ void BM_ImportColis(benchmark::State& etat) {
     // addresses, carrier, rounds and batches they name stay.
     std::string const ots = copieSortante(conn.get(), "SELECT * FROM exp.ot ORDER BY id");
     std::string const ums = copieSortante(conn.get(), "SELECT * FROM exp.um ORDER BY id");
-    if (!execute(conn.get(), "DELETE FROM exp.ot", erreur)) break;
+    if (!executeLibpq(conn.get(), "DELETE FROM exp.ot", erreur)) break;
     auto const debutCopie = std::chrono::steady_clock::now();
-    if (!execute(conn.get(), "BEGIN", erreur) || !copieEntrante(conn.get(), "exp.ot", ots, erreur) ||
-        !copieEntrante(conn.get(), "exp.um", ums, erreur) || !execute(conn.get(), "COMMIT", erreur))
+    if (!executeLibpq(conn.get(), "BEGIN", erreur) || !copieEntrante(conn.get(), "exp.ot", ots, erreur) ||
+        !copieEntrante(conn.get(), "exp.um", ums, erreur) || !executeLibpq(conn.get(), "COMMIT", erreur))
       break;
     secondesCopie += std::chrono::duration<double>(std::chrono::steady_clock::now() - debutCopie).count();
     etat.ResumeTiming();

@@ -1,0 +1,226 @@
+// The shipper's two CSV imports as the demo sender, next to COPY of the same
+// rows into a staging table of text columns: 10,000 parcels (address
+// service off, cities on the city list) and 10,000 address-book entries
+// (three in four foreign, checked on their city file; one in four French,
+// checked and corrected by a local stand-in of the address service). The
+// suite's goal for imports: within five times the time of COPY. Counters:
+// rows per second of each, their ratio, the statements the import sends per
+// row, the share of its time spent inside the connection's calls and, for
+// the book, the requests to the address service per row.
+//
+// The connector is loaded from the connectors folder of the build; the
+// database is a fresh copy of the test server's template (PGHOST, PGPORT,
+// PGUSER, as scripts/bench exports them).
+#include <benchmark/benchmark.h>
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zyl/bavrin/conteneur.h"
+#include "zyl/bavrin/destinataire.h"
+#include "zyl/bd/FabriqueSGBD.h"
+#include "zyl/bd/VueCSV.h"
+#include "zyl/chemins.h"
+#include "zyl/except.h"
+#include "zyl/listevilles.h"
+#include "zyl/params/parametres.h"
+#include "zyl/test/Chargeur.h"
+#include "zyl/test/SgbdCompteur.h"
+#include "zyl/test/ServiceAdresses.h"
+#include "zyl/textes.h"
+#include "zyl/webapi.h"
+#include "zyltest/BaseDeTest.h"
+#include "zyltest/DossierTemporaire.h"
+
+namespace {
+
+using zyl::test::SgbdCompteur;
+
+constexpr int kLignes = 10000;
+constexpr int kDestinataires = 300;
+
+std::string const kEnTete = "FORMAT CSV ZYL3\r\n2.0\r\nZYL3_METIER.DLL\r\n3.0.0.1\r\n05/01/2024 14:05:09\r\n";
+
+// What both measures need: a fresh base, the folders of an installation
+// with the demo sender's "chargeur.xml" and the city files, the counting
+// connection and a bare libpq one. erreur says why it is not usable.
+struct Banc {
+  explicit Banc(char const* nom) {
+    try {
+      base = std::make_unique<zyl::test::BaseDeTest>(nom);
+    } catch (std::exception const& e) {
+      erreur = std::string("no test server: ") + e.what();
+      return;
+    }
+    zyl::chemins::init(zyl::toUtf16(ZYL_BENCH_DOSSIER_PROGRAMME), zyl::toUtf16(dossier.chemin().string()));
+    zyl::test::ecritChargeur(L"demo", L"demo");
+    villes("fr.villes", "69007 LYON\n75011 PARIS\n69003 LYON\n13002 MARSEILLE\n33000 BORDEAUX\n42000 ST-ETIENNE\n");
+    villes("be.villes", "1000 BRUXELLES\n4000 LIEGE\n9000 GENT\n");
+    try {
+      boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::bd::FabriqueSGBD::Cree(
+          L"Postgres", L"bench", zyl::toUtf16(zyl::test::BaseDeTest::hote()),
+          static_cast<std::uint16_t>(std::stoi(zyl::test::BaseDeTest::port())), zyl::toUtf16(base->nom()),
+          zyl::toUtf16(zyl::test::BaseDeTest::utilisateur()), L"", L"", L"");
+      reel->Connecte(L"bavrin_bench");
+      compteur.reset(new SgbdCompteur(reel));
+    } catch (zyl::except::ZYLException const& e) {
+      erreur = zyl::toUtf8(std::wstring(e.getTitre()) + L" : " + e.getMessage());
+      return;
+    }
+    std::string const infos = "host=" + zyl::test::BaseDeTest::hote() + " port=" + zyl::test::BaseDeTest::port() +
+                              " user=" + zyl::test::BaseDeTest::utilisateur() + " dbname=" + base->nom();
+    conn.reset(PQconnectdb(infos.c_str()));
+    if (PQstatus(conn.get()) != CONNECTION_OK) erreur = PQerrorMessage(conn.get());
+  }
+  ~Banc() {
+    if (compteur) compteur->Deconnecte();
+    zyl::utils::ListeVilles::reinitialisePourTest();
+    zyl::params::Parametres::reinitialisePourTest();
+    zyl::WebAPI::oublieReglages();
+  }
+
+  // A city file of the named folder "villes".
+  void villes(std::string const& fichier, std::string const& paires) const {
+    auto const source = dossier.ecrit(fichier + ".txt", paires);
+    std::filesystem::path const dossierVilles = zyl::toUtf8(zyl::chemins::get(L"villes"));
+    std::filesystem::create_directories(dossierVilles);
+    zyl::utils::ListeVilles::AjoutePhonex(zyl::toUtf16(source.string()),
+                                          zyl::toUtf16((dossierVilles / fichier).string()));
+  }
+  std::wstring fichier(std::string const& nom, std::string const& octets) const {
+    return zyl::toUtf16(dossier.ecrit(nom, octets).string());
+  }
+
+  // COPY of the data rows (CSV, ";") into a new table of that many text
+  // columns; the seconds it took, or a negative value on failure.
+  double copie(std::string const& table, int colonnes, std::string const& lignes) {
+    std::string sql = "CREATE TABLE " + table + " (";
+    for (int i = 0; i < colonnes; ++i) sql += (i ? ", c" : "c") + std::to_string(i) + " text";
+    if (!zyl::test::executeLibpq(conn.get(), sql + ")", erreur)) return -1;
+    auto const debut = std::chrono::steady_clock::now();
+    if (!zyl::test::copieEntrante(conn.get(), table, lignes, erreur, "FORMAT csv, DELIMITER ';'"))
+      return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+  }
+
+  std::unique_ptr<zyl::test::BaseDeTest> base;
+  zyl::test::DossierTemporaire dossier{"bavrin_bench"};
+  boost::shared_ptr<SgbdCompteur> compteur;
+  std::unique_ptr<PGconn, decltype(&PQfinish)> conn{nullptr, &PQfinish};
+  std::string erreur;
+};
+
+void rapporte(benchmark::State& etat, SgbdCompteur const& compteur, double secondesImport, double secondesCopie) {
+  etat.SetItemsProcessed(kLignes);
+  etat.counters["import_lignes_s"] = kLignes / secondesImport;
+  etat.counters["copy_lignes_s"] = kLignes / secondesCopie;
+  etat.counters["rapport_import_copy"] = secondesImport / secondesCopie;
+  etat.counters["requetes_par_ligne"] = static_cast<double>(compteur.envois) / kLignes;
+  etat.counters["part_connexion"] = compteur.attente / secondesImport;
+}
+
+void BM_ImportColis(benchmark::State& etat) {
+  Banc banc("bavrin_bench_colis");
+  if (!banc.erreur.empty()) {
+    etat.SkipWithError(banc.erreur.c_str());
+    return;
+  }
+  zyl::utils::ListeVilles::get()->Charge(zyl::chemins::get(L"villes") + L"fr.villes");
+  char const* const villes[][2] = {{"75011", "PARIS"}, {"69003", "LYON"}, {"13002", "MARSEILLE"}, {"33000", "BORDEAUX"}};
+  std::ostringstream lignes;
+  for (int i = 0; i < kLignes; ++i) {
+    int const d = i % kDestinataires;
+    auto const& ville = villes[d % 4];
+    lignes << "CLIENT " << d << ";" << d << " RUE DE LA GARE;" << ville[0] << ";" << ville[1] << ";01020304" << d % 100
+           << ";" << (i % 50) / 10.0 + 0.25 << ";Pièces;CMD-" << i << ";0;C" << i << ";EXP001\n";
+  }
+  std::string const colonnes =
+      "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;destinataire_telephone;poids;"
+      "marchandise;identifiantcommande;contreremboursement;numero;expediteur_reference";
+  zyl::bd::VueCSV const vue(banc.fichier("colis.csv", kEnTete + "conteneur\r\n" + colonnes + "\r\n" + lignes.str()),
+                            L';');
+
+  double secondesImport = 0;
+  for (auto _ : etat) {
+    int reussites = 0, echecs = 0;
+    std::wostringstream ok, rates;
+    auto const debut = std::chrono::steady_clock::now();
+    zyl::bavrin::conteneur::importe(banc.compteur, &vue, reussites, echecs, ok, rates, nullptr);
+    secondesImport = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    if (reussites != kLignes) {
+      etat.SkipWithError(("rows rejected: " + std::to_string(echecs)).c_str());
+      return;
+    }
+  }
+  double const secondesCopie = banc.copie("etape_colis", 11, lignes.str());
+  if (secondesCopie < 0) {
+    etat.SkipWithError(banc.erreur.c_str());
+    return;
+  }
+  rapporte(etat, *banc.compteur, secondesImport, secondesCopie);
+}
+BENCHMARK(BM_ImportColis)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_ImportCarnet(benchmark::State& etat) {
+  Banc banc("bavrin_bench_carnet");
+  if (!banc.erreur.empty()) {
+    etat.SkipWithError(banc.erreur.c_str());
+    return;
+  }
+  std::unique_ptr<zyl::test::ServiceAdresses> service;
+  try {
+    service = std::make_unique<zyl::test::ServiceAdresses>();
+  } catch (std::exception const& e) {
+    etat.SkipWithError((std::string("no address stand-in: ") + e.what()).c_str());
+    return;
+  }
+  service->regle(5);
+  using zyl::test::ServiceAdresses;
+  service->repondPour("municipality",
+                      ServiceAdresses::reponse({ServiceAdresses::commune("Saint-Étienne", "42000", "42218", 0.95)}));
+  service->repondPour("street", ServiceAdresses::reponse({ServiceAdresses::voie("Rue de l'Église", 0.92)}));
+
+  char const* const villes[][2] = {{"1000", "BRUXELLES"}, {"4000", "LIEGE"}, {"9000", "GENT"}};
+  std::ostringstream lignes;
+  for (int i = 0; i < kLignes; ++i) {
+    bool const francaise = i % 4 == 0;
+    auto const& ville = villes[i % 3];
+    lignes << "REF" << i << ";" << (i % 2 ? "particulier" : "entreprise") << ";NOM " << i << ";SOCIETE " << i << ";"
+           << (francaise ? "42000" : ville[0]) << ";" << (francaise ? "st etienne" : ville[1]) << ";" << i % 90 + 1
+           << " rue de l'eglise;" << (francaise ? "fr" : "be") << ";+33 4 77 00 00 " << i % 90 + 10 << "\n";
+  }
+  std::string const colonnes = "reference;type;nom;raisonsociale;codepostal;ville;ligne1;pays;telfixe";
+  zyl::bd::VueCSV const vue(
+      banc.fichier("carnet.csv", kEnTete + "destinataire\r\n" + colonnes + "\r\n" + lignes.str()), L';');
+
+  double secondesImport = 0;
+  std::size_t requetes = 0;
+  for (auto _ : etat) {
+    int reussites = 0, echecs = 0;
+    std::wostringstream rates;
+    service->requetes();
+    auto const debut = std::chrono::steady_clock::now();
+    zyl::bavrin::destinataire::importe(banc.compteur, &vue, reussites, echecs, rates, nullptr);
+    secondesImport = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    requetes = service->requetes().size();
+    if (reussites != kLignes) {
+      etat.SkipWithError(("rows rejected: " + std::to_string(echecs)).c_str());
+      return;
+    }
+  }
+  double const secondesCopie = banc.copie("etape_carnet", 9, lignes.str());
+  if (secondesCopie < 0) {
+    etat.SkipWithError(banc.erreur.c_str());
+    return;
+  }
+  rapporte(etat, *banc.compteur, secondesImport, secondesCopie);
+  etat.counters["service_par_ligne"] = static_cast<double>(requetes) / kLignes;
+}
+BENCHMARK(BM_ImportCarnet)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
