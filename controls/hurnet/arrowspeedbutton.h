@@ -8,3 +8,8 @@ class SArrowSpeedButton : public SCustomArrowSpeedButton {
   explicit SArrowSpeedButton(vcl::TComponent* owner);
   ~SArrowSpeedButton() override;
 };
+
+namespace Arrowspeedbutton {
+// Offers SArrowSpeedButton on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Arrowspeedbutton

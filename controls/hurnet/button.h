@@ -9,3 +9,8 @@ class SButton : public SCustomButton {
   explicit SButton(vcl::TComponent* owner);
   ~SButton() override;
 };
+
+namespace Button {
+// Offers SButton on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Button

@@ -8,3 +8,8 @@ class SButtonGlyph : public SCustomButtonGlyph {
   explicit SButtonGlyph(vcl::TComponent* owner);
   ~SButtonGlyph() override;
 };
+
+namespace Buttonglyph {
+// Offers SButtonGlyph on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Buttonglyph

@@ -9,3 +9,8 @@ class SCalendar : public SCustomCalendar {
   explicit SCalendar(vcl::TComponent* owner);
   ~SCalendar() override;
 };
+
+namespace Calendar {
+// Offers SCalendar on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Calendar

@@ -8,3 +8,8 @@ class SCheckableLabel : public SCustomCheckableLabel {
   explicit SCheckableLabel(vcl::TComponent* owner);
   ~SCheckableLabel() override;
 };
+
+namespace Checkablelabel {
+// Offers SCheckableLabel on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Checkablelabel

@@ -8,3 +8,8 @@ class SCheckBox : public SCustomCheckBox {
   explicit SCheckBox(vcl::TComponent* owner);
   ~SCheckBox() override;
 };
+
+namespace Checkbox {
+// Offers SCheckBox on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Checkbox

@@ -10,3 +10,8 @@ class SCheckListBox : public SCustomCheckListBox {
   explicit SCheckListBox(vcl::TComponent* owner);
   ~SCheckListBox() override;
 };
+
+namespace Checklistbox {
+// Offers SCheckListBox on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Checklistbox

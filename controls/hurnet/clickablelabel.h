@@ -12,3 +12,8 @@ class SClickableLabel : public SCustomClickableLabel {
   // Does nothing: the label sizes itself with AutoSize.
   void AutoBound() override;
 };
+
+namespace Clickablelabel {
+// Offers SClickableLabel on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Clickablelabel

@@ -8,3 +8,8 @@ class SColorListBox : public SCustomColorListBox {
   explicit SColorListBox(vcl::TComponent* owner);
   ~SColorListBox() override;
 };
+
+namespace Colorlistbox {
+// Offers SColorListBox on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Colorlistbox

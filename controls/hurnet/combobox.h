@@ -10,3 +10,8 @@ class SComboBox : public SCustomComboBox {
   explicit SComboBox(vcl::TComponent* owner);
   ~SComboBox() override;
 };
+
+namespace Combobox {
+// Offers SComboBox on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Combobox

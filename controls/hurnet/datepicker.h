@@ -9,3 +9,8 @@ class SDatePicker : public SCustomDatePicker {
   explicit SDatePicker(vcl::TComponent* owner);
   ~SDatePicker() override;
 };
+
+namespace Datepicker {
+// Offers SDatePicker on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Datepicker

@@ -10,3 +10,8 @@ class SDaySelector : public SCustomDaySelector {
   explicit SDaySelector(vcl::TComponent* owner);
   ~SDaySelector() override;
 };
+
+namespace Dayselector {
+// Offers SDaySelector on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Dayselector

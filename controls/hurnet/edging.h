@@ -9,3 +9,8 @@ class SEdging : public SCustomEdging {
   explicit SEdging(vcl::TComponent* owner);
   ~SEdging() override;
 };
+
+namespace Edging {
+// Offers SEdging on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Edging

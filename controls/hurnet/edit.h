@@ -9,3 +9,8 @@ class SEdit : public SCustomEdit {
   explicit SEdit(vcl::TComponent* owner);
   ~SEdit() override;
 };
+
+namespace Edit {
+// Offers SEdit on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Edit

@@ -8,3 +8,8 @@ class SGroupBox : public SCustomGroupBox {
   explicit SGroupBox(vcl::TComponent* owner);
   ~SGroupBox() override;
 };
+
+namespace Groupbox {
+// Offers SGroupBox on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Groupbox

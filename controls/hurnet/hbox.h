@@ -8,3 +8,8 @@ class SHBox : public SCustomHBox {
   explicit SHBox(vcl::TComponent* owner);
   ~SHBox() override;
 };
+
+namespace Hbox {
+// Offers SHBox on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Hbox

@@ -9,3 +9,8 @@ class SLabel : public SCustomLabel {
   explicit SLabel(vcl::TComponent* owner);
   ~SLabel() override;
 };
+
+namespace Label {
+// Offers SLabel on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Label

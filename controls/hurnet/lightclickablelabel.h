@@ -9,3 +9,8 @@ class SLightClickableLabel : public SCustomLightClickableLabel {
   explicit SLightClickableLabel(vcl::TComponent* owner);
   ~SLightClickableLabel() override;
 };
+
+namespace Lightclickablelabel {
+// Offers SLightClickableLabel on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Lightclickablelabel

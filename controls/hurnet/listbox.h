@@ -9,3 +9,8 @@ class SListBox : public SCustomListBox {
   explicit SListBox(vcl::TComponent* owner);
   ~SListBox() override;
 };
+
+namespace Listbox {
+// Offers SListBox on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Listbox

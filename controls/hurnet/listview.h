@@ -9,3 +9,8 @@ class SListView : public SCustomListView {
   explicit SListView(vcl::TComponent* owner);
   ~SListView() override;
 };
+
+namespace Listview {
+// Offers SListView on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Listview

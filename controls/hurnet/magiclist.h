@@ -9,3 +9,8 @@ class SMagicList : public SCustomMagicList {
   explicit SMagicList(vcl::TComponent* owner);
   ~SMagicList() override;
 };
+
+namespace Magiclist {
+// Offers SMagicList on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Magiclist

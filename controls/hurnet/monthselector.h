@@ -8,3 +8,8 @@ class SMonthSelector : public SCustomMonthSelector {
   explicit SMonthSelector(vcl::TComponent* owner);
   ~SMonthSelector() override;
 };
+
+namespace Monthselector {
+// Offers SMonthSelector on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Monthselector

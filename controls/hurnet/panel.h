@@ -9,3 +9,8 @@ class SPanel : public SCustomPanel {
   explicit SPanel(vcl::TComponent* owner);
   ~SPanel() override;
 };
+
+namespace Panel {
+// Offers SPanel on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Panel

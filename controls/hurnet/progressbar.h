@@ -8,3 +8,8 @@ class SProgressBar : public SCustomProgressBar {
   explicit SProgressBar(vcl::TComponent* owner);
   ~SProgressBar() override;
 };
+
+namespace Progressbar {
+// Offers SProgressBar on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Progressbar

@@ -9,3 +9,8 @@ class SRadioButton : public SCustomRadioButton {
   explicit SRadioButton(vcl::TComponent* owner);
   ~SRadioButton() override;
 };
+
+namespace Radiobutton {
+// Offers SRadioButton on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Radiobutton

@@ -8,3 +8,8 @@ class SRadioGroup : public SCustomRadioGroup {
   explicit SRadioGroup(vcl::TComponent* owner);
   ~SRadioGroup() override;
 };
+
+namespace Radiogroup {
+// Offers SRadioGroup on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Radiogroup

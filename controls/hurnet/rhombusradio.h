@@ -8,3 +8,8 @@ class SRhombusRadio : public SCustomRhombusRadio {
   explicit SRhombusRadio(vcl::TComponent* owner);
   ~SRhombusRadio() override;
 };
+
+namespace Rhombusradio {
+// Offers SRhombusRadio on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Rhombusradio

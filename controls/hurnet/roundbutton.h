@@ -8,3 +8,8 @@ class SRoundButton : public SCustomRoundButton {
   explicit SRoundButton(vcl::TComponent* owner);
   ~SRoundButton() override;
 };
+
+namespace Roundbutton {
+// Offers SRoundButton on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Roundbutton

@@ -9,3 +9,8 @@ class SScrollBar : public SCustomScrollBar {
   explicit SScrollBar(vcl::TComponent* owner);
   ~SScrollBar() override;
 };
+
+namespace Scrollbar {
+// Offers SScrollBar on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Scrollbar

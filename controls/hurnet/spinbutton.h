@@ -8,3 +8,8 @@ class SSpinButton : public SCustomSpinButton {
   explicit SSpinButton(vcl::TComponent* owner);
   ~SSpinButton() override;
 };
+
+namespace Spinbutton {
+// Offers SSpinButton on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Spinbutton

@@ -9,3 +9,8 @@ class SSpinEdit : public SCustomSpinEdit {
   explicit SSpinEdit(vcl::TComponent* owner);
   ~SSpinEdit() override;
 };
+
+namespace Spinedit {
+// Offers SSpinEdit on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Spinedit

@@ -8,3 +8,8 @@ class SYearSelector : public SCustomYearSelector {
   explicit SYearSelector(vcl::TComponent* owner);
   ~SYearSelector() override;
 };
+
+namespace Yearselector {
+// Offers SYearSelector on the design palette page "DuzudIduruduz".
+void Register();
+}  // namespace Yearselector

@@ -1,5 +1,7 @@
 #include "hurnet/button.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SButton::SButton(TComponent* owner) : SCustomButton(owner) {
@@ -17,3 +19,7 @@ SButton::SButton(TComponent* owner) : SCustomButton(owner) {
 }
 
 SButton::~SButton() = default;
+
+namespace Button {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SButton>(L"SButton")}); }
+}  // namespace Button

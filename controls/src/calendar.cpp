@@ -1,5 +1,7 @@
 #include "hurnet/calendar.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SCalendar::SCalendar(TComponent* owner) : SCustomCalendar(owner) {
@@ -9,3 +11,7 @@ SCalendar::SCalendar(TComponent* owner) : SCustomCalendar(owner) {
 }
 
 SCalendar::~SCalendar() = default;
+
+namespace Calendar {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SCalendar>(L"SCalendar")}); }
+}  // namespace Calendar

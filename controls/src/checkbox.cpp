@@ -1,5 +1,7 @@
 #include "hurnet/checkbox.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SCheckBox::SCheckBox(TComponent* owner) : SCustomCheckBox(owner) {
@@ -9,3 +11,7 @@ SCheckBox::SCheckBox(TComponent* owner) : SCustomCheckBox(owner) {
 }
 
 SCheckBox::~SCheckBox() = default;
+
+namespace Checkbox {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SCheckBox>(L"SCheckBox")}); }
+}  // namespace Checkbox

@@ -1,5 +1,7 @@
 #include "hurnet/checklistbox.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SCheckListBox::SCheckListBox(TComponent* owner) : SCustomCheckListBox(owner) {
@@ -11,3 +13,7 @@ SCheckListBox::SCheckListBox(TComponent* owner) : SCustomCheckListBox(owner) {
 }
 
 SCheckListBox::~SCheckListBox() = default;
+
+namespace Checklistbox {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SCheckListBox>(L"SCheckListBox")}); }
+}  // namespace Checklistbox

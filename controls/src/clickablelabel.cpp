@@ -1,5 +1,7 @@
 #include "hurnet/clickablelabel.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SClickableLabel::SClickableLabel(TComponent* owner) : SCustomClickableLabel(owner) {
@@ -18,3 +20,7 @@ SClickableLabel::SClickableLabel(TComponent* owner) : SCustomClickableLabel(owne
 SClickableLabel::~SClickableLabel() = default;
 
 void SClickableLabel::AutoBound() {}
+
+namespace Clickablelabel {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SClickableLabel>(L"SClickableLabel")}); }
+}  // namespace Clickablelabel

@@ -1,5 +1,7 @@
 #include "hurnet/colorlistbox.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SColorListBox::SColorListBox(TComponent* owner) : SCustomColorListBox(owner) {
@@ -24,3 +26,7 @@ SColorListBox::SColorListBox(TComponent* owner) : SCustomColorListBox(owner) {
 }
 
 SColorListBox::~SColorListBox() = default;
+
+namespace Colorlistbox {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SColorListBox>(L"SColorListBox")}); }
+}  // namespace Colorlistbox

@@ -1,5 +1,7 @@
 #include "hurnet/combobox.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SComboBox::SComboBox(TComponent* owner) : SCustomComboBox(owner) {
@@ -36,3 +38,7 @@ SComboBox::SComboBox(TComponent* owner) : SCustomComboBox(owner) {
 }
 
 SComboBox::~SComboBox() = default;
+
+namespace Combobox {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SComboBox>(L"SComboBox")}); }
+}  // namespace Combobox

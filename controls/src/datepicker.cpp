@@ -1,5 +1,7 @@
 #include "hurnet/datepicker.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SDatePicker::SDatePicker(TComponent* owner) : SCustomDatePicker(owner) {
@@ -12,3 +14,7 @@ SDatePicker::SDatePicker(TComponent* owner) : SCustomDatePicker(owner) {
 }
 
 SDatePicker::~SDatePicker() = default;
+
+namespace Datepicker {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SDatePicker>(L"SDatePicker")}); }
+}  // namespace Datepicker

@@ -1,5 +1,7 @@
 #include "hurnet/dayselector.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SDaySelector::SDaySelector(TComponent* owner) : SCustomDaySelector(owner) {
@@ -20,3 +22,7 @@ SDaySelector::SDaySelector(TComponent* owner) : SCustomDaySelector(owner) {
 }
 
 SDaySelector::~SDaySelector() = default;
+
+namespace Dayselector {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SDaySelector>(L"SDaySelector")}); }
+}  // namespace Dayselector

@@ -1,5 +1,7 @@
 #include "hurnet/edging.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SEdging::SEdging(TComponent* owner) : SCustomEdging(owner) {
@@ -9,3 +11,7 @@ SEdging::SEdging(TComponent* owner) : SCustomEdging(owner) {
 }
 
 SEdging::~SEdging() = default;
+
+namespace Edging {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SEdging>(L"SEdging")}); }
+}  // namespace Edging

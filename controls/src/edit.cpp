@@ -1,5 +1,7 @@
 #include "hurnet/edit.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SEdit::SEdit(TComponent* owner) : SCustomEdit(owner) {
@@ -16,3 +18,7 @@ SEdit::SEdit(TComponent* owner) : SCustomEdit(owner) {
 }
 
 SEdit::~SEdit() = default;
+
+namespace Edit {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SEdit>(L"SEdit")}); }
+}  // namespace Edit

@@ -1,5 +1,7 @@
 #include "hurnet/groupbox.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SGroupBox::SGroupBox(TComponent* owner) : SCustomGroupBox(owner) {
@@ -15,3 +17,7 @@ SGroupBox::SGroupBox(TComponent* owner) : SCustomGroupBox(owner) {
 }
 
 SGroupBox::~SGroupBox() = default;
+
+namespace Groupbox {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SGroupBox>(L"SGroupBox")}); }
+}  // namespace Groupbox

@@ -1,5 +1,7 @@
 #include "hurnet/label.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SLabel::SLabel(TComponent* owner) : SCustomLabel(owner) {
@@ -15,3 +17,7 @@ SLabel::SLabel(TComponent* owner) : SCustomLabel(owner) {
 }
 
 SLabel::~SLabel() = default;
+
+namespace Label {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SLabel>(L"SLabel")}); }
+}  // namespace Label

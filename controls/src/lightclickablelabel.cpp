@@ -1,5 +1,7 @@
 #include "hurnet/lightclickablelabel.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SLightClickableLabel::SLightClickableLabel(TComponent* owner) : SCustomLightClickableLabel(owner) {
@@ -14,3 +16,7 @@ SLightClickableLabel::SLightClickableLabel(TComponent* owner) : SCustomLightClic
 }
 
 SLightClickableLabel::~SLightClickableLabel() = default;
+
+namespace Lightclickablelabel {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SLightClickableLabel>(L"SLightClickableLabel")}); }
+}  // namespace Lightclickablelabel

@@ -1,5 +1,7 @@
 #include "hurnet/listbox.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SListBox::SListBox(TComponent* owner) : SCustomListBox(owner) {
@@ -27,3 +29,7 @@ SListBox::SListBox(TComponent* owner) : SCustomListBox(owner) {
 }
 
 SListBox::~SListBox() = default;
+
+namespace Listbox {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SListBox>(L"SListBox")}); }
+}  // namespace Listbox

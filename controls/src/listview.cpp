@@ -1,5 +1,7 @@
 #include "hurnet/listview.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SListView::SListView(TComponent* owner) : SCustomListView(owner) {
@@ -22,3 +24,7 @@ SListView::SListView(TComponent* owner) : SCustomListView(owner) {
 }
 
 SListView::~SListView() = default;
+
+namespace Listview {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SListView>(L"SListView")}); }
+}  // namespace Listview

@@ -1,5 +1,7 @@
 #include "hurnet/magiclist.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SMagicList::SMagicList(TComponent* owner) : SCustomMagicList(owner) {
@@ -20,3 +22,7 @@ SMagicList::SMagicList(TComponent* owner) : SCustomMagicList(owner) {
 }
 
 SMagicList::~SMagicList() = default;
+
+namespace Magiclist {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SMagicList>(L"SMagicList")}); }
+}  // namespace Magiclist

@@ -1,5 +1,7 @@
 #include "hurnet/monthselector.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SMonthSelector::SMonthSelector(TComponent* owner) : SCustomMonthSelector(owner) {
@@ -9,3 +11,7 @@ SMonthSelector::SMonthSelector(TComponent* owner) : SCustomMonthSelector(owner) 
 }
 
 SMonthSelector::~SMonthSelector() = default;
+
+namespace Monthselector {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SMonthSelector>(L"SMonthSelector")}); }
+}  // namespace Monthselector

@@ -1,5 +1,7 @@
 #include "hurnet/panel.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SPanel::SPanel(TComponent* owner) : SCustomPanel(owner) {
@@ -15,3 +17,7 @@ SPanel::SPanel(TComponent* owner) : SCustomPanel(owner) {
 }
 
 SPanel::~SPanel() = default;
+
+namespace Panel {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SPanel>(L"SPanel")}); }
+}  // namespace Panel

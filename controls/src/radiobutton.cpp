@@ -1,5 +1,7 @@
 #include "hurnet/radiobutton.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SRadioButton::SRadioButton(TComponent* owner) : SCustomRadioButton(owner) {
@@ -9,3 +11,7 @@ SRadioButton::SRadioButton(TComponent* owner) : SCustomRadioButton(owner) {
 }
 
 SRadioButton::~SRadioButton() = default;
+
+namespace Radiobutton {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SRadioButton>(L"SRadioButton")}); }
+}  // namespace Radiobutton

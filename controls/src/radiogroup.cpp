@@ -1,5 +1,7 @@
 #include "hurnet/radiogroup.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SRadioGroup::SRadioGroup(TComponent* owner) : SCustomRadioGroup(owner) {
@@ -14,3 +16,7 @@ SRadioGroup::SRadioGroup(TComponent* owner) : SCustomRadioGroup(owner) {
 }
 
 SRadioGroup::~SRadioGroup() = default;
+
+namespace Radiogroup {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SRadioGroup>(L"SRadioGroup")}); }
+}  // namespace Radiogroup

@@ -1,5 +1,7 @@
 #include "hurnet/rhombusradio.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SRhombusRadio::SRhombusRadio(TComponent* owner) : SCustomRhombusRadio(owner) {
@@ -8,3 +10,7 @@ SRhombusRadio::SRhombusRadio(TComponent* owner) : SCustomRhombusRadio(owner) {
 }
 
 SRhombusRadio::~SRhombusRadio() = default;
+
+namespace Rhombusradio {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SRhombusRadio>(L"SRhombusRadio")}); }
+}  // namespace Rhombusradio

@@ -1,5 +1,7 @@
 #include "hurnet/roundbutton.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SRoundButton::SRoundButton(TComponent* owner) : SCustomRoundButton(owner) {
@@ -9,3 +11,7 @@ SRoundButton::SRoundButton(TComponent* owner) : SCustomRoundButton(owner) {
 }
 
 SRoundButton::~SRoundButton() = default;
+
+namespace Roundbutton {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SRoundButton>(L"SRoundButton")}); }
+}  // namespace Roundbutton

@@ -1,5 +1,7 @@
 #include "hurnet/scrollbar.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SScrollBar::SScrollBar(TComponent* owner) : SCustomScrollBar(owner) {
@@ -11,3 +13,7 @@ SScrollBar::SScrollBar(TComponent* owner) : SCustomScrollBar(owner) {
 }
 
 SScrollBar::~SScrollBar() = default;
+
+namespace Scrollbar {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SScrollBar>(L"SScrollBar")}); }
+}  // namespace Scrollbar

@@ -1,5 +1,7 @@
 #include "hurnet/spinbutton.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SSpinButton::SSpinButton(TComponent* owner) : SCustomSpinButton(owner) {
@@ -12,3 +14,7 @@ SSpinButton::SSpinButton(TComponent* owner) : SCustomSpinButton(owner) {
 }
 
 SSpinButton::~SSpinButton() = default;
+
+namespace Spinbutton {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SSpinButton>(L"SSpinButton")}); }
+}  // namespace Spinbutton

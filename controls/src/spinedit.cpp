@@ -1,5 +1,7 @@
 #include "hurnet/spinedit.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SSpinEdit::SSpinEdit(TComponent* owner) : SCustomSpinEdit(owner) {
@@ -18,3 +20,7 @@ SSpinEdit::SSpinEdit(TComponent* owner) : SCustomSpinEdit(owner) {
 }
 
 SSpinEdit::~SSpinEdit() = default;
+
+namespace Spinedit {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SSpinEdit>(L"SSpinEdit")}); }
+}  // namespace Spinedit

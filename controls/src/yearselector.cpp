@@ -1,5 +1,7 @@
 #include "hurnet/yearselector.h"
 
+#include "vcl/forms/Registration.h"
+
 using namespace vcl;
 
 SYearSelector::SYearSelector(TComponent* owner) : SCustomYearSelector(owner) {
@@ -8,3 +10,7 @@ SYearSelector::SYearSelector(TComponent* owner) : SCustomYearSelector(owner) {
 }
 
 SYearSelector::~SYearSelector() = default;
+
+namespace Yearselector {
+void Register() { RegisterComponents(L"DuzudIduruduz", {ComponentClass<SYearSelector>(L"SYearSelector")}); }
+}  // namespace Yearselector
