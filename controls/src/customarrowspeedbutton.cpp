@@ -8,8 +8,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kGris = 8421504;
-constexpr TColor kArgent = 12632256;
 
 }  // namespace
 
@@ -55,7 +53,7 @@ void SCustomArrowSpeedButton::PaintBackground() {
   TColor haut = topColor_;
   TColor bas = bottomColor_;
   if (!Enabled()) {
-    haut = bas = kArgent;
+    haut = bas = clSilver;
   } else if (Clicked()) {
     haut = bottomColor_;
     bas = topColor_;
@@ -68,7 +66,7 @@ void SCustomArrowSpeedButton::PaintBorder() {
   b.Right = Width() - 1;
   b.Bottom = Height() - 1;
   if (!Enabled()) {
-    b.Color = kGris;
+    b.Color = clGray;
   } else if (Clicked()) {
     b.Color = clickColor_;
   } else if (Survoled()) {

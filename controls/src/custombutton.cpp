@@ -10,7 +10,6 @@ using namespace vcl;
 namespace {
 
 constexpr TColor kGrisInactif = 14540253;  // RGB 221,221,221
-constexpr TColor kGris = 8421504;
 
 }  // namespace
 
@@ -61,7 +60,7 @@ void SCustomButton::PaintBorder() {
   b.Top = 0;
   b.Right = Width() - 1;
   b.Bottom = Height() - 1;
-  b.Color = Enabled() ? borderColor_ : kGris;
+  b.Color = Enabled() ? borderColor_ : clGray;
   b.Draw(Canvas());
 }
 
@@ -69,7 +68,7 @@ void SCustomButton::PaintCenterCaption() {
   TCanvas* c = Canvas();
   c->Brush()->SetStyle(bsClear);
   TFont* f = c->Font();
-  f->SetColor(Enabled() ? FontColor() : kGris);
+  f->SetColor(Enabled() ? FontColor() : clGray);
   f->SetSize(GetFontSize());
   f->SetName(FontName());
   f->SetStyle(FontStyles());

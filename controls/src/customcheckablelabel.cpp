@@ -9,7 +9,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kGris = 8421504;
 constexpr TColor kGrisClair = 15658734;  // RGB 238,238,238
 
 bool enConception(const TComponent* c) { return c != nullptr && c->ComponentState().Contains(csDesigning); }
@@ -89,7 +88,7 @@ void SCustomCheckableLabel::appliquePolice() {
   f->SetSize(GetFontSize());
   f->SetName(FontName());
   f->SetStyle(FontStyles());
-  f->SetColor(Enabled() ? FontColor() : kGris);
+  f->SetColor(Enabled() ? FontColor() : clGray);
 }
 
 void SCustomCheckableLabel::AdjustSize() {
@@ -104,8 +103,8 @@ void SCustomCheckableLabel::Paint() {
   const bool actif = Enabled();
   const TColor haut = actif ? selTopColor_ : kGrisClair;
   const TColor bas = actif ? selBottomColor_ : kGrisClair;
-  const TColor bord = actif ? selBorderColor_ : kGris;
-  const TColor croix = actif ? crossColor_ : kGris;
+  const TColor bord = actif ? selBorderColor_ : clGray;
+  const TColor croix = actif ? crossColor_ : clGray;
   TCanvas* c = Canvas();
   appliquePolice();
   const TRect r(0, 0, Width() - 1, Height() - 1);

@@ -7,8 +7,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kGris = 8421504;
-constexpr TColor kArgent = 12632256;
 
 void bordure(TCanvas* c, int l, int t, int r, int b, TColor couleur) {
   sctrl::SRoundBorder bord;
@@ -75,9 +73,9 @@ void SCustomCheckBox::PaintBorder() {
 void SCustomCheckBox::PaintCross() {
   TCanvas* c = Canvas();
   const int y = y0();
-  bordure(c, 3, y, crossSize_ + 3, y + crossSize_, Enabled() ? crossBorderColor_ : kGris);
+  bordure(c, 3, y, crossSize_ + 3, y + crossSize_, Enabled() ? crossBorderColor_ : clGray);
   if (!checked_) return;
-  const TColor marque = Enabled() ? crossColor_ : kArgent;
+  const TColor marque = Enabled() ? crossColor_ : clSilver;
   bordure(c, 5, y + 2, crossSize_ + 1, y + crossSize_ - 2, marque);
   c->Brush()->SetColor(marque);
   c->Brush()->SetStyle(bsSolid);
@@ -88,7 +86,7 @@ void SCustomCheckBox::PaintText() {
   TCanvas* c = Canvas();
   c->Brush()->SetStyle(bsClear);
   TFont* f = c->Font();
-  f->SetColor(Enabled() ? FontColor() : kArgent);
+  f->SetColor(Enabled() ? FontColor() : clSilver);
   f->SetSize(GetFontSize());
   f->SetName(FontName());
   f->SetStyle(FontStyles());

@@ -12,9 +12,7 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kGris = 8421504;
 constexpr TColor kInactif = 15658734;
-constexpr TColor kArgent = 12632256;
 constexpr int kLongueurMax = 65535;
 
 // Lower case by the C runtime's table for ASCII, and the accented letters
@@ -498,7 +496,7 @@ void SCustomEdit::PaintBackground() {
 
 void SCustomEdit::PaintBorder() {
   TCanvas* c = Canvas();
-  const TColor couleur = !Enabled() ? kGris : survole_ ? SurvolColor() : borderColor_;
+  const TColor couleur = !Enabled() ? clGray : survole_ ? SurvolColor() : borderColor_;
   if (borderType_ == sbtAll) {
     sctrl::SRoundBorder b;
     b.Left = borderRect_.Left;
@@ -518,7 +516,7 @@ void SCustomEdit::PaintText() {
   TCanvas* c = Canvas();
   appliquePolice();
   c->Brush()->SetStyle(bsClear);
-  c->Font()->SetColor(Enabled() ? FontColor() : kGris);
+  c->Font()->SetColor(Enabled() ? FontColor() : clGray);
   const std::wstring run = passwordChar_ != 0 ? std::wstring(static_cast<std::size_t>(std::max(visibleCount_, 0)), passwordChar_)
                                               : Run(firstVisible_, visibleCount_);
   if (!text_.empty()) c->TextRect(textRect_, textRect_.Left + textOffset_, textRect_.Top, run);
@@ -560,7 +558,7 @@ void SCustomEdit::Paint() {
   TFontStyles style = FontStyles();
   style << fsItalic;
   c->Font()->SetStyle(style);
-  c->Font()->SetColor(kArgent);
+  c->Font()->SetColor(clSilver);
   c->Brush()->SetStyle(bsClear);
   c->TextRect(textRect_, 3, (Height() - c->TextHeight(filigrane_)) / 2, filigrane_);
   c->Font()->SetStyle(FontStyles());

@@ -12,7 +12,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kGris = 8421504;
 constexpr TColor kInactif = 15658734;
 
 }  // namespace
@@ -63,7 +62,7 @@ void SCustomListBox::PaintBorder() {
   b.Top = BorderRect().Top;
   b.Right = BorderRect().Right;
   b.Bottom = BorderRect().Bottom;
-  b.Color = Enabled() ? BorderColor() : kGris;
+  b.Color = Enabled() ? BorderColor() : clGray;
   b.Draw(Canvas());
 }
 

@@ -9,8 +9,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kGris = 8421504;
-constexpr TColor kArgent = 12632256;
 
 }  // namespace
 
@@ -85,7 +83,7 @@ void SCustomProgressBar::DrawBorder() {
   sctrl::SRoundBorder b;
   b.Right = Width() - 1;
   b.Bottom = Height() - 1;
-  b.Color = Enabled() ? borderColor_ : kGris;
+  b.Color = Enabled() ? borderColor_ : clGray;
   b.Draw(Canvas());
 }
 
@@ -95,7 +93,7 @@ void SCustomProgressBar::DrawGradient(int from, int to) {
   const int x2 = PositionToPixel(to) - 1;
   if (x2 == x1) return;
   const bool actif = Enabled();
-  sctrl::SVertGradient(TRect(x1, 1, x2, Height() - 2), actif ? topColor_ : kArgent, actif ? bottomColor_ : kArgent)
+  sctrl::SVertGradient(TRect(x1, 1, x2, Height() - 2), actif ? topColor_ : clSilver, actif ? bottomColor_ : clSilver)
       .Draw(Canvas());
 }
 

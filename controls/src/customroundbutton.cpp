@@ -9,8 +9,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kGris = 8421504;
-constexpr TColor kArgent = 12632256;
 
 }  // namespace
 
@@ -38,9 +36,9 @@ void SCustomRoundButton::Paint() {
     sctrl::SVertGradient(TRect(0, 0, Width(), Height()), TopColor(), BottomColor()).Draw(c);
     c->Font()->SetColor(FontColor());
   } else {
-    c->Brush()->SetColor(kArgent);
+    c->Brush()->SetColor(clSilver);
     c->FillRect({0, 0, Width(), Height()});
-    c->Font()->SetColor(kGris);
+    c->Font()->SetColor(clGray);
   }
   c->Brush()->SetStyle(bsClear);
   c->Font()->SetSize(GetFontSize());
@@ -54,7 +52,7 @@ void SCustomRoundButton::Paint() {
 void SCustomRoundButton::PaintBorder() {
   TColor couleur = BorderColor();
   if (!Enabled()) {
-    couleur = kGris;
+    couleur = clGray;
   } else if (Clicked()) {
     couleur = ClickColor();
   } else if (Survoled()) {

@@ -11,7 +11,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kGris = 8421504;
 constexpr TColor kFondInactif = 15658734;
 constexpr TColor kCurseurInactif = 14540253;
 
@@ -296,6 +295,6 @@ void SCustomScrollBar::Paint() {
   b.Top = thumbTop_;
   b.Right = Width() - 1;
   b.Bottom = thumbBottom_;
-  b.Color = !Enabled() ? kGris : dragging_ ? ClickColor() : thumbHovered_ ? SurvolColor() : borderColor_;
+  b.Color = !Enabled() ? clGray : dragging_ ? ClickColor() : thumbHovered_ ? SurvolColor() : borderColor_;
   b.Draw(c);
 }

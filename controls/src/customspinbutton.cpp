@@ -10,8 +10,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kGris = 8421504;
-constexpr TColor kArgent = 12632256;
 
 }  // namespace
 
@@ -69,7 +67,7 @@ void SCustomSpinButton::DrawTopButton() {
   TRect r = haut_;
   ++r.Top;
   const bool actif = Enabled();
-  sctrl::SVertGradient(r, actif ? bottomColor_ : kArgent, actif ? topColor_ : kArgent).Draw(Canvas());
+  sctrl::SVertGradient(r, actif ? bottomColor_ : clSilver, actif ? topColor_ : clSilver).Draw(Canvas());
   DrawTopArrow();
 }
 
@@ -77,7 +75,7 @@ void SCustomSpinButton::DrawBottomButton() {
   TRect r = bas_;
   --r.Bottom;
   const bool actif = Enabled();
-  sctrl::SVertGradient(r, actif ? topColor_ : kArgent, actif ? bottomColor_ : kArgent).Draw(Canvas());
+  sctrl::SVertGradient(r, actif ? topColor_ : clSilver, actif ? bottomColor_ : clSilver).Draw(Canvas());
   DrawBottomArrow();
 }
 
@@ -87,7 +85,7 @@ void SCustomSpinButton::DrawBorder() {
   sctrl::SRoundBorder b;
   b.Right = Width() - 1;
   b.Bottom = Height() - 1;
-  b.Color = Enabled() ? borderColor_ : kGris;
+  b.Color = Enabled() ? borderColor_ : clGray;
   b.Draw(Canvas());
 }
 

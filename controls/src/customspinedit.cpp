@@ -11,8 +11,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kGris = 8421504;
-constexpr TColor kArgent = 12632256;
 
 }  // namespace
 
@@ -123,7 +121,7 @@ void SCustomSpinEdit::PaintBorder() {
   sctrl::SRoundBorder b;
   b.Right = Width() - 3 - bouton_->Width();
   b.Bottom = Height() - 1;
-  b.Color = survole_ ? SurvolColor() : Enabled() ? BorderColor() : kGris;
+  b.Color = survole_ ? SurvolColor() : Enabled() ? BorderColor() : clGray;
   b.Draw(Canvas());
 }
 
@@ -135,7 +133,7 @@ void SCustomSpinEdit::Paint() {
   TFontStyles style = FontStyles();
   style << fsItalic;
   c->Font()->SetStyle(style);
-  c->Font()->SetColor(kArgent);
+  c->Font()->SetColor(clSilver);
   c->Brush()->SetStyle(bsClear);
   c->TextRect(textRect_, 3, (Height() - c->TextHeight(filigrane_)) / 2, filigrane_);
   c->Font()->SetStyle(FontStyles());

@@ -15,7 +15,7 @@ namespace {
 
 using metier::ListeObjets;
 
-ListeObjets charge(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& sql) {
+ListeObjets chargeColis(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& sql) {
   return metier::ChargeListe<conteneur>(base, sql, nullptr);
 }
 
@@ -50,7 +50,6 @@ void numeroteParNote(ListeObjets const& liste) {
   });
 }
 
-std::wstring filtre() { return session::instance().sqlIdExpediteur(); }
 
 }  // namespace
 
@@ -76,14 +75,14 @@ std::wstring conteneur::NomType() const { return L"conteneur"; }
 
 ListeObjets conteneur::Liste(boost::shared_ptr<bd::Sgbd> const& base, int idlv) {
   ListeObjets liste =
-      charge(base, L"SELECT * FROM vueconteneur WHERE idlv = " + std::to_wstring(idlv) + L" ORDER BY id ASC;");
+      chargeColis(base, L"SELECT * FROM vueconteneur WHERE idlv = " + std::to_wstring(idlv) + L" ORDER BY id ASC;");
   for (std::size_t i = 0; i < liste.size(); ++i) numerote(*liste[i], i + 1, liste.size());
   return liste;
 }
 
 ListeObjets conteneur::Liste(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
   if (lvs.empty()) return {};
-  ListeObjets liste = charge(base, L"SELECT * FROM vueconteneur WHERE idlv IN (" + bd::ListeIds(lvs) +
+  ListeObjets liste = chargeColis(base, L"SELECT * FROM vueconteneur WHERE idlv IN (" + bd::ListeIds(lvs) +
                                        L") ORDER BY idlv ASC, id ASC;");
   numeroteParNote(liste);
   return liste;
@@ -91,7 +90,7 @@ ListeObjets conteneur::Liste(boost::shared_ptr<bd::Sgbd> const& base, ListeObjet
 
 ListeObjets conteneur::ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base) {
   ListeObjets liste =
-      charge(base, L"SELECT * FROM vueconteneur WHERE lv_datecloture IS NULL ORDER BY idlv ASC, id ASC;");
+      chargeColis(base, L"SELECT * FROM vueconteneur WHERE lv_datecloture IS NULL ORDER BY idlv ASC, id ASC;");
   numeroteParNote(liste);
   return liste;
 }
@@ -105,7 +104,7 @@ void conteneur::AffecteDateImpression(ListeObjets const& conteneurs) {
 void conteneur::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& conteneurs) {
   if (conteneurs.empty()) return;
   base->ExecSQL(L"DELETE FROM conteneur WHERE conteneur.id IN (" + bd::ListeIds(conteneurs) +
-                L") AND idlv IN (SELECT id FROM lv WHERE idexpediteur = " + filtre() + L");");
+                L") AND idlv IN (SELECT id FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L");");
 }
 
 bool conteneur::numeroLV(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numero,
@@ -127,10 +126,10 @@ ListeObjets conteneur::nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, std:
                    : L"\tAND fluxstatique.libelle = " + outils::litteral(*base, flux) + L"\n";
   std::wstring sql = L"SELECT * FROM vueconteneur WHERE idlv IN\n(\n";
   sql += L"\tSELECT lv.id\n\tFROM lv\n\tJOIN fluxstatique ON fluxstatique.id = lv.idflux\n";
-  sql += L"\tWHERE idexpediteur =\n\t" + filtre() + L"\n\tAND datecloture IS NULL\n" + conditionFlux;
+  sql += L"\tWHERE idexpediteur =\n\t" + session::instance().sqlIdExpediteur() + L"\n\tAND datecloture IS NULL\n" + conditionFlux;
   sql += L"\tAND EXISTS\n\t(\n\t\tSELECT * FROM conteneur\n\t\tWHERE conteneur.idlv = lv.id AND\n";
   sql += L"\t\tconteneur.dateimpression IS NULL\n\t)\n) ORDER BY idlv ASC, id ASC;";
-  ListeObjets const liste = charge(base, sql);
+  ListeObjets const liste = chargeColis(base, sql);
   // Printed parcels keep their rank but are not printed again.
   ListeObjets resultat;
   parNote(liste, [&](std::size_t debut, std::size_t fin) {
@@ -152,7 +151,7 @@ ListeObjets conteneur::nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, int 
                                    note + L" RETURNING id;");
     for (vue->Premier(); !vue->EstFini(); vue->Suivant()) tamponnes.insert(vue->ValeurColonne(L"id").Entier());
   }
-  ListeObjets const liste = charge(base, L"SELECT * FROM vueconteneur WHERE idlv = " + note + L" ORDER BY id ASC;");
+  ListeObjets const liste = chargeColis(base, L"SELECT * FROM vueconteneur WHERE idlv = " + note + L" ORDER BY id ASC;");
   ListeObjets resultat;
   for (std::size_t i = 0; i < liste.size(); ++i) {
     if (tamponnes.count(liste[i]->get(L"id").Entier()) == 0) continue;
@@ -166,7 +165,7 @@ std::set<std::wstring> conteneur::ListeImprimantes(boost::shared_ptr<bd::Sgbd> c
   auto const vue = base->OpenSQL(
       L"SELECT DISTINCT REVERSE(SPLIT_PART(REVERSE(conteneur.tag), '#', 1)) as nom_imprimante FROM conteneur JOIN lv "
       L"ON conteneur.idlv = lv.id WHERE lv.idexpediteur = " +
-      filtre() +
+      session::instance().sqlIdExpediteur() +
       L"AND conteneur.dateimpression IS NULL AND COALESCE(REVERSE(SPLIT_PART(REVERSE(conteneur.tag), '#', 1)), '') "
       L"<> '' AND POSITION('#' IN conteneur.tag) <> 0");
   std::set<std::wstring> imprimantes;
@@ -179,10 +178,10 @@ std::set<std::wstring> conteneur::ListeImprimantes(boost::shared_ptr<bd::Sgbd> c
 ListeObjets conteneur::conteneursNonimprimes(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& imprimante) {
   // The printer name comes from imported tags: escaped like any text.
   ListeObjets const liste =
-      charge(base,
+      chargeColis(base,
              L"SELECT *FROM vueconteneur WHERE idlv IN (SELECT DISTINCT conteneur.idlv FROM conteneur JOIN lv ON "
              L"conteneur.idlv = lv.id WHERE lv.idexpediteur = " +
-                 filtre() +
+                 session::instance().sqlIdExpediteur() +
                  L"\n AND conteneur.dateimpression IS NULL AND REVERSE(SPLIT_PART(REVERSE(conteneur.tag), '#', 1)) = " +
                  outils::litteral(*base, imprimante) + L") ORDER BY idlv ASC, id ASC");
   ListeObjets resultat;
@@ -219,7 +218,7 @@ void conteneur::nettoyerTag(ListeObjets const& conteneurs) {
 std::map<int, ListeObjets> conteneur::conteneursPourDispor(ListeObjets const& lvs) {
   std::map<int, ListeObjets> parNote;
   if (lvs.empty()) return parNote;
-  ListeObjets const liste = charge(lvs.front()->getBase(),
+  ListeObjets const liste = chargeColis(lvs.front()->getBase(),
                                    L"SELECT idlv, numero, marchandise, COALESCE(poidsconstate, poidsdeclare) AS poids "
                                    L"FROM conteneur WHERE idlv IN (" +
                                        bd::ListeIds(lvs) + L") ORDER BY id");

@@ -16,7 +16,6 @@ namespace {
 
 using metier::ListeObjets;
 
-std::wstring filtre() { return session::instance().sqlIdExpediteur(); }
 
 // A dollar-quote tag that the body does not hold, so that no text inside
 // (a login holding "$$" or "$zyl1$") can end the block.
@@ -31,7 +30,7 @@ std::wstring etiquetteDollar(std::wstring const& corps) {
 
 void lv::cloture(ListeObjets const& lvs) {
   if (lvs.empty()) return;
-  std::wstring const sender = filtre();
+  std::wstring const sender = session::instance().sqlIdExpediteur();
   // Groups by flow, then sending address, each with its notes ascending
   // and once.
   std::map<std::pair<long long, long long>, std::set<long long>> groupes;
@@ -68,13 +67,13 @@ std::wstring lv::nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base) {
 
 void lv::imprime(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
   if (lvs.empty()) return;
-  base->ExecSQL(L"UPDATE lv SET dateimpression = NOW() WHERE idexpediteur = " + filtre() + L" AND id IN (" +
+  base->ExecSQL(L"UPDATE lv SET dateimpression = NOW() WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L" AND id IN (" +
                 bd::ListeIds(lvs) + L");");
 }
 
 void lv::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
   if (lvs.empty()) return;
-  base->ExecSQL(L"DELETE FROM lv WHERE idexpediteur = " + filtre() + L"\nAND datecloture IS NULL\nAND id IN (" +
+  base->ExecSQL(L"DELETE FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L"\nAND datecloture IS NULL\nAND id IN (" +
                 bd::ListeIds(lvs) + L");");
 }
 
@@ -87,7 +86,7 @@ void lv::demandeSuppression(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets
                 L"\nFROM lv\nWHERE id IN (" + bd::ListeIds(lvs) +
                 L") AND datecloture IS NOT NULL AND lv.id NOT IN (SELECT idlv FROM demandesuppressionlv) AND "
                 L"idexpediteur = " +
-                filtre() + L";");
+                session::instance().sqlIdExpediteur() + L";");
 }
 
 void lv::replanifie(ListeObjets const& lvs, date const& jour) {
@@ -97,7 +96,7 @@ void lv::replanifie(ListeObjets const& lvs, date const& jour) {
   std::wstring valeur = jour.PourSQL();
   if (valeur == L"null") valeur = L"DEFAULT";
   lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET dateclotureprevue = " + valeur +
-                                  L", datemodification = NOW() WHERE idexpediteur = " + filtre() + L" AND id IN (" +
+                                  L", datemodification = NOW() WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L" AND id IN (" +
                                   bd::ListeIds(lvs) + L");\n");
 }
 
@@ -110,7 +109,7 @@ void lv::changeFlux(ListeObjets const& lvs, boost::shared_ptr<metier::Objet> con
 void lv::changeFlux(ListeObjets const& lvs, int idflux) {
   if (lvs.empty()) return;
   lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET idflux = " + std::to_wstring(idflux) + L" WHERE id IN (" +
-                                  bd::ListeIds(lvs) + L") AND idexpediteur = " + filtre() + L";");
+                                  bd::ListeIds(lvs) + L") AND idexpediteur = " + session::instance().sqlIdExpediteur() + L";");
 }
 
 }  // namespace zyl::bavrin

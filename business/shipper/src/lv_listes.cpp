@@ -22,11 +22,10 @@ namespace {
 
 using metier::ListeObjets;
 
-ListeObjets charge(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& sql) {
+ListeObjets chargeLvs(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& sql) {
   return metier::ChargeListe<lv>(base, sql, nullptr);
 }
 
-std::wstring filtre() { return session::instance().sqlIdExpediteur(); }
 
 std::wstring cles(metier::tri::ClesTri const& tri) {
   std::wostringstream flux;
@@ -45,7 +44,7 @@ std::wstring minuscule(bd::Sgbd& base, std::wstring const& texte) {
 ListeObjets lv::ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& flux,
                              std::wstring const& codePostal, std::wstring const& texte,
                              StatutLvEnCours const& statut, metier::tri::ClesTri const& tri) {
-  std::wstring sql = L"SELECT * FROM vuelv WHERE datecloture IS NULL AND idexpediteur = " + filtre();
+  std::wstring sql = L"SELECT * FROM vuelv WHERE datecloture IS NULL AND idexpediteur = " + session::instance().sqlIdExpediteur();
   if (!flux.empty()) sql += L" AND flux = " + outils::litteral(*base, flux);
   if (statut == StatutLvEnCours::ACloturer) sql += L" AND dateclotureprevue <= NOW()";
   if (!codePostal.empty()) sql += L" AND destinataire_codepostal LIKE '" + base->EchappeChaine(codePostal) + L"%'";
@@ -55,14 +54,14 @@ ListeObjets lv::ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base, std::wstri
            L"%')";
   }
   if (!tri.empty()) sql += L"\nORDER BY " + cles(tri);
-  return charge(base, sql + L";");
+  return chargeLvs(base, sql + L";");
 }
 
 std::set<std::wstring> lv::ListeFlux(boost::shared_ptr<bd::Sgbd> const& base, StatutLv const& statut) {
   std::wstring sql =
       L"SELECT DISTINCT fluxstatique.libelle AS flux FROM lv\nJOIN fluxstatique ON fluxstatique.id = lv.idflux\nWHERE ";
   if (statut == StatutLv::EnCours) sql += L"datecloture IS NULL AND\n";
-  sql += L"lv.idexpediteur = " + filtre() + L"\nORDER BY flux ASC";
+  sql += L"lv.idexpediteur = " + session::instance().sqlIdExpediteur() + L"\nORDER BY flux ASC";
   std::set<std::wstring> libelles;
   auto const vue = base->OpenSQL(sql);
   for (vue->Premier(); !vue->EstFini(); vue->Suivant()) libelles.insert(vue->ValeurColonne(L"flux").Chaine());
@@ -70,18 +69,18 @@ std::set<std::wstring> lv::ListeFlux(boost::shared_ptr<bd::Sgbd> const& base, St
 }
 
 ListeObjets lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, int idflux, datetime const& dateCloture) {
-  return charge(base, L"SELECT * FROM vueLV\nWHERE idflux = " + std::to_wstring(idflux) +
+  return chargeLvs(base, L"SELECT * FROM vueLV\nWHERE idflux = " + std::to_wstring(idflux) +
                           L" AND\ndate_trunc('second', datecloture) = " + dateCloture.PourSQL() +
-                          L" AND\nidexpediteur = " + filtre() + L"\n ORDER BY destinataire_nom;");
+                          L" AND\nidexpediteur = " + session::instance().sqlIdExpediteur() + L"\n ORDER BY destinataire_nom;");
 }
 
 ListeObjets lv::DerniereDemandeEnlevement(boost::shared_ptr<bd::Sgbd> const& base) {
-  return charge(base, L"SELECT * FROM vuelv WHERE flux = 'Enlèvement' AND idexpediteur = " + filtre() +
+  return chargeLvs(base, L"SELECT * FROM vuelv WHERE flux = 'Enlèvement' AND idexpediteur = " + session::instance().sqlIdExpediteur() +
                           L" ORDER BY id DESC LIMIT 1");
 }
 
 ListeObjets lv::Cherche(boost::shared_ptr<bd::Sgbd> const& base, int id) {
-  return charge(base, L"SELECT * FROM vuelv WHERE id = " + std::to_wstring(id) + L";");
+  return chargeLvs(base, L"SELECT * FROM vuelv WHERE id = " + std::to_wstring(id) + L";");
 }
 
 void lv::rechargeCloturees(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets& lvs, std::wstring const& ordre) {
@@ -94,7 +93,7 @@ void lv::rechargeCloturees(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets&
   } else {
     sql += L" ORDER BY " + ordre;
   }
-  lvs = charge(base, sql);
+  lvs = chargeLvs(base, sql);
 }
 
 ListeObjets lv::ListeCloturees(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbLv,
@@ -106,7 +105,7 @@ ListeObjets lv::ListeCloturees(boost::shared_ptr<bd::Sgbd> const& base, unsigned
                                double poidsMaximal, bool avecCR, bool avecVD, unsigned long long limite,
                                unsigned long long decalage, metier::tri::ClesTri const& tri) {
   bd::Sgbd& sgbd = *base;
-  std::wstring condition = L"\n\tdatecloture IS NOT NULL AND\n\t idexpediteur = " + filtre();
+  std::wstring condition = L"\n\tdatecloture IS NOT NULL AND\n\t idexpediteur = " + session::instance().sqlIdExpediteur();
   if (!debut.EstNulle() && !fin.EstNulle()) {
     condition += L"AND\n\tdatecloture BETWEEN " + debut.PourSQL() + L" AND " + fin.PourSQL();
   }
@@ -172,7 +171,7 @@ ListeObjets lv::ListeCloturees(boost::shared_ptr<bd::Sgbd> const& base, unsigned
     page += L" LIMIT " + std::to_wstring(limite);
     if (decalage != 0) page += L" OFFSET " + std::to_wstring(decalage);
   }
-  return charge(base, page + L";");
+  return chargeLvs(base, page + L";");
 }
 
 }  // namespace zyl::bavrin

@@ -16,11 +16,11 @@ namespace zyl::bd {
 
 namespace {
 
-using Registre = std::map<std::wstring, boost::shared_ptr<ConstruitSGBD>>;
+using RegistreConnecteurs = std::map<std::wstring, boost::shared_ptr<ConstruitSGBD>>;
 
 // The registry, absent until a scan succeeds.
-std::unique_ptr<Registre>& registre() {
-  static std::unique_ptr<Registre> instance;
+std::unique_ptr<RegistreConnecteurs>& connecteursEnregistres() {
+  static std::unique_ptr<RegistreConnecteurs> instance;
   return instance;
 }
 
@@ -30,7 +30,7 @@ using FonctionTypeBase = std::wstring();
 // Loads one connector library and registers its factory in the registry
 // under construction; throws on a library that does not load or lacks an
 // export. The library stays loaded whatever happens.
-void chargeConnecteur(utils::Fichier const& fichier, Registre& enConstruction) {
+void chargeConnecteur(utils::Fichier const& fichier, RegistreConnecteurs& enConstruction) {
   std::wstring const chemin = fichier.nomComplet();
   std::wstring const nom = fichier.nomFichier();
   zylwin::Bibliotheque bibliotheque(chemin);
@@ -58,11 +58,11 @@ void chargeConnecteur(utils::Fichier const& fichier, Registre& enConstruction) {
   log::info(L"Connecteur " + type + L"chargé avec succès.");
 }
 
-Registre& registreConstruit() {
-  std::unique_ptr<Registre>& actuel = registre();
+RegistreConnecteurs& registreConstruit() {
+  std::unique_ptr<RegistreConnecteurs>& actuel = connecteursEnregistres();
   if (actuel) return *actuel;
 
-  auto enConstruction = std::make_unique<Registre>();
+  auto enConstruction = std::make_unique<RegistreConnecteurs>();
   utils::Dossier dossier(chemins::get(L"connecteurs"));
   dossier.liste(zylwin::nomFichierLinux(L"*.dll", zylwin::SorteModule::Greffon), 0);
   log::info(L"Chargement des connecteurs...");
@@ -80,7 +80,7 @@ boost::shared_ptr<Sgbd> FabriqueSGBD::Cree(std::wstring const& type, std::wstrin
                                            std::wstring const& fichier, std::wstring const& login,
                                            std::wstring const& password, std::wstring const& cartographieBaseurl,
                                            std::wstring const& suiviBaseurl) {
-  Registre& fabriques = registreConstruit();
+  RegistreConnecteurs& fabriques = registreConstruit();
   auto const trouve = fabriques.find(type);
   if (trouve == fabriques.end()) {
     throw except::ZYLException(L"Erreur",
@@ -105,6 +105,6 @@ void FabriqueSGBD::Ajoute(std::wstring const& type, ConstruitSGBD* createur) {
   registreConstruit()[type] = std::move(fabrique);
 }
 
-void FabriqueSGBD::Libere() { registre().reset(); }
+void FabriqueSGBD::Libere() { connecteursEnregistres().reset(); }
 
 }  // namespace zyl::bd

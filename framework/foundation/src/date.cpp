@@ -11,12 +11,15 @@
 #include "zyl/except.h"
 #include "zyl/textes.h"
 #include "zylwin/clock.h"
+#include "caracteres.h"
 
 namespace zyl {
 
 namespace bg = boost::gregorian;
 
 namespace {
+
+using detail::fluxClassique;
 
 // Shared by every date: set by a date::separe insertion, put back to '/'
 // by each date written.
@@ -72,12 +75,6 @@ bg::date enCalendrier(date const& d) {
 
 // Monday-to-Sunday weeks: the Monday on or before a day.
 bg::date lundiDe(bg::date const& d) { return d - bg::days((d.day_of_week().as_number() + 6) % 7); }
-
-std::wostringstream fluxClassique() {
-  std::wostringstream flux;
-  flux.imbue(std::locale::classic());
-  return flux;
-}
 
 const wchar_t* const nomsJours[] = {L"dimanche", L"lundi", L"mardi", L"mercredi", L"jeudi", L"vendredi", L"samedi"};
 const wchar_t* const nomsMois[] = {L"janvier", L"février", L"mars",      L"avril",   L"mai",      L"juin",

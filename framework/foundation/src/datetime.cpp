@@ -5,10 +5,13 @@
 #include <sstream>
 
 #include "zylwin/clock.h"
+#include "caracteres.h"
 
 namespace zyl {
 
 namespace {
+
+using detail::fluxClassique;
 
 // Both halves from one reading of the clock: two readings taken across
 // midnight would pair the new time with the old day.
@@ -17,12 +20,6 @@ datetime maintenant() {
   zylwin::GetLocalTime(&st);
   return datetime(date(st.wDay, static_cast<date::TypeMois>(st.wMonth), st.wYear),
                   time(st.wHour, st.wMinute, st.wSecond));
-}
-
-std::wostringstream fluxClassique() {
-  std::wostringstream flux;
-  flux.imbue(std::locale::classic());
-  return flux;
 }
 
 }  // namespace

@@ -21,14 +21,16 @@
 #include "zylwin/except.h"
 #include "zylwin/paths.h"
 #include "zylwin/text.h"
+#include "caracteres.h"
 
 namespace zyl::utils {
 
 namespace {
 
+using detail::estChiffre;
+
 using Vue = std::wstring_view;
 
-bool estChiffre(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool estLettreAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 // The space class of the classic locale.
 bool estEspace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }

@@ -30,7 +30,7 @@ wchar_t separateurDecimal = L',';
 
 // Blanks that users type or paste between thousands: the usual white space
 // and the no-break spaces of French number formatting.
-bool estBlanc(wchar_t c) {
+bool estBlancDeMontant(wchar_t c) {
   switch (c) {
     case L' ':
     case L'\t':
@@ -55,7 +55,7 @@ long long litMontant(std::wstring_view texte, wchar_t separateur) {
   int centimes = 0;
   int chiffresCentimes = 0;
   for (wchar_t const c : texte) {
-    if (estBlanc(c)) continue;
+    if (estBlancDeMontant(c)) continue;
     if (c == L'+' || c == L'-') {
       if (etat != Etat::Debut) mauvaisFormat();
       negatif = c == L'-';

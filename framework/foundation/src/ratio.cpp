@@ -10,10 +10,13 @@
 
 #include "zyl/except.h"
 #include "zyl/textes.h"
+#include "caracteres.h"
 
 namespace zyl {
 
 namespace {
+
+using detail::estChiffre;
 
 unsigned long long magnitude(long long x) {
   return x < 0 ? 0ULL - static_cast<unsigned long long>(x) : static_cast<unsigned long long>(x);
@@ -35,8 +38,6 @@ void reduit(long long& n, long long& d) {
 [[noreturn]] void pasUnRationnel() {
   throw except::ZYLException(L"Division par zéro", L"On ne peut faire un rationnel", L"ratio::ratio(string)");
 }
-
-bool estChiffre(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 }  // namespace
 

@@ -6,15 +6,17 @@
 #include <sstream>
 
 #include "zyl/textes.h"
+#include "caracteres.h"
 
 namespace zyl {
 
 namespace {
 
-bool estMinusculeAscii(wchar_t c) { return c >= L'a' && c <= L'z'; }
+using detail::estChiffre;
+using detail::majusculeAscii;
+using detail::estMinusculeAscii;
+
 bool estMajusculeAscii(wchar_t c) { return c >= L'A' && c <= L'Z'; }
-bool estChiffre(wchar_t c) { return c >= L'0' && c <= L'9'; }
-wchar_t majusculeAscii(wchar_t c) { return estMinusculeAscii(c) ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 wchar_t minusculeAscii(wchar_t c) { return estMajusculeAscii(c) ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
 void nulsEnBlancs(std::wstring& texte) { std::replace(texte.begin(), texte.end(), L'\0', L' '); }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "zylwin/text.h"
+#include "caracteres.h"
 
 namespace zyl {
 
@@ -22,7 +23,8 @@ template unsigned long long from_wstring<unsigned long long>(std::wstring const&
 
 namespace {
 
-bool estChiffre(wchar_t c) { return c >= L'0' && c <= L'9'; }
+using detail::estChiffre;
+using detail::majusculeAscii;
 
 // The leading decimal number of a text, after its leading white space:
 // [+-] digits [. digits] [e [+-] digits], at least one digit in the
@@ -95,7 +97,6 @@ bool IsUpper(std::wstring const& texte) {
 }
 
 namespace {
-wchar_t majusculeAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 }  // namespace
 
 bool LessIgnoreCase::operator()(std::wstring const& gauche, std::wstring const& droite) const {

@@ -7,10 +7,13 @@
 #include "zyl/except.h"
 #include "zyl/textes.h"
 #include "zylwin/clock.h"
+#include "caracteres.h"
 
 namespace zyl {
 
 namespace {
+
+using detail::fluxClassique;
 
 // Shared by every time: set by a time::separe insertion, put back to ':'
 // by each time written with ToStream.
@@ -20,12 +23,6 @@ wchar_t separateurAffichage = L':';
 time depuisSecondes(long long total) {
   return time(static_cast<int>(total / 3600), static_cast<int>(total / 60 - (total / 3600) * 60),
               static_cast<int>(total % 60));
-}
-
-std::wostringstream fluxClassique() {
-  std::wostringstream flux;
-  flux.imbue(std::locale::classic());
-  return flux;
 }
 
 }  // namespace

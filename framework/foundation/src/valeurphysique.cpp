@@ -45,7 +45,7 @@ long long valeurDe(double x, int decimales) {
                              L"");
 }
 
-bool estBlanc(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f'; }
+bool estBlancDeValeur(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f'; }
 
 struct Lecture {
   long long valeur = 0;
@@ -61,8 +61,8 @@ Lecture litValeur(std::wstring_view texte, wchar_t separateur) {
   unsigned long long chiffres = 0;
   Lecture lu;
   std::size_t i = 0;
-  while (i < texte.size() && estBlanc(texte[i])) ++i;
-  for (; i < texte.size() && !estBlanc(texte[i]); ++i) {
+  while (i < texte.size() && estBlancDeValeur(texte[i])) ++i;
+  for (; i < texte.size() && !estBlancDeValeur(texte[i]); ++i) {
     wchar_t const c = texte[i];
     if (c == L'+' || c == L'-') {
       if (etat != Etat::Debut) mauvaisFormatValeur();
@@ -90,9 +90,9 @@ Lecture litValeur(std::wstring_view texte, wchar_t separateur) {
   if (etat == Etat::Signe) mauvaisFormatValeur();
   lu.valeur = negatif ? -static_cast<long long>(chiffres) : static_cast<long long>(chiffres);
   // The unit: what follows the blanks, trailing blanks left out.
-  while (i < texte.size() && estBlanc(texte[i])) ++i;
+  while (i < texte.size() && estBlancDeValeur(texte[i])) ++i;
   std::size_t fin = texte.size();
-  while (fin > i && estBlanc(texte[fin - 1])) --fin;
+  while (fin > i && estBlancDeValeur(texte[fin - 1])) --fin;
   lu.unite.assign(texte.substr(i, fin - i));
   return lu;
 }

@@ -2,6 +2,7 @@
 
 #include "zyl/etats/cles.h"
 #include "zyl/params/param.h"
+#include "couleurs.h"
 
 namespace zyl::etats {
 
@@ -9,7 +10,7 @@ namespace {
 
 EnregistreForme<BarCode> const enregistreBarCode(L"BarCode");
 
-constexpr unsigned kBlanc = 16777215;
+using detail::kBlanc;
 constexpr unsigned kNoir = 0;
 
 }  // namespace

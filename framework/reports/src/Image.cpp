@@ -9,6 +9,7 @@
 #include "zyl/log.h"
 #include "zyl/params/param.h"
 #include "zylwin/paths.h"
+#include "couleurs.h"
 
 namespace zyl::etats {
 
@@ -19,7 +20,7 @@ EnregistreForme<ImageIfNotNull> const enregistreImageIfNotNull(L"ImageIfNotNull"
 EnregistreForme<ImageIfNull> const enregistreImageIfNull(L"ImageIfNull");
 EnregistreForme<ObjImage> const enregistreObjImage(L"ObjImage");
 
-constexpr unsigned kBlanc = 16777215;
+using detail::kBlanc;
 
 // A name of the pictures' folder, found as a case-insensitive system would;
 // the plain join when nothing (or more than one entry) matches, so that the

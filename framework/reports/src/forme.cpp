@@ -11,6 +11,7 @@
 #include "zyl/except.h"
 #include "zyl/params/param.h"
 #include "zylwin/xml.h"
+#include "couleurs.h"
 
 namespace zyl::etats {
 
@@ -21,7 +22,7 @@ namespace {
 int prochainZ = 0;
 int compteurNoms = 0;
 
-constexpr unsigned kBlanc = 16777215;
+using detail::kBlanc;
 
 void verifieNom(std::wstring const& nom) {
   if (nom.empty()) throw except::ZYLException(L"Saisie d'une forme", L"Le nom de la forme doit être saisi", L"");

@@ -33,6 +33,9 @@ class Lien {
   std::shared_ptr<TControl*> jeton_;
 };
 
+// The control behind a liveness cell: null once it is freed, or without a cell.
+inline TControl* vivant(const std::shared_ptr<TControl*>& jeton) { return jeton ? *jeton : nullptr; }
+
 // Runs a call from the event loop into the suite's code inside the guard.
 void Garde(const std::function<void()>& code);
 

@@ -67,7 +67,7 @@ const wchar_t* nomNiveau(TLogLevel n) {
 // The application window: a handle that receives nothing.
 char fenetreApplication;
 
-TControl* vivant(const std::shared_ptr<TControl*>& jeton) { return jeton ? *jeton : nullptr; }
+using detail::vivant;
 
 }  // namespace
 

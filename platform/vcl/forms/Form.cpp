@@ -45,7 +45,7 @@ void appelleCrochet(TCustomForm* form) {
       Qt::QueuedConnection);
 }
 
-TControl* vivant(const std::shared_ptr<TControl*>& jeton) { return jeton ? *jeton : nullptr; }
+using detail::vivant;
 
 }  // namespace
 

@@ -77,7 +77,7 @@ int valeurHexa(wchar_t c) {
   return -1;
 }
 
-bool estBlanc(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f'; }
+bool estBlancDeParametre(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f'; }
 
 }  // namespace
 
@@ -134,7 +134,7 @@ std::wstring param::ValeurCryptee(std::wstring const& stocke) {
     std::size_t fin = i;
     while (fin < stocke.size() && fin - i < 2 && stocke[fin] != L'\n') ++fin;
     std::size_t j = i;
-    while (j < fin && estBlanc(stocke[j])) ++j;
+    while (j < fin && estBlancDeParametre(stocke[j])) ++j;
     unsigned valeur = 0;
     for (; j < fin && valeurHexa(stocke[j]) >= 0; ++j) valeur = valeur * 16 + static_cast<unsigned>(valeurHexa(stocke[j]));
     chiffre += static_cast<wchar_t>(valeur);
