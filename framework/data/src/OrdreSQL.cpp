@@ -57,7 +57,7 @@ class Lecteur {
   static bool egal(std::wstring const& mot, wchar_t const* motCle) {
     std::size_t k = 0;
     for (; motCle[k] != L'\0'; ++k) {
-      if (k >= mot.size() || std::towupper(mot[k]) != motCle[k]) return false;
+      if (k >= mot.size() || static_cast<wchar_t>(std::towupper(static_cast<wint_t>(mot[k]))) != motCle[k]) return false;
     }
     return k == mot.size();
   }
