@@ -132,9 +132,9 @@ class WebAPITest : public ::testing::Test {
     racine_.reset();
   }
 
-  // The address of the service and one-second time-outs, in the main
-  // parameter file, read again at the next request.
-  static void regle(std::wstring const& adresse) { Service::regle(adresse); }
+  // The address of the service and its time-outs (one second unless told),
+  // in the main parameter file, read again at the next request.
+  static void regle(std::wstring const& adresse, int delai = 1) { Service::regle(adresse, delai); }
 
   void SetUp() override {
     service_->muet(false);
@@ -336,7 +336,8 @@ TEST_F(WebAPITest, UneReponseSansFinEstAbandonneeALaLimite) {
     std::size_t envoyes = 0;
     {
       ServiceSansFin hostile(c.entete);
-      regle(hostile.adresse());
+      // Time enough for the cap to come first, however busy the machine.
+      regle(hostile.adresse(), 60);
       EXPECT_THAT(WebAPI::chargeListeCPVille(L"saint etienne"), IsEmpty()) << c.nom;
       envoyes = hostile.envoyes();
     }
