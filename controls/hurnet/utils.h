@@ -83,6 +83,9 @@ class SHoriGradient : public SPainter {
 // 28 for a month outside 1..12.
 int LengthOfMonth(int month, int year);
 
+// The light grey ground of a control that is disabled or read-only.
+inline constexpr vcl::TColor clFondInactif = 15658734;
+
 // A colour between `from` (step 0) and `to` (step `steps`): each component
 // is from - step x (from - to) / steps, truncated toward zero, computed
 // exactly (0 <= step, 0 < steps). Both colours are taken as RGB values.

@@ -15,8 +15,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kGris = 8421504;
-constexpr TColor kInactif = 15658734;
 constexpr int kHauteurListe = 150;
 
 // Lower case as the locale maps it for French texts: ASCII by the C
@@ -236,7 +234,7 @@ void SCustomComboBox::SetEnabled(bool value) {
 void SCustomComboBox::PaintBackground() {
   TCanvas* c = Canvas();
   c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(!Enabled() ? kInactif : Focused() ? FocusColor() : GetLBBgColor());
+  c->Brush()->SetColor(!Enabled() ? sctrl::clFondInactif : Focused() ? FocusColor() : GetLBBgColor());
   c->FillRect(TRect(1, 1, Width() - largeurBouton() - 3, Height() - 1));
 }
 
@@ -244,7 +242,7 @@ void SCustomComboBox::PaintBorder() {
   sctrl::SRoundBorder b;
   b.Right = Width() - largeurBouton() - 3;
   b.Bottom = Height() - 1;
-  b.Color = survole_ ? SurvolColor() : Enabled() ? GetLBBorderColor() : kGris;
+  b.Color = survole_ ? SurvolColor() : Enabled() ? GetLBBorderColor() : clGray;
   b.Draw(Canvas());
 }
 

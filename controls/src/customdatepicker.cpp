@@ -13,10 +13,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kBlanc = 16777215;
-constexpr TColor kGris = 8421504;
-constexpr TColor kInactif = 15658734;
-constexpr TColor kArgent = 12632256;
 constexpr int kHauteurCalendrier = 200;
 
 // The number written by the digits text[from, from + count), or -1 when
@@ -47,10 +43,10 @@ SCustomDatePicker::SCustomDatePicker(TComponent* owner) : SCustomEdit(owner) {
   calendrier_->OnChange = TNotifyEvent(this, &SCustomDatePicker::CalendarChanged);
   calendrier_->OnDayClick = TNotifyEvent(this, &SCustomDatePicker::DaySelectorClicked);
   calendrier_->SetTabStop(false);
-  SetBgColor(kBlanc);
-  SetFocusColor(kBlanc);
+  SetBgColor(clWhite);
+  SetFocusColor(clWhite);
   SetSelColor(8388608);
-  SetSelTextColor(kBlanc);
+  SetSelTextColor(clWhite);
   SetMaxLength(10);
 }
 
@@ -187,7 +183,7 @@ void SCustomDatePicker::SetBounds(int left, int top, int width, int height) {
 void SCustomDatePicker::PaintBackground() {
   TCanvas* c = Canvas();
   c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(!Enabled() ? kInactif : Focused() ? FocusColor() : BgColor());
+  c->Brush()->SetColor(!Enabled() ? sctrl::clFondInactif : Focused() ? FocusColor() : BgColor());
   c->FillRect(TRect(0, 0, droiteBordure(), Height() - 1));
 }
 
@@ -195,7 +191,7 @@ void SCustomDatePicker::PaintBorder() {
   sctrl::SRoundBorder b;
   b.Right = droiteBordure();
   b.Bottom = Height() - 1;
-  b.Color = !Enabled() ? kGris : survole_ ? SurvolColor() : BorderColor();
+  b.Color = !Enabled() ? clGray : survole_ ? SurvolColor() : BorderColor();
   b.Draw(Canvas());
 }
 
@@ -207,7 +203,7 @@ void SCustomDatePicker::Paint() {
   TFontStyles style = FontStyles();
   style << fsItalic;
   c->Font()->SetStyle(style);
-  c->Font()->SetColor(kArgent);
+  c->Font()->SetColor(clSilver);
   c->Brush()->SetStyle(bsClear);
   c->TextRect(textRect_, 3, (Height() - c->TextHeight(filigrane_)) / 2, filigrane_);
   c->Font()->SetStyle(FontStyles());

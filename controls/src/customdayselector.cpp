@@ -9,7 +9,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kBlanc = 16777215;
 constexpr const wchar_t* kJours[] = {L"Lun", L"Mar", L"Mer", L"Jeu", L"Ven", L"Sam", L"Dim"};
 
 // The whole day of a date (the date with a time of day matches no cell).
@@ -239,7 +238,7 @@ void SCustomDaySelector::PaintCell(int cell, const std::wstring& text, bool sele
     sctrl::SVertGradient(TRect(x0 + 1, y0 + 1, x0 + cellWidth_ - 1, y0 + cellHeight_ - 1), selTopColor_,
                          selBottomColor_)
         .Draw(c);
-    c->Font()->SetColor(kBlanc);
+    c->Font()->SetColor(clWhite);
   } else {
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(bgColor_);

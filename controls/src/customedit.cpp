@@ -12,7 +12,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kInactif = 15658734;
 constexpr int kLongueurMax = 65535;
 
 // Lower case by the C runtime's table for ASCII, and the accented letters
@@ -490,7 +489,7 @@ void SCustomEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
 void SCustomEdit::PaintBackground() {
   TCanvas* c = Canvas();
   c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(!Enabled() ? kInactif : Focused() ? FocusColor() : bgColor_);
+  c->Brush()->SetColor(!Enabled() ? sctrl::clFondInactif : Focused() ? FocusColor() : bgColor_);
   c->FillRect(borderRect_);
 }
 

@@ -12,7 +12,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kInactif = 15658734;
 
 }  // namespace
 
@@ -52,7 +51,7 @@ void SCustomListBox::FontChanged() {
 void SCustomListBox::PaintBackground() {
   TCanvas* c = Canvas();
   c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(!Enabled() ? kInactif : Focused() ? FocusColor() : BgColor());
+  c->Brush()->SetColor(!Enabled() ? sctrl::clFondInactif : Focused() ? FocusColor() : BgColor());
   c->FillRect(BorderRect());
 }
 
@@ -75,7 +74,7 @@ void SCustomListBox::PaintItem(TBitmap* bitmap, int index, SOwnerDrawState& stat
     sctrl::SVertGradient(TRect(0, 0, w - 1, h - 1), TopSelColor(), BottomSelColor()).Draw(c);
   } else {
     c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(!state.Enabled ? kInactif : Focused() ? FocusColor() : BgColor());
+    c->Brush()->SetColor(!state.Enabled ? sctrl::clFondInactif : Focused() ? FocusColor() : BgColor());
     c->FillRect(TRect(0, 0, w, h));
   }
   appliquePolice(c);

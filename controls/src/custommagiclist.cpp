@@ -13,7 +13,6 @@ using namespace vcl;
 
 namespace {
 
-constexpr TColor kGris = 8421504;
 constexpr TColor kSelHaut = 16773862;
 constexpr TColor kSelBas = 16768959;
 
@@ -207,7 +206,7 @@ void SCustomMagicList::PaintSel(TBitmap* bitmap) {
   const int h = bitmap->Height();
   sctrl::SVertGradient(TRect(0, 0, w - 1, h - 1), kSelHaut, kSelBas).Draw(c);
   c->Pen()->SetStyle(psSolid);
-  c->Pen()->SetColor(kGris);
+  c->Pen()->SetColor(clGray);
   c->Brush()->SetStyle(bsClear);
   c->Rectangle(0, 0, w, h);
 }

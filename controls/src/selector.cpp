@@ -8,7 +8,6 @@ using namespace vcl;
 namespace {
 
 constexpr TColor kRouge = 255;
-constexpr TColor kArgent = 12632256;
 constexpr int kRepetition = 500;
 
 }  // namespace
@@ -106,7 +105,7 @@ void SSelector::PaintValue(const std::wstring& text) {
   c->Brush()->SetStyle(bsClear);
   c->TextOut((Width() - c->TextWidth(text)) / 2, (Height() - c->TextHeight(text)) / 2, text);
   c->Pen()->SetStyle(psDot);
-  c->Pen()->SetColor(Focused() ? kRouge : kArgent);
+  c->Pen()->SetColor(Focused() ? kRouge : clSilver);
   c->MoveTo(1, 0);
   c->LineTo(Width() - 2, 0);
   c->MoveTo(1, Height() - 1);
