@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "zyl/metier/ChargeListe.h"
 #include "zyl/metier/Objet.h"
 #include "zyl/metier/tri/ClesTri.h"
+#include "zyl/money.h"
+#include "zyl/time.h"
 
 namespace zyl {
 class observateur;
@@ -159,6 +162,103 @@ class lv : public metier::Objet {
   // The notes of a batch, by the sort keys or else by id.
   static std::vector<boost::shared_ptr<lv>> ListeLot(boost::shared_ptr<bd::Sgbd> const& base,
                                                      std::wstring const& numerolot, metier::tri::ClesTri const& tri);
+
+  // Corrections (lv_corrections.cpp). Each sends one statement on the
+  // note's connection (the first note's for a list, whose field "id" gives
+  // each note) and changes nothing in memory: a caller that shows the notes
+  // reloads them. An empty list sends nothing.
+  //
+  // The corrected cash on delivery, written in hundredths.
+  void modifieContreremboursementcorrige(money montant);
+  void modifieMessage(std::wstring const& message);
+  void modifieInstructions(std::wstring const& instructions);
+  // The notes move to the frozen flow of that label and printing place.
+  static void modifieFlux(metier::ListeObjets const& lvs, std::wstring const& libelle,
+                          std::wstring const& impression);
+  // Deletes the notes the depot may delete: those not created by their
+  // sender, and those of a sender of type 'Import' or 'Sous traitance'. The
+  // others stay, and the caller is not told which.
+  static void eraseListe(metier::ListeObjets const& lvs);
+  // The automatic valuation of a note, as the database function tells it;
+  // switched off, the note is listed in valo.lvexclue.
+  static bool valorisationAutomatique(boost::shared_ptr<bd::Sgbd> const& base, int idlv);
+  static void setValorisationAutomatique(boost::shared_ptr<bd::Sgbd> const& base, int idlv, bool actif);
+  static void razValorisationAutomatique(boost::shared_ptr<bd::Sgbd> const& base, int idlv);
+
+  // Searches (lv_listes.cpp), over the view "vuelv". Texts are escaped by
+  // the connection; in the LIKE filters the user's own "%" and "_" stay
+  // wildcards. Totals are read first by one aggregate query with the same
+  // conditions, which must give exactly one row (else except::ZYLException
+  // "Erreur" / "La vue doit contenir une ligne."); a null sum reads as 0.
+  // A page size of 0 sends neither LIMIT nor OFFSET.
+
+  // Period filter's cash-on-delivery choice.
+  enum FiltreCRVD : int {
+    TousCRVD = 0,
+    // Only notes with a cash-on-delivery amount or a declared value.
+    AvecCRouVD = 1
+  };
+
+  // The full filter. Each criterion is inactive at its neutral value: -1
+  // for the sender, empty texts, null date-times and times, weights (in kg)
+  // of 0 or less, false flags, disputes -1 or 0 (5 is every state, else
+  // bits 1, 2 and 4 for states 1, 2 and 3), the creator "Tous", a tracking
+  // status outside 0 to 4, an empty set of valuation statuses.
+  // Départements are two-digit postcode prefixes separated by '-', '/' or
+  // ';'. The outputs get the count, parcels, weight in grams and
+  // greenhouse-gas figure of every match; the list is one page.
+  static std::vector<boost::shared_ptr<lv>> Liste(
+      boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbLv, unsigned long long& nbConteneurs,
+      long long& poidsTotal, long long& carbonationTotal, int idexpediteur, std::wstring const& flux,
+      datetime const& debut, datetime const& fin, time const& heureDebut, time const& heureFin,
+      std::wstring const& departementsDestinataire, std::wstring const& departementsExpediteur,
+      std::wstring const& expediteur, std::wstring const& destinataire, std::wstring const& numero,
+      std::wstring const& tourneeLivraison, std::wstring const& tourneeEnlevement, std::wstring const& ville,
+      double poidsMinimal, double poidsMaximal, std::wstring const& marchandise, bool avecCR, bool avecVD,
+      bool portdu, int litiges, bool nonImprimees, std::wstring const& createur,
+      std::wstring const& conditionsContrat, int statutSuivi, std::set<int> statutsValo,
+      std::wstring const& acteur, unsigned long long limite, unsigned long long decalage,
+      metier::tri::ClesTri const& tri);
+  // The period filter, ordered by id, without totals nor pages: a sender
+  // above 0, weights in grams (a negative bound is none), the exact flow, a
+  // goods prefix (case kept). A caption not empty comes back on every note
+  // as its field "criteres".
+  static std::vector<boost::shared_ptr<lv>> Liste(boost::shared_ptr<bd::Sgbd> const& base, datetime const& debut,
+                                                  datetime const& fin, int idexpediteur, int poidsMinimal,
+                                                  int poidsMaximal, std::wstring const& flux,
+                                                  std::wstring const& marchandise, FiltreCRVD crvd,
+                                                  std::wstring const& criteres);
+  // The notes whose number, outside reference or one parcel's number holds
+  // the text, case ignored.
+  static std::vector<boost::shared_ptr<lv>> Liste(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbLv,
+                                                  unsigned long long& nbConteneurs, long long& poidsTotal,
+                                                  std::wstring const& recherche, unsigned long long limite,
+                                                  unsigned long long decalage, metier::tri::ClesTri const& tri);
+  // The rows of the database's delay function (notes closed in the period,
+  // of the sender idexpediteur or of all for 0 or less, against the delay
+  // kind), each a note with its "etatdelaislivraison": 1 on time, 0 late,
+  // 2 under way.
+  static std::vector<boost::shared_ptr<lv>> Liste(
+      boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbLv, unsigned long long& nbConteneurs,
+      unsigned long long& poidsTotal, unsigned long long& nbDansLesDelais, unsigned long long& nbEnRetard,
+      unsigned long long& nbEnCours, datetime const& debut, datetime const& fin, int idexpediteur,
+      std::wstring const& delai, unsigned long long limite, unsigned long long decalage,
+      metier::tri::ClesTri const& tri);
+  // The first column of every row of the query, as text (null as the empty
+  // text), each once. The statement runs as it is given: only the library's
+  // own statements and the program's fixed ones, never outside input.
+  static std::set<std::wstring> Liste(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& requete);
+  // Distinct texts used by one sender, for choice lists.
+  static std::set<std::wstring> ListeInstructions(boost::shared_ptr<bd::Sgbd> const& base, int idexpediteur);
+  static std::set<std::wstring> ListeMarchandises(boost::shared_ptr<bd::Sgbd> const& base, int idexpediteur);
+  // Labels of the frozen flows of the notes closed in the period.
+  static std::set<std::wstring> ListeFluxStatiques(boost::shared_ptr<bd::Sgbd> const& base, int idexpediteur,
+                                                   datetime const& debut, datetime const& fin);
+  static std::set<std::wstring> ListeFlux(boost::shared_ptr<bd::Sgbd> const& base, int idexpediteur);
+  // Of every sender for -1.
+  static std::set<std::wstring> ListeDistinctConditionsContrat(boost::shared_ptr<bd::Sgbd> const& base,
+                                                               int idexpediteur);
+  static std::set<std::wstring> ListeDerniereTraceActeur(boost::shared_ptr<bd::Sgbd> const& base, int idexpediteur);
 
   // The parcel lines of a note being created, filled by its creator.
   std::vector<detailconteneur> detailconteneurs;

@@ -1,0 +1,63 @@
+// The corrections of stored consignment notes and their automatic
+// valuation (lv.h): one targeted statement each, never a rewrite of the
+// whole note.
+#include "sql.h"
+#include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
+#include "zyl/bd/entiersql.h"
+#include "zyl/dossan/fluxstatique.h"
+#include "zyl/dossan/lv.h"
+
+namespace zyl::dossan {
+
+void lv::modifieContreremboursementcorrige(money montant) {
+  getBase()->ExecSQL(L"UPDATE lv SET contreremboursementcorrige = " + std::to_wstring(montant.Valeur()) +
+                     L" WHERE id = " + bd::LitteralEntier(get(L"id")) + L";\n");
+}
+
+void lv::modifieMessage(std::wstring const& message) {
+  auto const base = getBase();
+  base->ExecSQL(L"UPDATE lv SET message = '" + base->EchappeChaine(message) + L"' WHERE id = " +
+                bd::LitteralEntier(get(L"id")) + L";\n");
+}
+
+void lv::modifieInstructions(std::wstring const& instructions) {
+  auto const base = getBase();
+  base->ExecSQL(L"UPDATE lv SET instructions = '" + base->EchappeChaine(instructions) + L"' WHERE id = " +
+                bd::LitteralEntier(get(L"id")) + L";\n");
+}
+
+void lv::modifieFlux(metier::ListeObjets const& lvs, std::wstring const& libelle, std::wstring const& impression) {
+  if (lvs.empty()) return;
+  auto const base = lvs.front()->getBase();
+  // The ids are read before anything is sent: a bad one changes nothing.
+  std::wstring const ids = sql::idsDansLOrdre(lvs);
+  int const idflux = fluxstatique::id(base, libelle, impression);
+  base->ExecSQL(L"UPDATE lv SET idflux = " + std::to_wstring(idflux) + L" WHERE id IN (" + ids + L");\n");
+}
+
+void lv::eraseListe(metier::ListeObjets const& lvs) {
+  if (lvs.empty()) return;
+  lvs.front()->getBase()->ExecSQL(
+      L"DELETE FROM lv\nWHERE (lv.createur <> 'Expéditeur' OR "
+      L"(SELECT expediteur.type FROM expediteur WHERE expediteur.idtiers = lv.idexpediteur) IN ('Import', 'Sous "
+      L"traitance')) AND lv.id IN (" +
+      sql::idsDansLOrdre(lvs) + L");\n");
+}
+
+bool lv::valorisationAutomatique(boost::shared_ptr<bd::Sgbd> const& base, int idlv) {
+  auto const vue = base->OpenSQL(L"SELECT valo.lv_valorisable(" + std::to_wstring(idlv) + L") AS valorisable;");
+  vue->Premier();
+  return vue->ValeurColonne(L"valorisable").Booleen();
+}
+
+void lv::setValorisationAutomatique(boost::shared_ptr<bd::Sgbd> const& base, int idlv, bool actif) {
+  base->ExecSQL(actif ? L"DELETE FROM valo.lvexclue WHERE idlv = " + std::to_wstring(idlv) + L";"
+                      : L"INSERT INTO valo.lvexclue(idlv) VALUES(" + std::to_wstring(idlv) + L");");
+}
+
+void lv::razValorisationAutomatique(boost::shared_ptr<bd::Sgbd> const& base, int idlv) {
+  base->ExecSQL(L"CALL valo.raz_valorisation(" + std::to_wstring(idlv) + L");");
+}
+
+}  // namespace zyl::dossan
