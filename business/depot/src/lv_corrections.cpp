@@ -7,6 +7,7 @@
 #include "zyl/bd/entiersql.h"
 #include "zyl/dossan/fluxstatique.h"
 #include "zyl/dossan/lv.h"
+#include "zyl/dossan/tourneestatique.h"
 
 namespace zyl::dossan {
 
@@ -34,6 +35,19 @@ void lv::modifieFlux(metier::ListeObjets const& lvs, std::wstring const& libelle
   std::wstring const ids = sql::idsDansLOrdre(lvs);
   int const idflux = fluxstatique::id(base, libelle, impression);
   base->ExecSQL(L"UPDATE lv SET idflux = " + std::to_wstring(idflux) + L" WHERE id IN (" + ids + L");\n");
+}
+
+void lv::modifieTournee(metier::ListeObjets const& lvs, std::wstring const& nom, tournee::Type type) {
+  if (lvs.empty()) return;
+  auto const base = lvs.front()->getBase();
+  std::wstring const ids = sql::idsDansLOrdre(lvs);
+  int const id = tourneestatique::id(base, nom, type == 0 ? tourneestatique::Livraison : tourneestatique::Enlevement);
+  std::wstring const colonne = type == 1 ? L"idtourneeenlevement" : L"idtourneelivraison";
+  std::wstring const valeur = std::to_wstring(id);
+  // A note already on that round keeps its subcontracting; every other
+  // loses it with its old round.
+  base->ExecSQL(L"UPDATE lv SET idsoustraitance = NULL, " + colonne + L" = " + valeur + L" WHERE id IN (" + ids +
+                L") AND (" + colonne + L" <> " + valeur + L" OR " + colonne + L" IS NULL);\n");
 }
 
 void lv::eraseListe(metier::ListeObjets const& lvs) {

@@ -103,6 +103,43 @@ TEST_F(Suivi, LeFluxDePlusieursNotes) {
   EXPECT_TRUE(enregistreur->journal().empty());
 }
 
+TEST_F(Suivi, LaTourneeDePlusieursNotes) {
+  std::string const intervenant = valeur("INSERT INTO intervenant (qualifiant, nom1) VALUES ('DP', 'Sous-traitant') RETURNING id");
+  std::string const soustraitance = valeur("INSERT INTO soustraitance (type, idemetteur, idrecepteur) VALUES ('Scontr', " +
+                                           intervenant + ", " + intervenant + ") RETURNING id");
+  std::string const nord = valeur("INSERT INTO tourneestatique (nom, type) VALUES ('L''Isle Nord', 'Livraison') RETURNING id");
+  std::string const sud = valeur("INSERT INTO tourneestatique (nom, type) VALUES ('Sud', 'Livraison') RETURNING id");
+  int const deja = note(), autre = note(), sans = note(), dehors = note();
+  execute("UPDATE lv SET idsoustraitance = " + soustraitance + " WHERE id IN (" + s(deja) + ", " + s(autre) + ", " +
+          s(sans) + ", " + s(dehors) + "); UPDATE lv SET idtourneelivraison = " + nord + " WHERE id = " + s(deja) +
+          "; UPDATE lv SET idtourneelivraison = " + sud + " WHERE id = " + s(autre));
+  ListeObjets const notes = {noteId(sgbd_, Variant(deja)), noteId(sgbd_, Variant(autre)), noteId(sgbd_, Variant(sans))};
+  std::string const avant = valeur("SELECT count(*) FROM tourneestatique");
+  lv::modifieTournee(notes, L"L'Isle Nord", dossan::tournee::Livraison);
+  EXPECT_EQ(valeur("SELECT count(*) FROM tourneestatique"), avant);
+  auto const etat = [&](int id) {
+    return valeur("SELECT COALESCE(idtourneelivraison::text, '-') || '/' || COALESCE(idtourneeenlevement::text, '-') || "
+                  "'/' || COALESCE(idsoustraitance::text, '-') FROM lv WHERE id = " + s(id));
+  };
+  EXPECT_EQ(etat(deja), nord + "/-/" + soustraitance);
+  EXPECT_EQ(etat(autre), nord + "/-/-");
+  EXPECT_EQ(etat(sans), nord + "/-/-");
+  EXPECT_EQ(etat(dehors), "-/-/" + soustraitance);
+
+  // A pickup round: its own frozen round, of type 'Enlèvement', in the
+  // pickup column.
+  lv::modifieTournee({noteId(sgbd_, Variant(deja))}, L"L'Isle Nord", dossan::tournee::Enlevement);
+  std::string const enlevement =
+      valeur("SELECT id FROM tourneestatique WHERE nom = 'L''Isle Nord' AND type = 'Enlèvement'");
+  EXPECT_EQ(etat(deja), nord + "/" + enlevement + "/-");
+
+  auto enregistreur = boost::make_shared<SgbdEnregistreur>();
+  lv::modifieTournee({}, L"X", dossan::tournee::Livraison);
+  EXPECT_THROW(lv::modifieTournee({noteId(enregistreur, Variant(L"7; DELETE FROM lv"))}, L"X", dossan::tournee::Livraison),
+               except::VariantException);
+  EXPECT_TRUE(enregistreur->journal().empty());
+}
+
 TEST_F(Suivi, LaSuppressionSuitLeCreateurEtLeTypeDExpediteur) {
   int const import = creeExpediteur(sgbd_, L"IMPORT");
   int const soustraitance = creeExpediteur(sgbd_, L"SOUSTRAITANCE");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zyl/dossan/tournee.h"
 #include "zyl/metier/ChargeListe.h"
 #include "zyl/metier/Objet.h"
 #include "zyl/metier/tri/ClesTri.h"
@@ -175,6 +176,10 @@ class lv : public metier::Objet {
   // The notes move to the frozen flow of that label and printing place.
   static void modifieFlux(metier::ListeObjets const& lvs, std::wstring const& libelle,
                           std::wstring const& impression);
+  // The notes go on the frozen round of that name and type (their delivery
+  // round, or their pickup round for Enlevement); those whose round changes
+  // lose their subcontracting, one already on that round keeps it.
+  static void modifieTournee(metier::ListeObjets const& lvs, std::wstring const& nom, tournee::Type type);
   // Deletes the notes the depot may delete: those not created by their
   // sender, and those of a sender of type 'Import' or 'Sous traitance'. The
   // others stay, and the caller is not told which.
