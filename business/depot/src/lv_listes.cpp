@@ -15,7 +15,7 @@ namespace zyl::dossan {
 
 namespace {
 
-using Notes = std::vector<boost::shared_ptr<lv>>;
+using NotesCherchees = std::vector<boost::shared_ptr<lv>>;
 
 // Lower-cased, then escaped: the body of a LIKE pattern matched without
 // regard to case.
@@ -55,7 +55,7 @@ std::wstring departementsLv(bd::Sgbd& base, std::wstring const& colonne, std::ws
 
 }  // namespace
 
-Notes lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbLv, unsigned long long& nbConteneurs,
+NotesCherchees lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbLv, unsigned long long& nbConteneurs,
                 long long& poidsTotal, long long& carbonationTotal, int idexpediteur, std::wstring const& flux,
                 datetime const& debut, datetime const& fin, time const& heureDebut, time const& heureFin,
                 std::wstring const& departementsDestinataire, std::wstring const& departementsExpediteur,
@@ -153,7 +153,7 @@ Notes lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbL
   return metier::ChargeListeTypee<lv>(base, requete + pages::page(limite, decalage) + L";", nullptr);
 }
 
-Notes lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, datetime const& debut, datetime const& fin, int idexpediteur,
+NotesCherchees lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, datetime const& debut, datetime const& fin, int idexpediteur,
                 int poidsMinimal, int poidsMaximal, std::wstring const& flux, std::wstring const& marchandise,
                 FiltreCRVD crvd, std::wstring const& criteres) {
   bd::Sgbd& sgbd = *base;
@@ -171,7 +171,7 @@ Notes lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, datetime const& debut, 
   return metier::ChargeListeTypee<lv>(base, requete + pages::where(c) + L" ORDER BY id ASC;", nullptr);
 }
 
-Notes lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbLv, unsigned long long& nbConteneurs,
+NotesCherchees lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbLv, unsigned long long& nbConteneurs,
                 long long& poidsTotal, std::wstring const& recherche, unsigned long long limite,
                 unsigned long long decalage, metier::tri::ClesTri const& tri) {
   std::wstring const t = base->EchappeChaine(recherche);
@@ -193,7 +193,7 @@ Notes lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbL
   return metier::ChargeListeTypee<lv>(base, requete + pages::page(limite, decalage) + L";", nullptr);
 }
 
-Notes lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbLv, unsigned long long& nbConteneurs,
+NotesCherchees lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbLv, unsigned long long& nbConteneurs,
                 unsigned long long& poidsTotal, unsigned long long& nbDansLesDelais, unsigned long long& nbEnRetard,
                 unsigned long long& nbEnCours, datetime const& debut, datetime const& fin, int idexpediteur,
                 std::wstring const& delai, unsigned long long limite, unsigned long long decalage,
