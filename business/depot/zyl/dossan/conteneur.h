@@ -9,13 +9,23 @@
 // first parcel; an empty list sends nothing.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "zyl/metier/ChargeListe.h"
 #include "zyl/metier/Objet.h"
 
+namespace zyl {
+class observateur;
+}
+namespace zyl::bd {
+class VueCSV;
+}
+
 namespace zyl::dossan {
+
+class lv;
 
 class conteneur : public metier::Objet {
  public:
@@ -63,6 +73,31 @@ class conteneur : public metier::Objet {
   // Stamps the parcels' labels as printed at the server's current time.
   static void AffecteDateImpression(metier::ListeObjets const& conteneurs);
 
+  // Imports a file of parcels, one a row, as one new batch of notes. For
+  // each row: the sender found by its reference or created (unusable, its
+  // reference as password), the frozen sending and delivery addresses (the
+  // sender's own address filling what the row leaves empty) and flow found
+  // or created; then the parcel joins the oldest note of the batch with the
+  // same sender, addresses and flow that has room for it within the
+  // sender's "limitecolis" (0: no limit), or a note created for it. A row
+  // that fails for any reason is rejected and the next goes on: importees
+  // and rejetees grow by one per row, each row's line goes to importes or
+  // rejetes. After the last row the batch's notes without a parcel are
+  // deleted, every note of the batch is closed at the file's latest
+  // "datecloture" (the server's time without one) and the batch is
+  // announced (nouveaulotlv). A missing required column throws
+  // except::ZYLException ("Erreur à l'importation") before anything is
+  // sent; obs, when given, gets a message and a progress value per row.
+  static void importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& importees, int& rejetees,
+                      std::wostream& importes, std::wostream& rejetes, observateur* obs);
+  // Attaches this parcel (its fields as the import sets them) to the note,
+  // in one script: the note's instructions and message when it has none,
+  // the declared value and cash on delivery added, the order reference
+  // (kept once per note), then the parcel row.
+  void accroche(lv const* note);
+  // Deletes the batch's notes that have no parcel.
+  static void nettoieErreursImport(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numerolot);
+
   // Written straight into the fields: "destinataire_departement" (first two
   // characters of the consignee's postcode), "suiviimage" (picture of the
   // last tracking event: "conteneur_pasdetraces" without one,
@@ -76,6 +111,12 @@ class conteneur : public metier::Objet {
   std::wstring Label() const override;
   // The empty text.
   std::wstring NomType() const override;
+
+ private:
+  // The oldest note of the batch with this parcel's sender, frozen
+  // addresses and flow that can take one more parcel, loaded; none when
+  // there is none.
+  boost::shared_ptr<lv> chercheLvOuverte(std::wstring const& numerolot) const;
 };
 
 }  // namespace zyl::dossan

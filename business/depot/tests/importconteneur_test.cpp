@@ -1,0 +1,247 @@
+// The import of parcels, one a row, grouped onto the notes of the file's
+// batch, into a fresh test database read back apart from the connection
+// under test.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "ImportDepot.h"
+#include "zyl/dossan/conteneur.h"
+#include "zyl/listevilles.h"
+#include "zyl/params/parametres.h"
+#include "zyl/secrets.h"
+
+namespace zyl::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::string const ColonnesColis =
+    "expediteur_reference;destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids;"
+    "numero;identifiantcommande;datecloture;valeurdeclaree;instructionslivraison";
+
+std::string colis(std::map<std::string, std::string> valeurs, std::string const& colonnes = ColonnesColis) {
+  std::map<std::string, std::string> const defauts = {
+      {"expediteur_reference", "COL1"}, {"destinataire_nom", "DUPONT"}, {"destinataire_ligne1", "2 RUE DU PORT"},
+      {"destinataire_codepostal", "13002"}, {"destinataire_ville", "MARSEILLE"}, {"poids", "1"}};
+  std::string resultat;
+  std::istringstream noms(colonnes);
+  for (std::string nom; std::getline(noms, nom, ';');) {
+    if (!resultat.empty()) resultat += ";";
+    auto const donnee = valeurs.find(nom);
+    auto const defaut = defauts.find(nom);
+    resultat += donnee != valeurs.end() ? donnee->second : defaut != defauts.end() ? defaut->second : "";
+  }
+  return resultat;
+}
+
+class ImportColis : public AvecDepot<ImportColis> {
+ protected:
+  void SetUp() override {
+    AvecDepot::SetUp();
+    ecritVilles({"69007 LYON", "13002 MARSEILLE"});
+    if (compte("SELECT count(*) FROM tiers WHERE reference = 'COL1'") == 0) creeExpediteur(sgbd_, L"COL1");
+    execute("UPDATE expediteur SET limitecolis = 0 WHERE idtiers = (SELECT id FROM tiers WHERE reference = 'COL1')");
+  }
+  void TearDown() override {
+    utils::ListeVilles::reinitialisePourTest();
+    params::Parametres::reinitialisePourTest();
+    AvecDepot::TearDown();
+  }
+
+  void importe(std::vector<std::string> const& lignes, Resultats& r, std::string const& colonnes = ColonnesColis,
+               observateur* obs = nullptr) {
+    auto const vue = vueCSV(dossier_, "conteneur", colonnes, lignes);
+    dossan::conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, obs);
+  }
+  static void limite(int limitecolis) {
+    execute("UPDATE expediteur SET limitecolis = " + std::to_string(limitecolis) +
+            " WHERE idtiers = (SELECT id FROM tiers WHERE reference = 'COL1')");
+  }
+  // The number of the note carrying the parcel of that number.
+  static std::string noteDu(std::string const& numero) {
+    return valeur("SELECT l.numero FROM lv l JOIN conteneur c ON c.idlv = l.id WHERE c.numero = '" + numero + "'");
+  }
+
+  DossierTemporaire dossier_{"importcolis"};
+};
+
+TEST_F(ImportColis, ParcelsFillTheOldestOpenNoteUpToTheSendersLimit) {
+  limite(2);
+  Resultats r(dossier_);
+  importe({colis({{"numero", "K1"}, {"datecloture", "05/01/2024 10:00:00"}, {"valeurdeclaree", "1,50"},
+                  {"instructionslivraison", "Sonner"}}),
+           colis({{"numero", "K2"}, {"datecloture", "07/01/2024 08:00:00"}, {"valeurdeclaree", "2"},
+                  {"instructionslivraison", "Frapper"}}),
+           colis({{"numero", "K3"}, {"datecloture", "06/01/2024 23:00:00"}}),
+           colis({{"numero", "K4"}, {"datecloture", ""}}),
+           colis({{"numero", "K5"}, {"datecloture", "01/01/2024 00:00:00"}})},
+          r);
+  EXPECT_EQ(r.nbImportes, 5);
+  EXPECT_EQ(noteDu("K1"), noteDu("K2"));
+  EXPECT_EQ(noteDu("K3"), noteDu("K4"));
+  EXPECT_NE(noteDu("K1"), noteDu("K3"));
+  EXPECT_NE(noteDu("K3"), noteDu("K5"));
+  std::string const lot = valeur("SELECT numerolot FROM lv WHERE numero = '" + noteDu("K1") + "'");
+  EXPECT_EQ(valeur("SELECT string_agg(n::text, ',' ORDER BY id) FROM (SELECT l.id, count(c.id) AS n FROM lv l "
+                   "LEFT JOIN conteneur c ON c.idlv = l.id WHERE l.numerolot = '" + lot + "' GROUP BY l.id) s"),
+            "2,2,1");
+  // Every note of the batch closes at the file's latest date.
+  EXPECT_EQ(valeur("SELECT string_agg(DISTINCT datecloture::text, ',') FROM lv WHERE numerolot = '" + lot + "'"),
+            "2024-01-07 08:00:00");
+  // Amounts add up, the first instructions stay.
+  EXPECT_EQ(valeur("SELECT valeurdeclaree || '|' || instructions FROM lv WHERE numero = '" + noteDu("K1") + "'"),
+            "350|Sonner");
+  EXPECT_EQ(compte("SELECT count(*) FROM lotcloture WHERE complet AND nblv = 3 AND numerolot = '" + lot + "'"), 1);
+}
+
+TEST_F(ImportColis, WithoutLimitEveryParcelGoesToOneNote) {
+  Resultats r(dossier_);
+  importe({colis({{"numero", "U1"}}), colis({{"numero", "U2"}}), colis({{"numero", "U3"}})}, r);
+  EXPECT_EQ(noteDu("U1"), noteDu("U3"));
+  EXPECT_EQ(noteDu("U2"), noteDu("U3"));
+}
+
+TEST_F(ImportColis, WeightsAreReadWithEitherDecimalSeparator) {
+  struct Cas {
+    std::string poids;
+    std::string grammes;  // empty: the row is rejected
+  };
+  std::vector<Cas> const cas = {{"12,5", "12500"}, {"12.5", "12500"}, {"0.0006", "1"}, {"0.0004", "0"},
+                                {"1.005", "1005"}, {"", "0"},         {"12,5 kg", ""},  {"1e300", ""}};
+  std::vector<std::string> lignes;
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    lignes.push_back(colis({{"numero", "W" + std::to_string(i)}, {"poids", cas[i].poids}}));
+  }
+  Resultats r(dossier_);
+  importe(lignes, r);
+  EXPECT_EQ(r.nbRejetes, 2);
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    SCOPED_TRACE(cas[i].poids);
+    std::string const grammes = valeur("SELECT coalesce(max(poidsdeclare)::text, '') FROM conteneur WHERE numero = 'W" +
+                                       std::to_string(i) + "'");
+    EXPECT_EQ(grammes, cas[i].grammes);
+  }
+}
+
+TEST_F(ImportColis, AnUnknownSenderIsCreatedUnusableWithItsReferenceAsPassword) {
+  Resultats r(dossier_);
+  importe({colis({{"expediteur_reference", "NEUF1"}, {"numero", "N1"}}),
+           colis({{"expediteur_reference", "NEUF1"}, {"numero", "N2"}})},
+          r);
+  EXPECT_EQ(r.nbImportes, 2);
+  EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference = 'NEUF1'"), 1);
+  EXPECT_EQ(valeur("SELECT concat_ws('|', nomcomplet, estutilisable, codepostal, ville, pays, libelle) "
+                   "FROM vueexpediteur WHERE reference = 'NEUF1'"),
+            "NEUF1|f|99999|INCONNUE|fr|défaut");
+  EXPECT_EQ(valeur("SELECT e.motdepasse FROM expediteur e JOIN tiers t ON t.id = e.idtiers WHERE t.reference = 'NEUF1'"),
+            toUtf8(secrets::empreinteMotDePasse(L"NEUF1")));
+  EXPECT_EQ(valeur("SELECT f.libelle FROM flux f JOIN tiers t ON t.id = f.idexpediteur WHERE t.reference = 'NEUF1'"),
+            "Import");
+}
+
+TEST_F(ImportColis, TheSendersOwnAddressFillsWhatTheRowLeavesEmpty) {
+  std::string const colonnes = ColonnesColis + ";expediteur_ligne1;expediteur_codepostal;expediteur_ville";
+  Resultats r(dossier_);
+  importe({colis({{"numero", "A1"}, {"expediteur_ligne1", ""}, {"expediteur_codepostal", ""}, {"expediteur_ville", ""}},
+                 colonnes)},
+          r, colonnes);
+  importe({colis({{"numero", "A2"}})}, r);
+  EXPECT_EQ(r.nbImportes, 2);
+  auto const expedition = [](std::string const& numero) {
+    return valeur("SELECT concat_ws('|', a.reference, a.nom, a.ligne1, a.codepostal, a.ville, a.pays, a.telephone) "
+                  "FROM adressestatique a JOIN lv l ON l.idadresseexpedition = a.id JOIN conteneur c ON c.idlv = l.id "
+                  "WHERE c.numero = '" + numero + "'");
+  };
+  EXPECT_EQ(expedition("A1"), "COL1|COL1|1 RUE DE LA GARE|69007|LYON|fr|0472000000");
+  // Absent columns take their defaults, which are not empty.
+  EXPECT_EQ(expedition("A2"), "COL1|COL1|1 RUE DE LA GARE|99999|INCONNUE|fr|0472000000");
+}
+
+TEST_F(ImportColis, TwoParcelsOfOneOrderBothImport) {
+  Resultats r(dossier_);
+  importe({colis({{"numero", "O1"}, {"identifiantcommande", "CMD-L'1"}}),
+           colis({{"numero", "O2"}, {"identifiantcommande", "CMD-L'1"}})},
+          r);
+  EXPECT_EQ(r.nbImportes, 2);
+  EXPECT_EQ(valeur("SELECT string_agg(c.reference, ',') FROM commande c JOIN lv l ON l.id = c.idlv WHERE l.numero = '" +
+                   noteDu("O1") + "'"),
+            "CMD-L'1");
+}
+
+TEST_F(ImportColis, NoOpenNoteAfterCreatingOneRejectsTheRow) {
+  limite(-1);
+  Resultats r(dossier_);
+  importe({colis({{"numero", "X1"}})}, r);
+  limite(0);
+  EXPECT_EQ(r.nbImportes, 0);
+  EXPECT_EQ(r.nbRejetes, 1);
+  EXPECT_EQ(compte("SELECT count(*) FROM lv l WHERE NOT EXISTS (SELECT 1 FROM conteneur c WHERE c.idlv = l.id) "
+                   "AND l.numerolot IS NOT NULL AND l.idexpediteur = (SELECT id FROM tiers WHERE reference = 'COL1')"),
+            0);
+}
+
+TEST_F(ImportColis, AMissingRequiredColumnStopsBeforeAnythingIsDrawn) {
+  std::string const lot = valeur("SELECT last_value FROM numero_j");
+  Resultats r(dossier_);
+  auto const vue = vueCSV(dossier_, "conteneur", "expediteur_reference;destinataire_nom;destinataire_ligne1;"
+                                                 "destinataire_codepostal;destinataire_ville",
+                          {"COL1;DUPONT;2 RUE DU PORT;13002;MARSEILLE"});
+  EXPECT_EQ(refus([&] {
+              dossan::conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+            }, L"Erreur à l'importation"),
+            L"Le champs obligatoire poids n'est pas présent");
+  EXPECT_EQ(valeur("SELECT last_value FROM numero_j"), lot);
+}
+
+// A file with bad rows by design, imported while the connection's server
+// process is ended at a given row (or never): every row ends in exactly one
+// stream, every imported parcel is stored once, no rejected one is, and no
+// sender is created twice.
+TEST_F(ImportColis, EveryRowIsAccountedForEvenWhenTheServerProcessIsEnded) {
+  for (int const rangCoupure : {0, 3}) {
+    SCOPED_TRACE(rangCoupure);
+    std::string const p = "R" + std::to_string(rangCoupure) + "-";
+    std::vector<std::string> const lignes = {
+        colis({{"numero", p + "1"}}),
+        colis({{"numero", p + "2"}, {"expediteur_reference", "RNEUF" + p}}),
+        colis({{"numero", p + "3"}, {"poids", "lourd"}}),
+        "COL1;DUPONT;2 RUE",
+        colis({{"numero", p + "5"}, {"expediteur_reference", "RNEUF" + p}, {"destinataire_nom", "Hélène Müller"}}),
+        colis({{"numero", p + "6"}, {"datecloture", "pas une date"}}),
+        colis({{"numero", p + "7"}, {"identifiantcommande", "\"CMD;7\""}}),
+    };
+    ObservateurDeTest obs;
+    obs.apres = [&](int rang) {
+      if (rang == rangCoupure) tueServeur(toUtf8(premiere(*sgbd_, L"SELECT pg_backend_pid()")));
+    };
+    Resultats r(dossier_);
+    importe(lignes, r, ColonnesColis, &obs);
+    EXPECT_EQ(r.nbImportes + r.nbRejetes, 7);
+    EXPECT_EQ(r.nbRejetes, 3);
+    std::multiset<std::string> numeros;
+    for (auto const& l : r.lignesImportees()) numeros.insert(l.at(6));
+    std::vector<std::vector<std::string>> const rejetees = r.lignesRejetees();
+    std::multiset<std::string> rejetes;
+    for (auto const& l : rejetees) rejetes.insert(l.at(6));
+    EXPECT_EQ(numeros, (std::multiset<std::string>{p + "1", p + "2", p + "5", p + "7"}));
+    EXPECT_EQ(rejetes, (std::multiset<std::string>{p + "3", "", p + "6"}));
+    for (std::string const& numero : numeros) {
+      EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero = '" + numero + "'"), 1) << numero;
+    }
+    for (std::string const& numero : {p + "3", p + "6"}) {
+      EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero = '" + numero + "'"), 0) << numero;
+    }
+    EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference = 'RNEUF" + p + "'"), 1);
+    EXPECT_EQ(valeur("SELECT reference FROM commande c JOIN conteneur k ON k.idlv = c.idlv WHERE k.numero = '" + p +
+                     "7'"),
+              "CMD;7");
+  }
+}
+
+}  // namespace
+}  // namespace zyl::test
