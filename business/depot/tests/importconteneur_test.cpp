@@ -6,7 +6,6 @@
 
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "ImportDepot.h"
 #include "zyl/dossan/conteneur.h"
@@ -24,19 +23,11 @@ std::string const ColonnesColis =
     "expediteur_reference;destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids;"
     "numero;identifiantcommande;datecloture;valeurdeclaree;instructionslivraison";
 
-std::string colis(std::map<std::string, std::string> valeurs, std::string const& colonnes = ColonnesColis) {
+std::string colis(std::map<std::string, std::string> const& valeurs, std::string const& colonnes = ColonnesColis) {
   std::map<std::string, std::string> const defauts = {
       {"expediteur_reference", "COL1"}, {"destinataire_nom", "DUPONT"}, {"destinataire_ligne1", "2 RUE DU PORT"},
       {"destinataire_codepostal", "13002"}, {"destinataire_ville", "MARSEILLE"}, {"poids", "1"}};
-  std::string resultat;
-  std::istringstream noms(colonnes);
-  for (std::string nom; std::getline(noms, nom, ';');) {
-    if (!resultat.empty()) resultat += ";";
-    auto const donnee = valeurs.find(nom);
-    auto const defaut = defauts.find(nom);
-    resultat += donnee != valeurs.end() ? donnee->second : defaut != defauts.end() ? defaut->second : "";
-  }
-  return resultat;
+  return ligneCSV(colonnes, defauts, valeurs);
 }
 
 class ImportColis : public AvecDepot<ImportColis> {
@@ -44,6 +35,7 @@ class ImportColis : public AvecDepot<ImportColis> {
   void SetUp() override {
     AvecDepot::SetUp();
     ecritVilles({"69007 LYON", "13002 MARSEILLE"});
+    utils::ListeVilles::reinitialisePourTest();
     if (compte("SELECT count(*) FROM tiers WHERE reference = 'COL1'") == 0) creeExpediteur(sgbd_, L"COL1");
     execute("UPDATE expediteur SET limitecolis = 0 WHERE idtiers = (SELECT id FROM tiers WHERE reference = 'COL1')");
   }
@@ -55,7 +47,7 @@ class ImportColis : public AvecDepot<ImportColis> {
 
   void importe(std::vector<std::string> const& lignes, Resultats& r, std::string const& colonnes = ColonnesColis,
                observateur* obs = nullptr) {
-    auto const vue = vueCSV(dossier_, "conteneur", colonnes, lignes);
+    auto const vue = fichierCSV(dossier_, "conteneur", colonnes, lignes);
     dossan::conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, obs);
   }
   static void limite(int limitecolis) {
@@ -188,7 +180,7 @@ TEST_F(ImportColis, NoOpenNoteAfterCreatingOneRejectsTheRow) {
 TEST_F(ImportColis, AMissingRequiredColumnStopsBeforeAnythingIsDrawn) {
   std::string const lot = valeur("SELECT last_value FROM numero_j");
   Resultats r(dossier_);
-  auto const vue = vueCSV(dossier_, "conteneur", "expediteur_reference;destinataire_nom;destinataire_ligne1;"
+  auto const vue = fichierCSV(dossier_, "conteneur", "expediteur_reference;destinataire_nom;destinataire_ligne1;"
                                                  "destinataire_codepostal;destinataire_ville",
                           {"COL1;DUPONT;2 RUE DU PORT;13002;MARSEILLE"});
   EXPECT_EQ(refus([&] {
@@ -215,7 +207,7 @@ TEST_F(ImportColis, EveryRowIsAccountedForEvenWhenTheServerProcessIsEnded) {
         colis({{"numero", p + "6"}, {"datecloture", "pas une date"}}),
         colis({{"numero", p + "7"}, {"identifiantcommande", "\"CMD;7\""}}),
     };
-    ObservateurDeTest obs;
+    ObservateurActif obs;
     obs.apres = [&](int rang) {
       if (rang == rangCoupure) tueServeur(toUtf8(premiere(*sgbd_, L"SELECT pg_backend_pid()")));
     };
@@ -224,10 +216,9 @@ TEST_F(ImportColis, EveryRowIsAccountedForEvenWhenTheServerProcessIsEnded) {
     EXPECT_EQ(r.nbImportes + r.nbRejetes, 7);
     EXPECT_EQ(r.nbRejetes, 3);
     std::multiset<std::string> numeros;
-    for (auto const& l : r.lignesImportees()) numeros.insert(l.at(6));
-    std::vector<std::vector<std::string>> const rejetees = r.lignesRejetees();
+    for (auto const& l : r.lignesImportees()) numeros.insert(toUtf8(l.at(6)));
     std::multiset<std::string> rejetes;
-    for (auto const& l : rejetees) rejetes.insert(l.at(6));
+    for (auto const& l : r.lignesRejetees()) rejetes.insert(toUtf8(l.at(6)));
     EXPECT_EQ(numeros, (std::multiset<std::string>{p + "1", p + "2", p + "5", p + "7"}));
     EXPECT_EQ(rejetes, (std::multiset<std::string>{p + "3", "", p + "6"}));
     for (std::string const& numero : numeros) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 
 #include "ImportDepot.h"
 #include "zyl/dossan/lv.h"
@@ -27,22 +26,14 @@ std::string const ColonnesLv =
     "options;identifiantcommande;portdu;instructionslivraison;message";
 
 // A row of the given columns: each cell from valeurs, else its default.
-std::string ligne(std::map<std::string, std::string> valeurs, std::string const& colonnes = ColonnesLv) {
+std::string ligne(std::map<std::string, std::string> const& valeurs, std::string const& colonnes = ColonnesLv) {
   std::map<std::string, std::string> const defauts = {
       {"expediteur_reference", "EXP1"}, {"expediteur_nom", "Expéditeur d'essai"},
       {"expediteur_ligne1", "1 RUE DE LA GARE"}, {"expediteur_codepostal", "69007"},
       {"expediteur_ville", "LYON"}, {"destinataire_nom", "DUPONT"},
       {"destinataire_ligne1", "2 RUE DU PORT"}, {"destinataire_codepostal", "13002"},
       {"destinataire_ville", "MARSEILLE"}, {"detailconteneurs", "A1#1000"}};
-  std::string resultat;
-  std::istringstream noms(colonnes);
-  for (std::string nom; std::getline(noms, nom, ';');) {
-    if (!resultat.empty()) resultat += ";";
-    auto const donnee = valeurs.find(nom);
-    auto const defaut = defauts.find(nom);
-    resultat += donnee != valeurs.end() ? donnee->second : defaut != defauts.end() ? defaut->second : "";
-  }
-  return resultat;
+  return ligneCSV(colonnes, defauts, valeurs);
 }
 
 class ImportLv : public AvecDepot<ImportLv> {
@@ -50,6 +41,7 @@ class ImportLv : public AvecDepot<ImportLv> {
   void SetUp() override {
     AvecDepot::SetUp();
     ecritVilles({"69007 LYON", "13002 MARSEILLE", "75011 PARIS"});
+    utils::ListeVilles::reinitialisePourTest();
     if (compte("SELECT count(*) FROM tiers WHERE reference = 'EXP1'") == 0) creeExpediteur(sgbd_, L"EXP1");
   }
   void TearDown() override {
@@ -61,7 +53,7 @@ class ImportLv : public AvecDepot<ImportLv> {
   // Imports the rows into resultats.
   void importe(std::vector<std::string> const& lignes, Resultats& resultats,
                       std::string const& colonnes = ColonnesLv, observateur* obs = nullptr) {
-    auto const vue = vueCSV(dossier_, "lv", colonnes, lignes);
+    auto const vue = fichierCSV(dossier_, "lv", colonnes, lignes);
     dossan::lv::importe(sgbd_, vue.get(), resultats.nbImportes, resultats.nbRejetes, resultats.importes,
                         resultats.rejetes, obs);
   }
@@ -134,8 +126,8 @@ TEST_F(ImportLv, EachRowIsOneNoteWithItsParcelsOptionsReferencesAndReport) {
 
   auto const importees = r.lignesImportees();
   ASSERT_EQ(importees.size(), 6U);
-  EXPECT_EQ(importees[0][9], "N1");
-  EXPECT_EQ(importees[0][12], " C1 # C2 ## ");
+  EXPECT_EQ(importees[0][9], L"N1");
+  EXPECT_EQ(importees[0][12], L" C1 # C2 ## ");
   EXPECT_THAT(r.lignesRejetees(), IsEmpty());
 }
 
@@ -156,7 +148,7 @@ TEST_F(ImportLv, AMissingRequiredColumnStopsBeforeAnythingIsDrawn) {
     std::string const lot = valeur("SELECT last_value FROM numero_j");
     int const notes = compte("SELECT count(*) FROM lv");
     Resultats r(dossier_);
-    auto const vue = vueCSV(dossier_, "lv", c.colonnes, {ligne({}, c.colonnes)});
+    auto const vue = fichierCSV(dossier_, "lv", c.colonnes, {ligne({}, c.colonnes)});
     EXPECT_EQ(refus([&] {
                 dossan::lv::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
               }, L"Erreur à l'importation"),
@@ -197,7 +189,7 @@ TEST_F(ImportLv, ARowWhoseScriptFailsLeavesNoNoteButItsCreatedSender) {
   EXPECT_TRUE(inconnue) << journal.brut();
   auto const rejetees = r.lignesRejetees();
   ASSERT_EQ(rejetees.size(), 2U);
-  EXPECT_EQ(rejetees[0][11], "LSA#1);DELETE FROM lv;--");
+  EXPECT_EQ(rejetees[0][11], L"LSA#1);DELETE FROM lv;--");
 }
 
 TEST_F(ImportLv, AnUnknownSenderIsCreatedOnceAndShipsFromItsStoredAddress) {
@@ -249,7 +241,7 @@ TEST_F(ImportLv, ALookupThatFailsOnTheServerRejectsTheRowAndCreatesNoSender) {
 
 TEST_F(ImportLv, ClosingDatesTodayTakeTheRunsStartOtherDaysTheirOwn) {
   HorlogeFixe horloge("2026-03-10 09:15:00");
-  ObservateurDeTest obs;
+  ObservateurActif obs;
   // An hour passes with each row.
   obs.apres = [&](int) { horloge.avance(std::chrono::hours(1)); };
   std::string const colonnes = ColonnesLv + ";datecloture;dateimpression";
@@ -302,17 +294,17 @@ TEST_F(ImportLv, EveryRowIsAccountedForInExactlyOneStream) {
   EXPECT_TRUE(journal.contient(L"ERREUR Erreur à l'importation : Ligne incomplète : 3 colonnes au lieu de 16")) << journal.brut();
   auto const importees = r.lignesImportees();
   auto const rejetees = r.lignesRejetees();
-  std::vector<std::string> numeros;
+  std::vector<std::wstring> numeros;
   for (auto const& l : importees) numeros.push_back(l.at(9));
-  EXPECT_THAT(numeros, ElementsAre("T1", "T4", "T6"));
+  EXPECT_THAT(numeros, ElementsAre(L"T1", L"T4", L"T6"));
   ASSERT_EQ(rejetees.size(), 3U);
-  EXPECT_EQ(rejetees[0][9], "T2");
-  EXPECT_EQ(std::vector<std::string>(rejetees[1].begin(), rejetees[1].begin() + 4),
-            (std::vector<std::string>{"EXP1", "Court", "1 RUE", ""}));
+  EXPECT_EQ(rejetees[0][9], L"T2");
+  EXPECT_EQ(std::vector<std::wstring>(rejetees[1].begin(), rejetees[1].begin() + 4),
+            (std::vector<std::wstring>{L"EXP1", L"Court", L"1 RUE", L""}));
   EXPECT_EQ(rejetees[1].size(), 18U);  // the first row's 17 cells, then the line's end
-  EXPECT_EQ(rejetees[2][9], "T5");
-  EXPECT_EQ(importees[1][5], "Hélène Müller");
-  EXPECT_EQ(importees[1][15], "«guillemets» ; point-virgule");
+  EXPECT_EQ(rejetees[2][9], L"T5");
+  EXPECT_EQ(importees[1][5], L"Hélène Müller");
+  EXPECT_EQ(importees[1][15], L"«guillemets» ; point-virgule");
   EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN ('T1', 'T4', 'T6')"), 3);
   EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN ('T2', 'T5')"), 0);
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ImportDepot.h"
+#include "zyl/test/ServiceAdresses.h"
 #include "zyl/dossan/lv.h"
 #include "zyl/listevilles.h"
 #include "zyl/params/parametres.h"
@@ -34,6 +35,8 @@ class ImportReglages : public AvecDepot<ImportReglages> {
   static void SetUpTestSuite() {
     AvecDepot::SetUpTestSuite();
     service_ = std::make_unique<ServiceAdresses>();
+    // It knows no address.
+    service_->repond(200, ServiceAdresses::reponse({}));
   }
   static void TearDownTestSuite() {
     service_.reset();
@@ -42,7 +45,8 @@ class ImportReglages : public AvecDepot<ImportReglages> {
   void SetUp() override {
     AvecDepot::SetUp();
     ecritVilles({"69007 LYON", "13002 MARSEILLE"});
-    adresseServiceAdresses(service_->adresse());
+    utils::ListeVilles::reinitialisePourTest();
+    service_->regle(5);
     service_->requetes();
   }
   void TearDown() override {
@@ -53,7 +57,7 @@ class ImportReglages : public AvecDepot<ImportReglages> {
   }
 
   void importe(std::vector<std::string> const& lignes, Resultats& r) {
-    auto const vue = vueCSV(dossier_, "lv", Colonnes, lignes);
+    auto const vue = fichierCSV(dossier_, "lv", Colonnes, lignes);
     dossan::lv::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
   }
 
