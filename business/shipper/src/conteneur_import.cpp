@@ -1,5 +1,4 @@
 // The parcel CSV import (conteneur::importe).
-#include <exception>
 #include <ostream>
 
 #include "zyl/bavrin/adressestatique.h"
@@ -36,10 +35,6 @@ importcsv::Largeurs::Table const kLargeursColis = {
     {L"tag", {L"conteneur", L"tag"}},                   {L"marchandise", {L"conteneur", L"marchandise"}},
     {L"operateur", {L"conteneur", L"operateur"}},       {L"numero", {L"conteneur", L"numero"}},
 };
-
-[[noreturn]] void refuseColis(std::wstring const& message) {
-  throw except::ZYLException(L"Erreur à l'importation", message, L"");
-}
 
 std::wstring const kImporteQuandMeme = L", ce conteneur sera importé quand même.";
 
@@ -200,18 +195,9 @@ bool utiliseBAN() {
 
 void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& nbReussites,
                         int& nbEchecs, std::wostream& fluxReussites, std::wostream& fluxEchecs, observateur* obs) {
-  if (!vue->ColonneExiste(L"destinataire_nom"))
-    refuseColis(L"Le champs obligatoire destinataire_nom n'est pas présent ou vide");
-  if (!vue->ColonneExiste(L"destinataire_ligne1") && !vue->ColonneExiste(L"destinataire_lignevoie"))
-    refuseColis(L"destinataire_ligne1 ou destinataire_lignevoie n'est pas présent");
-  for (wchar_t const* colonne : {L"destinataire_codepostal", L"destinataire_ville", L"poids"}) {
-    if (!vue->ColonneExiste(colonne))
-      refuseColis(L"Le champs obligatoire " + std::wstring(colonne) + L" n'est pas présent");
-  }
+  importcsv::verifieColonnesColis(*vue);
 
   importcsv::Largeurs const largeurs(*base, kLargeursColis);
-  int const lignes = vue->NombreLignes();
-  float const pas = lignes != 0 ? static_cast<float>(100.0 / lignes) : 1.0f;
   boost::shared_ptr<expediteur> moi;
   try {
     moi = expediteur::Moi(base);
@@ -223,40 +209,18 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
   }
   bool const ban = utiliseBAN();
 
-  vue->Premier();
-  int index = 0;
-  while (!vue->EstFini()) {
-    bool stocke = false;
-    try {
-      LigneColis(*vue, largeurs, *moi, ban).importe(base);
-      stocke = true;
-    } catch (except::ZYLException const&) {
-      // Logged with its reason when it was built.
-      log::error(L"Erreur survenue lors de l'import d'un colis");
-    } catch (std::exception const& e) {
-      log::error(L"Erreur survenue lors de l'import d'un colis : " + toUtf16(e.what()));
-    } catch (...) {
-      log::error(L"Erreur survenue lors de l'import d'un colis");
-    }
-    if (stocke) {
-      importcsv::copieLigne(*vue, fluxReussites);
-      ++nbReussites;
-    } else {
-      ++nbEchecs;
-      importcsv::copieLigne(*vue, fluxEchecs);
-    }
-    if (obs != nullptr) {
-      std::wstring texte = L"Import du colis " + std::to_wstring(index + 1);
-      if (vue->ColonneExiste(L"numero")) texte += L" (" + importcsv::celluleOuVide(*vue, L"numero") + L")";
-      if (vue->ColonneExiste(L"expediteur_reference"))
-        texte += L" de l'expéditeur " + largeurs.coupe(importcsv::celluleOuVide(*vue, L"expediteur_reference"), L"nom");
-      log::info(texte);
-      obs->Message(MsgObs(texte));
-      obs->Avancement(static_cast<int>(static_cast<float>(index) * pas));
-    }
-    ++index;
-    vue->Suivant();
-  }
+  importcsv::parcourt(
+      *vue, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs, L"Erreur survenue lors de l'import d'un colis", true,
+      [&] { LigneColis(*vue, largeurs, *moi, ban).importe(base); },
+      [&](int numero) {
+        std::wstring texte = L"Import du colis " + std::to_wstring(numero);
+        if (vue->ColonneExiste(L"numero")) texte += L" (" + importcsv::celluleOuVide(*vue, L"numero") + L")";
+        if (vue->ColonneExiste(L"expediteur_reference")) {
+          texte += L" de l'expéditeur " +
+                   largeurs.coupe(importcsv::celluleOuVide(*vue, L"expediteur_reference"), L"nom");
+        }
+        return texte;
+      });
 }
 
 }  // namespace zyl::bavrin

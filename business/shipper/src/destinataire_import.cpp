@@ -1,5 +1,4 @@
 // The address book's CSV import (destinataire::importe).
-#include <exception>
 #include <ostream>
 
 #include "zyl/bavrin/destinataire.h"
@@ -8,9 +7,6 @@
 #include "zyl/except.h"
 #include "zyl/importcsv.h"
 #include "zyl/listevilles.h"
-#include "zyl/log.h"
-#include "zyl/observateur.h"
-#include "zyl/textes.h"
 #include "zyl/webapi.h"
 
 namespace zyl::bavrin {
@@ -29,10 +25,6 @@ importcsv::Largeurs::Table const kLargeursCarnet = {
     {L"prenom", {L"particulier", L"prenom"}},     {L"statut", {L"entreprise", L"statut"}},
     {L"raisonsociale", {L"entreprise", L"raisonsociale"}}, {L"siren", {L"entreprise", L"siren"}},
 };
-
-[[noreturn]] void refuseCarnet(std::wstring const& message) {
-  throw except::ZYLException(L"Erreur à l'importation", message, L"");
-}
 
 // One row of the file made into a new entry and stored.
 class LigneCarnet {
@@ -104,44 +96,22 @@ class LigneCarnet {
 
 void destinataire::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& nbReussites,
                            int& nbEchecs, std::wostream& fluxEchecs, observateur* obs) {
-  if (!vue->ColonneExiste(L"reference")) refuseCarnet(L"Le champs obligatoire reference n'est pas présent");
+  if (!vue->ColonneExiste(L"reference")) importcsv::refuseFichier(L"Le champs obligatoire reference n'est pas présent");
   if (!vue->ColonneExiste(L"nom") && !vue->ColonneExiste(L"raisonsociale"))
-    refuseCarnet(L"Le champs obligatoire nom ou raisonsociale n'est pas présent");
-  if (!vue->ColonneExiste(L"codepostal")) refuseCarnet(L"Le champs obligatoire codepostal n'est pas présent");
-  if (!vue->ColonneExiste(L"ville")) refuseCarnet(L"Le champs obligatoire ville n'est pas présent");
+    importcsv::refuseFichier(L"Le champs obligatoire nom ou raisonsociale n'est pas présent");
+  if (!vue->ColonneExiste(L"codepostal")) importcsv::refuseFichier(L"Le champs obligatoire codepostal n'est pas présent");
+  if (!vue->ColonneExiste(L"ville")) importcsv::refuseFichier(L"Le champs obligatoire ville n'est pas présent");
 
-  int const lignes = vue->NombreLignes();
-  float const pas = lignes != 0 ? static_cast<float>(100.0 / lignes) : 1.0f;
   importcsv::Largeurs const largeurs(*base, kLargeursCarnet);
-  vue->Premier();
-  int index = 0;
-  while (!vue->EstFini()) {
-    try {
-      LigneCarnet(*vue, largeurs).importe(base);
-      ++nbReussites;
-    } catch (except::ZYLException const&) {
-      // Logged with its reason when it was built.
-      importcsv::copieLigne(*vue, fluxEchecs);
-      ++nbEchecs;
-    } catch (std::exception const& e) {
-      log::error(L"Erreur survenue lors de l'import d'un destinataire : " + toUtf16(e.what()));
-      importcsv::copieLigne(*vue, fluxEchecs);
-      ++nbEchecs;
-    } catch (...) {
-      log::error(L"Erreur survenue lors de l'import d'un destinataire");
-      importcsv::copieLigne(*vue, fluxEchecs);
-      ++nbEchecs;
-    }
-    if (obs != nullptr) {
-      std::wstring const texte = L"Import du destinataire " + std::to_wstring(index + 1) + L" (référence " +
-                                 importcsv::celluleOuVide(*vue, L"reference") + L")";
-      log::info(texte);
-      obs->Message(MsgObs(texte));
-      obs->Avancement(static_cast<int>(static_cast<float>(index) * pas));
-    }
-    ++index;
-    vue->Suivant();
-  }
+  // A city not matched, a refused insertion: the exception has logged its
+  // reason.
+  importcsv::parcourt(
+      *vue, nbReussites, nbEchecs, nullptr, fluxEchecs, obs, L"Erreur survenue lors de l'import d'un destinataire",
+      false, [&] { LigneCarnet(*vue, largeurs).importe(base); },
+      [&](int numero) {
+        return L"Import du destinataire " + std::to_wstring(numero) + L" (référence " +
+               importcsv::celluleOuVide(*vue, L"reference") + L")";
+      });
 }
 
 }  // namespace zyl::bavrin

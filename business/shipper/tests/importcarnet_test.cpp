@@ -21,31 +21,8 @@ namespace {
 
 using bavrin::destinataire;
 
-class ImportCarnet : public AvecChargeur<ImportCarnet> {
- public:
-  static void SetUpTestSuite() {
-    AvecChargeur::SetUpTestSuite();
-    service_ = std::make_unique<ServiceAdresses>();
-  }
-  static void TearDownTestSuite() {
-    service_.reset();
-    AvecChargeur::TearDownTestSuite();
-  }
-
+class ImportCarnet : public AvecImport<ImportCarnet> {
  protected:
-  void SetUp() override {
-    AvecChargeur::SetUp();
-    utils::ListeVilles::reinitialisePourTest();
-    service_->regle();
-    service_->repond(200, ServiceAdresses::reponse({}));
-    service_->requetes();
-  }
-  void TearDown() override {
-    utils::ListeVilles::reinitialisePourTest();
-    WebAPI::oublieReglages();
-    AvecChargeur::TearDown();
-  }
-
   void importe(std::string const& colonnes, std::vector<std::string> const& lignes, observateur* obs = nullptr) {
     auto const vue = fichierCSV(dossier_, "destinataire", colonnes, lignes);
     destinataire::importe(sgbd_, vue.get(), reussites_, echecs_, rejets_, obs);
@@ -56,16 +33,11 @@ class ImportCarnet : public AvecChargeur<ImportCarnet> {
                   " '-') FROM vuecarnet WHERE reference = '" + reference + "'");
   }
 
-  static ServiceAdresses& service() { return *service_; }
-
   DossierTemporaire dossier_{"carnet"};
   JournalDeTest journal_;
   int reussites_ = 0;
   int echecs_ = 0;
   std::wostringstream rejets_;
-
- private:
-  static inline std::unique_ptr<ServiceAdresses> service_;
 };
 
 std::string const kColonnes = "reference;raisonsociale;codepostal;ville;ligne1;pays";

@@ -25,32 +25,13 @@ namespace {
 
 using bavrin::conteneur;
 
-class ImportColis : public AvecChargeur<ImportColis> {
- public:
-  static void SetUpTestSuite() {
-    AvecChargeur::SetUpTestSuite();
-    service_ = std::make_unique<ServiceAdresses>();
-  }
-  static void TearDownTestSuite() {
-    service_.reset();
-    AvecChargeur::TearDownTestSuite();
-  }
-
+class ImportColis : public AvecImport<ImportColis> {
  protected:
   void SetUp() override {
-    AvecChargeur::SetUp();
-    service_->regle();
-    service_->repond(200, ServiceAdresses::reponse({}));
-    service_->requetes();
+    AvecImport::SetUp();
     // As the import program does at start-up.
-    utils::ListeVilles::reinitialisePourTest();
     ecritVilles({"69007 LYON", "69002 LYON", "75011 PARIS", "42000 ST-ETIENNE"});
     utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
-  }
-  void TearDown() override {
-    utils::ListeVilles::reinitialisePourTest();
-    WebAPI::oublieReglages();
-    AvecChargeur::TearDown();
   }
 
   // Key "utiliseBAN" of the import program's settings; nullptr: no key.
@@ -74,17 +55,12 @@ class ImportColis : public AvecChargeur<ImportColis> {
   }
   static std::string nombreNotes() { return valeur("SELECT count(*) FROM lv"); }
 
-  static ServiceAdresses& service() { return *service_; }
-
   DossierTemporaire dossier_{"colis"};
   JournalDeTest journal_;
   int reussites_ = 0;
   int echecs_ = 0;
   std::wostringstream acceptes_;
   std::wostringstream rejetes_;
-
- private:
-  static inline std::unique_ptr<ServiceAdresses> service_;
 };
 
 std::string const kDestinataire = "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville";

@@ -7,6 +7,9 @@
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/except.h"
+#include "zyl/log.h"
+#include "zyl/observateur.h"
+#include "zyl/textes.h"
 
 namespace zyl::importcsv {
 
@@ -43,5 +46,54 @@ std::wstring celluleOuVide(bd::VueCSV const& vue, std::wstring const& colonne) {
 }
 
 void copieLigne(bd::VueCSV const& vue, std::wostream& flux) { flux << vue.LigneCouranteCompletee() << std::endl; }
+
+void refuseFichier(std::wstring const& message) {
+  throw except::ZYLException(L"Erreur à l'importation", message, L"");
+}
+
+void verifieColonnesColis(bd::VueCSV const& vue) {
+  if (!vue.ColonneExiste(L"destinataire_nom"))
+    refuseFichier(L"Le champs obligatoire destinataire_nom n'est pas présent ou vide");
+  if (!vue.ColonneExiste(L"destinataire_ligne1") && !vue.ColonneExiste(L"destinataire_lignevoie"))
+    refuseFichier(L"destinataire_ligne1 ou destinataire_lignevoie n'est pas présent");
+  for (wchar_t const* colonne : {L"destinataire_codepostal", L"destinataire_ville", L"poids"}) {
+    if (!vue.ColonneExiste(colonne))
+      refuseFichier(L"Le champs obligatoire " + std::wstring(colonne) + L" n'est pas présent");
+  }
+}
+
+void parcourt(bd::VueCSV const& vue, int& nbReussites, int& nbEchecs, std::wostream* fluxReussites,
+              std::wostream& fluxEchecs, observateur* obs, std::wstring const& rejet, bool rejetAussiPourLeCadre,
+              std::function<void()> const& ligne, std::function<std::wstring(int numero)> const& avancement) {
+  int const lignes = vue.NombreLignes();
+  float const pas = lignes != 0 ? static_cast<float>(100.0 / lignes) : 1.0f;
+  vue.Premier();
+  for (int index = 0; !vue.EstFini(); ++index, vue.Suivant()) {
+    bool stockee = false;
+    try {
+      ligne();
+      stockee = true;
+    } catch (except::ZYLException const&) {
+      if (rejetAussiPourLeCadre) log::error(rejet);
+    } catch (std::exception const& e) {
+      log::error(rejet + L" : " + toUtf16(e.what()));
+    } catch (...) {
+      log::error(rejet + L" : erreur inconnue");
+    }
+    if (stockee) {
+      if (fluxReussites != nullptr) copieLigne(vue, *fluxReussites);
+      ++nbReussites;
+    } else {
+      copieLigne(vue, fluxEchecs);
+      ++nbEchecs;
+    }
+    if (obs != nullptr) {
+      std::wstring const texte = avancement(index + 1);
+      log::info(texte);
+      obs->Message(MsgObs(texte));
+      obs->Avancement(static_cast<int>(static_cast<float>(index) * pas));
+    }
+  }
+}
 
 }  // namespace zyl::importcsv

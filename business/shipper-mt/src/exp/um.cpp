@@ -244,10 +244,6 @@ importcsv::Largeurs::Table const kLargeursColis = {
     {L"tournee_nom", {L"tournee", L"nom"}},
 };
 
-[[noreturn]] void refuseFichier(std::wstring const& message) {
-  throw except::ZYLException(L"Erreur à l'importation", message, L"");
-}
-
 // The non-empty trimmed pieces between the "#" of the cell.
 std::set<std::wstring> references(std::wstring const& cellule) {
   std::set<std::wstring> resultat;
@@ -386,47 +382,18 @@ class Colis {
 void um::importe(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& siret, bd::VueCSV const* vue,
                  int& nbReussites, int& nbEchecs, std::wostream& fluxReussites, std::wostream& fluxEchecs,
                  observateur* obs) {
-  if (!vue->ColonneExiste(L"destinataire_nom"))
-    refuseFichier(L"Le champs obligatoire destinataire_nom n'est pas présent ou vide");
-  if (!vue->ColonneExiste(L"destinataire_ligne1") && !vue->ColonneExiste(L"destinataire_lignevoie"))
-    refuseFichier(L"destinataire_ligne1 ou destinataire_lignevoie n'est pas présent");
-  for (wchar_t const* colonne : {L"destinataire_codepostal", L"destinataire_ville", L"poids"}) {
-    if (!vue->ColonneExiste(colonne))
-      refuseFichier(L"Le champs obligatoire " + std::wstring(colonne) + L" n'est pas présent");
-  }
+  importcsv::verifieColonnesColis(*vue);
 
   importcsv::Largeurs const largeurs(*base, kLargeursColis);
-  int const lignes = vue->NombreLignes();
-  float const pas = lignes != 0 ? static_cast<float>(100.0 / lignes) : 1.0f;
-  vue->Premier();
-  int compteur = 0;
-  while (!vue->EstFini()) {
-    bool stocke = false;
-    try {
-      Colis(*vue, largeurs).importe(base, siret);
-      stocke = true;
-    } catch (...) {
-      // The exceptions of the framework have logged their own text.
-      log::error(L"Erreur survenue lors de l'import d'un colis");
-    }
-    if (stocke) {
-      importcsv::copieLigne(*vue, fluxReussites);
-      ++nbReussites;
-    } else {
-      ++nbEchecs;
-      importcsv::copieLigne(*vue, fluxEchecs);
-    }
-    if (obs != nullptr) {
-      std::wstring texte = L"Import du colis " + std::to_wstring(compteur + 1);
-      if (vue->ColonneExiste(L"numero")) texte += L" (" + importcsv::celluleOuVide(*vue, L"numero") + L")";
-      texte += L" de l'expéditeur " + largeurs.coupe(importcsv::celluleOuVide(*vue, L"expediteur_reference"), L"nom");
-      log::info(texte);
-      obs->Message(MsgObs(texte));
-      obs->Avancement(static_cast<int>(static_cast<float>(compteur) * pas));
-    }
-    ++compteur;
-    vue->Suivant();
-  }
+  importcsv::parcourt(
+      *vue, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs, L"Erreur survenue lors de l'import d'un colis", true,
+      [&] { Colis(*vue, largeurs).importe(base, siret); },
+      [&](int numero) {
+        std::wstring texte = L"Import du colis " + std::to_wstring(numero);
+        if (vue->ColonneExiste(L"numero")) texte += L" (" + importcsv::celluleOuVide(*vue, L"numero") + L")";
+        return texte + L" de l'expéditeur " +
+               largeurs.coupe(importcsv::celluleOuVide(*vue, L"expediteur_reference"), L"nom");
+      });
 }
 
 }  // namespace zyl::quirel::exp

@@ -161,42 +161,16 @@ void client::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* 
                                  L"Le champs obligatoire " + std::wstring(colonne) + L" n'est pas présent", L"");
     }
   }
-  int const lignes = vue->NombreLignes();
-  float const pas = lignes != 0 ? static_cast<float>(100.0 / lignes) : 1.0f;
   importcsv::Largeurs const largeurs(*base, kLargeursClient);
   utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
-
-  vue->Premier();
-  int n = 0;
-  while (!vue->EstFini()) {
-    bool importe = false;
-    try {
-      importeClient(base, *vue, largeurs);
-      importe = true;
-    } catch (except::ZYLException const&) {
-      // Already in the log: the framework's exceptions write their text
-      // when they are made.
-    } catch (std::exception const& e) {
-      log::error(L"Erreur à l'importation : " + toUtf16(e.what()));
-    } catch (...) {
-      log::error(L"Erreur à l'importation : erreur inconnue");
-    }
-    if (importe) {
-      ++nbImportes;
-    } else {
-      importcsv::copieLigne(*vue, fluxEchecs);
-      ++nbEchecs;
-    }
-    if (obs != nullptr) {
-      std::wstring const texte = L"Import du destinataire " + std::to_wstring(n + 1) + L" (référence " +
-                                 importcsv::celluleOuVide(*vue, L"reference") + L")";
-      log::info(texte);
-      obs->Message(MsgObs(texte));
-      obs->Avancement(static_cast<int>(static_cast<float>(n) * pas));
-    }
-    ++n;
-    vue->Suivant();
-  }
+  // The framework's exceptions are already in the log with their text.
+  importcsv::parcourt(
+      *vue, nbImportes, nbEchecs, nullptr, fluxEchecs, obs, L"Erreur à l'importation", false,
+      [&] { importeClient(base, *vue, largeurs); },
+      [&](int numero) {
+        return L"Import du destinataire " + std::to_wstring(numero) + L" (référence " +
+               importcsv::celluleOuVide(*vue, L"reference") + L")";
+      });
 }
 
 }  // namespace zyl::quirel::ihm

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "zyl/listevilles.h"
 #include "zyl/test/Postgres.h"
+#include "zyl/test/ServiceAdresses.h"
+#include "zyl/webapi.h"
 
 namespace zyl::test {
 
@@ -100,6 +103,42 @@ class AvecChargeur : public AvecBase<Suite> {
  private:
   static inline std::unique_ptr<Connexion> connexion_;
   static inline int demo_ = 0;
+};
+
+// AvecChargeur for the imports: the address service is a stand-in of the
+// suite, started once, answering nothing found until a test says otherwise;
+// each test starts with an empty city list, and the process's city list and
+// address-service settings are forgotten after it.
+template <class Suite>
+class AvecImport : public AvecChargeur<Suite> {
+ public:
+  static void SetUpTestSuite() {
+    AvecChargeur<Suite>::SetUpTestSuite();
+    service_ = std::make_unique<ServiceAdresses>();
+  }
+  static void TearDownTestSuite() {
+    service_.reset();
+    AvecChargeur<Suite>::TearDownTestSuite();
+  }
+
+ protected:
+  void SetUp() override {
+    AvecChargeur<Suite>::SetUp();
+    utils::ListeVilles::reinitialisePourTest();
+    service_->regle();
+    service_->repond(200, ServiceAdresses::reponse({}));
+    service_->requetes();
+  }
+  void TearDown() override {
+    utils::ListeVilles::reinitialisePourTest();
+    WebAPI::oublieReglages();
+    AvecChargeur<Suite>::TearDown();
+  }
+
+  static ServiceAdresses& service() { return *service_; }
+
+ private:
+  static inline std::unique_ptr<ServiceAdresses> service_;
 };
 
 }  // namespace zyl::test
