@@ -1,0 +1,135 @@
+#include "zyl/cobrel/tarif.h"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include "zyl/bd/Sgbd.h"
+#include "zyl/bd/VueCSV.h"
+#include "zyl/bd/entiersql.h"
+#include "zyl/dossan/expediteur.h"
+#include "zyl/except.h"
+#include "zyl/importcsv.h"
+#include "zyl/metier/ChargeListe.h"
+#include "zyl/nombrecellule.h"
+
+namespace zyl::dossan {
+
+namespace {
+
+// The shortest decimal text that reads back as the same double, with "."
+// as the decimal point ("10", "2.5", "12345.67", "1234567").
+std::wstring nombreSQL(double valeur) {
+  if (!std::isfinite(valeur)) throw except::ZYLException(L"Erreur", L"Valeur numérique incorrecte", L"");
+  char texte[512];
+  auto const [fin, erreur] = std::to_chars(texte, texte + sizeof texte, valeur, std::chars_format::fixed);
+  if (erreur != std::errc()) throw except::ZYLException(L"Erreur", L"Valeur numérique incorrecte", L"");
+  return std::wstring(texte, fin);
+}
+
+// One statement of a bulk change: the opening text, the entries' ids, ");\n".
+void modifieEnMasse(tarif::Entrees const& entrees, std::wstring const& debut) {
+  if (entrees.empty()) return;
+  entrees.front()->getBase()->ExecSQL(debut + bd::ListeIds(entrees) + L");\n");
+}
+
+}  // namespace
+
+std::vector<boost::shared_ptr<tarif>> tarif::Liste(boost::shared_ptr<bd::Sgbd> const& base,
+                                                   std::wstring const& expediteur, std::wstring const& reference,
+                                                   metier::tri::ClesTri const& tri) {
+  std::vector<std::wstring> conditions;
+  if (!expediteur.empty())
+    conditions.push_back(L"LOWER(vuetarif.expediteur) LIKE LOWER('%" + base->EchappeChaine(expediteur) + L"%')");
+  if (!reference.empty())
+    conditions.push_back(L"LOWER(reference) LIKE LOWER('%" + base->EchappeChaine(reference) + L"%')");
+  std::wostringstream requete;
+  requete << L"SELECT * FROM valo.vuetarif";
+  for (std::size_t i = 0; i < conditions.size(); ++i) requete << (i == 0 ? L"\nWHERE " : L"\nAND ") << conditions[i];
+  requete << L"\nORDER BY ";
+  if (tri.empty())
+    requete << L"expediteur ASC, reference ASC;";
+  else
+    requete << tri << L", id ASC;";
+  return metier::ChargeListeTypee<tarif>(base, requete.str(), nullptr);
+}
+
+void tarif::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& importees, int& rejetees,
+                    std::wostream& fluxImportees, std::wostream& fluxRejetees, observateur*) {
+  for (wchar_t const* colonne : {L"reference", L"libelle", L"valeur", L"expediteur"}) {
+    if (!vue->ColonneExiste(colonne))
+      throw except::ZYLException(L"Erreur à l'importation",
+                                 std::wstring(L"Le champs obligatoire ") + colonne + L" n'est pas présent", L"");
+  }
+  importcsv::Largeurs const largeurs(*base, {{L"reference", {L"tarif", L"reference"}},
+                                             {L"libelle", {L"tarif", L"libelle"}},
+                                             {L"expediteur", {L"expediteur", L"nomcomplet"}}});
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
+    try {
+      importcsv::verifieLigneComplete(*vue);
+      tarif entree(base, true);
+      entree.set(L"reference", largeurs.coupe(vue->ValeurColonne(L"reference").Chaine(), L"reference"));
+      entree.set(L"libelle", largeurs.coupe(vue->ValeurColonne(L"libelle").Chaine(), L"libelle"));
+      std::wstring const prix = vue->ValeurColonne(L"valeur").Chaine();
+      entree.set(L"valeur", money(nombreCellule(prix).value_or(0.0)));
+      std::wstring const nom = largeurs.coupe(vue->ValeurColonne(L"expediteur").Chaine(), L"expediteur");
+      int const idexpediteur = expediteur::id(base, nom);
+      if (idexpediteur == 0)
+        throw except::ZYLException(L"Erreur à l'importation", L"Expéditeur introuvable ou ambigu : " + nom, L"");
+      entree.set(L"idexpediteur", idexpediteur);
+      entree.insert();
+      importcsv::copieLigne(*vue, fluxImportees);
+      ++importees;
+    } catch (...) {
+      ++rejetees;
+      importcsv::copieLigne(*vue, fluxRejetees);
+    }
+  }
+}
+
+void tarif::augmentationParPourcentage(Entrees const& entrees, double pourcentage) {
+  std::wstring const nombre = nombreSQL(pourcentage);
+  modifieEnMasse(entrees, L" UPDATE valo.tarif SET valeur = valeur + valeur * " + nombre + L"/100  WHERE id IN (");
+}
+
+void tarif::augmentationParValeur(Entrees const& entrees, double valeur) {
+  std::wstring const nombre = nombreSQL(valeur);
+  modifieEnMasse(entrees, L" UPDATE valo.tarif SET valeur = valeur + " + nombre + L" *100 WHERE id IN (");
+}
+
+void tarif::arrondirValeur(Entrees const& entrees) {
+  modifieEnMasse(entrees,
+                 L" UPDATE valo.tarif SET valeur = (ROUND( valeur / 100::NUMERIC, 1) * 100)::INTEGER WHERE id IN (");
+}
+
+void tarif::modifieTarif(Entrees const& entrees, money valeur) {
+  modifieEnMasse(entrees, L"UPDATE valo.tarif SET valeur = " + std::to_wstring(valeur.Valeur()) + L" WHERE id IN (");
+}
+
+void tarif::FixeTypeReels() {
+  Objet::FixeTypeReels();
+  champs[L"valeur"].Convertit(Variant::tMonnaie);
+}
+
+int tarif::insert() {
+  FixeTypeReels();
+  getBase()->ExecSQL(L"INSERT INTO valo.tarif (reference, libelle, valeur, idexpediteur) VALUES (" +
+                     get(L"reference").SQL() + L", " + get(L"libelle").SQL() + L", " + get(L"valeur").SQL() + L", " +
+                     bd::LitteralEntier(get(L"idexpediteur")) + L");");
+  return 0;
+}
+
+void tarif::update() {
+  FixeTypeReels();
+  getBase()->ExecSQL(L"UPDATE valo.tarif SET reference = " + get(L"reference").SQL() + L", libelle = " +
+                     get(L"libelle").SQL() + L", valeur = " + get(L"valeur").SQL() + L", idexpediteur = " +
+                     bd::LitteralEntier(get(L"idexpediteur")) + L" WHERE id = " + bd::LitteralEntier(get(L"id")) +
+                     L";");
+}
+
+void tarif::erase() {
+  getBase()->ExecSQL(L"DELETE FROM valo.tarif WHERE id = " + bd::LitteralEntier(get(L"id")) + L";");
+}
+
+}  // namespace zyl::dossan
