@@ -6,7 +6,8 @@
 // box's Width w, each is w / n wide, the first one also taking the
 // remainder; their own Align is ignored and their margins are kept when
 // AlignWithMargins is set. Hidden children take no room. The box paints
-// nothing.
+// nothing. A box aligned by its parent (alClient, alLeft…) keeps the height
+// the parent gives it.
 #pragma once
 
 #include "hurnet/smartcontrol.h"
@@ -24,4 +25,9 @@ class SCustomHBox : public SSmartControl {
   void RequestAlign() override;
   void Paint() override;
   bool suitLesEnfants() const override { return true; }
+
+ private:
+  // Set while the box lays its children out: taking its height makes an
+  // aligned box's parent lay it out again, which must not start another pass.
+  bool enAlignement_ = false;
 };

@@ -25,6 +25,12 @@ void SCustomHBox::RequestAlign() {
 void SCustomHBox::Paint() {}
 
 void SCustomHBox::AligneEnfants() {
+  if (enAlignement_) return;
+  enAlignement_ = true;
+  struct Fin {
+    bool& drapeau;
+    ~Fin() { drapeau = false; }
+  } const fin{enAlignement_};
   std::vector<TControl*> visibles;
   for (int i = 0; i < ControlCount(); ++i) {
     if (Controls(i)->Visible()) visibles.push_back(Controls(i));
@@ -37,7 +43,12 @@ void SCustomHBox::AligneEnfants() {
     if (c->AlignWithMargins()) h += c->Margins()->Top() + c->Margins()->Bottom();
     hauteur = std::max(hauteur, h);
   }
-  if (hauteur != Height()) SetHeight(hauteur);
+  // Filling its parent or aligned to a side, the box has its height from
+  // the parent; taking the tallest child's would start the parent's
+  // alignment over, endlessly.
+  const TAlign a = Align();
+  const bool hauteurDuParent = a == alClient || a == alLeft || a == alRight;
+  if (!hauteurDuParent && hauteur != Height()) SetHeight(hauteur);
   const int w = Width() / n;
   const int r = Width() % n;
   for (int k = 0; k < n; ++k) {

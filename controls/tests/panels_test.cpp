@@ -131,6 +131,22 @@ TEST_F(Conteneurs, ABoxLinesItsChildrenUp) {
   EXPECT_EQ(box->Height(), 26);
 }
 
+// A box filling its form keeps the form's height instead of taking its
+// tallest child's, and lays its children out once, without end.
+TEST_F(Conteneurs, ABoxFillingItsFormKeepsTheFormsHeight) {
+  fiche_->SetClientWidth(200);
+  fiche_->SetClientHeight(120);
+  auto* box = new SHBox(fiche_.get());
+  box->SetParent(fiche_.get());
+  SButton* enfants[2];
+  for (int i = 0; i < 2; ++i) enfants[i] = place(new SButton(fiche_.get()), 0, 0, 75, 21, box);
+  box->SetAlign(alClient);
+  montre();
+  EXPECT_EQ(box->BoundsRect(), TRect(0, 0, 200, 120));
+  EXPECT_EQ(enfants[1]->Left(), 100);
+  EXPECT_EQ(enfants[1]->Width(), 100);
+}
+
 // Clicking the link hides the other children, shows "Dérouler" and raises
 // OnResize; again shows them and "Enrouler". With the layer's AutoSize the
 // box shrinks to the link and grows back.
