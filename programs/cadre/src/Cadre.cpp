@@ -1,0 +1,112 @@
+#include "zyl/cadre/Cadre.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "zyl/bd/Bdd.h"
+#include "zyl/bd/Sgbd.h"
+#include "zyl/chemins.h"
+#include "zyl/fileutils.h"
+#include "zyl/params/param.h"
+#include "zyl/params/parametres.h"
+#include "zyl/textes.h"
+#include "zyl/version.h"
+#include "zylwin/except.h"
+#include "zylwin/paths.h"
+
+namespace zyl::cadre {
+
+std::wstring ligneCommande(int argc, char** argv) {
+  std::wstring ligne;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) ligne += L' ';
+    ligne += toUtf16(argv[i]);
+  }
+  return ligne;
+}
+
+Cadre::Cadre(Programme programme, std::wstring ligneCommande, std::wstring cheminProgramme)
+    : programme_(std::move(programme)),
+      ligneCommande_(std::move(ligneCommande)),
+      cheminProgramme_(cheminProgramme.empty() ? version::getFileName(nullptr) : std::move(cheminProgramme)) {}
+
+Cadre::~Cadre() {
+  if (abonne_) demarrage_.resilie(log::get());
+}
+
+std::wstring Cadre::fichierParametres() const { return chemins::fichierConfiguration(programme_.nom + L".xml"); }
+
+params::param* Cadre::parametres() const { return params::Parametres::get(fichierParametres()); }
+
+std::wstring Cadre::fichierJournal() const {
+  std::wstring const logs = chemins::get(L"logs");
+  // A fresh installation has no logs folder yet: without it every line
+  // would be lost.
+  std::error_code erreur;
+  std::filesystem::create_directories(zylwin::nativePathUtf8(logs), erreur);
+  return logs + programme_.nom + L".log";
+}
+
+void Cadre::prepare() {
+  chemins::init(FileUtils::Chemin(cheminProgramme_), ligneCommande_);
+  params::param* p = nullptr;
+  try {
+    p = parametres();
+  } catch (...) {
+    throw vcl::Exception(ParametresIllisibles);
+  }
+  int const tailleMax = from_wstring<int>(p->ReadValue(L"tailleMaxiJournal"));
+  int const niveau = from_wstring<int>(p->ReadValue(L"niveauLogMini"));
+  // A negative size is no size: the log then keeps no limit, as for 0.
+  log::init(fichierJournal(), static_cast<log::Niveau>(niveau), tailleMax > 0 ? static_cast<unsigned int>(tailleMax) : 0U);
+  journal_ = true;
+  chemins::log();
+}
+
+void Cadre::abonneJournal() {
+  demarrage_.abonne(log::get());
+  abonne_ = true;
+}
+
+void Cadre::annonce(std::wstring const& texte, log::Niveau niveau) const { demarrage_.notifie(log::MsgLog(texte, niveau)); }
+
+void Cadre::annonceDemarrage() const { annonce(L"Initialisation du moteur de données...", log::Info); }
+
+void Cadre::connecte() {
+  bd::CreeBases();
+  connexion_ = bd::Bdd::BD();
+  connexion_->Connecte(programme_.application + version(cheminProgramme_).fileVersion());
+}
+
+void Cadre::termine(bool deconnecte) {
+  annonce(L"Fermeture de l'application " + cheminProgramme_, log::Info);
+  if (deconnecte && connexion_) connexion_->Deconnecte();
+  if (abonne_) {
+    demarrage_.resilie(log::get());
+    abonne_ = false;
+  }
+  bd::Bdd::Release();
+  params::Parametres::release();
+}
+
+void Cadre::fermeConnexion() noexcept {
+  try {
+    if (connexion_ && connexion_->EstConnecte()) connexion_->Deconnecte();
+  } catch (...) {
+    // The handler that called reports the failure that brought it here.
+  }
+}
+
+void Cadre::assureJournal() noexcept {
+  if (journal_) return;
+  try {
+    if (!chemins::get(L"logs").empty()) {
+      log::init(fichierJournal(), log::Debug, 0);
+      journal_ = true;
+    }
+  } catch (...) {
+  }
+}
+
+}  // namespace zyl::cadre
