@@ -1,0 +1,38 @@
+// kaldun: the depot's unattended import. One pass over the named folder
+// "imports", then the end. Exit code 0 after a complete pass, 1 when
+// anything failed (the reason is in "kaldun.log").
+#include "zyl/cadre/Cadre.h"
+#include "zyl/cadre/Resume.h"
+#include "zyl/chemins.h"
+#include "zyl/dossan/importation.h"
+#include "zyl/except.h"
+#include "zyl/log.h"
+
+int main(int argc, char** argv) {
+  using zyl::log;
+  zyl::cadre::Cadre cadre({L"kaldun", L"Kaldun "}, zyl::cadre::ligneCommande(argc, argv));
+  try {
+    cadre.prepare();
+    cadre.abonneJournal();
+    cadre.annonceDemarrage();
+    cadre.connecte();
+
+    int correct = 0;
+    int partiel = 0;
+    int rate = 0;
+    zyl::dossan::importation::importeDossier(zyl::chemins::get(L"imports"), log::get(), correct, partiel, rate);
+    log::info(zyl::cadre::resumeImport(correct, partiel, rate, L"\n", L"Rien n'a été importé.\n"));
+
+    cadre.termine(true);
+    return 0;
+  } catch (zyl::except::ZYLException const& e) {
+    cadre.fermeConnexion();
+    cadre.assureJournal();
+    log::error(e.getMessage());
+  } catch (...) {
+    cadre.fermeConnexion();
+    cadre.assureJournal();
+    log::error(L"Erreur inconnue lors de l'importation du dossier");
+  }
+  return 1;
+}
