@@ -1,0 +1,268 @@
+#include "zyl/chargeur/FenAdresse.h"
+
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "Construction.h"
+#include "Garde.h"
+#include "hurnet/button.h"
+#include "hurnet/combobox.h"
+#include "hurnet/edit.h"
+#include "hurnet/panel.h"
+#include "vcl/system/Strings.h"
+#include "zyl/bavrin/adresse.h"
+#include "zyl/bavrin/expediteur.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/chemins.h"
+#include "zyl/dossier.h"
+#include "zyl/ihm/Listes.h"
+#include "zyl/listevilles.h"
+#include "zyl/log.h"
+#include "zyl/params/chargeur.h"
+#include "zyl/webapi.h"
+#include "zylwin/text.h"
+
+namespace cons = zyl::chargeur::construction;
+using zyl::Variant;
+
+namespace {
+
+constexpr wchar_t kEntree = 13;
+
+std::wstring texteDe(zyl::metier::Objet const& objet, std::wstring const& champ) {
+  return objet.champExiste(champ) ? objet.get(champ).Chaine() : std::wstring();
+}
+
+// What the platform counts as a letter: a character with a case.
+bool estLettre(wchar_t c) { return zylwin::majuscule(c) != c || zylwin::minuscule(c) != c; }
+
+// The text attached to the current item of a combo, empty without one.
+std::wstring texteAttache(SComboBox const* combo) {
+  int const i = combo->GetItemIndex();
+  if (i < 0 || i >= combo->GetItems()->Count()) return {};
+  auto const* holder = dynamic_cast<zyl::WrapperTObject<std::wstring> const*>(combo->GetItems()->Objects(i));
+  return holder != nullptr && holder->objet() ? *holder->objet() : std::wstring();
+}
+
+}  // namespace
+
+TFAdresse::TFAdresse(boost::shared_ptr<zyl::bavrin::adresse> const& adresse)
+    : TFZYLDialog(nullptr, L"FAdresse"), adresse_(adresse) {
+  SetClientWidth(640);
+  Titre->SetCaption(L"Édition d'une nouvelle adresse");
+
+  Libelle = cons::edition(this, this, L"Libelle", L"Libellé :");
+  Nom = cons::edition(this, this, L"Nom", L"Nom :");
+  Pays = cons::liste(this, this, L"Pays", L"Pays :");
+  Ligne1 = cons::liste(this, this, L"Ligne1", L"Ligne 1 :");
+  Ligne2 = cons::edition(this, this, L"Ligne2", L"Ligne 2 :");
+  Ligne3 = cons::edition(this, this, L"Ligne3", L"Ligne 3 :");
+  Ligne4 = cons::edition(this, this, L"Ligne4", L"Ligne 4 :");
+  Ville = cons::liste(this, this, L"Ville", L"Ville :");
+  Tag = cons::edition(this, this, L"Tag", L"Tag :");
+  for (SSmartControl* c : std::initializer_list<SSmartControl*>{Libelle, Pays, Ligne1, Ville}) cons::etoile(this, this, c);
+  pnlBoutons = cons::panneau(this, this, L"pnlBoutons", vcl::alTop, 30);
+  pnlBoutons->SetAlignWithMargins(true);
+  pnlBoutons->Margins()->SetBounds(0, 6, cons::kMargeDroite, 0);
+  Annuler = cons::bouton(this, pnlBoutons, L"Annuler", L"Annuler", vcl::alRight);
+  Valider = cons::bouton(this, pnlBoutons, L"Valider", L"Valider", vcl::alRight);
+  Valider->SetTabOrder(0);
+  cons::noteObligatoire(this, this);
+
+  Libelle->SetText(L"Défaut");
+  Pays->SetReadOnly(true);
+  Pays->SetText(L"fr");
+  Ligne1->SetAutoComplete(false);
+  Ligne1->SetChangeTextWithArrowKeys(false);
+
+  Valider->OnClick = vcl::TNotifyEvent(this, &TFAdresse::ValiderClick);
+  Annuler->OnClick = vcl::TNotifyEvent(this, &TFAdresse::AnnulerClick);
+  Pays->OnChange = vcl::TNotifyEvent(this, &TFAdresse::PaysChange);
+  Ligne1->OnChange = vcl::TNotifyEvent(this, &TFAdresse::Ligne1OnChange);
+  Ligne1->OnKeyPress = vcl::TKeyPressEvent(this, &TFAdresse::Ligne1KeyPress);
+  Ville->OnChange = vcl::TNotifyEvent(this, &TFAdresse::VilleChange);
+  Ville->OnExit = vcl::TNotifyEvent(this, &TFAdresse::VilleExit);
+  Ville->OnKeyPress = vcl::TKeyPressEvent(this, &TFAdresse::VilleKeyPress);
+
+  cons::limite(Libelle, L"adresse", L"libelle");
+  cons::limite(Nom, L"adresse", L"nom");
+  cons::limite(Ligne2, L"adresse", L"ligne2");
+  cons::limite(Ligne3, L"adresse", L"ligne3");
+  cons::limite(Pays, L"adresse", L"pays");
+  cons::limite(Tag, L"adresse", L"tag");
+  largeurLigne1_ = zyl::bd::Bdd::BD()->largeurMax(L"adresse", L"ligne1");
+  largeurLigne4_ = zyl::bd::Bdd::BD()->largeurMax(L"adresse", L"ligne4");
+  if (largeurLigne4_ > 0) Ligne4->SetMaxLength(largeurLigne4_);
+
+  zyl::utils::Dossier villes(zyl::chemins::get(L"villes"));
+  villes.liste(L"*.villes", zyl::utils::Dossier::SansSousDossiers);
+  utiliseBAN_ = zyl::params::chargeur::utiliseBAN();
+  // With the service, line 1 also carries " (" + line 4 + ")": each part
+  // is checked against its own column when the address is stored.
+  if (largeurLigne1_ > 0 && (!utiliseBAN_ || largeurLigne4_ > 0)) {
+    Ligne1->SetMaxLength(utiliseBAN_ ? largeurLigne1_ + largeurLigne4_ + 3 : largeurLigne1_);
+  }
+  for (int i = 0; i < villes.nbrFichiers(); ++i) {
+    Pays->GetItems()->Add(zylwin::minuscules(villes.fichier(i)->nomSimple()));
+  }
+  Pays->SetText(zyl::params::chargeur::paysDefaut());
+
+  zyl::bavrin::adresse const& a = *adresse_;
+  if (!a.EstNouveau()) {
+    Libelle->SetText(texteDe(a, L"libelle"));
+    Nom->SetText(texteDe(a, L"nomcomplet"));
+    Pays->SetText(texteDe(a, L"pays"));
+    Ville->SetText(texteDe(a, L"codepostal") + L" " + texteDe(a, L"ville"));
+    Ligne1->SetText(texteDe(a, L"ligne1"));
+    Ligne2->SetText(texteDe(a, L"ligne2"));
+    Ligne3->SetText(texteDe(a, L"ligne3"));
+    Ligne4->SetText(texteDe(a, L"ligne4"));
+    if (modeService() && !Ligne4->Text().empty()) {
+      Ligne1->SetText(Ligne1->Text() + L" (" + Ligne4->Text() + L")");
+    }
+    Tag->SetText(texteDe(a, L"tag"));
+  }
+  Tag->SetVisible(zyl::bavrin::expediteur::Moi(zyl::bd::Bdd::BD())->get(L"tagadresse").Booleen());
+  ajusteHauteur();
+}
+
+TFAdresse::~TFAdresse() {
+  zyl::VideListe(Ville->GetItems());
+  zyl::VideListe(Ligne1->GetItems());
+}
+
+bool TFAdresse::modeService() const { return utiliseBAN_ && Pays->Text() == L"fr"; }
+
+void TFAdresse::ajusteHauteur() { SetClientHeight(cons::hauteurContenu(this)); }
+
+void TFAdresse::PaysChange(vcl::TObject*) {
+  zyl::chargeur::garde(this, [this] {
+    // A code that is not two or three letters names no file: no proposals.
+    zyl::utils::ListeVilles::get()->Charge(zyl::utils::ListeVilles::fichierVilles(Pays->Text()));
+    Ligne4->SetVisible(!modeService());
+    ajusteHauteur();
+    zyl::VideListe(Ville->GetItems());
+    Ville->Clear();
+  });
+}
+
+void TFAdresse::VilleKeyPress(vcl::TObject*, wchar_t& touche) {
+  zyl::log::debug(L"TFAdresse::VilleKeyPress");
+  if (touche == kEntree) {
+    Ville->CloseUp();
+  } else {
+    Ville->DropDown();
+  }
+  if (estLettre(touche)) {
+    if (touche >= L'a' && touche <= L'z') touche = static_cast<wchar_t>(touche - L'a' + L'A');
+  } else if (touche == L' ') {
+    if (!zyl::utils::ListeVilles::EstUnCp(Ville->Text())) touche = L'-';
+  } else if (touche < L'0' || touche > L'9') {
+    touche = 0;
+  }
+}
+
+void TFAdresse::VilleChange(vcl::TObject*) {
+  vcl::TStrings* items = Ville->GetItems();
+  if (modeService()) {
+    if (Ville->GetItemIndex() != -1) return;
+    zyl::VideListe(items);
+    zyl::AjouteListe(items, zyl::WebAPI::chargeListeCPVille(Ville->Text()));
+    return;
+  }
+  std::wstring const texte = Ville->Text();
+  if (texte.size() < 4) return;
+  zyl::utils::ListeVilles const* villes = zyl::utils::ListeVilles::get();
+  if (villes->Existe(texte)) return;
+  std::vector<std::wstring> propositions;
+  villes->Propose(texte, propositions, L"fr");
+  if (propositions.empty()) return;
+  zyl::VideListe(items);
+  zyl::log::debug(L"Avant AjouteListe");
+  zyl::AjouteListe(items, propositions);
+  zyl::log::debug(L"Après AjouteListe");
+  Ville->DropDown();
+}
+
+void TFAdresse::VilleExit(vcl::TObject*) {
+  vcl::TStrings* items = Ville->GetItems();
+  if (Ville->GetItemIndex() == -1 && items->Count() > 0 && !modeService()) {
+    zyl::chargeur::Detache const detache(Ville->OnChange);
+    Ville->SetText(items->Strings(0));
+  }
+  if (Ville->Text().empty()) zyl::VideListe(items);
+}
+
+void TFAdresse::Ligne1KeyPress(vcl::TObject*, wchar_t& touche) {
+  if (touche == kEntree || Ligne1->GetItems()->Count() == 0) {
+    Ligne1->CloseUp();
+  } else {
+    Ligne1->DropDown();
+  }
+}
+
+void TFAdresse::Ligne1OnChange(vcl::TObject*) {
+  if (!modeService()) return;
+  if (Ligne1->GetItemIndex() == -1) {
+    zyl::VideListe(Ligne1->GetItems());
+    std::wstring const commune = texteAttache(Ville);
+    std::wstring const ville = Ville->Text();
+    std::wstring const codePostal = ville.substr(0, ville.find(L' '));
+    zyl::AjouteListe(Ligne1->GetItems(), zyl::WebAPI::chargeListeAdresse(Ligne1->Text(), codePostal, commune));
+    return;
+  }
+  // A street was chosen: "line 1;postcode CITY".
+  std::vector<std::wstring> parties;
+  std::wistringstream flux(texteAttache(Ligne1));
+  for (std::wstring partie; std::getline(flux, partie, L';');) parties.push_back(partie);
+  zyl::chargeur::Detache const detache(Ligne1->OnChange);
+  Ligne1->SetText(parties.empty() ? std::wstring() : parties[0]);
+  Ville->SetText(parties.size() > 1 ? parties[1] : std::wstring());
+}
+
+void TFAdresse::ValiderClick(vcl::TObject*) {
+  if (zyl::chargeur::garde(this, [this] { enregistre(); })) validate();
+}
+
+void TFAdresse::enregistre() {
+  std::wstring ligne1 = Ligne1->GetString();
+  std::wstring ligne4 = Ligne4->GetString();
+  if (modeService()) zyl::WebAPI::ExtraitAncienneCommune(Ligne1->GetString(), ligne1, ligne4);
+  auto const tropLongue = [](std::wstring const& ligne, int largeur) {
+    return largeur > 0 && ligne.size() > static_cast<std::size_t>(largeur);
+  };
+  if (tropLongue(ligne1, largeurLigne1_) || tropLongue(ligne4, largeurLigne4_)) {
+    throw zyl::except::ZYLException(L"Exception", L"La ligne d'adresse est trop longue.", L"");
+  }
+  std::wistringstream mots(Ville->GetString());
+  std::wstring codePostal, ville;
+  mots >> codePostal >> ville;
+
+  std::vector<std::pair<std::wstring, std::wstring>> champs = {{L"libelle", Libelle->GetString()}};
+  if (!Nom->GetString().empty()) champs.emplace_back(L"nom", Nom->GetString());
+  champs.insert(champs.end(), {{L"ligne1", ligne1},
+                               {L"ligne2", Ligne2->GetString()},
+                               {L"ligne3", Ligne3->GetString()},
+                               {L"ligne4", ligne4},
+                               {L"codepostal", codePostal},
+                               {L"ville", ville},
+                               {L"pays", Pays->GetString()},
+                               {L"tag", Tag->GetString()}});
+
+  // The opener's object changes only once the row is stored.
+  auto const copie = boost::make_shared<zyl::bavrin::adresse>(adresse_->getBase(), adresse_->EstNouveau());
+  for (auto const& nom : adresse_->NomsChamps()) copie->set(nom, adresse_->get(nom));
+  for (auto const& [nom, valeur] : champs) copie->set(nom, Variant(valeur));
+  copie->ValideContraintesMetier();
+  if (copie->EstNouveau()) {
+    copie->insert();
+  } else {
+    copie->update();
+  }
+  for (auto const& [nom, valeur] : champs) adresse_->set(nom, Variant(valeur));
+}
+
+void TFAdresse::AnnulerClick(vcl::TObject*) { cancel(); }

@@ -1,0 +1,133 @@
+// What the module's form tests share: a fresh copy of the test database
+// with the demo sender logged in through "chargeur.xml" and its connection
+// registered as the default base "essai", the address-service stand-in,
+// the window layer offscreen, a parent form to open forms over, and small
+// helpers to write the city files and read the database.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "hurnet/label.h"
+#include "hurnet/panel.h"
+#include "vcl/forms/Application.h"
+#include "vcl/forms/Form.h"
+#include "vcl/testing/Evenements.h"
+#include "vcl/testing/Fiches.h"
+#include "vcl/testing/Fixture.h"
+#include "vcl/testing/Pixels.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/chemins.h"
+#include "zyl/ihm/CadreFiche.h"
+#include "zyl/ihm/Dialogues.h"
+#include "zyl/ihm/VarGlobales.h"
+#include "zyl/params/param.h"
+#include "zyl/params/parametres.h"
+#include "zyl/test/Chargeur.h"
+#include "zyl/test/JournalDeTest.h"
+
+namespace zyl::test {
+
+// The layer's start-up, reached from a fixture that is not a TestVcl.
+struct DemarrageVcl : vcl::test::TestVcl {
+  using vcl::test::TestVcl::SetUpTestSuite;
+};
+
+// The visible form of that class shown last, or null.
+template <class T>
+T* derniere() {
+  T* trouvee = nullptr;
+  for (int i = 0; i < vcl::Screen->FormCount(); ++i) {
+    if (auto* f = dynamic_cast<T*>(vcl::Screen->Forms(i)); f != nullptr && f->Visible()) trouvee = f;
+  }
+  return trouvee;
+}
+
+template <class Suite>
+class AvecFichesChargeur : public AvecImport<Suite> {
+ public:
+  static void SetUpTestSuite() {
+    AvecImport<Suite>::SetUpTestSuite();
+    DemarrageVcl::SetUpTestSuite();
+  }
+
+ protected:
+  using AvecChargeur<Suite>::sgbd_;
+
+  void SetUp() override {
+    AvecImport<Suite>::SetUp();
+    bd::Bdd::reinitialisePourTest();
+    bd::Bdd::InitBD(sgbd_, L"essai");
+    parent_ = std::make_unique<vcl::TForm>(nullptr);
+    parent_->SetBorderStyle(vcl::bsNone);
+    parent_->SetBounds(0, 0, 200, 100);
+    parent_->Show();
+    vcl::test::Traite();
+  }
+  void TearDown() override {
+    // Forms closed by the test are freed first: moving the pointer out of
+    // them handles events, which would free them under its feet.
+    vcl::test::Traite();
+    vcl::test::SortDesFenetres();
+    vcl::test::Traite();
+    parent_.reset();
+    vcl::test::Traite();
+    EXPECT_EQ(ihm::VarGlobales::NbFiches(), 0) << "every framework form is freed";
+    bd::Bdd::reinitialisePourTest();
+    AvecImport<Suite>::TearDown();
+  }
+
+  // A city file of the "villes" folder, lines "postcode NAME" (their keys
+  // added as the suite's tool does).
+  static void ecritVilles(std::string const& pays, std::string const& paires) {
+    std::filesystem::path const dossier = toUtf8(chemins::get(L"villes"));
+    std::filesystem::create_directories(dossier);
+    std::filesystem::path const source = dossier / (pays + ".paires");
+    std::ofstream(source) << paires;
+    utils::ListeVilles::AjoutePhonex(toUtf16(source.string()), toUtf16((dossier / (pays + ".villes")).string()));
+    std::filesystem::remove(source);
+  }
+  // Sets a key of "chargeur.xml" (section empty: a key of the root).
+  static void regle(std::wstring const& section, std::wstring const& cle, std::wstring const& valeur) {
+    params::param* p = params::Parametres::get(chemins::fichierConfiguration(L"chargeur.xml"));
+    if (!section.empty()) p->StartSection(section);
+    p->AddValue(cle, valeur);
+  }
+
+  // Saves what a form shows as a PNG file of the test's temporary folder,
+  // or of the folder ZYL_PNG names (to look at it after the run).
+  static void png(vcl::TWinControl* fiche, std::string const& nom) {
+    char const* dossier = std::getenv("ZYL_PNG");
+    vcl::test::EnregistrePng(fiche, (dossier != nullptr ? std::string(dossier) : ::testing::TempDir()) + "/" + nom);
+  }
+
+  // Clicks the middle of a control, then handles the events.
+  static void clique(vcl::TControl* c) {
+    vcl::test::Clic(c, c->Width() / 2, c->Height() / 2);
+    vcl::test::Traite();
+  }
+  // Puts the keyboard in a windowed control.
+  static void focus(vcl::TWinControl* c) {
+    c->SetFocus();
+    vcl::test::Traite();
+  }
+
+  // The message shown last over a form: its title and text, then closes it.
+  std::pair<std::wstring, std::wstring> fermeMessage() {
+    auto* m = derniere<TFZYLMessage>();
+    if (m == nullptr) return {};
+    std::pair<std::wstring, std::wstring> const vu{m->Titre->Caption(), m->LblMessage->Caption()};
+    m->validate();
+    vcl::test::Traite();
+    return vu;
+  }
+
+  JournalDeTest journal;
+  std::unique_ptr<vcl::TForm> parent_;
+};
+
+}  // namespace zyl::test
