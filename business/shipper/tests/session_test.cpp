@@ -66,11 +66,14 @@ TEST_F(Session, TheLoginCheckAcceptsOnlyTheRightPassword) {
 TEST_F(Session, AnAcceptedLoginIsJournaledWithTheVersionsOfTheFiles) {
   execute("DELETE FROM journalconnexion");
   ASSERT_TRUE(connexionOK(sgbd_, L"demo", L"demo"));
-  std::string const bavrin = toUtf8(version(toUtf16(std::getenv("ZYL_BIN_DIR")) + L"/libbavrin.so").fileVersion());
+  std::wstring const binaires = toUtf16(std::getenv("ZYL_BIN_DIR"));
+  std::string const bavrin = toUtf8(version(binaires + L"/libbavrin.so").fileVersion());
   ASSERT_FALSE(bavrin.empty());
-  // The module and the host are not part of this build yet.
+  std::string const chargeur = toUtf8(version(binaires + L"/modules/chargeur.so").fileVersion());
+  ASSERT_FALSE(chargeur.empty());
+  // The host is not part of this build yet.
   EXPECT_EQ(valeur("SELECT versions FROM journalconnexion WHERE idexpediteur = " + std::to_string(demo())),
-            "chargeur :  bavrin : " + bavrin + " Pintral : ");
+            "chargeur : " + chargeur + " bavrin : " + bavrin + " Pintral : ");
   EXPECT_FALSE(connexionOK(sgbd_, L"demo", L"faux"));
   EXPECT_EQ(valeur("SELECT count(*) FROM journalconnexion"), "1");
 }

@@ -1,0 +1,235 @@
+// The address book over the test database: loading, filters, sort choices
+// and direction, search, deletion of the selection (another sender's book
+// untouched), and the consignee form opened for a new or the current
+// consignee.
+#include <cstdlib>
+
+#include "Banc.h"
+#include "hurnet/button.h"
+#include "hurnet/buttonglyph.h"
+#include "hurnet/combobox.h"
+#include "hurnet/edit.h"
+#include "hurnet/lightclickablelabel.h"
+#include "hurnet/magiclist.h"
+#include "vcl/system/Strings.h"
+#include "zyl/bavrin/destinataire.h"
+#include "zyl/chargeur/FenCarnet.h"
+#include "zyl/chargeur/FenTiers.h"
+#include "zyl/ihm/Listes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FenCarnetTest : public zyl::test::AvecFichesChargeur<FenCarnetTest> {
+ public:
+  static void SetUpTestSuite() {
+    AvecFichesChargeur::SetUpTestSuite();
+    // The demo book holds DEST001 (DUPONT, Lyon 69002) and DEST002 (the
+    // workshop, Grenoble 38100); three more, and one of another sender.
+    ajoute("C010", "Zinc et Cie", "75011", "PARIS", "fr", "demo");
+    ajoute("A120", "Alpha Transports", "69007", "LYON", "fr", "demo");
+    ajoute("B12", "Brasserie du Port", "1000", "BRUXELLES", "be", "demo");
+    zyl::test::creeExpediteur(base(), "autre", L"secret");
+    ajoute("X1", "Autre Client", "69001", "LYON", "fr", "autre");
+  }
+
+ protected:
+  void SetUp() override {
+    AvecFichesChargeur::SetUp();
+    fs::path const listes = zyl::toUtf8(zyl::chemins::get(L"listes"));
+    fs::create_directories(listes);
+    fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/listes/MagicUtilCarnet.xml",
+                  listes / "MagicUtilCarnet.xml", fs::copy_options::overwrite_existing);
+    ecritVilles("fr", "75001 PARIS\n69002 LYON\n");
+  }
+
+  static void ajoute(std::string const& reference, std::string const& raison, std::string const& cp,
+                     std::string const& ville, std::string const& pays, std::string const& login) {
+    execute("INSERT INTO tiers (reference) VALUES ('" + reference + "');"
+            "INSERT INTO contact (idtiers, idexpediteur) VALUES (currval('cle_tiers'), "
+            "(SELECT idtiers FROM expediteur WHERE login = '" + login + "'));"
+            "INSERT INTO entreprise (idcontact, raisonsociale) VALUES (currval('cle_tiers'), '" + raison + "');"
+            "INSERT INTO adresse (idtiers, libelle, ligne1, codepostal, ville, pays) VALUES (currval('cle_tiers'), "
+            "'Siège', '1 RUE A', '" + cp + "', '" + ville + "', '" + pays + "');");
+  }
+
+  TFCarnet* ouvre() {
+    auto* f = new TFCarnet();
+    f->Show();
+    vcl::test::Traite();
+    return f;
+  }
+  // The references of the rows, in list order.
+  static std::vector<std::wstring> references(TFCarnet const* f) {
+    std::vector<std::wstring> v;
+    for (int i = 0; i < f->Carnet->GetItems()->Count(); ++i) {
+      v.push_back(zyl::ObjetDe(f->Carnet->GetItems(), i)->get(L"reference").Chaine());
+    }
+    return v;
+  }
+  // Answers the text request of a search.
+  void cherche(TFCarnet* f, vcl::TControl* lien, std::wstring const& texte) {
+    clique(lien);
+    auto* s = zyl::test::derniere<TFSaisie>();
+    ASSERT_NE(s, nullptr);
+    s->Saisie->SetText(texte);
+    s->validate();
+    vcl::test::Traite();
+  }
+};
+
+using V = std::vector<std::wstring>;
+
+TEST_F(FenCarnetTest, ChargementFiltresEtTri) {
+  TFCarnet* f = ouvre();
+  EXPECT_EQ(f->GetCaption(), L"essai - 5 destinataires");
+  EXPECT_EQ(f->Tri->Text(), L"Nom");
+  EXPECT_EQ(f->Tri->GetItems()->Count(), 5);
+  EXPECT_EQ(references(f), (V{L"A120", L"B12", L"DEST002", L"DEST001", L"C010"}))
+      << "by full name: Alpha, Brasserie, L'Atelier, M. DUPONT, Zinc";
+  EXPECT_EQ(f->Carnet->LineHeight(), 24);
+  EXPECT_EQ(f->Carnet->LineHeightDropDowned(), 64);
+  EXPECT_EQ(f->Ville->GetItems()->Count(), 4);
+  png(f, "chargeur_carnet.png");
+
+  clique(f->TriDESC);
+  EXPECT_EQ(references(f), (V{L"C010", L"DEST001", L"DEST002", L"B12", L"A120"}));
+  f->Tri->SetText(L"Référence");
+  EXPECT_EQ(references(f), (V{L"DEST002", L"DEST001", L"C010", L"B12", L"A120"}));
+  clique(f->TriASC);
+  EXPECT_EQ(references(f), (V{L"A120", L"B12", L"C010", L"DEST001", L"DEST002"}));
+  // A typed text that names no choice: the database's order, no failure.
+  f->Tri->SetText(L"n'importe quoi");
+  EXPECT_EQ(f->Carnet->GetItems()->Count(), 5);
+  f->Tri->SetText(L"Référence");
+
+  f->Departement->SetText(L"69");
+  clique(f->Filtrer);
+  EXPECT_EQ(references(f), (V{L"A120", L"DEST001"}));
+  f->Departement->SetText(L"6");
+  clique(f->Filtrer);
+  EXPECT_TRUE(references(f).empty());
+  EXPECT_EQ(f->GetCaption(), L"essai - 0 destinataire");
+  f->Departement->Clear();
+  // (The box completes a typed city from its list; without that, the case
+  // of the text counts.)
+  f->Ville->SetAutoComplete(false);
+  f->Ville->SetText(L"lyon");
+  clique(f->Filtrer);
+  EXPECT_TRUE(references(f).empty()) << "the city must match exactly";
+  f->Ville->SetText(L"LYON");
+  wchar_t entree = 13;
+  f->PaysKeyPress(f->Ville, entree);
+  EXPECT_EQ(references(f), (V{L"A120", L"DEST001"}));
+  f->Pays->SetText(L"be");
+  f->Ville->Clear();
+  f->PaysKeyPress(f->Pays, entree);
+  EXPECT_EQ(references(f), (V{L"B12"}));
+  EXPECT_EQ(f->GetCaption(), L"essai - 1 destinataire");
+  clique(f->RAZ);
+  EXPECT_EQ(f->Pays->Text(), L"");
+  EXPECT_EQ(references(f).size(), 5u);
+
+  // The department takes digits only.
+  focus(f->Departement);
+  f->Departement->Clear();
+  vcl::test::Tape(L"a7-b5");
+  vcl::test::Traite();
+  EXPECT_EQ(f->Departement->Text(), L"75");
+  f->Close();
+}
+
+TEST_F(FenCarnetTest, RechercheParReferenceEtParNom) {
+  TFCarnet* f = ouvre();
+  f->Tri->SetText(L"Référence");
+  cherche(f, f->ChercherParRef, L"12");
+  EXPECT_EQ(f->Carnet->ItemIndex(), 0) << "A120 comes before B12 and holds 12";
+  EXPECT_EQ(f->Carnet->SelectedCount(), 1);
+  EXPECT_TRUE(journal.contient(L"INFO Trouvé !"));
+  cherche(f, f->ChercherParNom, L"Port");
+  EXPECT_EQ(f->Carnet->ItemIndex(), 1);
+  cherche(f, f->ChercherParRef, L"c010");
+  EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Destinataire introuvable"),
+                                          std::wstring(L"Le destinataire de référence c010 n'a pas été trouvé dans "
+                                                       L"cette liste.")));
+  EXPECT_EQ(f->Carnet->ItemIndex(), 1) << "the current row stays";
+  cherche(f, f->ChercherParNom, L"");
+  EXPECT_EQ(f->Carnet->ItemIndex(), 0);
+  f->Close();
+}
+
+TEST_F(FenCarnetTest, SuppressionDeLaSelectionSeulement) {
+  TFCarnet* f = ouvre();
+  f->Tri->SetText(L"Référence");
+  ASSERT_EQ(references(f), (V{L"A120", L"B12", L"C010", L"DEST001", L"DEST002"}));
+  f->Carnet->SetChecked(0, true);
+  f->Carnet->SetChecked(2, true);
+  clique(f->Supprimer);
+  auto* q = zyl::test::derniere<TFQuestion>();
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->Titre->Caption(), L"Suppression");
+  EXPECT_EQ(q->LblMessage->Caption(), L"Voulez-vous vraiment supprimer ces 2 destinataires ?");
+  clique(q->Oui);
+  EXPECT_EQ(references(f), (V{L"B12", L"DEST001", L"DEST002"}));
+  EXPECT_EQ(valeur("SELECT count(*) FROM tiers WHERE reference IN ('A120', 'C010')"), "0");
+  EXPECT_EQ(valeur("SELECT count(*) FROM tiers WHERE reference = 'X1'"), "1") << "another sender's book";
+
+  // Nothing selected: all are, and "non" keeps them.
+  clique(f->Supprimer);
+  q = zyl::test::derniere<TFQuestion>();
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->LblMessage->Caption(), L"Voulez-vous vraiment supprimer ces 3 destinataires ?");
+  clique(q->Non);
+  EXPECT_EQ(f->Carnet->SelectedCount(), 3);
+  EXPECT_EQ(references(f).size(), 3u);
+  f->Close();
+}
+
+TEST_F(FenCarnetTest, NouveauEtModifierParLaFicheDestinataire) {
+  TFCarnet* f = ouvre();
+  std::size_t const avant = references(f).size();
+  clique(f->Nouveau);
+  auto* t = zyl::test::derniere<TFTiers>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(f->Enabled());
+  EXPECT_TRUE(t->pnlAdresse->Visible());
+  t->reference->SetText(L"N1");
+  t->raisonsociale->SetText(L"Nouvelle Société");
+  t->ligne1->SetText(L"2 RUE B");
+  t->ville->SetText(L"75001 PARIS");
+  clique(t->Valider);
+  EXPECT_TRUE(f->Enabled());
+  EXPECT_EQ(references(f).size(), avant + 1);
+  EXPECT_EQ(valeur("SELECT e.raisonsociale || '|' || a.ville FROM tiers t JOIN entreprise e ON e.idcontact = t.id "
+                   "JOIN adresse a ON a.idtiers = t.id WHERE t.reference = 'N1'"),
+            "Nouvelle Société|PARIS");
+
+  // Without a current row Modifier does nothing; with one, its consignee.
+  f->Carnet->SetItemIndex(-1);
+  clique(f->Modifier);
+  EXPECT_EQ(zyl::test::derniere<TFTiers>(), nullptr);
+  f->Tri->SetText(L"Référence");
+  f->Carnet->SetItemIndex(0);
+  clique(f->Modifier);
+  t = zyl::test::derniere<TFTiers>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->reference->Text(), references(f)[0]);
+  t->siren->SetText(L"999888777");
+  clique(t->Valider);
+  EXPECT_EQ(valeur("SELECT siren FROM entreprise e JOIN tiers t ON t.id = e.idcontact WHERE t.reference = '" +
+                   zyl::toUtf8(references(f)[0]) + "'"),
+            "999888777");
+  f->Close();
+}
+
+TEST_F(FenCarnetTest, ModificationInterdite) {
+  regle(L"carnet", L"modificationInterdite", L"1");
+  TFCarnet* f = ouvre();
+  for (SButton* b : {f->Nouveau, f->Modifier, f->Supprimer, f->Importer}) EXPECT_FALSE(b->Enabled()) << zyl::toUtf8(b->Name());
+  EXPECT_TRUE(f->Exporter->Enabled());
+  f->Close();
+  regle(L"carnet", L"modificationInterdite", L"0");
+}
+
+}  // namespace
