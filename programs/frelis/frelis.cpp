@@ -1,0 +1,14 @@
+// frelis: the depot's unattended printing. One run, then the end: 0 when
+// it went through, 1 when it failed (the reason is in "frelis.log").
+#include <cstdlib>
+
+#include "zyl/cadre/Cadre.h"
+#include "zyl/frelis/Passe.h"
+
+int main(int argc, char** argv) {
+  int const code = frelis::lance(zyl::cadre::ligneCommande(argc, argv));
+  // A failed run ends at once: the settings file open at that moment is
+  // not written back.
+  if (code != 0) std::_Exit(code);
+  return code;
+}

@@ -1,0 +1,194 @@
+#include "zyl/frelis/Documents.h"
+
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+#include <boost/filesystem/path.hpp>
+#include <boost/make_shared.hpp>
+
+#include "zyl/bd/Bdd.h"
+#include "zyl/chemins.h"
+#include "zyl/dossan/conteneur.h"
+#include "zyl/dossan/expediteur.h"
+#include "zyl/dossan/lv.h"
+#include "zyl/dossan/soustraitance.h"
+#include "zyl/etats/EtatVCL.h"
+#include "zyl/except.h"
+#include "zyl/frelis/Reglages.h"
+#include "zyl/log.h"
+#include "zyl/metier/Objet.h"
+#include "zyl/metier/VueObjetsMetier.h"
+#include "zyl/textes.h"
+#include "zylwin/paths.h"
+
+namespace frelis {
+
+namespace {
+
+using zyl::log;
+using zyl::metier::ListeObjets;
+
+// The objects of a typed list, for the view and the library's list calls.
+template <class T>
+ListeObjets objets(std::vector<boost::shared_ptr<T>> const& liste) {
+  return ListeObjets(liste.begin(), liste.end());
+}
+
+// The file of that name in the reports folder, when it is a regular file.
+std::optional<std::wstring> etatExistant(std::wstring const& nom) {
+  std::optional<std::wstring> const chemin = zylwin::trouveFichier(zyl::chemins::get(L"etats"), nom);
+  std::error_code erreur;
+  if (chemin && std::filesystem::is_regular_file(zylwin::nativePathUtf8(*chemin), erreur)) return chemin;
+  return std::nullopt;
+}
+
+std::wstring dansEtats(std::wstring const& nom) { return zylwin::joinPath(zyl::chemins::get(L"etats"), nom); }
+
+// Prints the report of that file over the objects, on the report's printer.
+void imprime(std::wstring const& fichier, ListeObjets const& liste) {
+  zyl::etats::EtatVCL etat(fichier, nullptr);
+  etat.SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(liste));
+  etat.Imprime(L"");
+}
+
+std::set<unsigned int> ids(ListeObjets const& liste) {
+  std::set<unsigned int> resultat;
+  for (auto const& objet : liste) resultat.insert(static_cast<unsigned int>(objet->get(L"id").Entier()));
+  return resultat;
+}
+
+// The template of the class: the variant named after the stem of "EtatLV",
+// else "EtatLV" itself.
+std::wstring etatClasse(int classe) {
+  std::wstring const modele = litImpressionDepot(L"EtatLV");
+  std::wstring const souche = boost::filesystem::path(modele).stem().wstring();
+  std::wstring const variante = souche + (classe == 0 ? L"" : L"_" + zyl::to_wstring(classe)) + L".xml";
+  std::wstring candidat = dansEtats(variante);
+  log::info(L"État déterminé pour la classe " + zyl::to_wstring(classe) + L" : " + candidat);
+  if (auto const trouve = etatExistant(variante)) return *trouve;
+  std::wstring const repli = dansEtats(modele);
+  log::warning(L"Le fichier " + candidat + L" n'existe pas, donc on bascule sur " + repli);
+  if (auto const trouve = etatExistant(modele)) return *trouve;
+  throw zyl::except::ZYLException(L"Le fichier " + repli + L" n'existe pas", L"?", L"");
+}
+
+}  // namespace
+
+std::wstring cheminEtat(std::wstring const& nom) {
+  if (!zylwin::estNomSimple(nom)) {
+    throw zyl::except::ZYLException(L"Nom d'état invalide",
+                                    L"Le fichier d'état doit être un nom simple du dossier des états : " + nom, L"");
+  }
+  return zylwin::trouveFichier(zyl::chemins::get(L"etats"), nom).value_or(dansEtats(nom));
+}
+
+void imprimeLv() {
+  auto const base = zyl::bd::Bdd::BD();
+  bool const justificationMQ = false;
+  std::vector<boost::shared_ptr<zyl::dossan::lv>> const notes =
+      zyl::from_wstring<bool>(litImpressionDepot(L"imprimerAvecDepot"))
+          ? zyl::dossan::lv::ListeAImprimerDepot(base, depotImpression(), L"", tourneesSansImpression(),
+                                                 fluxSansImpression(), zyl::dossan::lv::IndifferentCR,
+                                                 justificationMQ, clesTri())
+          : zyl::dossan::lv::ListeAImprimerTournee(base, tournees(), zyl::dossan::lv::IndifferentCR, justificationMQ,
+                                                   L"", imprimerVilleSansTournee, clesTri());
+
+  std::set<int> expediteurs;
+  for (auto const& note : notes) expediteurs.insert(static_cast<int>(note->get(L"idexpediteur").Entier()));
+  std::map<int, int> classes;
+  zyl::dossan::expediteur::chercheClasse(base, expediteurs, classes);
+
+  // Ascending classes; each keeps the order of the selection.
+  std::map<int, ListeObjets> parClasse;
+  for (auto const& note : notes) {
+    auto const classe = classes.find(static_cast<int>(note->get(L"idexpediteur").Entier()));
+    parClasse[classe == classes.end() ? 0 : classe->second].push_back(note);
+  }
+  log::info(zyl::to_wstring(static_cast<unsigned long long>(parClasse.size())) +
+            L" classe(s) différente(s) trouvée(s) pour le dépôt " + zyl::to_wstring(depotImpression()));
+  for (auto const& [classe, liste] : parClasse) imprimeLvClasse(liste, classe);
+}
+
+void imprimeLvClasse(ListeObjets const& notes, int classe) {
+  ListeObjets lot = notes;
+  // Only whole batches, the rest waiting for a later run, unless every
+  // note is due now.
+  if (!dansPlage(plagesImpressionTotale, zyl::time())) lot.resize(lot.size() - lot.size() % tailleLotImpression);
+  if (lot.empty()) return;
+
+  log::info(L"Impression automatique des LV...");
+  log::info(zyl::to_wstring(static_cast<unsigned long long>(lot.size())) +
+            L" lettres de voiture à imprimer pour les expéditeurs de classe " + zyl::to_wstring(classe));
+  try {
+    imprime(etatClasse(classe), lot);
+    zyl::dossan::lv::setDateImpressionMaintenant(zyl::bd::Bdd::BD(), ids(lot));
+    log::info(L"Impression des lettres de voiture terminée.");
+    imprimeEtiquettesEnlevement(lot);
+  } catch (zyl::except::ZYLException const&) {
+    // Its line is written; the next class goes on.
+  } catch (std::exception const& e) {
+    log::error(L"Erreur lors de l'impression des lettres de voiture de la classe " + zyl::to_wstring(classe) +
+               L" : " + zyl::toUtf16(e.what()));
+  } catch (...) {
+    log::error(L"Erreur inconnue lors de l'impression des lettres de voiture de la classe " +
+               zyl::to_wstring(classe));
+  }
+}
+
+void imprimeEtiquettesEnlevement(ListeObjets const& notes) {
+  std::wstring const modele = etatEtiquetteEnlevement();
+  if (modele.empty()) {
+    log::info(L"Impossible d'imprimer d'éventuelles étiquettes d'enlèvement car aucun état n'est spécifié.");
+    return;
+  }
+  ListeObjets enlevements;
+  for (auto const& note : notes) {
+    if (note->get(L"flux").Chaine() == L"Enlèvement" && note->get(L"createur").Chaine() == L"Expéditeur") {
+      enlevements.push_back(note);
+    }
+  }
+  auto const base = zyl::bd::Bdd::BD();
+  std::set<int> const demandeurs = zyl::dossan::expediteur::doitImprimerEtiquetteEnlevement(
+      base, zyl::dossan::expediteur::recupereIdExpediteurs(enlevements));
+  ListeObjets retenues;
+  for (auto const& note : enlevements) {
+    if (demandeurs.count(static_cast<int>(note->get(L"idexpediteur").Entier())) != 0) retenues.push_back(note);
+  }
+  if (retenues.empty()) return;
+
+  ListeObjets etiquettes;
+  bool toujours = false;
+  bool toujoursLu = false;
+  for (auto const& colis : zyl::dossan::conteneur::Liste(base, retenues)) {
+    if (!colis->get(L"dateimpression").DateTime().EstNulle()) {
+      if (!toujoursLu) {
+        toujours = impressionEtiquettesToujours();
+        toujoursLu = true;
+      }
+      if (!toujours) continue;
+    }
+    etiquettes.push_back(colis);
+  }
+  if (etiquettes.empty()) return;
+  log::info(zyl::to_wstring(static_cast<unsigned long long>(etiquettes.size())) +
+            L" étiquette(s) d'enlèvement à imprimer");
+  imprime(modele, etiquettes);
+  log::info(L"Impression des étiquettes d'enlèvement terminée.");
+}
+
+void imprimeJournalSoustraitance() {
+  auto const base = zyl::bd::Bdd::BD();
+  for (auto const& enregistrement : zyl::dossan::soustraitance::ListeAImprimer(base)) {
+    log::info(L"Impression du journal de soustraitance " + enregistrement->get(L"numero").Chaine());
+    std::wstring const modele = cheminEtat(litImpressionDepot(L"EtatJournalSoustraitance"));
+    std::wstring const ordre = triJournalSoustraitance();
+    unsigned int const id = static_cast<unsigned int>(enregistrement->get(L"id").Entier());
+    imprime(modele, objets(zyl::dossan::lv::Liste(base, static_cast<int>(id), ordre)));
+    zyl::dossan::soustraitance::setDateImpressionMaintenant(base, {id});
+  }
+}
+
+}  // namespace frelis

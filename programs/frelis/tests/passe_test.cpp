@@ -1,0 +1,218 @@
+// The run of frelis in-process on a fresh depot database under a held
+// clock: notes printed by sender class in whole batches with the template
+// of their class, the pause and full-printing windows, the pickup labels
+// read back from the PDF, the subcontracting journals, and the failures
+// that end one class or the whole run.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "FrelisDeTest.h"
+#include "zyl/test/Programme.h"
+#include "zylwin/text.h"
+#include "zyltest/Outils.h"
+
+namespace zyl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Passe : public AvecFrelis {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(outilsPdfDisponibles());
+    AvecFrelis::SetUp();
+  }
+  int lignes(std::wstring const& niveauEtTexte) const { return compteLignes(journal(), niveauEtTexte); }
+};
+
+std::vector<int> premiers(std::vector<int> const& ids, std::size_t n) { return {ids.begin(), ids.begin() + n}; }
+
+TEST_F(Passe, WholeBatchesOfEachClassOutsideTheWindowsAndEveryNoteInAFullPrintingWindow) {
+  reglagesOrdinaires();
+  std::vector<int> const classe2 = notes(23, expediteur(L"CL2", 2));
+  std::vector<int> const classe0 = notes(7, expediteur(L"CL0", 0));
+
+  ASSERT_EQ(lance("12:00:00"), 0);
+
+  std::vector<fs::path> const lv2 = pdfs(L"NotesClasse2");
+  ASSERT_EQ(lv2.size(), 1u);
+  EXPECT_EQ(presents(textePdf(lv2[0]), classe2), premiers(classe2, 20));
+  EXPECT_EQ(imprimees(classe2), 20);
+  EXPECT_EQ(imprimees(premiers(classe2, 20)), 20);
+  EXPECT_TRUE(pdfs(L"Notes").empty());
+  EXPECT_EQ(imprimees(classe0), 0);
+  EXPECT_EQ(lignes(L"INFO 2 classe(s) différente(s) trouvée(s) pour le dépôt 1"), 1);
+  EXPECT_EQ(lignes(L"INFO 20 lettres de voiture à imprimer pour les expéditeurs de classe 2"), 1);
+  EXPECT_EQ(lignes(L"INFO Impression automatique des LV..."), 1);
+  EXPECT_EQ(lignes(L"INFO Impression des lettres de voiture terminée."), 1);
+  EXPECT_TRUE(contient(journal(), L"INFO Fermeture de l'application "));
+
+  // Every note that waits goes now, whatever the batch.
+  reglages("<tailleLotImpression>10</tailleLotImpression><impressionTotale><p><debut>11:00</debut><fin>13:00</fin>"
+           "</p></impressionTotale>");
+  ASSERT_EQ(lance("12:00:00"), 0);
+  EXPECT_EQ(lignes(L"INFO Impression totale entre 11:00:00 et 13:00:00"), 1);
+  ASSERT_EQ(pdfs(L"NotesClasse2").size(), 2u);
+  EXPECT_EQ(presents(textePdf(pdfs(L"NotesClasse2")[1]), classe2), std::vector<int>(classe2.begin() + 20, classe2.end()));
+  ASSERT_EQ(pdfs(L"Notes").size(), 1u);
+  EXPECT_EQ(presents(textePdf(pdfs(L"Notes")[0]), classe0), classe0);
+  EXPECT_EQ(imprimees(classe2) + imprimees(classe0), 30);
+}
+
+TEST_F(Passe, APauseHoldsTheNotesButNotTheJournals) {
+  reglagesOrdinaires();
+  reglages("<tailleLotImpression>1</tailleLotImpression><pause><nuit><debut>22:00</debut><fin>06:00</fin></nuit>"
+           "</pause>");
+  int const exp = expediteur(L"PAU", 0);
+  std::vector<int> const seules = notes(3, exp);
+  std::vector<int> const confiees = notes(2, exp);
+  int const record = soustraitance(confiees);
+  int const vide = soustraitance({});
+
+  ASSERT_EQ(lance("05:30:00"), 0);
+
+  EXPECT_EQ(lignes(L"INFO Impression en pause entre 22:00:00 et 06:00:00"), 1);
+  EXPECT_EQ(lignes(L"INFO Impression automatique des lettres de voiture en pause"), 1);
+  EXPECT_TRUE(pdfs(L"Notes").empty());
+  EXPECT_EQ(imprimees(seules), 0);
+  // One journal per record, the empty one too, each stamped with its notes.
+  std::vector<fs::path> const journaux = pdfs(L"Journal");
+  ASSERT_EQ(journaux.size(), 2u);
+  for (fs::path const& pdf : journaux) EXPECT_NE(textePdf(pdf).find("Journal de sous-traitance"), std::string::npos);
+  EXPECT_EQ(presents(texte(L"Journal"), confiees), confiees);
+  EXPECT_EQ(imprimees(confiees), 2);
+  EXPECT_EQ(compte("SELECT count(*) FROM soustraitance WHERE dateimpression IS NOT NULL AND id IN (" +
+                   listeIds({record, vide}) + ")"),
+            2);
+  EXPECT_EQ(lignes(L"INFO Impression du journal de soustraitance " + zylwin::utf8VersWide(numero(record, "soustraitance"))),
+            1);
+
+  // Out of the pause, the notes go; the journals are done.
+  ASSERT_EQ(lance("12:00:00"), 0);
+  EXPECT_EQ(imprimees(seules), 3);
+  EXPECT_EQ(pdfs(L"Journal").size(), 2u);
+}
+
+TEST_F(Passe, TheTemplateOfAClassFallsBackOnTheConfiguredOne) {
+  reglagesOrdinaires();
+  reglages("<tailleLotImpression>1</tailleLotImpression>");
+  std::vector<int> const classe0 = notes(2, expediteur(L"T0", 0));
+  std::vector<int> const classe3 = notes(3, expediteur(L"T3", 3));
+  ecritEtat(etats_ / "lv_3.xml", SorteEtat::Notes, L"NotesClasse3");
+
+  ASSERT_EQ(lance("12:00:00"), 0);
+  std::wstring const etats = zylwin::utf8VersWide(etats_.string()) + L"/";
+  EXPECT_EQ(lignes(L"INFO État déterminé pour la classe 0 : " + etats + L"lv.xml"), 1);
+  EXPECT_EQ(lignes(L"INFO État déterminé pour la classe 3 : " + etats + L"lv_3.xml"), 1);
+  ASSERT_EQ(pdfs(L"NotesClasse3").size(), 1u);
+  EXPECT_EQ(presents(texte(L"NotesClasse3"), classe3), classe3);
+  EXPECT_EQ(presents(texte(L"Notes"), classe0), classe0);
+
+  // Without its own template, class 3 says so and takes lv.xml.
+  fs::remove(etats_ / "lv_3.xml");
+  std::vector<int> const encore = notes(3, expediteur(L"T3B", 3));
+  ASSERT_EQ(lance("12:00:00"), 0);
+  EXPECT_EQ(lignes(L"ATTENTION Le fichier " + etats + L"lv_3.xml n'existe pas, donc on bascule sur " + etats +
+                   L"lv.xml"),
+            1);
+  ASSERT_EQ(pdfs(L"Notes").size(), 2u);
+  EXPECT_EQ(presents(textePdf(pdfs(L"Notes")[1]), encore), encore);
+}
+
+TEST_F(Passe, WithoutATemplateEachClassFailsAloneAndTheJournalsStillPrint) {
+  reglagesOrdinaires();
+  impressionDepot("<imprimerAvecDepot>1</imprimerAvecDepot><depot><depotImpression>1</depotImpression></depot>"
+                  "<EtatLV></EtatLV><EtatJournalSoustraitance>journal.xml</EtatJournalSoustraitance>");
+  std::vector<int> const a = notes(10, expediteur(L"V0", 0));
+  std::vector<int> const b = notes(10, expediteur(L"V2", 2));
+  int const record = soustraitance(notes(1, expediteur(L"VS", 7)));
+
+  ASSERT_EQ(lance("12:00:00"), 0);
+
+  std::wstring const etats = zylwin::utf8VersWide(etats_.string()) + L"/";
+  // Classes 0 and 2; class 7 has no whole batch.
+  EXPECT_EQ(lignes(L"INFO 3 classe(s) différente(s) trouvée(s) pour le dépôt 1"), 1);
+  EXPECT_EQ(lignes(L"ERREUR Le fichier " + etats + L" n'existe pas : ?"), 2);
+  EXPECT_EQ(imprimees(a) + imprimees(b), 0);
+  EXPECT_EQ(pdfs(L"Journal").size(), 1u);
+  EXPECT_EQ(compte("SELECT count(*) FROM soustraitance WHERE dateimpression IS NOT NULL AND id = " +
+                   std::to_string(record)),
+            1);
+  EXPECT_TRUE(contient(journal(), L"INFO Fermeture de l'application "));
+}
+
+TEST_F(Passe, PickupLabelsForThePickupNotesOfSendersWhoAskForThem) {
+  reglagesOrdinaires();
+  reglages("<tailleLotImpression>1</tailleLotImpression><etiquettesEnlevement><impression>jamais"
+           "</impression></etiquettesEnlevement>");
+  int const demandeur = expediteur(L"EN1", 0, true);
+  std::vector<int> const enlevements = notes(2, demandeur, "Enlèvement", "Expéditeur", 2);
+  std::vector<int> const parLeDepot = notes(1, demandeur, "Enlèvement", "Dépôt", 1);
+  std::vector<int> const livraisons = notes(1, demandeur, "Messagerie", "Expéditeur", 1);
+  std::vector<int> const sansEtiquettes = notes(1, expediteur(L"EN2", 0, false), "Enlèvement", "Expéditeur", 1);
+  // One parcel printed already: with "jamais" it is left out.
+  int const dejaImprime = compte("SELECT min(id) FROM conteneur WHERE idlv = " + std::to_string(enlevements[0]));
+  execute("UPDATE conteneur SET dateimpression = now() WHERE id = " + std::to_string(dejaImprime));
+
+  ASSERT_EQ(lance("12:00:00"), 0);
+
+  std::vector<fs::path> const etiquettes = pdfs(L"Etiquettes");
+  ASSERT_EQ(etiquettes.size(), 1u);
+  std::vector<std::string> lus = decodePdf(etiquettes[0], 300);
+  std::sort(lus.begin(), lus.end());
+  std::string const colis = valeur(
+      "SELECT string_agg('CODE-128:' || numero, ',' ORDER BY numero) FROM conteneur WHERE idlv IN (" +
+      listeIds(enlevements) + ") AND id <> " + std::to_string(dejaImprime));
+  std::string lusJoints;
+  for (std::string const& l : lus) lusJoints += (lusJoints.empty() ? "" : ",") + l;
+  EXPECT_EQ(lusJoints, colis);
+  EXPECT_EQ(lignes(L"INFO 3 étiquette(s) d'enlèvement à imprimer"), 1);
+  EXPECT_EQ(lignes(L"INFO Impression des étiquettes d'enlèvement terminée."), 1);
+  // The notes are printed; the labels leave the parcels' dates alone.
+  EXPECT_EQ(imprimees(enlevements) + imprimees(parLeDepot) + imprimees(livraisons) + imprimees(sansEtiquettes), 5);
+  EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL"), 1);
+
+  // "toujours" prints again the labels of parcels printed before; without
+  // a template the line says why none is printed.
+  reglages("<tailleLotImpression>1</tailleLotImpression><etiquettesEnlevement><impression>toujours"
+           "</impression></etiquettesEnlevement>");
+  std::vector<int> const autre = notes(1, demandeur, "Enlèvement", "Expéditeur", 1);
+  execute("UPDATE conteneur SET dateimpression = now() WHERE idlv = " + std::to_string(autre[0]));
+  ASSERT_EQ(lance("12:00:00"), 0);
+  ASSERT_EQ(pdfs(L"Etiquettes").size(), 2u);
+  EXPECT_EQ(decodePdf(pdfs(L"Etiquettes")[1], 300),
+            std::vector<std::string>{"CODE-128:" + valeur("SELECT numero FROM conteneur WHERE idlv = " +
+                                                          std::to_string(autre[0]))});
+
+  impressionDepot("<imprimerAvecDepot>1</imprimerAvecDepot><depot><depotImpression>1</depotImpression></depot>"
+                  "<EtatLV>lv.xml</EtatLV><EtatEtiquetteEnlevement></EtatEtiquetteEnlevement>");
+  notes(1, demandeur, "Enlèvement", "Expéditeur", 1);
+  ASSERT_EQ(lance("12:00:00"), 0);
+  EXPECT_EQ(lignes(L"INFO Impossible d'imprimer d'éventuelles étiquettes d'enlèvement car aucun état n'est "
+                   L"spécifié."),
+            1);
+  EXPECT_EQ(pdfs(L"Etiquettes").size(), 2u);
+}
+
+TEST_F(Passe, AFailingSelectionEndsTheRunWithOneAndNoClosingLine) {
+  reglagesOrdinaires();
+  std::vector<int> const n = notes(10, expediteur(L"ERR", 0));
+  int const record = soustraitance(notes(1, expediteur(L"ERS", 0)));
+  execute("ALTER VIEW vuelv RENAME TO vuelv_ailleurs");
+
+  int const code = lance("12:00:00");
+  execute("ALTER VIEW vuelv_ailleurs RENAME TO vuelv");
+
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(contient(journal(), L"Fermeture de l'application"));
+  EXPECT_TRUE(contient(journal(), L"ERREUR "));
+  EXPECT_EQ(imprimees(n), 0);
+  EXPECT_TRUE(pdfs(L"Journal").empty());
+  EXPECT_EQ(compte("SELECT count(*) FROM soustraitance WHERE dateimpression IS NULL AND id = " +
+                   std::to_string(record)),
+            1);
+}
+
+}  // namespace
+}  // namespace zyl::test

@@ -1,0 +1,60 @@
+// frelis run as a process, offscreen: its exit codes after a complete run,
+// after a failure of the selection and with a settings file that does not
+// parse.
+#include <gtest/gtest.h>
+
+#include "FrelisDeTest.h"
+#include "zyl/test/Programme.h"
+
+namespace zyl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrelisProcessus : public AvecFrelis {
+ protected:
+  int lanceProcessus() {
+    std::string sorties;
+    int const code = zyl::test::execute(programme("frelis"), {racine_.chemin().string()}, travail_.chemin(), &sorties);
+    sorties_ = sorties;
+    return code;
+  }
+  DossierTemporaire travail_{"travail"};
+  std::string sorties_;
+};
+
+TEST_F(FrelisProcessus, ExitCodes) {
+  reglagesOrdinaires();
+  std::vector<int> const n = notes(10, expediteur(L"PRG", 2));
+
+  EXPECT_EQ(lanceProcessus(), 0) << sorties_;
+  EXPECT_TRUE(contient(journal(), L"INFO Fermeture de l'application " +
+                                      zylwin::utf8VersWide(programme("frelis").string())));
+  EXPECT_EQ(imprimees(n), 10);
+  EXPECT_EQ(pdfs(L"NotesClasse2").size(), 1u);
+
+  notes(10, expediteur(L"PRG2", 0));
+  execute("ALTER VIEW vuelv RENAME TO vuelv_ailleurs");
+  int const code = lanceProcessus();
+  execute("ALTER VIEW vuelv_ailleurs RENAME TO vuelv");
+  EXPECT_EQ(code, 1) << sorties_;
+  auto const lignes = journal();
+  EXPECT_EQ(compteLignes(lignes, L"INFO Fermeture de l'application " +
+                                     zylwin::utf8VersWide(programme("frelis").string())),
+            1);
+  EXPECT_EQ(compteLignes(lignes, L"INFO Chargement des paramètres"), 2);
+  EXPECT_TRUE(pdfs(L"Notes").empty());
+
+  // A settings file that does not parse: 1 before the log starts, and the
+  // file is left as it was.
+  fs::remove(racine_.chemin() / "logs" / "frelis.log");
+  std::string const illisible = "<frelis.xml><tailleLotImpression>10</taille";
+  racine_.ecrit("conf/frelis.xml", illisible);
+  EXPECT_EQ(lanceProcessus(), 1) << sorties_;
+  EXPECT_FALSE(contient(journal(), L"Chargement des paramètres"));
+  EXPECT_FALSE(contient(journal(), L"Fermeture de l'application"));
+  EXPECT_EQ(litFichier(racine_.chemin() / "conf" / "frelis.xml"), illisible);
+}
+
+}  // namespace
+}  // namespace zyl::test

@@ -1,0 +1,42 @@
+// What frelis prints: the closed notes waiting at its depot, grouped by the
+// class of their sender and printed in whole batches with a template chosen
+// per class, the pickup labels of those notes, and the journals of the
+// subcontracting records. Everything printed is then stamped as printed.
+//
+// Templates are report definitions of the folder "etats", printed over the
+// objects on the report's own printer (else the suite's default printer).
+// Template names from the settings must be plain names; a file is found as
+// a case-insensitive system would find it.
+#pragma once
+
+#include <string>
+
+#include "zyl/metier/ChargeListe.h"
+
+namespace frelis {
+
+// The notes waiting for printing (by print depot or by round, as
+// "imprimerAvecDepot" says), each class of senders in ascending order
+// through imprimeLvClasse. A failure of the selection or of the class query
+// passes out.
+void imprimeLv();
+// The notes of one class: outside a full-printing window only the whole
+// batches; the template "EtatLV" with "_<classe>" after its stem (class 0:
+// none), else "EtatLV" itself; printed, then stamped, then their pickup
+// labels. Any failure after the counting line ends this class only.
+void imprimeLvClasse(zyl::metier::ListeObjets const& notes, int classe);
+// The labels of the parcels of the pickup notes ("Enlèvement" created by
+// "Expéditeur") whose sender asks for them; parcels printed before only
+// when impressionEtiquettesToujours. The parcels are not stamped.
+void imprimeEtiquettesEnlevement(zyl::metier::ListeObjets const& notes);
+// One journal per subcontracting record not printed yet, in list order,
+// each over the record's notes (even none) and then stamped with them. A
+// failure passes out and leaves that record and the following ones.
+void imprimeJournalSoustraitance();
+
+// The path of a template of the folder "etats". A name that is not a plain
+// name throws zyl::except::ZYLException; a name that matches no file gives
+// its plain join, which the report then fails to open.
+std::wstring cheminEtat(std::wstring const& nom);
+
+}  // namespace frelis

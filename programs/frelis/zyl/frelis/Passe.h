@@ -1,0 +1,20 @@
+// The run of frelis: the frame's start-up (folders, "frelis.xml", the log
+// "frelis.log"), the settings, the database connection ("Frelis " and the
+// file version), then the notes (unless the time of day is in a pause
+// window) and the subcontracting journals (when "EtatJournalSoustraitance"
+// names a template), and the frame's shutdown.
+#pragma once
+
+#include <string>
+
+namespace frelis {
+
+// Runs once and gives the exit code: 0 after a complete run; 1 as soon as
+// anything outside the printing of one class of notes fails, without the
+// closing line and without releasing the connection nor the settings file.
+// A "frelis.xml" that cannot be parsed gives 1 before the log starts.
+// ligneCommande names the data root; cheminProgramme is the program's file
+// (empty: this process's own), whose folder holds the connectors.
+int lance(std::wstring const& ligneCommande, std::wstring const& cheminProgramme = {});
+
+}  // namespace frelis
