@@ -60,6 +60,10 @@ void Cadre::prepare() {
   int const niveau = from_wstring<int>(p->ReadValue(L"niveauLogMini"));
   // A negative size is no size: the log then keeps no limit, as for 0.
   log::init(fichierJournal(), static_cast<log::Niveau>(niveau), tailleMax > 0 ? static_cast<unsigned int>(tailleMax) : 0U);
+  // Reading the keys may already have made the logger (a missing key is
+  // logged) while it had no file: made again now, it checks and archives
+  // the file at its maximum size and writes its start line there.
+  log::libere();
   journal_ = true;
   chemins::log();
 }
@@ -103,6 +107,7 @@ void Cadre::assureJournal() noexcept {
   try {
     if (!chemins::get(L"logs").empty()) {
       log::init(fichierJournal(), log::Debug, 0);
+      log::libere();
       journal_ = true;
     }
   } catch (...) {

@@ -1,8 +1,11 @@
 // The shared frame of the unattended programs, through a window program
 // built on it and run as a process on a fresh database.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "zyl/test/Programme.h"
@@ -57,6 +60,32 @@ TEST_F(CadreFenetre, ARunLogsItsStartTheFolderTableAndItsClosing) {
   EXPECT_EQ(compteLignes(lignes, L"INFO Fermeture de l'application " + zylwin::utf8VersWide(essai().string())), 1);
   // No settings file: it is created empty at the end of the run.
   EXPECT_TRUE(std::filesystem::exists(racine.chemin() / "conf" / "essai.xml"));
+}
+
+TEST_F(CadreFenetre, TheLogFollowsItsSettingsFromItsFirstLine) {
+  DossierTemporaire const racine("racine");
+  zyl::test::ecritParams(racine, base().nom());
+  // No maximum size: 0, and reading the missing key is itself logged
+  // before the log has its file.
+  racine.ecrit("conf/essai.xml", "<essai.xml><niveauLogMini>1</niveauLogMini></essai.xml>");
+  racine.ecrit("logs/essai.log", "une ligne d'un passage précédent\r\n");
+  setenv("ZYL_ESSAI_FIN", "1", 1);
+
+  EXPECT_EQ(lance(racine), 0);
+
+  // The log past its maximum size was set aside, the new one starts with
+  // the logger's own line and keeps no DEBUG line.
+  std::vector<std::filesystem::path> archives;
+  for (auto const& e : std::filesystem::directory_iterator(racine.chemin() / "logs"))
+    if (e.path().filename() != "essai.log") archives.push_back(e.path());
+  ASSERT_EQ(archives.size(), 1U);
+  EXPECT_THAT(archives[0].filename().string(), ::testing::MatchesRegex("essai[0-9]{14}\\.log"));
+  auto const lignes = journal(racine);
+  ASSERT_GE(lignes.size(), 3U);
+  EXPECT_EQ(lignes[2].rfind(L"Loggueur démarré le ", 0), 0U);
+  EXPECT_FALSE(contient(lignes, L"une ligne"));
+  EXPECT_FALSE(contient(lignes, L"] DEBUG "));
+  EXPECT_EQ(compteLignes(lignes, L"INFO Initialisation du moteur de données..."), 1);
 }
 
 TEST_F(CadreFenetre, ASecondInstanceStopsBeforeAnyDatabaseWorkAndEndsWithOne) {
