@@ -108,8 +108,16 @@ void ToucheRelachee(int cle, Qt::KeyboardModifiers modificateurs) {
 
 void Tape(const std::wstring& texte) {
   for (wchar_t c : texte) {
-    if (c > 0xFF) throw std::logic_error("Tape : caractère hors Latin-1");
-    QTest::keyClick(fenetreClavier(), static_cast<char>(c));
+    if (c < 0x80) {
+      QTest::keyClick(fenetreClavier(), static_cast<char>(c));
+    } else if (c <= 0xFFFF) {
+      // No key of the test keyboard gives it (accents, "€"): the key event
+      // carries the character as its text, as an input method would.
+      QTest::sendKeyEvent(QTest::Click, fenetreClavier(), Qt::Key_unknown, QString(QChar(static_cast<char16_t>(c))),
+                          Qt::NoModifier);
+    } else {
+      throw std::logic_error("Tape : caractère hors du plan multilingue de base");
+    }
   }
   QCoreApplication::processEvents();
 }

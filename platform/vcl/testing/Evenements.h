@@ -29,7 +29,8 @@ void Molette(TControl* c, int x, int y, int delta);
 void Touche(int cle, Qt::KeyboardModifiers modificateurs = Qt::NoModifier);
 void ToucheEnfoncee(int cle, Qt::KeyboardModifiers modificateurs = Qt::NoModifier);
 void ToucheRelachee(int cle, Qt::KeyboardModifiers modificateurs = Qt::NoModifier);
-// Types the text (Latin-1 characters) on the focus widget.
+// Types the text on the focus widget: ASCII characters as their keys, other
+// characters of the basic plane as key events carrying them.
 void Tape(const std::wstring& texte);
 
 }  // namespace vcl::test
