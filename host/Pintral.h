@@ -1,0 +1,21 @@
+// The host program's run, from start-up to shut-down: the named folders,
+// the main parameter file, the single-instance check, the log, the opening
+// command, the splash while the default database connects and the modules
+// load, the main window and the message loop; then the closing line, the
+// default base disconnected and the registries released.
+//
+// Exit codes: 0 after a normal end; 1 when another host's window exists
+// (and "MultiInstances" is not "1") or when the start-up fails (the
+// parameter file, the database, a module's database), each failure shown
+// with its own message.
+#pragma once
+
+#include <string>
+
+namespace pintral {
+
+// `dossierProgramme`: the program file's folder; `ligneCommande`: the
+// arguments joined by blanks (the data root, empty for the default).
+int Entree(std::wstring const& dossierProgramme, std::wstring const& ligneCommande);
+
+}  // namespace pintral
