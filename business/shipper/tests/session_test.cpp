@@ -71,9 +71,10 @@ TEST_F(Session, AnAcceptedLoginIsJournaledWithTheVersionsOfTheFiles) {
   ASSERT_FALSE(bavrin.empty());
   std::string const chargeur = toUtf8(version(binaires + L"/modules/chargeur.so").fileVersion());
   ASSERT_FALSE(chargeur.empty());
-  // The host is not part of this build yet.
+  // The host's version is its program file's (empty while it is not built).
+  std::string const pintral = toUtf8(version(binaires + L"/pintral").fileVersion());
   EXPECT_EQ(valeur("SELECT versions FROM journalconnexion WHERE idexpediteur = " + std::to_string(demo())),
-            "chargeur : " + chargeur + " bavrin : " + bavrin + " Pintral : ");
+            "chargeur : " + chargeur + " bavrin : " + bavrin + " Pintral : " + pintral);
   EXPECT_FALSE(connexionOK(sgbd_, L"demo", L"faux"));
   EXPECT_EQ(valeur("SELECT count(*) FROM journalconnexion"), "1");
 }
