@@ -7,6 +7,7 @@
 #include "vcl/forms/Application.h"
 #include "vcl/graphics/Bitmap.h"
 #include "vcl/graphics/Canvas.h"
+#include "zyl/ihm/GereImpressions.h"
 #include "zyl/ihm/VarGlobales.h"
 #include "zyl/log.h"
 
@@ -145,6 +146,10 @@ void CadreFiche::DoClose(vcl::TCloseAction& action) {
   if (localModale_ && parent_ != nullptr) parent_->SetEnabled(true);
   if (!EstModale() && valide_ && rappel_) rappel_(this);
   action = vcl::caFree;
+}
+
+void CadreFiche::Imprime(boost::shared_ptr<etats::etat> etat, std::wstring const& imprimante) {
+  GereImpressions::Imprime(this, std::move(etat), imprimante);
 }
 
 bool CadreFiche::aBoutonAnnulation() const { return contientAnnulation(this); }

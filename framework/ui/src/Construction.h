@@ -12,6 +12,7 @@ class TWinControl;
 }  // namespace vcl
 
 class SButton;
+class SButtonGlyph;
 class SPanel;
 
 namespace zyl::ihm::construction {
@@ -22,5 +23,8 @@ SButton* bouton(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring c
 // A plain white panel without caption; `hauteur` 0 keeps its own.
 SPanel* panneauBlanc(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, vcl::TAlign align,
                      int hauteur);
+
+// The maximise glyph button of a title strip, left of its close glyph.
+SButtonGlyph* boutonMaximiser(vcl::TComponent* owner, SPanel* titre, SButtonGlyph* fermeture);
 
 }  // namespace zyl::ihm::construction

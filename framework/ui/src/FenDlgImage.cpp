@@ -20,21 +20,6 @@
 
 namespace {
 
-// The maximise glyph: a white window frame on the transparent colour.
-std::unique_ptr<vcl::TBitmap> glypheMaximiser() {
-  auto glyphe = std::make_unique<vcl::TBitmap>();
-  glyphe->SetSize(12, 10);
-  vcl::TCanvas* c = glyphe->Canvas();
-  c->Brush()->SetColor(16711935);
-  c->FillRect(vcl::TRect(0, 0, 12, 10));
-  c->Pen()->SetColor(vcl::clWhite);
-  c->Brush()->SetStyle(vcl::bsClear);
-  c->Rectangle(1, 1, 11, 9);
-  c->MoveTo(1, 2);
-  c->LineTo(11, 2);
-  return glyphe;
-}
-
 SButton* boutonOutil(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
                      std::wstring const& libelle, int largeur) {
   SButton* b = zyl::ihm::construction::bouton(owner, parent, nom, libelle, vcl::alLeft);
@@ -50,16 +35,7 @@ TFImage::TFImage() : TFZYLDialog(nullptr, L"FImage") {
   SetClientWidth(1000);
   SetClientHeight(740);
 
-  Maximiser = new SButtonGlyph(this);
-  Maximiser->SetName(L"Maximiser");
-  Maximiser->SetAlign(vcl::alRight);
-  Maximiser->SetCursor(vcl::crHandPoint);
-  Maximiser->SetTransparentColor(16711935);
-  Maximiser->SetAutoSize(true);
-  Maximiser->SetGlyph(glypheMaximiser().get());
-  Maximiser->SetParent(Titre);
-  // Left of the close glyph.
-  Maximiser->SetLeft(BnClose->Left() - Maximiser->Width());
+  Maximiser = zyl::ihm::construction::boutonMaximiser(this, Titre, BnClose);
   Maximiser->OnClick = vcl::TNotifyEvent(this, &TFImage::MaximiserClick);
 
   SPanel1 = zyl::ihm::construction::panneauBlanc(this, this, L"SPanel1", vcl::alTop, 30);

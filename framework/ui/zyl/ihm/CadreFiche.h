@@ -15,10 +15,16 @@
 
 #include <string>
 
+#include <boost/shared_ptr.hpp>
+
 #include "vcl/forms/Form.h"
 
 class SPanel;
 class SButtonGlyph;
+
+namespace zyl::etats {
+class etat;
+}
 
 namespace zyl::ihm {
 
@@ -38,6 +44,11 @@ class CadreFiche : public vcl::TForm {
   // The modal loop; the callback runs after it when its result is 1.
   int ShowModalWithEvent(vcl::TNotifyEvent rappel);
   int ShowModal() override;
+
+  // Prints the report on the named printer with the form as parent: a
+  // printer the machine does not know opens the print settings, another
+  // failure a message (GereImpressions::Imprime).
+  void Imprime(boost::shared_ptr<etats::etat> etat, std::wstring const& imprimante);
 
   void BnCloseClick(vcl::TObject* sender);
   void TitreMouseDown(vcl::TObject* sender, vcl::TMouseButton bouton, vcl::TShiftState etat, int x, int y);
