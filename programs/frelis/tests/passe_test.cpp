@@ -195,6 +195,32 @@ TEST_F(Passe, PickupLabelsForThePickupNotesOfSendersWhoAskForThem) {
   EXPECT_EQ(pdfs(L"Etiquettes").size(), 2u);
 }
 
+TEST_F(Passe, InRoundModeTheListedRoundsAndOnRequestTheNotesWithoutARound) {
+  reglagesOrdinaires();
+  int const exp = expediteur(L"TRN", 0);
+  std::vector<int> const surT1 = notes(2, exp);
+  std::vector<int> const surT2 = notes(2, exp);
+  std::vector<int> const sansTournee = notes(2, exp);
+  auto const tournee = [&](std::vector<int> const& ids, std::string const& nom) {
+    execute("INSERT INTO tourneestatique (nom, type) VALUES ('" + nom + "', 'Livraison') ON CONFLICT DO NOTHING");
+    execute("UPDATE lv SET idtournee = (SELECT min(id) FROM tourneestatique WHERE nom = '" + nom + "') WHERE id IN (" +
+            listeIds(ids) + ")");
+  };
+  tournee(surT1, "T1");
+  tournee(surT2, "T2");
+  impressionDepot("<imprimerAvecDepot>0</imprimerAvecDepot><tournee><a>T1</a></tournee><EtatLV>lv.xml</EtatLV>");
+  reglages("<tailleLotImpression>1</tailleLotImpression>");
+
+  ASSERT_EQ(lance("12:00:00"), 0);
+  EXPECT_EQ(presents(texte(L"Notes"), surT1), surT1);
+  EXPECT_EQ(imprimees(surT1) + imprimees(surT2) + imprimees(sansTournee), 2);
+
+  reglages("<tailleLotImpression>1</tailleLotImpression><imprimerVilleSansTournee>1</imprimerVilleSansTournee>");
+  ASSERT_EQ(lance("12:00:00"), 0);
+  EXPECT_EQ(imprimees(sansTournee), 2);
+  EXPECT_EQ(imprimees(surT2), 0);
+}
+
 TEST_F(Passe, AFailingSelectionEndsTheRunWithOneAndNoClosingLine) {
   reglagesOrdinaires();
   std::vector<int> const n = notes(10, expediteur(L"ERR", 0));

@@ -12,7 +12,9 @@ namespace frelis {
 // Runs once and gives the exit code: 0 after a complete run; 1 as soon as
 // anything outside the printing of one class of notes fails, without the
 // closing line and without releasing the connection nor the settings file.
-// A "frelis.xml" that cannot be parsed gives 1 before the log starts.
+// A "frelis.xml" that cannot be parsed gives 1 before the log starts. A
+// failure from outside the framework is logged at ERREUR once the log has
+// started; the framework's own have written their line already.
 // ligneCommande names the data root; cheminProgramme is the program's file
 // (empty: this process's own), whose folder holds the connectors.
 int lance(std::wstring const& ligneCommande, std::wstring const& cheminProgramme = {});
