@@ -164,6 +164,8 @@ TFCarnet::TFCarnet() : TFicheZYL(nullptr, L"FCarnet") {
   Nouveau->OnClick = vcl::TNotifyEvent(this, &TFCarnet::NouveauClick);
   Modifier->OnClick = vcl::TNotifyEvent(this, &TFCarnet::ModifierClick);
   Supprimer->OnClick = vcl::TNotifyEvent(this, &TFCarnet::SupprimerClick);
+  Exporter->OnClick = vcl::TNotifyEvent(this, &TFCarnet::ExporterClick);
+  Importer->OnClick = vcl::TNotifyEvent(this, &TFCarnet::ImporterClick);
 
   listeEtat = std::make_unique<zyl::ihm::MagicListEtat>(zyl::chemins::get(L"listes") + L"MagicUtilCarnet.xml",
                                                         Carnet->BorderColor());

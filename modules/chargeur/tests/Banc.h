@@ -28,6 +28,7 @@
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
 #include "zyl/test/Chargeur.h"
+#include "zyl/test/ImportCSV.h"
 #include "zyl/test/JournalDeTest.h"
 
 namespace zyl::test {
@@ -76,21 +77,17 @@ class AvecFichesChargeur : public AvecImport<Suite> {
     vcl::test::Traite();
     parent_.reset();
     vcl::test::Traite();
-    EXPECT_EQ(ihm::VarGlobales::NbFiches(), 0) << "every framework form is freed";
+    if (ihm::VarGlobales::NbFiches() != 0) {
+      std::string restantes;
+      for (int i = 0; i < vcl::Screen->FormCount(); ++i) restantes += toUtf8(vcl::Screen->Forms(i)->Name()) + " ";
+      ADD_FAILURE() << "forms left open: " << restantes;
+      // The next tests start clean all the same.
+      while (vcl::Screen->FormCount() > 0) delete vcl::Screen->Forms(0);
+    }
     bd::Bdd::reinitialisePourTest();
     AvecImport<Suite>::TearDown();
   }
 
-  // A city file of the "villes" folder, lines "postcode NAME" (their keys
-  // added as the suite's tool does).
-  static void ecritVilles(std::string const& pays, std::string const& paires) {
-    std::filesystem::path const dossier = toUtf8(chemins::get(L"villes"));
-    std::filesystem::create_directories(dossier);
-    std::filesystem::path const source = dossier / (pays + ".paires");
-    std::ofstream(source) << paires;
-    utils::ListeVilles::AjoutePhonex(toUtf16(source.string()), toUtf16((dossier / (pays + ".villes")).string()));
-    std::filesystem::remove(source);
-  }
   // Sets a key of "chargeur.xml" (section empty: a key of the root).
   static void regle(std::wstring const& section, std::wstring const& cle, std::wstring const& valeur) {
     params::param* p = params::Parametres::get(chemins::fichierConfiguration(L"chargeur.xml"));

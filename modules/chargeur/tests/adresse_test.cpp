@@ -22,7 +22,7 @@ class FenAdresseTest : public zyl::test::AvecFichesChargeur<FenAdresseTest> {
  protected:
   void SetUp() override {
     AvecFichesChargeur::SetUp();
-    ecritVilles("fr", "75001 PARIS\n75002 PARIS\n69002 LYON\n69007 LYON\n42000 ST-ETIENNE\n");
+    zyl::test::ecritVilles({"75001 PARIS", "75002 PARIS", "69002 LYON", "69007 LYON", "42000 ST-ETIENNE"});
   }
 
   // The form over the parent, on a new address of the demo sender or on a

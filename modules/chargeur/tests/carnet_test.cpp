@@ -15,7 +15,14 @@
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/chargeur/FenCarnet.h"
 #include "zyl/chargeur/FenTiers.h"
+#include "zyl/ihm/DialoguesChoix.h"
 #include "zyl/ihm/Listes.h"
+#include "zyl/params/chargeur.h"
+#include "zyl/test/ImportCSV.h"
+#include "zyl/test/LecturePython.h"
+#include "hurnet/checklistbox.h"
+#include "vcl/testing/Doubles.h"
+#include "zyltest/DossierTemporaire.h"
 
 namespace {
 
@@ -41,7 +48,7 @@ class FenCarnetTest : public zyl::test::AvecFichesChargeur<FenCarnetTest> {
     fs::create_directories(listes);
     fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/listes/MagicUtilCarnet.xml",
                   listes / "MagicUtilCarnet.xml", fs::copy_options::overwrite_existing);
-    ecritVilles("fr", "75001 PARIS\n69002 LYON\n");
+    zyl::test::ecritVilles({"75001 PARIS", "69002 LYON"});
   }
 
   static void ajoute(std::string const& reference, std::string const& raison, std::string const& cp,
@@ -230,6 +237,149 @@ TEST_F(FenCarnetTest, ModificationInterdite) {
   EXPECT_TRUE(f->Exporter->Enabled());
   f->Close();
   regle(L"carnet", L"modificationInterdite", L"0");
+}
+
+// ------------------------------------------------------------ CSV exchange
+
+TEST_F(FenCarnetTest, ExportDesLignesChoisiesAvecLesChampsChoisis) {
+  {
+    zyl::params::param* p = zyl::params::Parametres::get(zyl::params::chargeur::fichier());
+    p->StartSection(L"carnet");
+    p->StartSection(L"export");
+    p->AddValue(L"champs", L"ville,reference,inexistant,nomcomplet");
+  }
+  zyl::test::DossierTemporaire sortie("export");
+  fs::path const fichier = sortie.chemin() / "destinataires.csv";
+  TFCarnet* f = ouvre();
+  f->Tri->SetText(L"Référence");
+  auto const lignes = references(f);
+  ASSERT_GE(lignes.size(), 4u);
+  f->Carnet->SetChecked(0, true);
+  f->Carnet->SetChecked(3, true);
+  vcl::test::ChoixScriptes choix;
+  choix.Puis(zyl::toUtf16(fichier.string()));
+  clique(f->Exporter);
+  ASSERT_EQ(choix.Demandes().size(), 1u);
+  auto* champs = zyl::test::derniere<TFSelChaines>();
+  ASSERT_NE(champs, nullptr);
+  std::set<std::wstring> coches;
+  for (int i = 0; i < champs->Champs->GetItems()->Count(); ++i) {
+    if (champs->Champs->GetChecked(i)) coches.insert(champs->Champs->GetItems()->Strings(i));
+  }
+  EXPECT_EQ(coches, (std::set<std::wstring>{L"nomcomplet", L"reference", L"ville"}));
+  champs->validate();
+  vcl::test::Traite();
+  EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Export destinataire"), std::wstring(L"L'export est terminé.")));
+  auto const cellules = zyl::test::cellulesLuesParPython(fichier, 6);
+  ASSERT_EQ(cellules.size(), 3u);
+  EXPECT_EQ(cellules[0], (std::vector<std::wstring>{L"nomcomplet", L"reference", L"ville", L""}));
+  EXPECT_EQ(cellules[1][1], lignes[0]);
+  EXPECT_EQ(cellules[2][1], lignes[3]);
+  EXPECT_EQ(cellules[1][0], zyl::ObjetDe(f->Carnet->GetItems(), 0)->get(L"nomcomplet").Chaine());
+  EXPECT_EQ(zyl::test::litFichier(fichier).substr(0, 17), "FORMAT CSV ZYL3\r\n");
+  EXPECT_EQ(f->Carnet->SelectedCount(), 2) << "the selection stays";
+  f->Close();
+}
+
+TEST_F(FenCarnetTest, SansSelectionOnDemandeEtUnCarnetVideNEcritRien) {
+  zyl::test::DossierTemporaire sortie("export");
+  TFCarnet* f = ouvre();
+  vcl::test::ChoixScriptes choix;
+  clique(f->Exporter);
+  auto* q = zyl::test::derniere<TFQuestion>();
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->Titre->Caption(), L"Tout sélectionner ?");
+  EXPECT_EQ(q->LblMessage->Caption(), L"Aucune sélection. Doit-on exporter tous les destinataires ?");
+  clique(q->Non);
+  EXPECT_TRUE(choix.Demandes().empty());
+
+  // A book filtered down to nothing: a message, no chooser, no file.
+  f->Departement->SetText(L"00");
+  clique(f->Filtrer);
+  clique(f->Exporter);
+  clique(zyl::test::derniere<TFQuestion>()->Oui);
+  EXPECT_EQ(fermeMessage().second, L"Aucun destinataire à exporter.");
+  EXPECT_TRUE(choix.Demandes().empty());
+  f->Close();
+}
+
+TEST_F(FenCarnetTest, ImportAvecRejetsReimportablesApresCorrection) {
+  zyl::test::ecritVilles({"1000 BRUXELLES", "4000 LIEGE"}, "be.villes");
+  zyl::test::DossierTemporaire entree("import");
+  std::string octets = zyl::test::enTeteZYL3("", "reference;raisonsociale;codepostal;ville;pays;ligne1;");
+  for (char const* ligne : {"I1;Un;1000;BRUXELLES;be;1 rue a;", "I2;Société Générale;1000;NULLEPART;be;2 rue b;",
+                            "I3;Trois;4000;LIEGE;be;3 rue c;", "I4;Quatre;4000;AILLEURS;be;4 rue d;",
+                            "I5;Cinq;1000;BRUXELLES;be;5 rue e;"}) {
+    octets += std::string(ligne) + "\r\n";
+  }
+  fs::path const fichier = entree.ecrit("carnet.csv", octets);
+  TFCarnet* f = ouvre();
+  vcl::test::ChoixScriptes choix;
+  choix.Puis(zyl::toUtf16(fichier.string()));
+  clique(f->Importer);
+  auto* m = zyl::test::derniere<TFZYLMessage>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Titre->Caption(), L"Import");
+  EXPECT_EQ(m->LblMessage->Caption(), L"Importation de destinataires terminé (Réussite(s) : 3, échec(s) : 2)");
+  std::size_t const avant = references(f).size();
+  m->validate();
+  vcl::test::Traite();
+  EXPECT_EQ(references(f).size(), avant + 3) << "the summary reloads the book";
+  EXPECT_TRUE(journal.contient(L"INFO Début d'importation du fichier " + zyl::toUtf16(fichier.string())));
+
+  fs::path const echecs = entree.chemin() / "carnet_echecs.csv";
+  std::string const rejets = zyl::test::litFichier(echecs);
+  EXPECT_EQ(rejets.substr(0, 17), "FORMAT CSV ZYL3\r\n");
+  // Each row as the reader holds it: its cells, the empty one after the
+  // last separator included, each followed by ";".
+  EXPECT_NE(rejets.find("\r\n\r\nI2;Soci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale;1000;NULLEPART;be;2 rue b;;\r\n"
+                        "I4;Quatre;4000;AILLEURS;be;4 rue d;;\r\n"),
+            std::string::npos)
+      << rejets;
+  EXPECT_EQ(rejets.find("\n\n"), std::string::npos) << "every line ends with CR LF";
+  // The column line, the empty line, then the rows.
+  auto const cellules = zyl::test::cellulesLuesParPython(echecs, 6);
+  ASSERT_EQ(cellules.size(), 4u);
+  EXPECT_TRUE(cellules[1].empty());
+  EXPECT_EQ(cellules[2][1], L"Société Générale");
+
+  // Put right, the rejected rows import again, "é" intact.
+  std::string corrige = rejets;
+  for (auto const& [faux, juste] : {std::pair{"NULLEPART", "BRUXELLES"}, std::pair{"AILLEURS", "LIEGE"}}) {
+    corrige.replace(corrige.find(faux), std::string(faux).size(), juste);
+  }
+  fs::path const refait = entree.ecrit("refait.csv", corrige);
+  choix.Puis(zyl::toUtf16(refait.string()));
+  clique(f->Importer);
+  EXPECT_EQ(fermeMessage().second, L"Importation de destinataires terminé (Réussite(s) : 2, échec(s) : 0)");
+  EXPECT_EQ(valeur("SELECT e.raisonsociale FROM entreprise e JOIN tiers t ON t.id = e.idcontact "
+                   "WHERE t.reference = 'I2'"),
+            "Société Générale");
+  EXPECT_EQ(zyl::test::litFichier(entree.chemin() / "refait_echecs.csv").find("I2"), std::string::npos);
+  f->Close();
+}
+
+TEST_F(FenCarnetTest, UnFichierQuiNEstPasAuFormatNImporteRien) {
+  zyl::test::DossierTemporaire entree("import");
+  fs::path const fichier = entree.ecrit("texte.csv", "ceci n'est pas un fichier ZYL3\r\n");
+  fs::path const manquante = entree.ecrit("manque.csv", zyl::test::enTeteZYL3("", "reference;raisonsociale;ville;") +
+                                                            "R;X;PARIS;\r\n");
+  TFCarnet* f = ouvre();
+  vcl::test::ChoixScriptes choix;
+  choix.Puis(zyl::toUtf16(fichier.string())).Puis(zyl::toUtf16(manquante.string()));
+  clique(f->Importer);
+  // The reader's error, then the summary.
+  auto const resume = fermeMessage();
+  EXPECT_EQ(resume.second, L"Importation de destinataires terminé (Réussite(s) : 0, échec(s) : 0)");
+  EXPECT_EQ(fermeMessage().first, L"Mauvais format de données");
+  EXPECT_FALSE(fs::exists(entree.chemin() / "texte_echecs.csv"));
+
+  clique(f->Importer);
+  EXPECT_EQ(fermeMessage().second, L"Importation de destinataires terminé (Réussite(s) : 0, échec(s) : 0)");
+  EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Erreur à l'importation"),
+                                          std::wstring(L"Le champs obligatoire codepostal n'est pas présent")));
+  EXPECT_EQ(zyl::test::litFichier(entree.chemin() / "manque_echecs.csv").find("R;X"), std::string::npos);
+  f->Close();
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class FenTiersTest : public zyl::test::AvecFichesChargeur<FenTiersTest> {
  protected:
   void SetUp() override {
     AvecFichesChargeur::SetUp();
-    ecritVilles("fr", "75001 PARIS\n69002 LYON\n");
+    zyl::test::ecritVilles({"75001 PARIS", "69002 LYON"});
   }
 
   TFTiers* ouvre(boost::shared_ptr<zyl::bavrin::destinataire> const& d, std::wstring const& reference = L"") {

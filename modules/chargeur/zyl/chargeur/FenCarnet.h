@@ -58,6 +58,8 @@ class TFCarnet : public TFicheZYL {
   void NouveauClick(vcl::TObject* sender);
   void ModifierClick(vcl::TObject* sender);
   void SupprimerClick(vcl::TObject* sender);
+  void ExporterClick(vcl::TObject* sender);
+  void ImporterClick(vcl::TObject* sender);
 
   std::unique_ptr<zyl::ihm::MagicListEtat> listeEtat;
   bool triDecroissant = false;
@@ -92,4 +94,12 @@ class TFCarnet : public TFicheZYL {
   void SupprimeSelection(vcl::TObject* sender);
   void Cherche(std::wstring const& champ, std::wstring const& libelle);
   void ChercheTexte(std::wstring const& texte);
+  // The CSV exchange.
+  void ExporteTout(vcl::TObject* sender);
+  void ChoisitFichierExport();
+  void ChoisitChampsExport(std::wstring const& chemin);
+  // The fields offered ticked: "carnet"/"export"/"champs", cut at ",".
+  std::set<std::wstring> champsExport() const;
+  void Exporte(std::set<std::wstring> const& champs, zyl::ObjetsMetier const& objets, std::wstring const& chemin);
+  void Importe(std::wstring const& chemin);
 };

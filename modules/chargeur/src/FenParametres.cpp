@@ -1,0 +1,367 @@
+#include "zyl/chargeur/FenParametres.h"
+
+#include <cmath>
+
+#include "Construction.h"
+#include "Garde.h"
+#include "hurnet/button.h"
+#include "hurnet/checkbox.h"
+#include "hurnet/combobox.h"
+#include "hurnet/edit.h"
+#include "hurnet/label.h"
+#include "hurnet/panel.h"
+#include "hurnet/radiobutton.h"
+#include "hurnet/spinedit.h"
+#include "vcl/graphics/Printer.h"
+#include "vcl/system/Strings.h"
+#include "zyl/bavrin/session.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/chemins.h"
+#include "zyl/dossier.h"
+#include "zyl/fileutils.h"
+#include "zyl/ihm/Choisis.h"
+#include "zyl/params/chargeur.h"
+#include "zyl/params/fabrique.h"
+#include "zyl/params/param.h"
+#include "zyl/params/parametres.h"
+
+namespace cons = zyl::chargeur::construction;
+namespace ch = zyl::params::chargeur;
+
+namespace {
+
+constexpr vcl::TColor kBleuRubrique = 8404992;
+
+SLabel* rubriqueParametres(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
+                           std::wstring const& texte) {
+  auto* l = cons::titreSection(owner, parent, nom, texte);
+  l->SetFontSize(10);
+  l->SetFontStyles({});
+  l->SetFontColor(kBleuRubrique);
+  return l;
+}
+
+template <class T>
+T* caseOuBouton(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
+                std::wstring const& texte) {
+  auto* c = new T(owner);
+  c->SetName(nom);
+  c->SetCaption(texte);
+  c->SetParentFont(false);
+  c->SetFontName(L"Tahoma");
+  c->SetFontSize(8);
+  c->SetHeight(20);
+  c->SetAlignWithMargins(true);
+  c->Margins()->SetBounds(24, 2, 10, 2);
+  c->SetAlign(vcl::alTop);
+  c->SetParent(parent);
+  return c;
+}
+
+// A template's file, when its name is a plain name of the reports folder.
+std::wstring cheminModele(std::wstring const& nom) {
+  if (nom.empty() || nom == L"." || nom == L".." || nom.find_first_of(L"/\\") != std::wstring::npos) return {};
+  return zyl::chemins::get(L"etats") + nom;
+}
+
+// The group of controls for a template and its printer.
+void ligneModele(vcl::TComponent* owner, vcl::TWinControl* colonne, std::wstring const& rubrique,
+                 std::wstring const& suffixe, SComboBox*& etat, SComboBox*& imprimante) {
+  if (!rubrique.empty()) rubriqueParametres(owner, colonne, L"Lbl" + suffixe, rubrique);
+  etat = cons::liste(owner, colonne, L"etat" + suffixe, L"État :");
+  imprimante = cons::liste(owner, colonne, L"imprimante" + suffixe, L"Imprimante :");
+}
+
+// A panel of the DISPOR part: a caption, an edit and a "..." button.
+SPanel* ligneDispor(vcl::TComponent* owner, vcl::TWinControl* colonne, std::wstring const& nom,
+                    std::wstring const& legende, SEdit*& edit, SButton*& bouton, std::wstring const& nomEdit,
+                    std::wstring const& nomBouton) {
+  auto* p = cons::panneau(owner, colonne, nom, vcl::alTop, 27);
+  bouton = cons::bouton(owner, p, nomBouton, L"...", vcl::alRight);
+  bouton->SetWidth(27);
+  bouton->Margins()->SetBounds(3, 3, cons::kMargeDroite, 3);
+  edit = cons::edition(owner, p, nomEdit, legende);
+  edit->SetMaxLength(65535);
+  edit->Margins()->SetBounds(cons::kMargeLegende, 3, 3, 3);
+  edit->SetAlign(vcl::alClient);
+  return p;
+}
+
+}  // namespace
+
+TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
+  SetClientWidth(1000);
+  Titre->SetCaption(L"Paramètres");
+  auto* corps = cons::panneau(this, this, L"pnlCorps", vcl::alTop, 0);
+  auto* gauche = cons::panneau(this, corps, L"pnlGauche", vcl::alLeft, 0);
+  gauche->SetWidth(497);
+  auto* droite = cons::panneau(this, corps, L"pnlDroite", vcl::alRight, 0);
+  droite->SetWidth(497);
+
+  rubriqueParametres(this, gauche, L"LblConnexion", L"Connexion");
+  login = cons::edition(this, gauche, L"login", L"Login :");
+  password = cons::edition(this, gauche, L"password", L"Mot de passe :");
+  password->SetPasswordChar(L'*');
+  rubriqueParametres(this, gauche, L"LblMarchandises", L"Marchandises");
+  MarchandiseDefaut = cons::edition(this, gauche, L"MarchandiseDefaut", L"Valeur par défaut :");
+  MarchandiseAutoComplete = caseOuBouton<SCheckBox>(this, gauche, L"MarchandiseAutoComplete", L"Autocomplété");
+  rubriqueParametres(this, gauche, L"LblReferences", L"Références");
+  ReferencePresent = caseOuBouton<SCheckBox>(this, gauche, L"ReferencePresent", L"Présent");
+  ReferenceObligatoire = caseOuBouton<SCheckBox>(this, gauche, L"ReferenceObligatoire", L"Obligatoire");
+  rubriqueParametres(this, gauche, L"LblSaisiePoids", L"Saisie des poids");
+  auto* groupeSaisie = cons::panneau(this, gauche, L"pnlSaisiePoids", vcl::alTop, 48);
+  Unitaire = caseOuBouton<SRadioButton>(this, groupeSaisie, L"Unitaire", L"Unitaire");
+  Total = caseOuBouton<SRadioButton>(this, groupeSaisie, L"Total", L"Total");
+  rubriqueParametres(this, gauche, L"LblChoixSaisiePoids", L"Choix pour la saisie des poids");
+  auto* groupeChoix = cons::panneau(this, gauche, L"pnlChoixSaisiePoids", vcl::alTop, 48);
+  ChoixSaisiePoidsOui = caseOuBouton<SRadioButton>(this, groupeChoix, L"ChoixSaisiePoidsOui", L"Oui");
+  ChoixSaisiePoidsNon = caseOuBouton<SRadioButton>(this, groupeChoix, L"ChoixSaisiePoidsNon", L"Non");
+  rubriqueParametres(this, gauche, L"LblPoidsDefaut", L"Poids par défaut");
+  auto* pnlPoids = cons::panneau(this, gauche, L"pnlPoids", vcl::alTop, 27);
+  PoidsDefaut = new SSpinEdit(this);
+  PoidsDefaut->SetName(L"PoidsDefaut");
+  PoidsDefaut->SetParentFont(false);
+  PoidsDefaut->SetFontName(L"Tahoma");
+  PoidsDefaut->SetFontSize(8);
+  PoidsDefaut->SetBounds(cons::kMargeLegende, 3, 120, 21);
+  PoidsDefaut->SetParent(pnlPoids);
+  PoidsDefaut->SetMin(0);
+  PoidsDefaut->SetMax(9999);
+  PoidsDefaut->SetStep(1);
+  auto* lblPoids = new SLabel(this);
+  lblPoids->SetName(L"LblPoids");
+  lblPoids->SetCaption(L"Poids :");
+  lblPoids->SetAutoSize(true);
+  lblPoids->SetParent(pnlPoids);
+  lblPoids->SetBuddyPos(bpLeft);
+  lblPoids->SetBuddySpacing(8);
+  lblPoids->SetBuddy(PoidsDefaut);
+  rubriqueParametres(this, gauche, L"LblOperateurs", L"Opérateurs");
+  OperateurPresent = caseOuBouton<SCheckBox>(this, gauche, L"OperateurPresent", L"Présent");
+  OperateurAutoComplete = caseOuBouton<SCheckBox>(this, gauche, L"OperateurAutoComplete", L"Autocomplété");
+  OperateurObligatoire = caseOuBouton<SCheckBox>(this, gauche, L"OperateurObligatoire", L"Obligatoire");
+
+  ligneModele(this, droite, L"Impression des étiquettes", L"Etiquette", etatEtiquette, imprimanteEtiquette);
+  ligneModele(this, droite, L"Impression des lettres de voiture", L"LV", etatLV, imprimanteLV);
+  impressionJournalEnPlus = caseOuBouton<SCheckBox>(this, droite, L"impressionJournalEnPlus",
+                                                    L"Imprimer un journal en plus des lettres de voiture");
+  ligneModele(this, droite, L"Impression des journaux", L"Journal", etatJournal, imprimanteJournal);
+  ligneModele(this, droite, L"Impression du document de contrôle des ramasses", L"ControleRamasse",
+              etatControleRamasse, imprimanteControleRamasse);
+  ImpressionDemandeEnlevement = caseOuBouton<SCheckBox>(this, droite, L"ImpressionDemandeEnlevement",
+                                                        L"Impression d'un document de demande d'enlèvement");
+  ligneModele(this, droite, L"", L"DemandeEnlevement", etatDemandeEnlevement, imprimanteDemandeEnlevement);
+  GenerationDispor = caseOuBouton<SCheckBox>(this, droite, L"GenerationDispor",
+                                             L"Génération d'un fichier dispor à la clôture");
+  for (SCheckBox* titre : {ImpressionDemandeEnlevement, GenerationDispor}) {
+    titre->SetFontSize(10);
+    titre->SetFontColor(kBleuRubrique);
+    titre->Margins()->SetBounds(12, 6, 10, 2);
+  }
+  pnlDossierDispor = ligneDispor(this, droite, L"pnlDossierDispor", L"Dossier :", DossierDispor,
+                                 ParcourirDossierDispor, L"DossierDispor", L"ParcourirDossierDispor");
+  pnlScriptDispor = ligneDispor(this, droite, L"pnlScriptDispor", L"Script :", ScriptDispor, ParcourirScriptDispor,
+                                L"ScriptDispor", L"ParcourirScriptDispor");
+
+  pnlBoutons = cons::panneau(this, this, L"pnlBoutons", vcl::alTop, 30);
+  pnlBoutons->SetAlignWithMargins(true);
+  pnlBoutons->Margins()->SetBounds(0, 6, cons::kMargeDroite, 3);
+  Annuler = cons::bouton(this, pnlBoutons, L"Annuler", L"Annuler", vcl::alRight);
+  Valider = cons::bouton(this, pnlBoutons, L"Valider", L"Valider", vcl::alRight);
+  Valider->SetTabOrder(0);
+
+  for (SEdit* e : {login, password, MarchandiseDefaut}) e->SetMaxLength(65535);
+  int const hauteur = std::max(cons::hauteurContenu(gauche), cons::hauteurContenu(droite));
+  corps->SetHeight(hauteur);
+
+  Valider->OnClick = vcl::TNotifyEvent(this, &TFParametres::ValiderClick);
+  Annuler->OnClick = vcl::TNotifyEvent(this, &TFParametres::AnnulerClick);
+  OperateurPresent->OnClick = vcl::TNotifyEvent(this, &TFParametres::OperateurPresentClick);
+  OperateurAutoComplete->OnClick = vcl::TNotifyEvent(this, &TFParametres::OperateurAutoCompleteClick);
+  OperateurObligatoire->OnClick = vcl::TNotifyEvent(this, &TFParametres::OperateurObligatoireClick);
+  ReferencePresent->OnClick = vcl::TNotifyEvent(this, &TFParametres::ReferencePresentClick);
+  ReferenceObligatoire->OnClick = vcl::TNotifyEvent(this, &TFParametres::ReferenceObligatoireClick);
+  GenerationDispor->OnClick = vcl::TNotifyEvent(this, &TFParametres::GenerationDisporClick);
+  ParcourirDossierDispor->OnClick = vcl::TNotifyEvent(this, &TFParametres::ParcourirDossierDisporClick);
+  ParcourirScriptDispor->OnClick = vcl::TNotifyEvent(this, &TFParametres::ParcourirScriptDisporClick);
+  etatEtiquette->OnChange = vcl::TNotifyEvent(this, &TFParametres::etatEtiquetteChange);
+  etatLV->OnChange = vcl::TNotifyEvent(this, &TFParametres::etatLVChange);
+  etatJournal->OnChange = vcl::TNotifyEvent(this, &TFParametres::etatJournalChange);
+  etatControleRamasse->OnChange = vcl::TNotifyEvent(this, &TFParametres::etatControleRamasseChange);
+  etatDemandeEnlevement->OnChange = vcl::TNotifyEvent(this, &TFParametres::etatDemandeEnlevementChange);
+
+  // The opening: every control from the settings, in the file's order.
+  login->SetText(ch::login());
+  password->SetText(ch::motDePasse());
+  OperateurPresent->SetChecked(ch::operateurPresent());
+  OperateurAutoComplete->SetChecked(ch::operateurAutocomplete());
+  MarchandiseAutoComplete->SetChecked(ch::marchandiseAutocomplete());
+  OperateurObligatoire->SetChecked(ch::operateurObligatoire());
+  ReferencePresent->SetChecked(ch::referencePresent());
+  ReferenceObligatoire->SetChecked(ch::referenceObligatoire());
+  MarchandiseDefaut->SetText(ch::marchandiseDefaut());
+  PoidsDefaut->SetValue(ch::poidsDefaut() / 1000.0);
+
+  zyl::utils::Dossier etats(zyl::chemins::get(L"etats"));
+  for (auto const& type : zyl::params::Fabrique::ListeTypes()) etats.liste(L"*." + type, 0);
+  for (int i = 0; i < etats.nbrFichiers(); ++i) etatEtiquette->GetItems()->Add(etats.fichier(i)->nomFichier());
+  for (SComboBox* c : {etatLV, etatJournal, etatControleRamasse, etatDemandeEnlevement}) {
+    c->GetItems()->Assign(etatEtiquette->GetItems());
+  }
+  for (SComboBox* c : {imprimanteEtiquette, imprimanteLV, imprimanteJournal, imprimanteControleRamasse,
+                       imprimanteDemandeEnlevement}) {
+    c->GetItems()->AddStrings(vcl::Printer()->Printers());
+  }
+  etatEtiquette->SetText(ch::etatEtiquette());
+  etatLV->SetText(ch::etatLv());
+  etatJournal->SetText(ch::etatJournal());
+  etatControleRamasse->SetText(ch::etatControleRamasse());
+  etatDemandeEnlevement->SetText(ch::etatDemandeEnlevement());
+
+  (ch::poidsSaisieTotal() ? Total : Unitaire)->SetChecked(true);
+  (ch::poidsChoixSaisie() ? ChoixSaisiePoidsOui : ChoixSaisiePoidsNon)->SetChecked(true);
+  ImpressionDemandeEnlevement->SetChecked(ch::impressionDemandeEnlevement());
+  GenerationDispor->SetChecked(ch::disporGenerationCloture());
+  pnlDossierDispor->SetEnabled(GenerationDispor->Checked());
+  pnlScriptDispor->SetEnabled(GenerationDispor->Checked());
+  DossierDispor->SetText(ch::disporDossier());
+  ScriptDispor->SetText(ch::disporScript());
+  impressionJournalEnPlus->SetChecked(ch::impressionJournalEnPlus());
+  SetClientHeight(cons::hauteurContenu(this));
+}
+
+TFParametres::~TFParametres() = default;
+
+void TFParametres::chercheImprimante(SComboBox* etat, SComboBox* imprimante) {
+  std::wstring const chemin = cheminModele(etat->Text());
+  if (chemin.empty() || !zyl::FileUtils::TesteAccesFichier(chemin)) {
+    imprimante->Clear();
+    return;
+  }
+  zyl::chargeur::garde(this, [&] {
+    zyl::params::param* p = zyl::params::Parametres::get(chemin);
+    p->StartSection(L"Parametres");
+    std::wstring const nom = p->ReadValue(L"Imprimante");
+    p->EndSection();
+    imprimante->SetText(nom);
+  });
+}
+
+void TFParametres::etatEtiquetteChange(vcl::TObject*) { chercheImprimante(etatEtiquette, imprimanteEtiquette); }
+void TFParametres::etatLVChange(vcl::TObject*) { chercheImprimante(etatLV, imprimanteLV); }
+void TFParametres::etatJournalChange(vcl::TObject*) { chercheImprimante(etatJournal, imprimanteJournal); }
+void TFParametres::etatControleRamasseChange(vcl::TObject*) {
+  chercheImprimante(etatControleRamasse, imprimanteControleRamasse);
+}
+void TFParametres::etatDemandeEnlevementChange(vcl::TObject*) {
+  chercheImprimante(etatDemandeEnlevement, imprimanteDemandeEnlevement);
+}
+
+void TFParametres::OperateurPresentClick(vcl::TObject*) {
+  if (OperateurPresent->Checked()) return;
+  OperateurAutoComplete->SetChecked(false);
+  OperateurObligatoire->SetChecked(false);
+}
+
+void TFParametres::OperateurAutoCompleteClick(vcl::TObject*) {
+  if (OperateurAutoComplete->Checked()) OperateurPresent->SetChecked(true);
+}
+
+void TFParametres::OperateurObligatoireClick(vcl::TObject*) {
+  if (OperateurObligatoire->Checked()) OperateurPresent->SetChecked(true);
+}
+
+void TFParametres::ReferencePresentClick(vcl::TObject*) {
+  if (!ReferencePresent->Checked()) ReferenceObligatoire->SetChecked(false);
+}
+
+void TFParametres::ReferenceObligatoireClick(vcl::TObject*) {
+  if (ReferenceObligatoire->Checked()) ReferencePresent->SetChecked(true);
+}
+
+void TFParametres::GenerationDisporClick(vcl::TObject*) {
+  pnlDossierDispor->SetEnabled(GenerationDispor->Checked());
+  pnlScriptDispor->SetEnabled(GenerationDispor->Checked());
+}
+
+void TFParametres::ParcourirDossierDisporClick(vcl::TObject*) {
+  zyl::ihm::ChoisisDossier::choixDossier(this, L"Choix du dossier de génération de dispor",
+                                         zyl::ihm::RappelChemin(this, &TFParametres::DossierDisporChoisi),
+                                         DossierDispor->Text());
+}
+
+void TFParametres::ParcourirScriptDisporClick(vcl::TObject*) {
+  zyl::ihm::ChoisisFichier(this, L"Choix du script à lancer après la génération du dispor", zyl::ihm::Ouverture,
+                           {{L"Fichier bat", L"*.bat"}, {L"Tout fichier", L"*.*"}},
+                           zyl::ihm::RappelChemin(this, &TFParametres::ScriptDisporChoisi), L"",
+                           zyl::chemins::get(L"scripts"), 0);
+}
+
+void TFParametres::DossierDisporChoisi(std::wstring const& chemin) { DossierDispor->SetText(chemin); }
+void TFParametres::ScriptDisporChoisi(std::wstring const& chemin) { ScriptDispor->SetText(chemin); }
+
+void TFParametres::ValiderClick(vcl::TObject*) {
+  if (zyl::chargeur::garde(this, [this] { enregistre(); })) validate();
+}
+
+void TFParametres::enregistre() {
+  if (!zyl::bavrin::connexionOK(zyl::bd::Bdd::BD(), login->Text(), password->Text())) {
+    throw zyl::except::ZYLException(L"Erreur de connexion", L"Le login ou le mot de passe sont incorrects.", L"");
+  }
+  // Each template must be a file of the reports folder: nothing is written
+  // (and no template created) before all five are.
+  std::pair<SComboBox*, SComboBox*> const modeles[] = {{etatLV, imprimanteLV},
+                                                      {etatEtiquette, imprimanteEtiquette},
+                                                      {etatJournal, imprimanteJournal},
+                                                      {etatControleRamasse, imprimanteControleRamasse},
+                                                      {etatDemandeEnlevement, imprimanteDemandeEnlevement}};
+  for (auto const& [etat, imprimante] : modeles) {
+    std::wstring const chemin = cheminModele(etat->Text());
+    if (chemin.empty() || !zyl::FileUtils::TesteAccesFichier(chemin)) {
+      throw zyl::except::ZYLException(
+          L"Erreur", L"Le modèle " + etat->Text() + L" n'existe pas dans le dossier des états.", L"");
+    }
+  }
+  double kilos = 0;
+  try {
+    kilos = PoidsDefaut->GetValue();
+  } catch (...) {
+    throw zyl::except::ZYLException(L"Erreur", L"Le poids par défaut n'est pas un nombre.", L"");
+  }
+  // Kilograms to grams: the product rounded to the millionth first, so
+  // that 1.005 kg stays 1005 g, then truncated.
+  int const grammes = static_cast<int>(std::trunc(std::round(kilos * 1000.0 * 1e6) / 1e6));
+
+  ch::setLogin(login->Text());
+  ch::setMotDePasse(password->Text());
+  ch::setOperateurPresent(OperateurPresent->Checked());
+  ch::setOperateurAutocomplete(OperateurAutoComplete->Checked());
+  ch::setOperateurObligatoire(OperateurObligatoire->Checked());
+  ch::setReferencePresent(ReferencePresent->Checked());
+  ch::setReferenceObligatoire(ReferenceObligatoire->Checked());
+  ch::setMarchandiseDefaut(MarchandiseDefaut->Text());
+  ch::setMarchandiseAutocomplete(MarchandiseAutoComplete->Checked());
+  ch::setPoidsDefaut(grammes);
+  ch::setEtatEtiquette(etatEtiquette->Text());
+  ch::setEtatLv(etatLV->Text());
+  ch::setEtatJournal(etatJournal->Text());
+  ch::setEtatControleRamasse(etatControleRamasse->Text());
+  ch::setEtatDemandeEnlevement(etatDemandeEnlevement->Text());
+  ch::setImpressionDemandeEnlevement(ImpressionDemandeEnlevement->Checked());
+
+  for (auto const& [etat, imprimante] : modeles) {
+    zyl::params::param* p = zyl::params::Parametres::get(cheminModele(etat->Text()));
+    p->StartSection(L"Parametres");
+    p->AddValue(L"Imprimante", imprimante->Text());
+    p->EndSection();
+  }
+
+  ch::setPoidsSaisieTotal(!Unitaire->Checked());
+  ch::setPoidsChoixSaisie(ChoixSaisiePoidsOui->Checked());
+  ch::setDisporGenerationCloture(GenerationDispor->Checked());
+  ch::setDisporDossier(DossierDispor->Text());
+  ch::setDisporScript(ScriptDispor->Text());
+  ch::setImpressionJournalEnPlus(impressionJournalEnPlus->Checked());
+}
+
+void TFParametres::AnnulerClick(vcl::TObject*) { cancel(); }

@@ -1,0 +1,151 @@
+// The sender's profile over the test database: its contact data written by
+// Valider exactly as typed, its addresses (the default one first and never
+// deleted from here, the default changed at once) and its proposal lists.
+#include "Banc.h"
+#include "hurnet/button.h"
+#include "hurnet/checkbox.h"
+#include "hurnet/combobox.h"
+#include "hurnet/edit.h"
+#include "hurnet/lightclickablelabel.h"
+#include "hurnet/listbox.h"
+#include "vcl/system/Strings.h"
+#include "zyl/chargeur/FenAdresse.h"
+#include "zyl/chargeur/FenProfil.h"
+#include "zyl/ihm/FenDlgPropositionsIHM.h"
+
+namespace {
+
+class FenProfilTest : public zyl::test::AvecFichesChargeur<FenProfilTest> {
+ protected:
+  void SetUp() override {
+    AvecFichesChargeur::SetUp();
+    zyl::test::ecritVilles({"69007 LYON"});
+  }
+  TFProfil* ouvre() {
+    auto* f = new TFProfil();
+    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent::Of([this](vcl::TObject*) { ++valides; }));
+    vcl::test::Traite();
+    return f;
+  }
+  static std::vector<std::wstring> items(SListBox const* l) {
+    std::vector<std::wstring> v;
+    for (int i = 0; i < l->GetItems()->Count(); ++i) v.push_back(l->GetItems()->Strings(i));
+    return v;
+  }
+  static std::string libelles(std::string const& table) {
+    return valeur("SELECT coalesce(string_agg(libelle, ',' ORDER BY libelle), '') FROM " + table +
+                  " WHERE idexpediteur = (SELECT idtiers FROM expediteur WHERE login = 'demo')");
+  }
+
+  int valides = 0;
+};
+
+TEST_F(FenProfilTest, CoordonneesEcritesTellesQueSaisies) {
+  TFProfil* f = ouvre();
+  EXPECT_EQ(f->Titre->Caption(), L"Profil");
+  EXPECT_EQ(f->NomComplet->Text(), L"Démo Expéditions");
+  EXPECT_EQ(f->TelFixe->Text(), L"0472000001");
+  EXPECT_EQ(f->TelPort->Text(), L"0600000001");
+  EXPECT_EQ(f->Mail->Text(), L"contact@demo-expeditions.example");
+  EXPECT_FALSE(f->TagAdresse->Checked());
+  png(f, "chargeur_profil.png");
+
+  f->NomComplet->SetText(L"");
+  clique(f->Valider);
+  EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Exception"), std::wstring(L"Le nom est obligatoire")));
+  EXPECT_EQ(valides, 0);
+
+  f->NomComplet->SetText(L"Démo d'Est");
+  f->TelFixe->SetText(L"04 72 00 00 09");
+  f->Fax->SetText(L"pas un numéro");
+  f->TelPort->SetText(L"");
+  clique(f->TagAdresse);
+  clique(f->Valider);
+  EXPECT_EQ(valides, 1);
+  EXPECT_EQ(valeur("SELECT concat_ws('|', e.nomcomplet, t.telfixe, t.fax, t.telport, t.mail, e.tagadresse) "
+                   "FROM expediteur e JOIN tiers t ON t.id = e.idtiers WHERE e.login = 'demo'"),
+            "Démo d'Est|04 72 00 00 09|pas un numéro||contact@demo-expeditions.example|t");
+  execute("UPDATE expediteur SET tagadresse = false, nomcomplet = 'Démo Expéditions' WHERE login = 'demo'");
+}
+
+TEST_F(FenProfilTest, AdressesEtAdresseParDefaut) {
+  execute("UPDATE expediteur SET idadressedefaut = (SELECT id FROM adresse WHERE libelle = 'Siège') "
+          "WHERE login = 'demo'");
+  TFProfil* f = ouvre();
+  EXPECT_EQ(items(f->Adresses), (std::vector<std::wstring>{L"Siège (par défaut)", L"Entrepôt"}));
+  f->Adresses->SetItemIndex(0);
+  f->AdressesSelChange(f->Adresses);
+  EXPECT_FALSE(f->Supprimer->Enabled()) << "the default address is kept";
+  f->Adresses->SetItemIndex(1);
+  f->AdressesSelChange(f->Adresses);
+  EXPECT_TRUE(f->Supprimer->Enabled());
+
+  clique(f->Defaut);
+  EXPECT_EQ(items(f->Adresses), (std::vector<std::wstring>{L"Entrepôt (par défaut)", L"Siège"}));
+  EXPECT_EQ(valeur("SELECT a.libelle FROM expediteur e JOIN adresse a ON a.id = e.idadressedefaut "
+                   "WHERE e.login = 'demo'"),
+            "Entrepôt");
+  EXPECT_FALSE(f->Supprimer->Enabled()) << "no line is current after the refill";
+
+  clique(f->Ajouter);
+  auto* a = zyl::test::derniere<TFAdresse>();
+  ASSERT_NE(a, nullptr);
+  a->Libelle->SetText(L"Quai 3");
+  a->Ligne1->SetText(L"5 RUE DU QUAI");
+  a->Ville->SetText(L"69007 LYON");
+  clique(a->Valider);
+  EXPECT_EQ(items(f->Adresses), (std::vector<std::wstring>{L"Entrepôt (par défaut)", L"Quai 3", L"Siège"}));
+
+  f->Adresses->SetItemIndex(1);
+  f->AdressesSelChange(f->Adresses);
+  clique(f->Supprimer);
+  auto* q = zyl::test::derniere<TFQuestion>();
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->LblMessage->Caption(), L"Vous allez supprimer l'adresse Quai 3.\nÊtes-vous sûr ?");
+  clique(q->Oui);
+  EXPECT_EQ(items(f->Adresses), (std::vector<std::wstring>{L"Entrepôt (par défaut)", L"Siège"}));
+  // Annuler keeps what was written at once.
+  clique(f->Annuler);
+  EXPECT_EQ(valides, 0);
+  EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Quai 3'"), "0");
+  EXPECT_EQ(valeur("SELECT a.libelle FROM expediteur e JOIN adresse a ON a.id = e.idadressedefaut "
+                   "WHERE e.login = 'demo'"),
+            "Entrepôt");
+}
+
+TEST_F(FenProfilTest, ListesDePropositionsParExpediteur) {
+  zyl::test::creeExpediteur(base(), "autre", L"secret");
+  execute("INSERT INTO marchandise (idexpediteur, libelle) "
+          "SELECT idtiers, 'Bois' FROM expediteur WHERE login = 'autre'");
+  std::string const avant = libelles("marchandise");
+  TFProfil* f = ouvre();
+  clique(f->gestionMarchandises);
+  auto* e = zyl::test::derniere<TFPropositionsIHM>();
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(f->Enabled());
+  e->validate();
+  vcl::test::Traite();
+  EXPECT_EQ(libelles("marchandise"), avant) << "an unchanged list writes nothing";
+  EXPECT_TRUE(f->Enabled());
+
+  std::string const operateurs = valeur(
+      "SELECT count(*) FROM operateur WHERE idexpediteur = (SELECT idtiers FROM expediteur WHERE login = 'demo')");
+  clique(f->gestionOperateurs);
+  e = zyl::test::derniere<TFPropositionsIHM>();
+  ASSERT_NE(e, nullptr);
+  e->libelle->SetText(L"Élodie");
+  e->ajouterClick(e);
+  e->libelle->SetText(L"Marc");
+  e->ajouterClick(e);
+  e->validate();
+  vcl::test::Traite();
+  EXPECT_NE(libelles("operateur").find("Marc"), std::string::npos);
+  EXPECT_NE(libelles("operateur").find("Élodie"), std::string::npos);
+  EXPECT_EQ(valeur("SELECT count(*) FROM operateur WHERE idexpediteur = (SELECT idtiers FROM expediteur "
+                   "WHERE login = 'demo')"),
+            std::to_string(std::stoi(operateurs) + 2));
+  EXPECT_EQ(valeur("SELECT count(*) FROM marchandise WHERE libelle = 'Bois'"), "1") << "another sender's list";
+  f->cancel();
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// TFParametres: the module's settings ("chargeur.xml") and the printer of
+// each report template (kept in the template file itself, section
+// "Parametres", key "Imprimante").
+//
+// Valider first checks the typed login and password against the database,
+// then that each of the five templates is a plain name of an existing file
+// of the reports folder; only then does it write every setting and each
+// template's printer, and close. A refusal is shown over the dialog, which
+// stays open with what was typed and has written nothing. Annuler writes
+// nothing. The password shows masked.
+//
+// Choosing a template shows the printer its file names (a file that is not
+// a plain name of the reports folder shows none). Like every reader of a
+// parameter file, the lookup makes the template the program's open
+// parameter file for a moment.
+#pragma once
+
+#include <string>
+
+#include "zyl/ihm/FZYLDialog.h"
+
+class SButton;
+class SCheckBox;
+class SComboBox;
+class SEdit;
+class SPanel;
+class SRadioButton;
+class SSpinEdit;
+
+class TFParametres : public TFZYLDialog {
+ public:
+  TFParametres();
+  ~TFParametres() override;
+
+  void ValiderClick(vcl::TObject* sender);
+  void AnnulerClick(vcl::TObject* sender);
+  void etatEtiquetteChange(vcl::TObject* sender);
+  void etatLVChange(vcl::TObject* sender);
+  void etatJournalChange(vcl::TObject* sender);
+  void etatControleRamasseChange(vcl::TObject* sender);
+  void etatDemandeEnlevementChange(vcl::TObject* sender);
+  void OperateurPresentClick(vcl::TObject* sender);
+  void OperateurAutoCompleteClick(vcl::TObject* sender);
+  void OperateurObligatoireClick(vcl::TObject* sender);
+  void ReferencePresentClick(vcl::TObject* sender);
+  void ReferenceObligatoireClick(vcl::TObject* sender);
+  void GenerationDisporClick(vcl::TObject* sender);
+  void ParcourirDossierDisporClick(vcl::TObject* sender);
+  void ParcourirScriptDisporClick(vcl::TObject* sender);
+
+  SEdit* login = nullptr;
+  SEdit* password = nullptr;
+  SEdit* MarchandiseDefaut = nullptr;
+  SCheckBox* MarchandiseAutoComplete = nullptr;
+  SCheckBox* ReferencePresent = nullptr;
+  SCheckBox* ReferenceObligatoire = nullptr;
+  SRadioButton* Unitaire = nullptr;
+  SRadioButton* Total = nullptr;
+  SRadioButton* ChoixSaisiePoidsOui = nullptr;
+  SRadioButton* ChoixSaisiePoidsNon = nullptr;
+  SSpinEdit* PoidsDefaut = nullptr;
+  SCheckBox* OperateurPresent = nullptr;
+  SCheckBox* OperateurAutoComplete = nullptr;
+  SCheckBox* OperateurObligatoire = nullptr;
+  SComboBox* etatEtiquette = nullptr;
+  SComboBox* imprimanteEtiquette = nullptr;
+  SComboBox* etatLV = nullptr;
+  SComboBox* imprimanteLV = nullptr;
+  SCheckBox* impressionJournalEnPlus = nullptr;
+  SComboBox* etatJournal = nullptr;
+  SComboBox* imprimanteJournal = nullptr;
+  SComboBox* etatControleRamasse = nullptr;
+  SComboBox* imprimanteControleRamasse = nullptr;
+  SCheckBox* ImpressionDemandeEnlevement = nullptr;
+  SComboBox* etatDemandeEnlevement = nullptr;
+  SComboBox* imprimanteDemandeEnlevement = nullptr;
+  SCheckBox* GenerationDispor = nullptr;
+  SPanel* pnlDossierDispor = nullptr;
+  SEdit* DossierDispor = nullptr;
+  SButton* ParcourirDossierDispor = nullptr;
+  SPanel* pnlScriptDispor = nullptr;
+  SEdit* ScriptDispor = nullptr;
+  SButton* ParcourirScriptDispor = nullptr;
+  SPanel* pnlBoutons = nullptr;
+  SButton* Valider = nullptr;
+  SButton* Annuler = nullptr;
+
+ private:
+  void DossierDisporChoisi(std::wstring const& chemin);
+  void ScriptDisporChoisi(std::wstring const& chemin);
+  void chercheImprimante(SComboBox* etat, SComboBox* imprimante);
+  void enregistre();
+};
