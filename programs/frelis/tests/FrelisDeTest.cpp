@@ -109,7 +109,9 @@ void AvecFrelis::impressionDepot(std::string const& contenu) const {
 }
 
 void AvecFrelis::reglagesOrdinaires() const {
-  reglages("<tailleLotImpression>10</tailleLotImpression>");
+  // A log large enough for several runs: without a maximum size each run
+  // sets the previous log aside.
+  reglages("<tailleLotImpression>10</tailleLotImpression><tailleMaxiJournal>1000000</tailleMaxiJournal>");
   impressionDepot(
       "<imprimerAvecDepot>1</imprimerAvecDepot><depot><depotImpression>1</depotImpression></depot>"
       "<EtatLV>lv.xml</EtatLV><EtatJournalSoustraitance>journal.xml</EtatJournalSoustraitance>"
