@@ -171,7 +171,22 @@ int AvecFrelis::lance(std::string const& heure) {
 }
 
 std::vector<std::wstring> AvecFrelis::journal() const {
-  return lignesJournal(racine_.chemin() / "logs" / "frelis.log");
+  // Each run sets the log of the run before aside (no maximum size): the
+  // archives by their time stamp, then the current log.
+  fs::path const logs = racine_.chemin() / "logs";
+  std::vector<fs::path> fichiers;
+  if (fs::exists(logs)) {
+    for (auto const& f : fs::directory_iterator(logs))
+      if (f.path().filename() != "frelis.log") fichiers.push_back(f.path());
+  }
+  std::sort(fichiers.begin(), fichiers.end());
+  fichiers.push_back(logs / "frelis.log");
+  std::vector<std::wstring> lignes;
+  for (fs::path const& f : fichiers) {
+    std::vector<std::wstring> const l = lignesJournal(f);
+    lignes.insert(lignes.end(), l.begin(), l.end());
+  }
+  return lignes;
 }
 
 std::vector<fs::path> AvecFrelis::pdfs(std::wstring const& titre) const {

@@ -50,7 +50,7 @@ class AvecFrelis : public AvecDepot<AvecFrelis> {
   // The run at that local time of 14 December 2026 ("HH:MM:SS"); its exit
   // code.
   int lance(std::string const& heure);
-  // The log of the runs.
+  // The log of every run, the first first.
   std::vector<std::wstring> journal() const;
   // The PDFs printed with that title, oldest first.
   std::vector<std::filesystem::path> pdfs(std::wstring const& titre) const;

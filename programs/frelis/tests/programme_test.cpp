@@ -47,7 +47,7 @@ TEST_F(FrelisProcessus, ExitCodes) {
 
   // A settings file that does not parse: 1 before the log starts, and the
   // file is left as it was.
-  fs::remove(racine_.chemin() / "logs" / "frelis.log");
+  fs::remove_all(racine_.chemin() / "logs");
   std::string const illisible = "<frelis.xml><tailleLotImpression>10</taille";
   racine_.ecrit("conf/frelis.xml", illisible);
   EXPECT_EQ(lanceProcessus(), 1) << sorties_;
