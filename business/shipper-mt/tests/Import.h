@@ -3,7 +3,7 @@
 // database.
 #pragma once
 
-#include "Expedition.h"
+#include "zyl/test/Expedition.h"
 #include "zyl/test/ImportCSV.h"
 
 namespace zyl::quirel::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Expedition.h"
+#include "zyl/test/Expedition.h"
 #include "zyl/except.h"
 
 namespace zyl::quirel::test {

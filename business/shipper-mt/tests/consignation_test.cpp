@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Expedition.h"
+#include "zyl/test/Expedition.h"
 #include "zyl/except.h"
 #include "zyl/quirel/exp/tournee.h"
 #include "zyl/quirel/exp/transporteur.h"

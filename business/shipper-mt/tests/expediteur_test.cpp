@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Expedition.h"
+#include "zyl/test/Expedition.h"
 #include "zyl/test/SgbdEnregistreur.h"
 #include "zyl/test/VueMemoire.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Expedition.h"
+#include "zyl/test/Expedition.h"
 #include "zyl/except.h"
 #include "zyl/quirel/exp/ot.h"
 #include "zyl/quirel/exp/reference.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Expedition.h"
+#include "zyl/test/Expedition.h"
 
 namespace zyl::quirel::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Expedition.h"
+#include "zyl/test/Expedition.h"
 #include "zyl/quirel/exp/ot.h"
 #include "zyl/test/SgbdEnregistreur.h"
 #include "zyl/test/VueMemoire.h"

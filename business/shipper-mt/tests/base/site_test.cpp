@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "../Expedition.h"
+#include "zyl/test/Expedition.h"
 #include "zyl/except.h"
 #include "zyl/quirel/base/adresse.h"
 #include "zyl/quirel/ihm/siteexpediteur.h"

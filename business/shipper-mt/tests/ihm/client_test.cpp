@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "../Expedition.h"
+#include "zyl/test/Expedition.h"
 #include "zyl/except.h"
 #include "zyl/quirel/ihm/siteclient.h"
 #include "zyl/test/SgbdEnregistreur.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "../Expedition.h"
+#include "zyl/test/Expedition.h"
 #include "zyl/except.h"
 #include "zyl/quirel/ihm/siteexpediteur.h"
 

@@ -9,7 +9,7 @@
 #include <streambuf>
 #include <string>
 
-namespace zyl::dossan::importation {
+namespace zyl::cadre {
 
 class FichierResultat {
  public:
@@ -49,4 +49,4 @@ class FichierResultat {
   std::wostream flux_{&tampon_};
 };
 
-}  // namespace zyl::dossan::importation
+}  // namespace zyl::cadre

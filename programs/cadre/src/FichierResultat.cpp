@@ -6,7 +6,7 @@
 #include "zylwin/paths.h"
 #include "zylwin/text.h"
 
-namespace zyl::dossan::importation {
+namespace zyl::cadre {
 
 namespace {
 
@@ -62,4 +62,4 @@ void FichierResultat::echec() const {
   throw except::ZYLException(L"Erreur", L"Impossible d'écrire le fichier " + chemin_, L"");
 }
 
-}  // namespace zyl::dossan::importation
+}  // namespace zyl::cadre

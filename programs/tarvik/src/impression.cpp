@@ -1,0 +1,190 @@
+#include "zyl/tarvik/impression.h"
+
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include <boost/make_shared.hpp>
+
+#include "zyl/bd/Bdd.h"
+#include "zyl/chemins.h"
+#include "zyl/etats/EtatVCL.h"
+#include "zyl/except.h"
+#include "zyl/log.h"
+#include "zyl/metier/Objet.h"
+#include "zyl/metier/VueObjetsMetier.h"
+#include "zyl/params/chargeurmt.h"
+#include "zyl/quirel/exp/ot.h"
+#include "zyl/quirel/exp/um.h"
+#include "zyl/textes.h"
+#include "zylwin/paths.h"
+
+namespace tarvik {
+
+namespace {
+
+namespace fs = std::filesystem;
+using zyl::log;
+using zyl::quirel::exp::ot;
+using zyl::quirel::exp::um;
+
+bool estFichier(std::wstring const& chemin) {
+  std::error_code erreur;
+  return fs::is_regular_file(fs::path(zylwin::nativePathUtf8(chemin)), erreur);
+}
+
+[[noreturn]] void absent(std::wstring const& chemin) {
+  throw zyl::except::ZYLException(L"Le fichier " + chemin + L" n'existe pas", L"?", L"");
+}
+
+std::wstring texte(zyl::metier::Objet const& objet, wchar_t const* champ) { return objet.get(champ).Chaine(); }
+
+// The round of the first element: an id that does not fit the choice's
+// integer names no round file.
+int tourneeDe(zyl::metier::Objet const& objet) {
+  long long const id = objet.get(L"tournee_id").Entier();
+  if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
+    throw zyl::except::ZYLException(L"Erreur", L"Tournée invalide : " + std::to_wstring(id), L"");
+  return static_cast<int>(id);
+}
+
+std::wstring pluriel(int n) { return n > 1 ? L"s" : L""; }
+
+// The report of that file with the list as its data view.
+std::unique_ptr<zyl::etats::EtatVCL> etat(std::wstring const& chemin, ListeObjets const& objets) {
+  auto e = std::make_unique<zyl::etats::EtatVCL>(chemin, nullptr);
+  e->SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(objets));
+  return e;
+}
+
+}  // namespace
+
+std::wstring choisitEtat(std::wstring const& nom, std::wstring const& siret, int tournee) {
+  std::wstring const etats = zyl::chemins::get(L"etats");
+  std::wstring const defaut = etats + nom;
+  // A name from the settings must stay in the reports folder.
+  if (!zylwin::estNomSimple(nom)) absent(defaut);
+  // The stem as a path library gives it: the name without its last
+  // extension, a name starting with its only dot kept whole.
+  std::size_t const point = nom.rfind(L'.');
+  std::wstring const souche = point == std::wstring::npos || point == 0 ? nom : nom.substr(0, point);
+  std::wstring const tour = zyl::to_wstring<int>(tournee);
+  std::wstring const c1 = etats + souche + L"_" + siret + L"_" + tour + L".xml";
+  log::info(L"État déterminé pour la tournée " + tour + L" du siret " + siret + L" : " + c1);
+  // A SIRET read from the data that is not a plain name names no file.
+  bool const specialise = zylwin::estNomSimple(siret);
+  std::wstring retenu = c1;
+  if (!specialise || !estFichier(c1)) {
+    std::wstring const c2 = etats + souche + L"_" + siret + L".xml";
+    log::info(L"Le fichier " + c1 + L" n'existe pas, on bascule sur " + c2);
+    retenu = c2;
+    if (!specialise || !estFichier(c2)) {
+      log::info(L"Le fichier " + c2 + L" n'existe pas, on bascule sur " + defaut);
+      retenu = defaut;
+    }
+  }
+  if (!estFichier(retenu)) absent(retenu);
+  return retenu;
+}
+
+std::wstring cheminEtatEtiquette(std::wstring const& siret, int tournee) {
+  return choisitEtat(zyl::params::chargeurmt::etatEtiquette(), siret, tournee);
+}
+
+std::wstring cheminEtatListingConsignation(std::wstring const& siret, int tournee) {
+  return choisitEtat(zyl::params::chargeurmt::etatListingConsignation(), siret, tournee);
+}
+
+std::wstring cheminEtatLvTransporteur(std::wstring const& siret, int tournee) {
+  std::wstring const nom = zyl::params::chargeurmt::etatLv();
+  std::wstring chemin;
+  try {
+    chemin = choisitEtat(nom, siret, tournee);
+  } catch (...) {
+    // The exception has logged its line when it was built.
+    return {};
+  }
+  if (chemin == zyl::chemins::get(L"etats") + nom) return {};
+  return chemin;
+}
+
+void imprimeEtiquettes(ListeObjets const& ums) {
+  if (ums.empty()) return;
+  zyl::metier::Objet const& premier = *ums.front();
+  auto const e = etat(cheminEtatEtiquette(texte(premier, L"transporteur_siret"), tourneeDe(premier)), ums);
+  e->Imprime(L"");
+}
+
+void imprimeEtiquettesUm(ListeObjets const& ums) {
+  imprimeEtiquettes(ums);
+  um::AffecteDateImpression(ums);
+}
+
+void imprimeEtiquettesOt(int idot) {
+  ListeObjets const ums = um::nonImprimes(zyl::bd::Bdd::BD(), idot);
+  imprimeEtiquettes(ums);
+  um::AffecteDateImpression(ums);
+}
+
+std::wstring titreLettresDeVoiture(int n, std::wstring const& transporteur, std::wstring const& tournee) {
+  return std::to_wstring(n) + L" lettre" + pluriel(n) + L" de voiture pour le transporteur " + transporteur +
+         L" tournée " + tournee;
+}
+
+std::wstring titreListingConsignation(int n, std::wstring const& transporteur, std::wstring const& tournee) {
+  return L"1 listing de consignation (" + std::to_wstring(n) + L" lettre" + pluriel(n) +
+         L" de voiture) pour le transporteur " + transporteur + L" tournée " + tournee;
+}
+
+std::wstring titreListingOt(int n) {
+  return L"Listing (" + std::to_wstring(n) + L" ordre" + pluriel(n) + L" de transport)";
+}
+
+void imprimeLettresDeVoiture(ListeObjets const& ots, std::wstring const& chemin) {
+  if (ots.empty()) return;
+  zyl::metier::Objet const& premier = *ots.front();
+  auto const e = etat(chemin, ots);
+  e->setTitre(titreLettresDeVoiture(static_cast<int>(ots.size()), texte(premier, L"transporteur_nom"),
+                                    texte(premier, L"tournee_id")));
+  log::info(L"Impression : " + e->getTitre());
+  e->Imprime(L"");
+}
+
+void imprimeListingConsignation(ListeObjets const& ots) {
+  if (ots.empty()) return;
+  zyl::metier::Objet const& premier = *ots.front();
+  auto const e =
+      etat(cheminEtatListingConsignation(texte(premier, L"transporteur_siret"), tourneeDe(premier)), ots);
+  e->setTitre(titreListingConsignation(static_cast<int>(ots.size()), texte(premier, L"transporteur_nom"),
+                                       texte(premier, L"tournee_id")));
+  log::info(L"Impression : " + e->getTitre());
+  e->Imprime(L"");
+}
+
+void imprimeLettresDeVoitureTransporteur(ListeObjets const& ots) {
+  if (ots.empty()) return;
+  zyl::metier::Objet const& premier = *ots.front();
+  std::wstring const chemin = cheminEtatLvTransporteur(texte(premier, L"transporteur_siret"), tourneeDe(premier));
+  if (chemin.empty())
+    throw zyl::except::ZYLException(
+        L"Erreur", L"Aucun état LV disponible pour le transporteur " + texte(premier, L"transporteur_nom") + L" !",
+        L"");
+  imprimeLettresDeVoiture(ots, chemin);
+}
+
+void imprimeConsignation(int idConsignation) {
+  ListeObjets const ots =
+      ot::ListeConsignation(zyl::bd::Bdd::BD(), idConsignation, zyl::params::chargeurmt::cleTriImpression());
+  if (ots.empty()) return;
+  zyl::metier::Objet const& premier = *ots.front();
+  if (texte(premier, L"tournee_nom") == L"RETOUR" && !zyl::params::chargeurmt::impressionListingClotureRetour())
+    return;
+  std::wstring const chemin = cheminEtatLvTransporteur(texte(premier, L"transporteur_siret"), tourneeDe(premier));
+  if (!chemin.empty()) {
+    imprimeLettresDeVoiture(ots, chemin);
+    ot::imprime(zyl::bd::Bdd::BD(), ots);
+  }
+  imprimeListingConsignation(ots);
+}
+
+}  // namespace tarvik

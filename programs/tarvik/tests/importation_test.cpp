@@ -1,0 +1,194 @@
+// The multi-carrier import pass in-process: SIRET folders among other
+// entries, the units imported and their labels printed and stamped, a
+// converted file of another type, a missing label template, and import
+// folders that must not be touched.
+#include "zyl/tarvik/importation.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Banc.h"
+#include "zyl/listevilles.h"
+#include "zyl/test/ImportCSV.h"
+
+namespace zyl::quirel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::UnorderedElementsAreArray;
+
+std::string const Colonnes =
+    "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids;tournee;codebarres";
+
+std::string colis(std::string const& nom, std::string const& poids = "1,5") {
+  return nom + ";1 QUAI;13002;MARSEILLE;" + poids + ";RAMASSE 1;" + nom;
+}
+
+std::string fichier(std::string const& type, std::vector<std::string> const& lignes) {
+  std::string octets = zyl::test::enTeteZYL3(type, Colonnes);
+  for (std::string const& l : lignes) octets += l + "\r\n";
+  return octets;
+}
+
+class Passe : public BancTarvik<Passe> {
+ protected:
+  void SetUp() override {
+    BancTarvik::SetUp();
+    // The folder "filtres" holds the test plug-in that converts "ETRANGER"
+    // files: the named folders are built again from a working folder whose
+    // "chemins.xml" says so.
+    fs::create_directories(filtres_.chemin());
+    fs::copy_file(fs::path(std::getenv("ZYL_FILTRES_ESSAI")) / "d_convertit.so", filtres_.chemin() / "d_convertit.so");
+    travail_.ecrit("chemins.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<chemins.xml><filtres>" +
+                                      filtres_.chemin().string() + "</filtres></chemins.xml>\n");
+    std::wstring const racine = chemins::get(L"root");
+    fs::path const ici = fs::current_path();
+    fs::current_path(travail_.chemin());
+    chemins::init(toUtf16(std::getenv("ZYL_BIN_DIR")), racine);
+    fs::current_path(ici);
+
+    utils::ListeVilles::reinitialisePourTest();
+    zyl::test::ecritVilles({"13002 MARSEILLE"});
+    utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
+    fs::create_directories(chemin_ / Siret);
+    reglages(chemin_.string(), true);
+  }
+  void TearDown() override {
+    utils::ListeVilles::reinitialisePourTest();
+    BancTarvik::TearDown();
+  }
+
+  static void reglages(std::string const& chemin, bool impression) {
+    ecritConfiguration("tarvik.xml", "<chemin>" + chemin + "</chemin><impressionEtiquettes>" +
+                                         (impression ? "1" : "0") + "</impressionEtiquettes>");
+  }
+  fs::path depose(std::string const& dossier, std::string const& nom, std::string const& contenu) const {
+    fs::create_directories(chemin_ / dossier);
+    fs::path const p = chemin_ / dossier / nom;
+    std::ofstream(p, std::ios::binary) << contenu;
+    return p;
+  }
+  // The bar codes of the units stored.
+  std::string numeros() const { return colonne("SELECT codebarres FROM exp.um ORDER BY codebarres"); }
+
+  std::string const Siret = toUtf8(SiretEssai);
+  zyl::test::DossierTemporaire racineImport_{"chemin"};
+  fs::path const chemin_ = racineImport_.chemin();
+  zyl::test::DossierTemporaire filtres_{"filtres"};
+  zyl::test::DossierTemporaire travail_{"travail"};
+};
+
+TEST_F(Passe, SeulsLesDossiersSiretSontImportesEtLeursEtiquettesImprimees) {
+  ecritEtat("etiquette.xml", L"codebarres");
+  depose(Siret, "a.csv", fichier("conteneur", {colis("C1"), colis("C2"), colis("C3", "beaucoup")}));
+  depose("9000000040001", "b.csv", fichier("conteneur", {colis("TREIZE")}));
+  depose("900000004000A1", "c.csv", fichier("conteneur", {colis("LETTRE")}));
+  depose(".", "90000000400099", fichier("conteneur", {colis("FICHIER")}));
+
+  tarvik::passe();
+
+  EXPECT_EQ(numeros(), "C1,C2") << journal_.brut();
+  EXPECT_FALSE(fs::exists(chemin_ / Siret / "a.csv"));
+  EXPECT_TRUE(fs::exists(chemin_ / "9000000040001" / "b.csv"));
+  EXPECT_TRUE(fs::exists(chemin_ / "900000004000A1" / "c.csv"));
+  EXPECT_TRUE(fs::exists(chemin_ / "90000000400099"));
+  EXPECT_EQ(nonImprimes(), "0");
+  ASSERT_EQ(pdfs().size(), 1u);
+  EXPECT_THAT(zyl::test::decodePdf(pdfs().front()), UnorderedElementsAreArray({"CODE-128:C1", "CODE-128:C2"}));
+  EXPECT_TRUE(journal_.contient(L"INFO 2 étiquettes à imprimer pour le siret " + SiretEssai)) << journal_.brut();
+  EXPECT_TRUE(journal_.contient(L"INFO 1 fichier importé partiellement. ")) << journal_.brut();
+  // The rows refused are kept in the result folder of the imports.
+  bool refusee = false;
+  for (auto const& f : fs::directory_iterator(toUtf8(chemins::get(L"imports")) + "ImportsRates"))
+    refusee = refusee || zyl::test::litFichier(f.path()).find("C3;1 QUAI") != std::string::npos;
+  EXPECT_TRUE(refusee);
+}
+
+TEST_F(Passe, UnFichierConvertiDUnAutreTypeReste) {
+  ecritEtat("etiquette.xml", L"codebarres");
+  fs::path const f = depose(Siret, "etranger.txt", "ETRANGER\r\n" + fichier("lv", {colis("LV1")}));
+  tarvik::passe();
+  EXPECT_TRUE(fs::exists(f));
+  EXPECT_EQ(numeros(), "");
+  EXPECT_TRUE(journal_.contient(L"ERREUR Impossible d'importer " + zyl::test::versWide(f) +
+                                L" car la traduction a créé un fichier de type lv : ?"))
+      << journal_.brut();
+}
+
+TEST_F(Passe, SansModeleDEtiquetteLeFichierEstImporteUneSeuleFois) {
+  fs::path const f = depose(Siret, "a.csv", fichier("conteneur", {colis("C1")}));
+  tarvik::passe();
+  EXPECT_FALSE(fs::exists(f));
+  EXPECT_EQ(numeros(), "C1");
+  EXPECT_EQ(nonImprimes(), "1");
+  EXPECT_TRUE(journal_.contient(L"ERREUR Impression des étiquettes impossible pour le siret " + SiretEssai))
+      << journal_.brut();
+  tarvik::passe();
+  EXPECT_EQ(numeros(), "C1");
+  EXPECT_TRUE(pdfs().empty());
+
+  // The next file of that SIRET prints them with its own.
+  ecritEtat("etiquette.xml", L"codebarres");
+  depose(Siret, "b.csv", fichier("conteneur", {colis("C2")}));
+  tarvik::passe();
+  EXPECT_EQ(nonImprimes(), "0");
+  ASSERT_EQ(pdfs().size(), 1u);
+  EXPECT_EQ(zyl::test::infosPdf(pdfs().front()).pages, 2);
+}
+
+TEST_F(Passe, SansImpressionLesUnitesAttendent) {
+  ecritEtat("etiquette.xml", L"codebarres");
+  reglages(chemin_.string(), false);
+  depose(Siret, "a.csv", fichier("conteneur", {colis("C1")}));
+  tarvik::passe();
+  depose(Siret, "b.csv", fichier("conteneur", {colis("C2")}));
+  tarvik::passe();
+  EXPECT_EQ(nonImprimes(), "2");
+  EXPECT_TRUE(pdfs().empty());
+  EXPECT_TRUE(journal_.contient(L"INFO 2 étiquettes à imprimer pour le siret " + SiretEssai)) << journal_.brut();
+}
+
+TEST_F(Passe, UnDossierDImportInvalideNeTouchePasAuxFichiers) {
+  ecritEtat("etiquette.xml", L"codebarres");
+  // A working folder that holds a SIRET folder with a file: "." and an
+  // empty value must not reach it.
+  fs::path const f = depose(Siret, "a.csv", fichier("conteneur", {colis("C1")}));
+  fs::path const ici = fs::current_path();
+  fs::current_path(chemin_);
+  for (std::string const& valeur : std::vector<std::string>{"", ".", "relatif", (chemin_ / "absent").string()}) {
+    reglages(valeur, true);
+    int const avant = journal_.compte(L"ERREUR Dossier d'import invalide : " + toUtf16(valeur));
+    tarvik::passe();
+    EXPECT_EQ(journal_.compte(L"ERREUR Dossier d'import invalide : " + toUtf16(valeur)), avant + 1) << valeur;
+  }
+  fs::current_path(ici);
+  EXPECT_TRUE(fs::exists(f));
+  EXPECT_EQ(numeros(), "");
+}
+
+TEST(EstDossierSiret, QuatorzeChiffresEtUnDossier) {
+  zyl::test::DossierTemporaire d("siret");
+  fs::create_directories(d.chemin() / "12345678901234");
+  fs::create_directories(d.chemin() / "1234567890123");
+  fs::create_directories(d.chemin() / "123456789012345");
+  fs::create_directories(d.chemin() / "1234567890123A");
+  d.ecrit("12345678901235", "x");
+  fs::create_directory_symlink(d.chemin() / "12345678901234", d.chemin() / "12345678901236");
+  struct Cas {
+    char const* nom;
+    bool attendu;
+  };
+  for (Cas const c : {Cas{"12345678901234", true}, Cas{"1234567890123", false}, Cas{"123456789012345", false},
+                      Cas{"1234567890123A", false}, Cas{"12345678901235", false}, Cas{"12345678901236", false},
+                      Cas{"98765432109876", false}})
+    EXPECT_EQ(tarvik::estDossierSiret(zyl::test::versWide(d.chemin() / c.nom)), c.attendu) << c.nom;
+}
+
+}  // namespace
+}  // namespace zyl::quirel::test

@@ -1,0 +1,68 @@
+// The multi-carrier shipper's printing: handling-unit labels, consignment
+// notes and consignment listings, each with a template of the reports
+// folder named in "chargeurmt.xml" and specialised per carrier and round.
+//
+// Template choice for a name "etiquette.xml", a SIRET S and a round 7: the
+// file "etiquette_S_7.xml" of the reports folder, else "etiquette_S.xml",
+// else "etiquette.xml" itself; each step is logged at INFO ("État déterminé
+// pour la tournée 7 du siret S : <path>", then "Le fichier <path> n'existe
+// pas, on bascule sur <path>"). Only regular files count. A template name
+// that is not a plain file name, or a chosen file that does not exist,
+// throws except::ZYLException titled "Le fichier <path> n'existe pas";
+// a SIRET that is not a plain name gives no specialised candidate.
+//
+// A list is printed whole with the template of its first element's carrier
+// ("transporteur_siret") and round ("tournee_id"), on the report's own
+// printer, else the suite's default one; an empty list prints nothing.
+// Stamps come after the printing and only when it went through. Every
+// failure (template, report, printer, database) reaches the caller.
+#pragma once
+
+#include <string>
+
+#include "zyl/metier/ChargeListe.h"
+
+namespace tarvik {
+
+using ListeObjets = zyl::metier::ListeObjets;
+
+// The template file for that name, SIRET and round, as above.
+std::wstring choisitEtat(std::wstring const& nom, std::wstring const& siret, int tournee);
+// The choice for the names etats/etiquette and etats/listingConsignation.
+std::wstring cheminEtatEtiquette(std::wstring const& siret, int tournee);
+std::wstring cheminEtatListingConsignation(std::wstring const& siret, int tournee);
+// The consignment-note template of the carrier and round: empty text when
+// only the default template of etats/lv exists, or none at all (the
+// failure is logged).
+std::wstring cheminEtatLvTransporteur(std::wstring const& siret, int tournee);
+
+// Prints the labels of the handling units; stamps nothing.
+void imprimeEtiquettes(ListeObjets const& ums);
+// Prints the labels, then stamps the units printed.
+void imprimeEtiquettesUm(ListeObjets const& ums);
+// The units of one transport order still to print: printed, then stamped.
+void imprimeEtiquettesOt(int idot);
+
+// The documents of a consignment batch, its transport orders ordered by
+// encours/cleTriImpression: nothing for a batch of the round "RETOUR" when
+// etats/impressionListingClotureRetour is "0"; otherwise the consignment
+// notes when the carrier has a template of its own (the orders then
+// stamped printed), and the consignment listing in every case.
+void imprimeConsignation(int idConsignation);
+// The consignment notes of the transport orders with that template, titled
+// "<n> lettre(s) de voiture pour le transporteur <nom> tournée <id>".
+void imprimeLettresDeVoiture(ListeObjets const& ots, std::wstring const& chemin);
+// The consignment listing, titled "1 listing de consignation (<n>
+// lettre(s) de voiture) pour le transporteur <nom> tournée <id>".
+void imprimeListingConsignation(ListeObjets const& ots);
+// The consignment notes with the carrier's own template only: throws
+// except::ZYLException ("Erreur", "Aucun état LV disponible pour le
+// transporteur <nom> !") when it has none. Stamps nothing.
+void imprimeLettresDeVoitureTransporteur(ListeObjets const& ots);
+
+// The titles above, for n documents.
+std::wstring titreLettresDeVoiture(int n, std::wstring const& transporteur, std::wstring const& tournee);
+std::wstring titreListingConsignation(int n, std::wstring const& transporteur, std::wstring const& tournee);
+std::wstring titreListingOt(int n);
+
+}  // namespace tarvik
