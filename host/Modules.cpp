@@ -54,7 +54,7 @@ int Module::charge(std::wstring const& chemin) {
   panneau_ = cree();
   // A module that hands back nothing is refused here rather than when its
   // panel is first used.
-  if (panneau_ == nullptr) throw except::ZYLException(L"Créateur introuvable", L"Aucun panneau créé par " + chemin, L"");
+  if (panneau_ == nullptr) throw except::ZYLException(L"Erreur", L"Aucun panneau créé par " + chemin, L"");
   veille_->FreeNotification(panneau_);
   panneau_->abonne(this);
   ordre_ = panneau_->ordre();

@@ -122,6 +122,9 @@ int Entree(std::wstring const& dossierProgramme, std::wstring const& ligneComman
     zyl::log::init(zyl::chemins::get(L"logs") + L"pintral.log", static_cast<zyl::log::Niveau>(niveau),
                    static_cast<unsigned int>(taille));
     params->EndSection();
+    // Reading a missing key above made the logger while it had no file:
+    // made again now, it checks the file's size and writes its start line.
+    zyl::log::libere();
     brancheLeJournal();
     zyl::chemins::log();
 

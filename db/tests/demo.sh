@@ -41,6 +41,25 @@ dit "creating the multi-carrier shipper database zylmt"
 taire "NOTICE"
 demo -d zyl -c "CREATE TABLE donnees_utilisateur (x integer); INSERT INTO donnees_utilisateur VALUES (1)" >/dev/null
 
+# The suite's role: no superuser, the rights on the data of both databases,
+# asked for its password over the socket (the cluster above was made as an
+# earlier scripts/run made them, without that line).
+droits() {
+  local droit
+  for droit in SELECT INSERT UPDATE DELETE; do
+    [ "$(demo -d "$1" -c "SELECT has_table_privilege('zylsuite', '$2', '$droit')")" = t ] ||
+      zyl_die "zylsuite lacks $droit on $2 in $1"
+  done
+}
+[ "$(demo -d postgres -c "SELECT rolsuper OR rolcreatedb OR rolcreaterole FROM pg_roles WHERE rolname = 'zylsuite'")" = f ] ||
+  zyl_die "zylsuite is missing or has administration rights"
+droits zyl public.lv
+droits zyl facture.facture
+droits zylmt exp.ot
+[ "$(demo -d zyl -c "SELECT has_function_privilege('zylsuite', 'nextnumero(text)', 'EXECUTE')")" = t ] ||
+  zyl_die "zylsuite cannot draw numbers"
+grep -qxF 'local all zylsuite scram-sha-256' "$ZYL_PGDATA/pg_hba.conf" || zyl_die "pg_hba.conf lacks the role's line"
+
 echo "-- changed" >> "$ZYL_DB_DIR/95_demo.sql"
 lance
 dit "the schema in db/ changed since the template zyl_modele was built: rebuilding it"
@@ -64,4 +83,6 @@ taire "NOTICE"
 [ -z "$(demo -d zyl -c "SELECT 1 FROM pg_tables WHERE tablename = 'donnees_utilisateur'")" ] ||
   zyl_die "zyl was not recreated"
 [ "$(demo -d zylmt -c "SHOW search_path")" = "base, exp, ihm, public" ] || zyl_die "zylmt lost its search path"
+droits zyl public.lv
+[ "$(grep -cxF 'local all zylsuite scram-sha-256' "$ZYL_PGDATA/pg_hba.conf")" = 1 ] || zyl_die "the role's line was added twice"
 echo "demo.sh: passed"

@@ -29,7 +29,7 @@ struct BaseDecrite {
 struct Reglages {
   std::vector<BaseDecrite> bases;
   std::string defaut;
-  std::string multiInstances = "0";
+  std::string multiInstances = "0";  // empty: no such key
   std::string ouverture;
   std::string fermeture;
   std::string imageFond;
@@ -55,7 +55,8 @@ inline std::string params(Reglages const& r) {
   std::ostringstream x;
   x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<params>\n"
     << "<General><NiveauLogMini>0</NiveauLogMini><TailleMaxiJournal>1000000</TailleMaxiJournal>"
-    << "<MultiInstances>" << r.multiInstances << "</MultiInstances></General>\n"
+    << (r.multiInstances.empty() ? "" : "<MultiInstances>" + r.multiInstances + "</MultiInstances>")
+    << "</General>\n"
     << "<Scripts><Ouverture>" << echappeXml(r.ouverture) << "</Ouverture><Fermeture>" << echappeXml(r.fermeture)
     << "</Fermeture></Scripts>\n"
     << "<BDD><General><Defaut>" << r.defaut << "</Defaut></General><Bases>";

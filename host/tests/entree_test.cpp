@@ -158,10 +158,14 @@ TEST_F(Entree, DemarreMontreLaFenetreEtSArreteDansLOrdre) {
 }
 
 TEST_F(Entree, UneErreurDeBaseDUnModuleArreteLeDemarrage) {
-  installation_.ecritParams(reglages());
+  Reglages r = reglages();
+  r.multiInstances.clear();  // a key missing: logged before the log has its file
+  installation_.ecritParams(r);
   installation_.installe({{"30", "a.so"}, {"leve_bd", "b.so"}, {"20", "c.so"}});
   EXPECT_EQ(pintral::Entree(programme(), zyl::test::versWide(installation_.racine())), 1);
   const std::vector<std::wstring> l = installation_.lignes();
+  ASSERT_FALSE(l.empty());
+  EXPECT_THAT(l[0], ::testing::StartsWith(L"Loggueur démarré le ")) << "the log's own start line, in its file";
   EXPECT_THAT(l, ::testing::Contains(L"INFO Impossible de se connecter à la base de donnée : Un problème a eu lieu lors "
                                      L"de la connexion à la base de donnée. L'application va se fermer. (fermée sans "
                                      L"réponse : OK)"));
