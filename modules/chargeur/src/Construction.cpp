@@ -4,6 +4,7 @@
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "hurnet/label.h"
+#include "hurnet/lightclickablelabel.h"
 #include "hurnet/panel.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
@@ -26,17 +27,7 @@ T* rangee(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& 
   c->Margins()->SetBounds(kMargeLegende, 3, kMargeDroite, 3);
   c->SetAlign(vcl::alTop);
   c->SetParent(parent);
-  auto* l = new SLabel(owner);
-  l->SetName(L"Lbl" + nom);
-  l->SetCaption(legende);
-  l->SetParentFont(false);
-  l->SetFontName(L"Tahoma");
-  l->SetFontSize(8);
-  l->SetAutoSize(true);
-  l->SetParent(parent);
-  l->SetBuddyPos(bpLeft);
-  l->SetBuddySpacing(8);
-  l->SetBuddy(c);
+  construction::legende(owner, parent, L"Lbl" + nom, legende, c);
   return c;
 }
 
@@ -57,8 +48,8 @@ SLabel* texte(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring con
 
 }  // namespace
 
-SPanel* panneau(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, vcl::TAlign align,
-                int hauteur) {
+SPanel* panneauBlanc(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, vcl::TAlign align,
+                     int hauteur) {
   auto* p = new SPanel(owner);
   p->SetName(nom);
   p->SetCaption(L"");
@@ -86,6 +77,39 @@ SButton* bouton(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring c
   b->SetAlign(align);
   b->SetParent(parent);
   return b;
+}
+
+SLabel* legende(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, std::wstring const& texte,
+                SSmartControl* champ) {
+  auto* l = new SLabel(owner);
+  l->SetName(nom);
+  l->SetCaption(texte);
+  l->SetParentFont(false);
+  l->SetFontName(L"Tahoma");
+  l->SetFontSize(8);
+  l->SetAutoSize(true);
+  l->SetParent(parent);
+  l->SetBuddyPos(bpLeft);
+  l->SetBuddySpacing(8);
+  l->SetBuddy(champ);
+  return l;
+}
+
+SLightClickableLabel* lien(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
+                           std::wstring const& texte, vcl::TAlign align) {
+  auto* l = new SLightClickableLabel(owner);
+  l->SetName(nom);
+  l->SetCaption(texte);
+  l->SetParentFont(false);
+  l->SetFontName(L"Tahoma");
+  l->SetFontSize(8);
+  l->SetCursor(vcl::crHandPoint);
+  l->SetAutoSize(true);
+  l->SetAlignWithMargins(true);
+  l->Margins()->SetBounds(8, 4, 8, 4);
+  l->SetAlign(align);
+  l->SetParent(parent);
+  return l;
 }
 
 SEdit* edition(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
@@ -116,7 +140,7 @@ SLabel* etoile(vcl::TComponent* owner, vcl::TWinControl* parent, SSmartControl* 
 }
 
 SPanel* noteObligatoire(vcl::TComponent* owner, vcl::TWinControl* parent) {
-  auto* p = panneau(owner, parent, L"pnlObligatoire", vcl::alBottom, 20);
+  auto* p = panneauBlanc(owner, parent, L"pnlObligatoire", vcl::alBottom, 20);
   auto* a = texte(owner, p, L"LblObligatoire1", L"Les champs marqués d'une", vcl::clBlack, false);
   auto* b = texte(owner, p, L"LblObligatoire2", L"*", kRouge, true);
   auto* c = texte(owner, p, L"LblObligatoire3", L"sont obligatoires.", vcl::clBlack, false);

@@ -16,6 +16,7 @@ class SComboBox;
 class SCustomEdit;
 class SEdit;
 class SLabel;
+class SLightClickableLabel;
 class SPanel;
 class SSmartControl;
 
@@ -27,11 +28,19 @@ inline constexpr int kMargeLegende = 100;
 inline constexpr int kMargeDroite = 16;
 
 // A plain white panel without caption; `hauteur` 0 keeps its own.
-SPanel* panneau(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, vcl::TAlign align,
-                int hauteur);
-// A footer button: bold Tahoma, hand cursor, 75 wide.
+SPanel* panneauBlanc(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, vcl::TAlign align,
+                     int hauteur);
+// A footer button: bold Tahoma, hand cursor, 75 wide, kept a few pixels
+// from its neighbours.
 SButton* bouton(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
                 std::wstring const& libelle, vcl::TAlign align);
+// A caption in Tahoma 8 on the left of a control, following it.
+SLabel* legende(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, std::wstring const& texte,
+                SSmartControl* champ);
+// A clickable link in Tahoma 8 with the hand cursor, aligned with margins
+// of 8 pixels on each side.
+SLightClickableLabel* lien(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
+                           std::wstring const& texte, vcl::TAlign align);
 // Entry rows: aligned to the top of the parent with the margins above, in
 // Tahoma 8, the caption on their left as buddy (named "Lbl" + name).
 SEdit* edition(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,

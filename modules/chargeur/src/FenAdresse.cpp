@@ -64,7 +64,7 @@ TFAdresse::TFAdresse(boost::shared_ptr<zyl::bavrin::adresse> const& adresse)
   Ville = cons::liste(this, this, L"Ville", L"Ville :");
   Tag = cons::edition(this, this, L"Tag", L"Tag :");
   for (SSmartControl* c : std::initializer_list<SSmartControl*>{Libelle, Pays, Ligne1, Ville}) cons::etoile(this, this, c);
-  pnlBoutons = cons::panneau(this, this, L"pnlBoutons", vcl::alTop, 30);
+  pnlBoutons = cons::panneauBlanc(this, this, L"pnlBoutons", vcl::alTop, 30);
   pnlBoutons->SetAlignWithMargins(true);
   pnlBoutons->Margins()->SetBounds(0, 6, cons::kMargeDroite, 0);
   Annuler = cons::bouton(this, pnlBoutons, L"Annuler", L"Annuler", vcl::alRight);

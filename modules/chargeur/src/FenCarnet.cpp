@@ -32,23 +32,6 @@ namespace {
 constexpr wchar_t kRetour = 13;
 constexpr vcl::TColor kFuchsia = 16711935;
 
-SLightClickableLabel* lien(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
-                           std::wstring const& texte, vcl::TAlign align) {
-  auto* l = new SLightClickableLabel(owner);
-  l->SetName(nom);
-  l->SetCaption(texte);
-  l->SetParentFont(false);
-  l->SetFontName(L"Tahoma");
-  l->SetFontSize(8);
-  l->SetCursor(vcl::crHandPoint);
-  l->SetAutoSize(true);
-  l->SetAlignWithMargins(true);
-  l->Margins()->SetBounds(8, 7, 8, 4);
-  l->SetAlign(align);
-  l->SetParent(parent);
-  return l;
-}
-
 // The sort buttons' glyphs: a dark triangle, point up or down, on the
 // transparent colour.
 SButtonGlyph* fleche(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, bool haut) {
@@ -96,7 +79,7 @@ TFCarnet::TFCarnet() : TFicheZYL(nullptr, L"FCarnet") {
   SetClientWidth(1000);
   SetClientHeight(740);
 
-  pnlFiltre = cons::panneau(this, CorpsDeFiche, L"pnlFiltre", vcl::alTop, 27);
+  pnlFiltre = cons::panneauBlanc(this, CorpsDeFiche, L"pnlFiltre", vcl::alTop, 27);
   Pays = filtre(this, pnlFiltre, L"Pays", L"Pays", 60);
   Departement = new SEdit(this);
   Departement->SetName(L"Departement");
@@ -112,29 +95,22 @@ TFCarnet::TFCarnet() : TFicheZYL(nullptr, L"FCarnet") {
   Departement->SetParent(pnlFiltre);
   Ville = filtre(this, pnlFiltre, L"Ville", L"Ville", 160);
   Filtrer = cons::bouton(this, pnlFiltre, L"Filtrer", L"Filtrer", vcl::alRight);
-  RAZ = lien(this, pnlFiltre, L"RAZ", L"RAZ", vcl::alRight);
+  RAZ = cons::lien(this, pnlFiltre, L"RAZ", L"RAZ", vcl::alRight);
 
-  pnlTri = cons::panneau(this, CorpsDeFiche, L"pnlTri", vcl::alTop, 27);
-  Rafraichir = lien(this, pnlTri, L"Rafraichir", L"Rafraichir", vcl::alLeft);
-  Tous = lien(this, pnlTri, L"Tous", L"Tous", vcl::alLeft);
-  Aucun = lien(this, pnlTri, L"Aucun", L"Aucun", vcl::alLeft);
-  ChercherParRef = lien(this, pnlTri, L"ChercherParRef", L"Chercher par réf.", vcl::alLeft);
-  ChercherParNom = lien(this, pnlTri, L"ChercherParNom", L"Chercher par nom", vcl::alLeft);
+  pnlTri = cons::panneauBlanc(this, CorpsDeFiche, L"pnlTri", vcl::alTop, 27);
+  Rafraichir = cons::lien(this, pnlTri, L"Rafraichir", L"Rafraichir", vcl::alLeft);
+  Tous = cons::lien(this, pnlTri, L"Tous", L"Tous", vcl::alLeft);
+  Aucun = cons::lien(this, pnlTri, L"Aucun", L"Aucun", vcl::alLeft);
+  ChercherParRef = cons::lien(this, pnlTri, L"ChercherParRef", L"Chercher par réf.", vcl::alLeft);
+  ChercherParNom = cons::lien(this, pnlTri, L"ChercherParNom", L"Chercher par nom", vcl::alLeft);
   TriDESC = fleche(this, pnlTri, L"TriDESC", false);
   TriASC = fleche(this, pnlTri, L"TriASC", true);
   Tri = filtre(this, pnlTri, L"Tri", L"", 160);
   Tri->SetAlign(vcl::alRight);
-  SLabel1 = new SLabel(this);
-  SLabel1->SetName(L"SLabel1");
-  SLabel1->SetCaption(L"Tri :");
-  SLabel1->SetParentFont(false);
-  SLabel1->SetFontName(L"Tahoma");
-  SLabel1->SetFontSize(8);
-  SLabel1->SetAutoSize(true);
-  SLabel1->SetParent(pnlTri);
-  SLabel1->SetBuddyPos(bpLeft);
-  SLabel1->SetBuddySpacing(6);
-  SLabel1->SetBuddy(Tri);
+  SLabel1 = cons::legende(this, pnlTri, L"SLabel1", L"Tri :", Tri);
+  for (SLightClickableLabel* l : {RAZ, Rafraichir, Tous, Aucun, ChercherParRef, ChercherParNom}) {
+    l->Margins()->SetBounds(8, 7, 8, 4);
+  }
 
   Carnet = new SMagicList(this);
   Carnet->SetName(L"Carnet");

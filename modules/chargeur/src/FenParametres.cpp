@@ -76,7 +76,7 @@ void ligneModele(vcl::TComponent* owner, vcl::TWinControl* colonne, std::wstring
 SPanel* ligneDispor(vcl::TComponent* owner, vcl::TWinControl* colonne, std::wstring const& nom,
                     std::wstring const& legende, SEdit*& edit, SButton*& bouton, std::wstring const& nomEdit,
                     std::wstring const& nomBouton) {
-  auto* p = cons::panneau(owner, colonne, nom, vcl::alTop, 27);
+  auto* p = cons::panneauBlanc(owner, colonne, nom, vcl::alTop, 27);
   bouton = cons::bouton(owner, p, nomBouton, L"...", vcl::alRight);
   bouton->SetWidth(27);
   bouton->Margins()->SetBounds(3, 3, cons::kMargeDroite, 3);
@@ -92,10 +92,10 @@ SPanel* ligneDispor(vcl::TComponent* owner, vcl::TWinControl* colonne, std::wstr
 TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
   SetClientWidth(1000);
   Titre->SetCaption(L"Paramètres");
-  auto* corps = cons::panneau(this, this, L"pnlCorps", vcl::alTop, 0);
-  auto* gauche = cons::panneau(this, corps, L"pnlGauche", vcl::alLeft, 0);
+  auto* corps = cons::panneauBlanc(this, this, L"pnlCorps", vcl::alTop, 0);
+  auto* gauche = cons::panneauBlanc(this, corps, L"pnlGauche", vcl::alLeft, 0);
   gauche->SetWidth(497);
-  auto* droite = cons::panneau(this, corps, L"pnlDroite", vcl::alRight, 0);
+  auto* droite = cons::panneauBlanc(this, corps, L"pnlDroite", vcl::alRight, 0);
   droite->SetWidth(497);
 
   rubriqueParametres(this, gauche, L"LblConnexion", L"Connexion");
@@ -109,15 +109,15 @@ TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
   ReferencePresent = caseOuBouton<SCheckBox>(this, gauche, L"ReferencePresent", L"Présent");
   ReferenceObligatoire = caseOuBouton<SCheckBox>(this, gauche, L"ReferenceObligatoire", L"Obligatoire");
   rubriqueParametres(this, gauche, L"LblSaisiePoids", L"Saisie des poids");
-  auto* groupeSaisie = cons::panneau(this, gauche, L"pnlSaisiePoids", vcl::alTop, 48);
+  auto* groupeSaisie = cons::panneauBlanc(this, gauche, L"pnlSaisiePoids", vcl::alTop, 48);
   Unitaire = caseOuBouton<SRadioButton>(this, groupeSaisie, L"Unitaire", L"Unitaire");
   Total = caseOuBouton<SRadioButton>(this, groupeSaisie, L"Total", L"Total");
   rubriqueParametres(this, gauche, L"LblChoixSaisiePoids", L"Choix pour la saisie des poids");
-  auto* groupeChoix = cons::panneau(this, gauche, L"pnlChoixSaisiePoids", vcl::alTop, 48);
+  auto* groupeChoix = cons::panneauBlanc(this, gauche, L"pnlChoixSaisiePoids", vcl::alTop, 48);
   ChoixSaisiePoidsOui = caseOuBouton<SRadioButton>(this, groupeChoix, L"ChoixSaisiePoidsOui", L"Oui");
   ChoixSaisiePoidsNon = caseOuBouton<SRadioButton>(this, groupeChoix, L"ChoixSaisiePoidsNon", L"Non");
   rubriqueParametres(this, gauche, L"LblPoidsDefaut", L"Poids par défaut");
-  auto* pnlPoids = cons::panneau(this, gauche, L"pnlPoids", vcl::alTop, 27);
+  auto* pnlPoids = cons::panneauBlanc(this, gauche, L"pnlPoids", vcl::alTop, 27);
   PoidsDefaut = new SSpinEdit(this);
   PoidsDefaut->SetName(L"PoidsDefaut");
   PoidsDefaut->SetParentFont(false);
@@ -128,14 +128,7 @@ TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
   PoidsDefaut->SetMin(0);
   PoidsDefaut->SetMax(9999);
   PoidsDefaut->SetStep(1);
-  auto* lblPoids = new SLabel(this);
-  lblPoids->SetName(L"LblPoids");
-  lblPoids->SetCaption(L"Poids :");
-  lblPoids->SetAutoSize(true);
-  lblPoids->SetParent(pnlPoids);
-  lblPoids->SetBuddyPos(bpLeft);
-  lblPoids->SetBuddySpacing(8);
-  lblPoids->SetBuddy(PoidsDefaut);
+  cons::legende(this, pnlPoids, L"LblPoids", L"Poids :", PoidsDefaut);
   rubriqueParametres(this, gauche, L"LblOperateurs", L"Opérateurs");
   OperateurPresent = caseOuBouton<SCheckBox>(this, gauche, L"OperateurPresent", L"Présent");
   OperateurAutoComplete = caseOuBouton<SCheckBox>(this, gauche, L"OperateurAutoComplete", L"Autocomplété");
@@ -163,7 +156,7 @@ TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
   pnlScriptDispor = ligneDispor(this, droite, L"pnlScriptDispor", L"Script :", ScriptDispor, ParcourirScriptDispor,
                                 L"ScriptDispor", L"ParcourirScriptDispor");
 
-  pnlBoutons = cons::panneau(this, this, L"pnlBoutons", vcl::alTop, 30);
+  pnlBoutons = cons::panneauBlanc(this, this, L"pnlBoutons", vcl::alTop, 30);
   pnlBoutons->SetAlignWithMargins(true);
   pnlBoutons->Margins()->SetBounds(0, 6, cons::kMargeDroite, 3);
   Annuler = cons::bouton(this, pnlBoutons, L"Annuler", L"Annuler", vcl::alRight);

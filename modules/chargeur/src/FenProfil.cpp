@@ -6,6 +6,7 @@
 
 #include "Construction.h"
 #include "Garde.h"
+#include "ListeAdresses.h"
 #include "hurnet/button.h"
 #include "hurnet/checkbox.h"
 #include "hurnet/edit.h"
@@ -47,35 +48,8 @@ SEdit* moitie(vcl::TComponent* owner, SPanel* boite, std::wstring const& nom, st
   e->SetFontSize(8);
   e->SetBounds(x + 100, 3, 175, 21);
   e->SetParent(boite);
-  auto* l = new SLabel(owner);
-  l->SetName(L"Lbl" + nom);
-  l->SetCaption(legende);
-  l->SetParentFont(false);
-  l->SetFontName(L"Tahoma");
-  l->SetFontSize(8);
-  l->SetAutoSize(true);
-  l->SetParent(boite);
-  l->SetBuddyPos(bpLeft);
-  l->SetBuddySpacing(8);
-  l->SetBuddy(e);
+  cons::legende(owner, boite, L"Lbl" + nom, legende, e);
   return e;
-}
-
-SLightClickableLabel* lien(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
-                           std::wstring const& texte) {
-  auto* l = new SLightClickableLabel(owner);
-  l->SetName(nom);
-  l->SetCaption(texte);
-  l->SetParentFont(false);
-  l->SetFontName(L"Tahoma");
-  l->SetFontSize(8);
-  l->SetCursor(vcl::crHandPoint);
-  l->SetAutoSize(true);
-  l->SetAlignWithMargins(true);
-  l->Margins()->SetBounds(20, 2, 10, 2);
-  l->SetAlign(vcl::alTop);
-  l->SetParent(parent);
-  return l;
 }
 
 }  // namespace
@@ -86,18 +60,18 @@ TFProfil::TFProfil() : TFZYLDialog(nullptr, L"FProfil") {
 
   rubrique(this, this, L"LblContact", L"Informations de contact");
   NomComplet = cons::edition(this, this, L"NomComplet", L"Nom :");
-  auto* boite1 = cons::panneau(this, this, L"pnlTelephones", vcl::alTop, 27);
+  auto* boite1 = cons::panneauBlanc(this, this, L"pnlTelephones", vcl::alTop, 27);
   TelFixe = moitie(this, boite1, L"TelFixe", L"Téléphone :", 0);
   Fax = moitie(this, boite1, L"Fax", L"Fax :", 285);
-  auto* boite2 = cons::panneau(this, this, L"pnlPortable", vcl::alTop, 27);
+  auto* boite2 = cons::panneauBlanc(this, this, L"pnlPortable", vcl::alTop, 27);
   TelPort = moitie(this, boite2, L"TelPort", L"Portable :", 0);
   Mail = cons::edition(this, this, L"Mail", L"Email :");
 
   rubrique(this, this, L"LblAdresses", L"Adresses :");
-  auto* pnlAdresses = cons::panneau(this, this, L"pnlAdresses", vcl::alTop, 120);
+  auto* pnlAdresses = cons::panneauBlanc(this, this, L"pnlAdresses", vcl::alTop, 120);
   pnlAdresses->SetAlignWithMargins(true);
   pnlAdresses->Margins()->SetBounds(10, 3, 10, 3);
-  auto* colonne = cons::panneau(this, pnlAdresses, L"pnlBoutonsAdresses", vcl::alRight, 0);
+  auto* colonne = cons::panneauBlanc(this, pnlAdresses, L"pnlBoutonsAdresses", vcl::alRight, 0);
   colonne->SetWidth(81);
   Ajouter = cons::bouton(this, colonne, L"Ajouter", L"Ajouter", vcl::alTop);
   Modifier = cons::bouton(this, colonne, L"Modifier", L"Modifier", vcl::alTop);
@@ -120,11 +94,15 @@ TFProfil::TFProfil() : TFZYLDialog(nullptr, L"FProfil") {
   TagAdresse->Margins()->SetBounds(20, 3, 10, 3);
   TagAdresse->SetAlign(vcl::alTop);
   TagAdresse->SetParent(this);
-  gestionMarchandises = lien(this, this, L"gestionMarchandises", L"Gestion des marchandises");
-  gestionOperateurs = lien(this, this, L"gestionOperateurs", L"Gestion des opérateurs");
-  gestionInstructions = lien(this, this, L"gestionInstructions", L"Gestion des instructions de livraison");
+  gestionMarchandises = cons::lien(this, this, L"gestionMarchandises", L"Gestion des marchandises", vcl::alTop);
+  gestionOperateurs = cons::lien(this, this, L"gestionOperateurs", L"Gestion des opérateurs", vcl::alTop);
+  gestionInstructions =
+      cons::lien(this, this, L"gestionInstructions", L"Gestion des instructions de livraison", vcl::alTop);
+  for (SLightClickableLabel* l : {gestionMarchandises, gestionOperateurs, gestionInstructions}) {
+    l->Margins()->SetBounds(20, 2, 10, 2);
+  }
 
-  pnlBoutons = cons::panneau(this, this, L"pnlBoutons", vcl::alTop, 30);
+  pnlBoutons = cons::panneauBlanc(this, this, L"pnlBoutons", vcl::alTop, 30);
   pnlBoutons->SetAlignWithMargins(true);
   pnlBoutons->Margins()->SetBounds(0, 6, 10, 3);
   Annuler = cons::bouton(this, pnlBoutons, L"Annuler", L"Annuler", vcl::alRight);
@@ -181,26 +159,11 @@ void TFProfil::AjouterClick(vcl::TObject*) {
 }
 
 void TFProfil::ModifierClick(vcl::TObject*) {
-  if (Adresses->ItemIndex() == -1) return;
-  zyl::chargeur::garde(this, [this] {
-    auto const adresse =
-        boost::dynamic_pointer_cast<zyl::bavrin::adresse>(zyl::ObjetDe(Adresses->GetItems(), Adresses->ItemIndex()));
-    if (!adresse) throw zyl::except::ZYLException(L"Erreur", L"Aucune adresse sur cette ligne.", L"");
-    (new TFAdresse(adresse))->ShowLocalModal(this, vcl::TNotifyEvent(this, &TFProfil::majAdresses));
-  });
+  zyl::chargeur::modifieAdresse(this, Adresses, vcl::TNotifyEvent(this, &TFProfil::majAdresses));
 }
 
 void TFProfil::SupprimerClick(vcl::TObject*) {
-  if (Adresses->ItemIndex() == -1) return;
-  zyl::chargeur::garde(this, [this] {
-    auto const adresse = zyl::ObjetDe(Adresses->GetItems(), Adresses->ItemIndex());
-    if (!adresse) return;
-    zyl::ihm::Dialogues::Question(this, L"Demande de confirmation",
-                                  L"Vous allez supprimer l'adresse " + adresse->get(L"libelle").Chaine() +
-                                      L".\nÊtes-vous sûr ?",
-                                  vcl::TNotifyEvent(this, &TFProfil::supprimerConfirme), vcl::TNotifyEvent(), L"oui",
-                                  L"non");
-  });
+  zyl::chargeur::demandeSuppression(this, Adresses, vcl::TNotifyEvent(this, &TFProfil::supprimerConfirme));
 }
 
 void TFProfil::supprimerConfirme(vcl::TObject*) {

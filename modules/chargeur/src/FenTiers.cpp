@@ -7,6 +7,7 @@
 
 #include "Construction.h"
 #include "Garde.h"
+#include "ListeAdresses.h"
 #include "hurnet/button.h"
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
@@ -40,7 +41,7 @@ std::wstring texteChamp(zyl::metier::Objet const& objet, std::wstring const& cha
 
 // A group of rows, as high as what it shows.
 SPanel* groupe(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom) {
-  return cons::panneau(owner, parent, nom, vcl::alTop, 1);
+  return cons::panneauBlanc(owner, parent, nom, vcl::alTop, 1);
 }
 
 }  // namespace
@@ -125,7 +126,7 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
   Adresses->Margins()->SetBounds(cons::kMargeLegende, 3, cons::kMargeDroite, 3);
   Adresses->SetAlign(vcl::alTop);
   Adresses->SetParent(pnlAdresses);
-  auto* boutonsAdresses = cons::panneau(this, pnlAdresses, L"pnlBoutonsAdresses", vcl::alTop, 26);
+  auto* boutonsAdresses = cons::panneauBlanc(this, pnlAdresses, L"pnlBoutonsAdresses", vcl::alTop, 26);
   boutonsAdresses->SetAlignWithMargins(true);
   boutonsAdresses->Margins()->SetBounds(cons::kMargeLegende - 3, 0, cons::kMargeDroite, 3);
   Ajouter = cons::bouton(this, boutonsAdresses, L"Ajouter", L"Ajouter", vcl::alLeft);
@@ -134,7 +135,7 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
   Modifier->SetEnabled(false);
   Supprimer->SetEnabled(false);
 
-  pnlBoutons = cons::panneau(this, this, L"pnlBoutons", vcl::alTop, 30);
+  pnlBoutons = cons::panneauBlanc(this, this, L"pnlBoutons", vcl::alTop, 30);
   pnlBoutons->SetAlignWithMargins(true);
   pnlBoutons->Margins()->SetBounds(0, 6, cons::kMargeDroite, 0);
   Annuler = cons::bouton(this, pnlBoutons, L"Annuler", L"Annuler", vcl::alRight);
@@ -259,26 +260,11 @@ void TFTiers::AjouterClick(vcl::TObject*) {
 }
 
 void TFTiers::ModifierClick(vcl::TObject*) {
-  if (Adresses->ItemIndex() == -1) return;
-  zyl::chargeur::garde(this, [this] {
-    auto const adresse =
-        boost::dynamic_pointer_cast<zyl::bavrin::adresse>(zyl::ObjetDe(Adresses->GetItems(), Adresses->ItemIndex()));
-    if (!adresse) throw zyl::except::ZYLException(L"Erreur", L"Aucune adresse sur cette ligne.", L"");
-    (new TFAdresse(adresse))->ShowLocalModal(this, vcl::TNotifyEvent(this, &TFTiers::chargeAdresses));
-  });
+  zyl::chargeur::modifieAdresse(this, Adresses, vcl::TNotifyEvent(this, &TFTiers::chargeAdresses));
 }
 
 void TFTiers::SupprimerClick(vcl::TObject*) {
-  if (Adresses->ItemIndex() == -1) return;
-  zyl::chargeur::garde(this, [this] {
-    auto const adresse = zyl::ObjetDe(Adresses->GetItems(), Adresses->ItemIndex());
-    if (!adresse) return;
-    zyl::ihm::Dialogues::Question(this, L"Demande de confirmation",
-                                  L"Vous allez supprimer l'adresse " + adresse->get(L"libelle").Chaine() +
-                                      L".\nÊtes-vous sûr ?",
-                                  vcl::TNotifyEvent(this, &TFTiers::supprimeAdresse), vcl::TNotifyEvent(), L"oui",
-                                  L"non");
-  });
+  zyl::chargeur::demandeSuppression(this, Adresses, vcl::TNotifyEvent(this, &TFTiers::supprimeAdresse));
 }
 
 void TFTiers::supprimeAdresse(vcl::TObject*) {

@@ -38,16 +38,6 @@ struct DemarrageVcl : vcl::test::TestVcl {
   using vcl::test::TestVcl::SetUpTestSuite;
 };
 
-// The visible form of that class shown last, or null.
-template <class T>
-T* derniere() {
-  T* trouvee = nullptr;
-  for (int i = 0; i < vcl::Screen->FormCount(); ++i) {
-    if (auto* f = dynamic_cast<T*>(vcl::Screen->Forms(i)); f != nullptr && f->Visible()) trouvee = f;
-  }
-  return trouvee;
-}
-
 template <class Suite>
 class AvecFichesChargeur : public AvecImport<Suite> {
  public:
@@ -115,7 +105,7 @@ class AvecFichesChargeur : public AvecImport<Suite> {
 
   // The message shown last over a form: its title and text, then closes it.
   std::pair<std::wstring, std::wstring> fermeMessage() {
-    auto* m = derniere<TFZYLMessage>();
+    auto* m = vcl::test::Derniere<TFZYLMessage>();
     if (m == nullptr) return {};
     std::pair<std::wstring, std::wstring> const vu{m->Titre->Caption(), m->LblMessage->Caption()};
     m->validate();

@@ -78,7 +78,7 @@ class FenCarnetTest : public zyl::test::AvecFichesChargeur<FenCarnetTest> {
   // Answers the text request of a search.
   void cherche(TFCarnet* f, vcl::TControl* lien, std::wstring const& texte) {
     clique(lien);
-    auto* s = zyl::test::derniere<TFSaisie>();
+    auto* s = vcl::test::Derniere<TFSaisie>();
     ASSERT_NE(s, nullptr);
     s->Saisie->SetText(texte);
     s->validate();
@@ -173,7 +173,7 @@ TEST_F(FenCarnetTest, SuppressionDeLaSelectionSeulement) {
   f->Carnet->SetChecked(0, true);
   f->Carnet->SetChecked(2, true);
   clique(f->Supprimer);
-  auto* q = zyl::test::derniere<TFQuestion>();
+  auto* q = vcl::test::Derniere<TFQuestion>();
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->Titre->Caption(), L"Suppression");
   EXPECT_EQ(q->LblMessage->Caption(), L"Voulez-vous vraiment supprimer ces 2 destinataires ?");
@@ -184,7 +184,7 @@ TEST_F(FenCarnetTest, SuppressionDeLaSelectionSeulement) {
 
   // Nothing selected: all are, and "non" keeps them.
   clique(f->Supprimer);
-  q = zyl::test::derniere<TFQuestion>();
+  q = vcl::test::Derniere<TFQuestion>();
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->LblMessage->Caption(), L"Voulez-vous vraiment supprimer ces 3 destinataires ?");
   clique(q->Non);
@@ -197,7 +197,7 @@ TEST_F(FenCarnetTest, NouveauEtModifierParLaFicheDestinataire) {
   TFCarnet* f = ouvre();
   std::size_t const avant = references(f).size();
   clique(f->Nouveau);
-  auto* t = zyl::test::derniere<TFTiers>();
+  auto* t = vcl::test::Derniere<TFTiers>();
   ASSERT_NE(t, nullptr);
   EXPECT_FALSE(f->Enabled());
   EXPECT_TRUE(t->pnlAdresse->Visible());
@@ -215,11 +215,11 @@ TEST_F(FenCarnetTest, NouveauEtModifierParLaFicheDestinataire) {
   // Without a current row Modifier does nothing; with one, its consignee.
   f->Carnet->SetItemIndex(-1);
   clique(f->Modifier);
-  EXPECT_EQ(zyl::test::derniere<TFTiers>(), nullptr);
+  EXPECT_EQ(vcl::test::Derniere<TFTiers>(), nullptr);
   f->Tri->SetText(L"Référence");
   f->Carnet->SetItemIndex(0);
   clique(f->Modifier);
-  t = zyl::test::derniere<TFTiers>();
+  t = vcl::test::Derniere<TFTiers>();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->reference->Text(), references(f)[0]);
   t->siren->SetText(L"999888777");
@@ -260,7 +260,7 @@ TEST_F(FenCarnetTest, ExportDesLignesChoisiesAvecLesChampsChoisis) {
   choix.Puis(zyl::toUtf16(fichier.string()));
   clique(f->Exporter);
   ASSERT_EQ(choix.Demandes().size(), 1u);
-  auto* champs = zyl::test::derniere<TFSelChaines>();
+  auto* champs = vcl::test::Derniere<TFSelChaines>();
   ASSERT_NE(champs, nullptr);
   std::set<std::wstring> coches;
   for (int i = 0; i < champs->Champs->GetItems()->Count(); ++i) {
@@ -286,7 +286,7 @@ TEST_F(FenCarnetTest, SansSelectionOnDemandeEtUnCarnetVideNEcritRien) {
   TFCarnet* f = ouvre();
   vcl::test::ChoixScriptes choix;
   clique(f->Exporter);
-  auto* q = zyl::test::derniere<TFQuestion>();
+  auto* q = vcl::test::Derniere<TFQuestion>();
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->Titre->Caption(), L"Tout sélectionner ?");
   EXPECT_EQ(q->LblMessage->Caption(), L"Aucune sélection. Doit-on exporter tous les destinataires ?");
@@ -297,7 +297,7 @@ TEST_F(FenCarnetTest, SansSelectionOnDemandeEtUnCarnetVideNEcritRien) {
   f->Departement->SetText(L"00");
   clique(f->Filtrer);
   clique(f->Exporter);
-  clique(zyl::test::derniere<TFQuestion>()->Oui);
+  clique(vcl::test::Derniere<TFQuestion>()->Oui);
   EXPECT_EQ(fermeMessage().second, L"Aucun destinataire à exporter.");
   EXPECT_TRUE(choix.Demandes().empty());
   f->Close();
@@ -317,7 +317,7 @@ TEST_F(FenCarnetTest, ImportAvecRejetsReimportablesApresCorrection) {
   vcl::test::ChoixScriptes choix;
   choix.Puis(zyl::toUtf16(fichier.string()));
   clique(f->Importer);
-  auto* m = zyl::test::derniere<TFZYLMessage>();
+  auto* m = vcl::test::Derniere<TFZYLMessage>();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->Titre->Caption(), L"Import");
   EXPECT_EQ(m->LblMessage->Caption(), L"Importation de destinataires terminé (Réussite(s) : 3, échec(s) : 2)");

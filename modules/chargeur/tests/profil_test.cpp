@@ -88,7 +88,7 @@ TEST_F(FenProfilTest, AdressesEtAdresseParDefaut) {
   EXPECT_FALSE(f->Supprimer->Enabled()) << "no line is current after the refill";
 
   clique(f->Ajouter);
-  auto* a = zyl::test::derniere<TFAdresse>();
+  auto* a = vcl::test::Derniere<TFAdresse>();
   ASSERT_NE(a, nullptr);
   a->Libelle->SetText(L"Quai 3");
   a->Ligne1->SetText(L"5 RUE DU QUAI");
@@ -99,7 +99,7 @@ TEST_F(FenProfilTest, AdressesEtAdresseParDefaut) {
   f->Adresses->SetItemIndex(1);
   f->AdressesSelChange(f->Adresses);
   clique(f->Supprimer);
-  auto* q = zyl::test::derniere<TFQuestion>();
+  auto* q = vcl::test::Derniere<TFQuestion>();
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->LblMessage->Caption(), L"Vous allez supprimer l'adresse Quai 3.\nÊtes-vous sûr ?");
   clique(q->Oui);
@@ -120,7 +120,7 @@ TEST_F(FenProfilTest, ListesDePropositionsParExpediteur) {
   std::string const avant = libelles("marchandise");
   TFProfil* f = ouvre();
   clique(f->gestionMarchandises);
-  auto* e = zyl::test::derniere<TFPropositionsIHM>();
+  auto* e = vcl::test::Derniere<TFPropositionsIHM>();
   ASSERT_NE(e, nullptr);
   EXPECT_FALSE(f->Enabled());
   e->validate();
@@ -131,7 +131,7 @@ TEST_F(FenProfilTest, ListesDePropositionsParExpediteur) {
   std::string const operateurs = valeur(
       "SELECT count(*) FROM operateur WHERE idexpediteur = (SELECT idtiers FROM expediteur WHERE login = 'demo')");
   clique(f->gestionOperateurs);
-  e = zyl::test::derniere<TFPropositionsIHM>();
+  e = vcl::test::Derniere<TFPropositionsIHM>();
   ASSERT_NE(e, nullptr);
   e->libelle->SetText(L"Élodie");
   e->ajouterClick(e);

@@ -175,7 +175,7 @@ TEST_F(FenTiersTest, ModificationDUnParticulierEtDeSesAdresses) {
 
   // A second address through the address form; the list is read again.
   clique(f->Ajouter);
-  auto* a = zyl::test::derniere<TFAdresse>();
+  auto* a = vcl::test::Derniere<TFAdresse>();
   ASSERT_NE(a, nullptr);
   EXPECT_FALSE(f->Enabled());
   a->Libelle->SetText(L"Bureau");
@@ -190,7 +190,7 @@ TEST_F(FenTiersTest, ModificationDUnParticulierEtDeSesAdresses) {
   f->AdressesSelChange(f->Adresses);
   EXPECT_TRUE(f->Modifier->Enabled());
   clique(f->Modifier);
-  a = zyl::test::derniere<TFAdresse>();
+  a = vcl::test::Derniere<TFAdresse>();
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(static_cast<zyl::metier::Objet*>(a->Adresse().get()), zyl::ObjetDe(f->Adresses->GetItems(), 1).get());
   a->Ligne2->SetText(L"2e étage");
@@ -201,7 +201,7 @@ TEST_F(FenTiersTest, ModificationDUnParticulierEtDeSesAdresses) {
   f->Adresses->SetItemIndex(1);
   f->AdressesSelChange(f->Adresses);
   clique(f->Supprimer);
-  auto* q = zyl::test::derniere<TFQuestion>();
+  auto* q = vcl::test::Derniere<TFQuestion>();
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->Titre->Caption(), L"Demande de confirmation");
   EXPECT_EQ(q->LblMessage->Caption(), L"Vous allez supprimer l'adresse Bureau.\nÊtes-vous sûr ?");
@@ -230,7 +230,7 @@ TEST_F(FenTiersTest, AnnulerNEcritRienMaisGardeLesAdressesSupprimees) {
   f->Adresses->SetItemIndex(0);
   f->AdressesSelChange(f->Adresses);
   clique(f->Supprimer);
-  clique(zyl::test::derniere<TFQuestion>()->Oui);
+  clique(vcl::test::Derniere<TFQuestion>()->Oui);
   clique(f->Annuler);
   EXPECT_EQ(valides, 0);
   EXPECT_EQ(valeur("SELECT raisonsociale FROM entreprise e JOIN tiers t ON t.id = e.idcontact "

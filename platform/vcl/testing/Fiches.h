@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/forms/Application.h"
 #include "vcl/forms/Form.h"
 
 namespace vcl::test {
@@ -41,6 +42,16 @@ TComponent* Trouve(TComponent* racine, const std::wstring& nom);
 template <class T>
 T* Trouve(TComponent* racine, const std::wstring& nom) {
   return dynamic_cast<T*>(Trouve(racine, nom));
+}
+
+// The visible form of that class shown last, or null.
+template <class T>
+T* Derniere() {
+  T* trouvee = nullptr;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    if (auto* f = dynamic_cast<T*>(Screen->Forms(i)); f != nullptr && f->Visible()) trouvee = f;
+  }
+  return trouvee;
 }
 
 // Answers: click the control of that name; give the form a modal result;
