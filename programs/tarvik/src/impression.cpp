@@ -9,6 +9,8 @@
 #include "zyl/bd/Bdd.h"
 #include "zyl/chemins.h"
 #include "zyl/etats/EtatVCL.h"
+#include "zyl/ihm/FicheApercu.h"
+#include "zyl/ihm/FicheZYL.h"
 #include "zyl/except.h"
 #include "zyl/log.h"
 #include "zyl/metier/Objet.h"
@@ -51,10 +53,17 @@ int tourneeDe(zyl::metier::Objet const& objet) {
 std::wstring pluriel(int n) { return n > 1 ? L"s" : L""; }
 
 // The report of that file with the list as its data view.
-std::unique_ptr<zyl::etats::EtatVCL> etat(std::wstring const& chemin, ListeObjets const& objets) {
-  auto e = std::make_unique<zyl::etats::EtatVCL>(chemin, nullptr);
+boost::shared_ptr<zyl::etats::EtatVCL> etat(std::wstring const& chemin, ListeObjets const& objets) {
+  auto e = boost::make_shared<zyl::etats::EtatVCL>(chemin, nullptr);
   e->SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(objets));
   return e;
+}
+
+// The preview over the owner, printing through it.
+void apercu(TFicheZYL* proprietaire, boost::shared_ptr<zyl::etats::EtatVCL> const& e) {
+  zyl::ihm::CadreFiche* const fiche = proprietaire;
+  zyl::ihm::ApercuEtat(proprietaire, e, e->getImprimante(),
+                       zyl::ihm::RappelImpression(fiche, &zyl::ihm::CadreFiche::Imprime));
 }
 
 }  // namespace
@@ -185,6 +194,28 @@ void imprimeConsignation(int idConsignation) {
     ot::imprime(zyl::bd::Bdd::BD(), ots);
   }
   imprimeListingConsignation(ots);
+}
+
+void apercuListingConsignation(TFicheZYL* proprietaire, int idConsignation) {
+  ListeObjets const ots =
+      ot::ListeConsignation(zyl::bd::Bdd::BD(), idConsignation, zyl::params::chargeurmt::cleTriImpression());
+  if (ots.empty()) return;
+  zyl::metier::Objet const& premier = *ots.front();
+  auto const e =
+      etat(cheminEtatListingConsignation(texte(premier, L"transporteur_siret"), tourneeDe(premier)), ots);
+  e->setTitre(titreListingConsignation(static_cast<int>(ots.size()), texte(premier, L"transporteur_nom"),
+                                       texte(premier, L"tournee_id")));
+  apercu(proprietaire, e);
+}
+
+void apercuListingOt(TFicheZYL* proprietaire, ListeObjets const& ots) {
+  std::wstring const nom = zyl::params::chargeurmt::etatListing();
+  std::wstring const chemin = zyl::chemins::get(L"etats") + nom;
+  // A name from the settings must stay in the reports folder.
+  if (!zylwin::estNomSimple(nom)) absent(chemin);
+  auto const e = etat(chemin, ots);
+  e->setTitre(titreListingOt(static_cast<int>(ots.size())));
+  apercu(proprietaire, e);
 }
 
 }  // namespace tarvik

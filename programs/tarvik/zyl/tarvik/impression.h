@@ -22,6 +22,8 @@
 
 #include "zyl/metier/ChargeListe.h"
 
+class TFicheZYL;
+
 namespace tarvik {
 
 using ListeObjets = zyl::metier::ListeObjets;
@@ -59,6 +61,13 @@ void imprimeListingConsignation(ListeObjets const& ots);
 // except::ZYLException ("Erreur", "Aucun état LV disponible pour le
 // transporteur <nom> !") when it has none. Stamps nothing.
 void imprimeLettresDeVoitureTransporteur(ListeObjets const& ots);
+
+// Previews over the owner form, whose printing prints from them: the
+// consignment listing of a batch (nothing for a batch without transport
+// orders), and the listing "Listing (<n> ordre(s) de transport)" of
+// transport orders with the template etats/listing, not specialised.
+void apercuListingConsignation(TFicheZYL* proprietaire, int idConsignation);
+void apercuListingOt(TFicheZYL* proprietaire, ListeObjets const& ots);
 
 // The titles above, for n documents.
 std::wstring titreLettresDeVoiture(int n, std::wstring const& transporteur, std::wstring const& tournee);

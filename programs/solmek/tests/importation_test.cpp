@@ -1,0 +1,201 @@
+// The shipper's import pass in-process as the demo sender: the backup copy,
+// the parcels imported, their labels printed per printer of their tags or
+// for a flow on virtual PDF printers, a printer that fails, a converted
+// file of another type and import folders that must not be touched.
+#include "zyl/solmek/importation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vcl/graphics/Printer.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/chemins.h"
+#include "zyl/params/parametres.h"
+#include "zyl/test/Chargeur.h"
+#include "zyl/test/EtatDeTest.h"
+#include "zyl/test/ImportCSV.h"
+#include "zyl/test/JournalDeTest.h"
+#include "zyltest/Outils.h"
+
+namespace zyl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string const Colonnes = "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids;"
+                             "numero;tag";
+
+std::string fichier(std::string const& type, std::vector<std::string> const& lignes) {
+  std::string octets = enTeteZYL3(type, Colonnes);
+  for (std::string const& l : lignes) octets += l + "\r\n";
+  return octets;
+}
+
+std::string colis(std::string const& numero, std::string const& tag) {
+  return "JEAN DUPONT;2 RUE DU PORT;69002;LYON;1,5;" + numero + ";" + tag;
+}
+
+class Solmek : public AvecImport<Solmek> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(outilsPdfDisponibles());
+    AvecImport::SetUp();
+    execute("DELETE FROM lv");
+    bd::Bdd::InitBD(sgbd_, L"essai");
+    // The folder "filtres" holds the test plug-in that converts "ETRANGER"
+    // files.
+    fs::create_directories(filtres_.chemin());
+    fs::copy_file(fs::path(std::getenv("ZYL_FILTRES_ESSAI")) / "d_convertit.so", filtres_.chemin() / "d_convertit.so");
+    travail_.ecrit("chemins.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<chemins.xml><filtres>" +
+                                      filtres_.chemin().string() + "</filtres></chemins.xml>\n");
+    std::wstring const racine = chemins::get(L"root");
+    fs::path const ici = fs::current_path();
+    fs::current_path(travail_.chemin());
+    chemins::init(toUtf16(std::getenv("ZYL_BIN_DIR")), racine);
+    fs::current_path(ici);
+
+    ecritVilles({"69002 LYON"});
+    utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
+    fs::create_directories(chemin_ / "backup");
+    fs::create_directories(pdf_.chemin() / "P1");
+    fs::create_directories(pdf_.chemin() / "P2");
+    imprimantes("P1=" + (pdf_.chemin() / "P1").string() + ";P2=" + (pdf_.chemin() / "P2").string());
+    fs::path const etats(toUtf8(chemins::get(L"etats")));
+    fs::create_directories(etats);
+    ecritEtatParLigne(etats / "etiquette.xml", L"P1", L"tag", false);
+    reglages(chemin_.string(), "<imprimanteDansConteneurTag>1</imprimanteDansConteneurTag>");
+  }
+  void TearDown() override {
+    bd::Bdd::reinitialisePourTest();
+    params::Parametres::reinitialisePourTest();
+    AvecImport::TearDown();
+  }
+
+  static void imprimantes(std::string const& liste) {
+    ::setenv("ZYL_PDF_PRINTERS", liste.c_str(), 1);
+    vcl::Printer()->Refresh();
+  }
+  static void reglages(std::string const& chemin, std::string const& autres) {
+    params::Parametres::reinitialisePourTest();
+    fs::path const f(toUtf8(chemins::fichierConfiguration(L"solmek.xml")));
+    std::ofstream(f, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<solmek.xml><chemin>" << chemin
+                                        << "</chemin><impressionEtiquettes>1</impressionEtiquettes>"
+                                           "<etatEtiquette>etiquette.xml</etatEtiquette>"
+                                        << autres << "</solmek.xml>\n";
+  }
+  fs::path depose(std::string const& nom, std::string const& contenu) const {
+    fs::path const p = chemin_ / nom;
+    std::ofstream(p, std::ios::binary) << contenu;
+    return p;
+  }
+  std::vector<fs::path> pdfs(std::string const& imprimante) const {
+    std::vector<fs::path> trouves;
+    for (auto const& f : fs::directory_iterator(pdf_.chemin() / imprimante))
+      if (f.path().extension() == ".pdf") trouves.push_back(f.path());
+    return trouves;
+  }
+  static std::string tags() {
+    return valeur("SELECT coalesce(string_agg(tag, ',' ORDER BY numero), '') FROM conteneur");
+  }
+  static std::string nonImprimes() { return valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NULL"); }
+  bool resume(std::wstring const& texte) const { return journal_.contient(L"INFO " + texte); }
+
+  DossierTemporaire racineImport_{"chemin"};
+  fs::path const chemin_ = racineImport_.chemin();
+  DossierTemporaire filtres_{"filtres"};
+  DossierTemporaire travail_{"travail"};
+  DossierTemporaire pdf_{"pdf"};
+  JournalDeTest journal_;
+};
+
+TEST_F(Solmek, UneImpressionParImprimanteDesTagsNettoyes) {
+  fs::path const f = depose("colis.csv", fichier("conteneur", {colis("S1", "palette#P1"), colis("S2", "carton#P1"),
+                                                               colis("S3", "sac#P2")}));
+  solmek::passe();
+  EXPECT_FALSE(fs::exists(f));
+  EXPECT_TRUE(fs::exists(chemin_ / "backup" / "colis.csv"));
+  EXPECT_TRUE(resume(L"1 fichier importé correctement. ")) << journal_.brut();
+  EXPECT_EQ(tags(), "palette,carton,sac");
+  EXPECT_EQ(nonImprimes(), "0");
+  ASSERT_EQ(pdfs("P1").size(), 1u);
+  ASSERT_EQ(pdfs("P2").size(), 1u);
+  std::string const p1 = textePdf(pdfs("P1").front());
+  EXPECT_NE(p1.find("palette"), std::string::npos) << p1;
+  EXPECT_NE(p1.find("carton"), std::string::npos) << p1;
+  EXPECT_EQ(p1.find("#P1"), std::string::npos) << p1;
+  EXPECT_NE(textePdf(pdfs("P2").front()).find("sac"), std::string::npos);
+  EXPECT_TRUE(resume(L"2 étiquettes à imprimer sur l'imprimante P1")) << journal_.brut();
+  EXPECT_TRUE(resume(L"Impression terminée.")) << journal_.brut();
+}
+
+TEST_F(Solmek, UneImprimanteAbsenteGardeSesColisPourLaPasseSuivante) {
+  imprimantes("P1=" + (pdf_.chemin() / "P1").string());
+  depose("colis.csv", fichier("conteneur", {colis("S1", "palette#P1"), colis("S3", "sac#P2")}));
+  solmek::passe();
+  EXPECT_EQ(tags(), "palette,sac#P2");
+  EXPECT_EQ(nonImprimes(), "1");
+  EXPECT_EQ(pdfs("P1").size(), 1u);
+  EXPECT_TRUE(journal_.contient(L"ERREUR Erreur lors de l'import automatique du dossier " + versWide(chemin_)))
+      << journal_.brut();
+  EXPECT_FALSE(sgbd_->EnTransaction());
+}
+
+TEST_F(Solmek, SansDossierDeSauvegardeRienNEstImporte) {
+  fs::remove_all(chemin_ / "backup");
+  fs::path const f = depose("colis.csv", fichier("conteneur", {colis("S1", "")}));
+  solmek::passe();
+  EXPECT_TRUE(fs::exists(f));
+  EXPECT_TRUE(resume(L"Rien n'a été importé. ")) << journal_.brut();
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur"), "0");
+}
+
+TEST_F(Solmek, UnFichierConvertiDUnAutreTypeReste) {
+  fs::path const f = depose("etranger.txt", "ETRANGER\r\n" + fichier("lv", {colis("S1", "")}));
+  solmek::passe();
+  EXPECT_TRUE(fs::exists(f));
+  EXPECT_TRUE(fs::exists(chemin_ / "backup" / "etranger.txt"));
+  EXPECT_TRUE(resume(L"Rien n'a été importé. ")) << journal_.brut();
+  EXPECT_TRUE(journal_.contient(L"ERREUR Impossible d'importer " + versWide(f) +
+                                L" car la traduction a créé un fichier de type lv : ?"))
+      << journal_.brut();
+}
+
+TEST_F(Solmek, ImpressionParFlux) {
+  reglages(chemin_.string(), "<flux></flux>");
+  depose("colis.csv", fichier("conteneur", {colis("S1", "palette#P2"), colis("S2", "carton")}));
+  solmek::passe();
+  EXPECT_EQ(nonImprimes(), "0");
+  EXPECT_TRUE(resume(L"2 étiquettes à imprimer.")) << journal_.brut();
+  // On the report's own printer, tags as they are.
+  ASSERT_EQ(pdfs("P1").size(), 1u);
+  EXPECT_TRUE(pdfs("P2").empty());
+  EXPECT_NE(textePdf(pdfs("P1").front()).find("palette#P2"), std::string::npos);
+
+  // Nothing left to print: no report.
+  solmek::passe();
+  EXPECT_TRUE(resume(L"0 étiquettes à imprimer.")) << journal_.brut();
+  EXPECT_EQ(pdfs("P1").size(), 1u);
+}
+
+TEST_F(Solmek, UnDossierDImportInvalideNeTouchePasAuxFichiers) {
+  fs::path const f = depose("colis.csv", fichier("conteneur", {colis("S1", "")}));
+  fs::path const ici = fs::current_path();
+  fs::current_path(chemin_);
+  for (std::string const valeur : {"", ".", "relatif"}) {
+    reglages(valeur, "");
+    solmek::passe();
+    EXPECT_EQ(journal_.compte(L"ERREUR Dossier d'import invalide : " + toUtf16(valeur)), 1) << valeur;
+  }
+  fs::current_path(ici);
+  EXPECT_TRUE(fs::exists(f));
+  EXPECT_FALSE(fs::exists(chemin_ / "backup" / "colis.csv"));
+}
+
+}  // namespace
+}  // namespace zyl::test
