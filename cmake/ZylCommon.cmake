@@ -117,6 +117,7 @@ endif()
 set(ZYL_TEST_OUTPUT_DIR "${CMAKE_BINARY_DIR}/tests")
 set_property(GLOBAL PROPERTY ZYL_ASAN_TESTS "")
 set_property(GLOBAL PROPERTY ZYL_TESTS "")
+set_property(GLOBAL PROPERTY ZYL_TEST_PROGRAMS "")
 
 # zyl_library(name SHARED|STATIC SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
 # A deliverable library: stamped with the suite's version record.
@@ -152,27 +153,89 @@ function(zyl_program name)
   zyl_stamp_version(${name})
 endfunction()
 
-# zyl_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [LOCKS ...] [NO_MAIN])
-# One GoogleTest executable registered as one CTest test. Unless NO_MAIN is
-# given it links the suite's test main, which gives every run its own home,
-# XDG folders and temporary folder, and the Paris time zone. Every test runs
-# under the sanitizers of the tree; the label "asan" is only a label.
+# zyl_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [LOCKS ...]
+#           [DEPENDS ...] [INCLUDES ...] [DEFINITIONS ...] [ALONE] [NO_MAIN])
+# One CTest test: the GoogleTest tests defined in SOURCES, run in a process of
+# their own. Unless NO_MAIN is given the program links the suite's test main,
+# which gives every run its own home, XDG folders and temporary folder, and
+# the Paris time zone. Every test runs under the sanitizers of the tree; the
+# label "asan" is only a label.
 # CTest runs tests side by side: LOCKS names the resources a test shares with
 # others (the private print scheduler "cups", a fixed name or port), and
 # tests naming the same one never run at the same time.
+#
+# Test programs: the tests of one folder that link the same LIBS share one
+# program (named after the folder: framework/foundation/tests gives
+# framework_foundation_tests, a second set of LIBS framework_foundation_tests_2),
+# which is compiled in batches when ZYL_UNITY is on and linked once. CTest
+# still runs each test's sources alone: the program runs only the tests
+# defined in them (the test main's --zyl_sources), so a test keeps its own
+# process, environment and locks, and its name. The name is also a build
+# target (cmake --build build --target <name>) that builds the program.
+# DEPENDS (targets to build first), INCLUDES (include folders) and
+# DEFINITIONS (compile definitions) apply to the whole program, so their
+# names must not clash with another test's of the folder.
+# A batch puts several test files in one unit: names in their anonymous
+# namespaces (and their file-level using-directives and macros) must be
+# unique across the folder's files. A file that cannot share a batch sets
+#   set_source_files_properties(file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# with a one-line reason. ALONE gives a test a program of its own, named
+# after the test (a main of its own, a variant of a library, target
+# properties of its own); NO_MAIN implies it.
 function(zyl_test name)
   if(NOT ZYL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "NO_MAIN" "" "SOURCES;LIBS;LABELS;ENV;LOCKS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  if(A_NO_MAIN)
-    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
-  else()
-    target_link_libraries(${name} PRIVATE ${A_LIBS} zyltest_main)
+  cmake_parse_arguments(A "NO_MAIN;ALONE" ""
+    "SOURCES;LIBS;LABELS;ENV;LOCKS;DEPENDS;INCLUDES;DEFINITIONS" ${ARGN})
+  if(NOT A_SOURCES)
+    message(FATAL_ERROR "zyl_test(${name}): no SOURCES")
   endif()
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZYL_TEST_OUTPUT_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  if(A_NO_MAIN OR A_ALONE)
+    set(program ${name})
+    _zyl_test_program(${program} "${A_NO_MAIN}" "${A_LIBS}")
+    target_sources(${program} PRIVATE ${A_SOURCES})
+    add_test(NAME ${name} COMMAND ${program})
+  else()
+    # One program per folder and set of libraries.
+    set(libs ${A_LIBS})
+    list(SORT libs)
+    string(MD5 key "${CMAKE_CURRENT_SOURCE_DIR}|${libs}")
+    get_property(program GLOBAL PROPERTY ZYL_TEST_PROGRAM_${key})
+    if(NOT program)
+      file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+      string(REGEX REPLACE "/tests$" "" rel "${rel}")
+      string(REPLACE "/" "_" rel "${rel}")
+      string(REPLACE "-" "_" rel "${rel}")
+      set(program "${rel}_tests")
+      set(n 1)
+      while(TARGET ${program})
+        math(EXPR n "${n} + 1")
+        set(program "${rel}_tests_${n}")
+      endwhile()
+      set_property(GLOBAL PROPERTY ZYL_TEST_PROGRAM_${key} ${program})
+      _zyl_test_program(${program} OFF "${A_LIBS}")
+    endif()
+    target_sources(${program} PRIVATE ${A_SOURCES})
+    # The sources of this test, and of the whole program (to check that
+    # every test of the program belongs to a source it was built from).
+    list(JOIN A_SOURCES ":" chosen)
+    add_test(NAME ${name} COMMAND ${program}
+      "--zyl_dossier=${CMAKE_CURRENT_SOURCE_DIR}"
+      "--zyl_sources=${chosen}"
+      "--zyl_programme=$<JOIN:$<TARGET_PROPERTY:${program},SOURCES>,:>")
+    add_custom_target(${name})
+    add_dependencies(${name} ${program})
+  endif()
+  if(A_DEPENDS)
+    add_dependencies(${program} ${A_DEPENDS})
+  endif()
+  if(A_INCLUDES)
+    target_include_directories(${program} PRIVATE ${A_INCLUDES})
+  endif()
+  if(A_DEFINITIONS)
+    target_compile_definitions(${program} PRIVATE ${A_DEFINITIONS})
+  endif()
   set(env
     "TZ=Europe/Paris"
     "QT_QPA_PLATFORM=offscreen"
@@ -191,6 +254,17 @@ function(zyl_test name)
       set_property(GLOBAL APPEND PROPERTY ZYL_ASAN_TESTS ${name})
     endif()
   endif()
+endfunction()
+
+function(_zyl_test_program program no_main libs)
+  add_executable(${program})
+  if(no_main)
+    target_link_libraries(${program} PRIVATE ${libs} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${program} PRIVATE ${libs} zyltest_main)
+  endif()
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZYL_TEST_OUTPUT_DIR}")
+  set_property(GLOBAL APPEND PROPERTY ZYL_TEST_PROGRAMS ${program})
 endfunction()
 
 # zyl_benchmark(name SOURCES ... [LIBS ...])
@@ -239,14 +313,15 @@ function(_zyl_window_layer_checks)
 endfunction()
 
 # zyl_unity_builds(): called once at the end of the top-level list. With
-# ZYL_UNITY on, each library of the suite (not the tests nor their support)
-# compiles its sources in batches of ZYL_UNITY_BATCH: the headers, the
-# inline functions they bring and their debug information are then compiled
-# and instrumented once per batch instead of once per source, which under the sanitizers is
-# most of a library's compile time. A source that cannot share a batch (a
-# name in an anonymous namespace that another source of the library also
-# defines) is better renamed; otherwise it sets SKIP_UNITY_BUILD_INCLUSION.
-option(ZYL_UNITY "Compile each library's sources in batches (unity build)" OFF)
+# ZYL_UNITY on, each library of the suite and each test program (not the
+# test support libraries) compiles its sources in batches of ZYL_UNITY_BATCH:
+# the headers, the inline functions they bring and their debug information
+# are then compiled and instrumented once per batch instead of once per
+# source, which under the sanitizers is most of the compile time. A source
+# that cannot share a batch (a name in an anonymous namespace that another
+# source of the library or test folder also defines) is better renamed;
+# otherwise it sets SKIP_UNITY_BUILD_INCLUSION (see zyl_test).
+option(ZYL_UNITY "Compile each library's and test program's sources in batches (unity build)" OFF)
 set(ZYL_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 
 function(_zyl_unity_dir dir)
@@ -268,6 +343,10 @@ endfunction()
 function(zyl_unity_builds)
   if(ZYL_UNITY)
     _zyl_unity_dir("${PROJECT_SOURCE_DIR}")
+    get_property(programs GLOBAL PROPERTY ZYL_TEST_PROGRAMS)
+    foreach(p IN LISTS programs)
+      set_target_properties(${p} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZYL_UNITY_BATCH})
+    endforeach()
   endif()
 endfunction()
 

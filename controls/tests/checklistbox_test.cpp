@@ -18,7 +18,7 @@ namespace {
 using namespace vcl;
 using hurnet::test::AvecFiche;
 
-class Coches : public AvecFiche {
+class CochesListe : public AvecFiche {
  protected:
   // A list of 150 pixels (snapped to six rows of 21) with `n` items
   // "0" … "n-1".
@@ -51,7 +51,7 @@ class Coches : public AvecFiche {
   static int rang(int r) { return 3 + r * 21 + 10; }
 };
 
-TEST_F(Coches, TheLeafStartsWithItsLookAndSnapsToSixRows) {
+TEST_F(CochesListe, TheLeafStartsWithItsLookAndSnapsToSixRows) {
   auto* l = new SCheckListBox(fiche_.get());
   EXPECT_EQ(l->Width(), 100);
   EXPECT_EQ(l->Height(), 132);  // 150 - 3 - 3 = 144 rows of 21: 18 too many
@@ -76,7 +76,7 @@ TEST_F(Coches, TheLeafStartsWithItsLookAndSnapsToSixRows) {
   EXPECT_EQ(l->VisibleRows(), 9);
 }
 
-TEST_F(Coches, MoreItemsThanRowsGiveTheBarAndNarrowerLabels) {
+TEST_F(CochesListe, MoreItemsThanRowsGiveTheBarAndNarrowerLabels) {
   auto* l = liste(10);
   SScrollBar* b = l->ScrollBar();
   EXPECT_TRUE(b->Visible());
@@ -97,7 +97,7 @@ TEST_F(Coches, MoreItemsThanRowsGiveTheBarAndNarrowerLabels) {
   EXPECT_EQ(l->LabelCount(), 5);
 }
 
-TEST_F(Coches, AClickInvertsTheRowAndRaisesMouseDownThenUp) {
+TEST_F(CochesListe, AClickInvertsTheRowAndRaisesMouseDownThenUp) {
   auto* l = liste(4);
   std::vector<std::string> evenements;
   l->OnMouseDown = TMouseEvent::Of([&](TObject*, TMouseButton b, TShiftState s, int x, int y) {
@@ -125,7 +125,7 @@ TEST_F(Coches, AClickInvertsTheRowAndRaisesMouseDownThenUp) {
                                                   "up 30," + std::to_string(rang(5))}));
 }
 
-TEST_F(Coches, DownChecksTheNextItemAndSpaceUnchecksIt) {
+TEST_F(CochesListe, DownChecksTheNextItemAndSpaceUnchecksIt) {
   auto* l = liste(5);
   montre();
   l->SetFocus();
@@ -146,7 +146,7 @@ TEST_F(Coches, DownChecksTheNextItemAndSpaceUnchecksIt) {
   EXPECT_EQ(lignes(l), "0 1 2 3* 4");
 }
 
-TEST_F(Coches, KeysMoveTheCurrentItemAndScrollTheView) {
+TEST_F(CochesListe, KeysMoveTheCurrentItemAndScrollTheView) {
   auto* l = liste(20, false);
   montre();
   l->SetFocus();
@@ -169,7 +169,7 @@ TEST_F(Coches, KeysMoveTheCurrentItemAndScrollTheView) {
   EXPECT_EQ(lignes(l), "0* 1 2 3 4 5");
 }
 
-TEST_F(Coches, TheWheelAndTheBarMoveTheViewOverTheItems) {
+TEST_F(CochesListe, TheWheelAndTheBarMoveTheViewOverTheItems) {
   auto* l = liste(8);
   montre();
   test::Molette(l, 30, 30, -120);
@@ -187,7 +187,7 @@ TEST_F(Coches, TheWheelAndTheBarMoveTheViewOverTheItems) {
   EXPECT_EQ(lignes(l), "0* 1 2 3 4 5");
 }
 
-TEST_F(Coches, NewItemsClearTheChecks) {
+TEST_F(CochesListe, NewItemsClearTheChecks) {
   auto* l = liste(5);
   l->SelectAll();
   EXPECT_EQ(l->GetSelectedCount(), 5);
@@ -200,7 +200,7 @@ TEST_F(Coches, NewItemsClearTheChecks) {
   EXPECT_EQ(lignes(l), "Lyon* Nice Paris Metz");
 }
 
-TEST_F(Coches, SelectAllAndUnSelectAllCountEveryItem) {
+TEST_F(CochesListe, SelectAllAndUnSelectAllCountEveryItem) {
   auto* l = liste(8);
   l->SelectAll();
   EXPECT_EQ(l->GetSelectedCount(), 8);
@@ -215,7 +215,7 @@ TEST_F(Coches, SelectAllAndUnSelectAllCountEveryItem) {
 
 // The checks belong to the items: rebuilding the labels while the view is
 // scrolled shows each mark on its own item and clears none.
-TEST_F(Coches, TicksSurviveARebuildWhileScrolled) {
+TEST_F(CochesListe, TicksSurviveARebuildWhileScrolled) {
   auto* l = liste(10);
   montre();
   l->MoveView(4);
@@ -237,7 +237,7 @@ TEST_F(Coches, TicksSurviveARebuildWhileScrolled) {
   EXPECT_EQ(lignes(l), "5x 6 7 8x* 9");
 }
 
-TEST_F(Coches, AShorterListBringsTheViewBackOverItsItems) {
+TEST_F(CochesListe, AShorterListBringsTheViewBackOverItsItems) {
   auto* l = liste(10);
   l->MoveView(4);
   l->SetItemIndex(9);
@@ -254,7 +254,7 @@ TEST_F(Coches, AShorterListBringsTheViewBackOverItsItems) {
 
 // A handler that replaces the items while a row's click is running frees
 // that row's label under its feet: clean under the sanitizers.
-TEST_F(Coches, AMouseDownHandlerMayReplaceTheItems) {
+TEST_F(CochesListe, AMouseDownHandlerMayReplaceTheItems) {
   auto* l = liste(4);
   l->OnMouseDown = TMouseEvent::Of([&](TObject*, TMouseButton, TShiftState, int, int) {
     l->GetItems()->Clear();
@@ -266,7 +266,7 @@ TEST_F(Coches, AMouseDownHandlerMayReplaceTheItems) {
   EXPECT_EQ(lignes(l), "neuf*");
 }
 
-TEST_F(Coches, LabelsAreBuiltOnceTheFormIsLoaded) {
+TEST_F(CochesListe, LabelsAreBuiltOnceTheFormIsLoaded) {
   auto* l = new SCheckListBox(fiche_.get());
   fiche_->BeginLoading();
   l->SetParent(fiche_.get());
@@ -282,7 +282,7 @@ TEST_F(Coches, LabelsAreBuiltOnceTheFormIsLoaded) {
   EXPECT_TRUE(l->Label(2)->Checkable());
 }
 
-TEST_F(Coches, TheListPaintsItsFrameAndTheRowsTheirMarks) {
+TEST_F(CochesListe, TheListPaintsItsFrameAndTheRowsTheirMarks) {
   auto* l = liste(10);
   l->SetChecked(1, true);
   l->SetItemIndex(3);

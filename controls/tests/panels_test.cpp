@@ -23,14 +23,14 @@ namespace {
 using namespace vcl;
 using hurnet::test::AvecFiche;
 
-constexpr TColor kFond = RGB(200, 200, 200);
+constexpr TColor kFondPanneaux = RGB(200, 200, 200);
 
 using Conteneurs = AvecFiche;
 
 // At 50 % over 150 pixels: the fade over columns 1-73, the background over
 // 75-147; column 74 and 148 are painted by neither.
 TEST_F(Conteneurs, AProgressBarPaintsItsColumns) {
-  fiche_->SetColor(kFond);
+  fiche_->SetColor(kFondPanneaux);
   auto* b = place(new SProgressBar(fiche_.get()), 0, 0, 150, 17);
   b->SetPosition(50);
   montre();
@@ -39,7 +39,7 @@ TEST_F(Conteneurs, AProgressBarPaintsItsColumns) {
     std::string s;
     for (int x = 0; x < 150; ++x) {
       const TColor p = test::Pixel(image, x, y);
-      s += p == kFond ? '.' : p == clWhite ? 'w' : p == 12164479 ? '|' : p == sctrl::Fade(16771797, 16760704, y - 1, 14) ? 'g' : '?';
+      s += p == kFondPanneaux ? '.' : p == clWhite ? 'w' : p == 12164479 ? '|' : p == sctrl::Fade(16771797, 16760704, y - 1, 14) ? 'g' : '?';
     }
     return s;
   };
@@ -73,7 +73,7 @@ TEST_F(Conteneurs, AProgressBarPaintsItsColumns) {
 // SetPosition draws only what changes: a mark drawn on the bar elsewhere
 // stays; the part gained takes the fade, the part given up the background.
 TEST_F(Conteneurs, AProgressBarRepaintsOnlyWhatChanges) {
-  fiche_->SetColor(kFond);
+  fiche_->SetColor(kFondPanneaux);
   auto* b = place(new SProgressBar(fiche_.get()), 0, 0, 150, 17);
   b->SetPosition(50);
   montre();

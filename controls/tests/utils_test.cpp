@@ -15,7 +15,7 @@ namespace {
 
 using namespace vcl;
 
-constexpr TColor kFond = clWhite;
+constexpr TColor kFondBitmap = clWhite;
 constexpr TColor kBleu = RGB(127, 157, 185);
 
 // The colour of step k of n between two colours, as the fades define it:
@@ -29,7 +29,7 @@ class Peintres : public test::TestVcl {
  protected:
   void SetUp() override {
     bitmap_.SetSize(14, 14);
-    bitmap_.Canvas()->Brush()->SetColor(kFond);
+    bitmap_.Canvas()->Brush()->SetColor(kFondBitmap);
     bitmap_.Canvas()->FillRect({0, 0, 14, 14});
   }
   std::string motif(const TRect& zone, TColor couleur) { return test::Motif(bitmap_.Image(), zone, couleur); }
@@ -60,8 +60,8 @@ TEST_F(Peintres, TheRoundBorderLeavesItsFourCornersOut) {
             ".########.");
   EXPECT_EQ(bitmap_.Canvas()->Brush()->Style(), bsClear);
   // Nothing outside the rectangle.
-  EXPECT_EQ(motif({10, 0, 14, 10}, kFond).find('.'), std::string::npos);
-  EXPECT_EQ(motif({0, 10, 14, 14}, kFond).find('.'), std::string::npos);
+  EXPECT_EQ(motif({10, 0, 14, 10}, kFondBitmap).find('.'), std::string::npos);
+  EXPECT_EQ(motif({0, 10, 14, 14}, kFondBitmap).find('.'), std::string::npos);
 }
 
 // Rows Top..Bottom inclusive, each Left..Right inclusive, from the top
@@ -74,9 +74,9 @@ TEST_F(Peintres, TheVerticalFadeCoversItsRectangleRowByRow) {
   for (int y = 0; y <= 9; ++y) {
     const TColor attendu = etape(haut, bas, y, 9);
     for (int x = 0; x <= 9; ++x) ASSERT_EQ(pixel(x, y), attendu) << x << "," << y;
-    EXPECT_EQ(pixel(10, y), kFond);
+    EXPECT_EQ(pixel(10, y), kFondBitmap);
   }
-  for (int x = 0; x <= 10; ++x) EXPECT_EQ(pixel(x, 10), kFond);
+  for (int x = 0; x <= 10; ++x) EXPECT_EQ(pixel(x, 10), kFondBitmap);
   EXPECT_EQ(pixel(0, 0), haut);
   EXPECT_EQ(pixel(0, 9), bas);
 
@@ -89,7 +89,7 @@ TEST_F(Peintres, TheVerticalFadeCoversItsRectangleRowByRow) {
   // An inverted rectangle draws nothing; a single row takes the top colour.
   SetUp();
   sctrl::SVertGradient(TRect(0, 5, 9, 4), haut, bas).Draw(bitmap_.Canvas());
-  EXPECT_EQ(motif({0, 0, 14, 14}, kFond).find('.'), std::string::npos);
+  EXPECT_EQ(motif({0, 0, 14, 14}, kFondBitmap).find('.'), std::string::npos);
   sctrl::SVertGradient(TRect(2, 3, 6, 3), haut, bas).Draw(bitmap_.Canvas());
   EXPECT_EQ(motif({0, 2, 9, 5}, haut), ".........\n..#####..\n.........");
 }
@@ -103,9 +103,9 @@ TEST_F(Peintres, TheHorizontalFadeGoesByColumns) {
   for (int x = 0; x <= 11; ++x) {
     const TColor attendu = etape(gauche, droite, x, 12);
     for (int y = 0; y < 5; ++y) ASSERT_EQ(pixel(x, y), attendu) << x << "," << y;
-    EXPECT_EQ(pixel(x, 5), kFond);
+    EXPECT_EQ(pixel(x, 5), kFondBitmap);
   }
-  EXPECT_EQ(pixel(12, 0), kFond);
+  EXPECT_EQ(pixel(12, 0), kFondBitmap);
 }
 
 TEST(Mois, LengthOfMonthCountsLeapYears) {

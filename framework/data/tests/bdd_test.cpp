@@ -27,7 +27,7 @@ class Registre : public ::testing::Test {
 
 // The message of the ZYLException that f throws.
 template <class F>
-std::wstring message(F&& f) {
+std::wstring titreEtMessage(F&& f) {
   try {
     f();
   } catch (except::ZYLException const& e) {
@@ -38,7 +38,7 @@ std::wstring message(F&& f) {
 }
 
 TEST_F(Registre, TheFirstConnectionIsTheDefaultAndChangeDefautNeedsARegisteredName) {
-  EXPECT_EQ(message([] { Bdd::BD(); }), L"Erreur / La base  n'existe pas.");
+  EXPECT_EQ(titreEtMessage([] { Bdd::BD(); }), L"Erreur / La base  n'existe pas.");
   auto a = cree(L"A");
   auto b = cree(L"B");
   Bdd::InitBD(a, L"A");
@@ -50,7 +50,7 @@ TEST_F(Registre, TheFirstConnectionIsTheDefaultAndChangeDefautNeedsARegisteredNa
   Bdd::ChangeDefaut(L"B");
   EXPECT_EQ(Bdd::BD(), b);
   EXPECT_EQ(Bdd::BD(L"A"), a);
-  EXPECT_EQ(message([] { Bdd::BD(L"a"); }), L"Erreur / La base a n'existe pas.");
+  EXPECT_EQ(titreEtMessage([] { Bdd::BD(L"a"); }), L"Erreur / La base a n'existe pas.");
   EXPECT_EQ(Bdd::NomsBases(), (Textes{L"A", L"B"}));
 }
 
@@ -109,7 +109,7 @@ TEST_F(Registre, ReleaseDisconnectsTheConnectedOnesAndKeepsTheDefaultsName) {
   EXPECT_FALSE(a->EstConnecte());
   EXPECT_TRUE(Bdd::NomsBases().empty());
   EXPECT_EQ(Bdd::Defaut(), L"A");
-  EXPECT_EQ(message([] { Bdd::BD(); }), L"Erreur / La base A n'existe pas.");
+  EXPECT_EQ(titreEtMessage([] { Bdd::BD(); }), L"Erreur / La base A n'existe pas.");
 }
 
 }  // namespace

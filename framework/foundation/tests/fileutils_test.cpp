@@ -17,7 +17,7 @@ namespace {
 using zyl::FileUtils;
 using zyl::test::versWide;
 
-struct CasNom {
+struct CasNomFichier {
   const wchar_t* chemin;
   const wchar_t* nom;
   const wchar_t* nomSansExtension;
@@ -25,10 +25,10 @@ struct CasNom {
   const wchar_t* dossier;
 };
 
-class NomTest : public ::testing::TestWithParam<CasNom> {};
+class NomFichierTest : public ::testing::TestWithParam<CasNomFichier> {};
 
-TEST_P(NomTest, PartiesDuChemin) {
-  CasNom const& c = GetParam();
+TEST_P(NomFichierTest, PartiesDuChemin) {
+  CasNomFichier const& c = GetParam();
   EXPECT_EQ(FileUtils::Nom(c.chemin), c.nom);
   EXPECT_EQ(FileUtils::NomSansExtension(c.chemin), c.nomSansExtension);
   EXPECT_EQ(FileUtils::Extension(c.chemin), c.extension);
@@ -36,12 +36,12 @@ TEST_P(NomTest, PartiesDuChemin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Chemins, NomTest,
-    ::testing::Values(CasNom{L"C:\\dir\\f.txt", L"f.txt", L"f", L"txt", L"C:\\dir"},
-                      CasNom{L"f.txt", L"f.txt", L"f", L"txt", L""}, CasNom{L"C:\\a.b\\f", L"f", L"f", L"", L"C:\\a.b"},
-                      CasNom{L"C:\\dir\\archive.tar.gz", L"archive.tar.gz", L"archive.tar", L"gz", L"C:\\dir"},
-                      CasNom{L"/var/log/pintral.log", L"pintral.log", L"pintral", L"log", L"/var/log"},
-                      CasNom{L"logs/", L"", L"", L"", L"logs"}));
+    Chemins, NomFichierTest,
+    ::testing::Values(CasNomFichier{L"C:\\dir\\f.txt", L"f.txt", L"f", L"txt", L"C:\\dir"},
+                      CasNomFichier{L"f.txt", L"f.txt", L"f", L"txt", L""}, CasNomFichier{L"C:\\a.b\\f", L"f", L"f", L"", L"C:\\a.b"},
+                      CasNomFichier{L"C:\\dir\\archive.tar.gz", L"archive.tar.gz", L"archive.tar", L"gz", L"C:\\dir"},
+                      CasNomFichier{L"/var/log/pintral.log", L"pintral.log", L"pintral", L"log", L"/var/log"},
+                      CasNomFichier{L"logs/", L"", L"", L"", L"logs"}));
 
 TEST(FileUtils, AccesAuxFichiersEtAuxDossiers) {
   zyl::test::DossierTemporaire dossier;

@@ -176,7 +176,7 @@ TEST(ListeVilles, RegleDesNoms) {
 }
 
 // A list that starts empty and ends empty, with its own folder and log.
-class ListeTest : public ::testing::Test {
+class ListeVillesTest : public ::testing::Test {
  protected:
   void SetUp() override { ListeVilles::reinitialisePourTest(); }
   void TearDown() override { ListeVilles::reinitialisePourTest(); }
@@ -195,7 +195,7 @@ class ListeTest : public ::testing::Test {
   ListeVilles& liste = *ListeVilles::get();
 };
 
-TEST_F(ListeTest, ChargeLesLignesNonVides) {
+TEST_F(ListeVillesTest, ChargeLesLignesNonVides) {
   // CR LF or LF, empty lines skipped, a last line without line end.
   std::wstring const fichier =
       charge("75001 PARIS TORIS\r\n\r\n\n42000 ST-ETIENNE S4-YTI1NE\n42100 ST-ETIENNE S4-YTI1NE");
@@ -208,14 +208,14 @@ TEST_F(ListeTest, ChargeLesLignesNonVides) {
   EXPECT_THAT(journal.lignes()[0], ::testing::EndsWith(L" ms"));
 }
 
-TEST_F(ListeTest, UnFichierEnUtf8OuEnLatin1) {
+TEST_F(ListeVillesTest, UnFichierEnUtf8OuEnLatin1) {
   liste.Charge(ecrit("utf8.villes", "01400 L'ABERGEMENT-CL\xC3\x89MENCIAT X\n"));
   EXPECT_THAT(liste.getVilles(L""), ElementsAre(L"01400 L'ABERGEMENT-CLÉMENCIAT"));
   liste.Charge(ecrit("latin1.villes", "01400 L'ABERGEMENT-CL\xC9MENCIAT X\n"));
   EXPECT_THAT(liste.getVilles(L""), ElementsAre(L"01400 L'ABERGEMENT-CLÉMENCIAT"));
 }
 
-TEST_F(ListeTest, LeFichierCourantNEstPasRelu) {
+TEST_F(ListeVillesTest, LeFichierCourantNEstPasRelu) {
   std::wstring const fichier = charge("75001 PARIS TORIS\n");
   ecrit("fr.villes", "13001 MARSEILLE NORSYLE\n");
   liste.Charge(fichier);
@@ -224,7 +224,7 @@ TEST_F(ListeTest, LeFichierCourantNEstPasRelu) {
   EXPECT_EQ(journal.lignes().size(), 1u) << "one stopwatch line, for the first load only";
 }
 
-TEST_F(ListeTest, UnFichierAbsentVideLaListeEtEstReessaye) {
+TEST_F(ListeVillesTest, UnFichierAbsentVideLaListeEtEstReessaye) {
   charge("75001 PARIS TORIS\n");
   std::wstring const absent = versWide(dossier.chemin() / "be.villes");
   liste.Charge(absent);
@@ -245,7 +245,7 @@ TEST_F(ListeTest, UnFichierAbsentVideLaListeEtEstReessaye) {
 
 // A FIFO without writer or a device reads as an unreadable file: the list
 // is emptied at once, nothing is waited on.
-TEST_F(ListeTest, UnTubeOuUnPeripheriqueNEstPasUneListe) {
+TEST_F(ListeVillesTest, UnTubeOuUnPeripheriqueNEstPasUneListe) {
   std::wstring const tube = versWide(dossier.chemin() / "tube.villes");
   ASSERT_EQ(::mkfifo(zylwin::wideVersUtf8(tube).c_str(), 0600), 0);
   for (std::wstring const& fichier : {tube, std::wstring(L"/dev/zero"), std::wstring(L"/dev/null")}) {
@@ -256,7 +256,7 @@ TEST_F(ListeTest, UnTubeOuUnPeripheriqueNEstPasUneListe) {
   }
 }
 
-TEST_F(ListeTest, ExisteComparesLaPaireExactement) {
+TEST_F(ListeVillesTest, ExisteComparesLaPaireExactement) {
   charge("75001 PARIS TORIS\n93200 ST-DENIS S4-TENIS\n");
   EXPECT_TRUE(liste.Existe(L"75001 PARIS"));
   EXPECT_TRUE(liste.Existe(L"93200", L"ST-DENIS"));
@@ -280,7 +280,7 @@ std::string const villes =
     "69120 VAULX-EN-VELIN FOLX-1-FELIN\n"
     "88000 EPINAL ETINOL\n";
 
-TEST_F(ListeTest, ProposeParNomEnQuatreGroupes) {
+TEST_F(ListeVillesTest, ProposeParNomEnQuatreGroupes) {
   charge(villes + "99999 XX-S4-YTI1NE XX-S4-YTI1NE\n99998 OTHER S4-YTI1NEX\n");
   std::vector<std::wstring> propositions{L"déjà là"};
   int const nombre = liste.Propose(L"SAINT-ETIENNE", propositions, L"be");
@@ -294,7 +294,7 @@ TEST_F(ListeTest, ProposeParNomEnQuatreGroupes) {
   EXPECT_EQ(nombre, 6);
 }
 
-TEST_F(ListeTest, ProposeUnNomPhonetique) {
+TEST_F(ListeVillesTest, ProposeUnNomPhonetique) {
   charge(villes);
   // Same key, another spelling: group 2, then key beginnings.
   EXPECT_THAT(liste.getVilles(L"NANTE"), ElementsAre(L"44000 NANTES"));
@@ -304,7 +304,7 @@ TEST_F(ListeTest, ProposeUnNomPhonetique) {
   EXPECT_THAT(liste.getVilles(L"nantes"), IsEmpty());
 }
 
-TEST_F(ListeTest, ProposeParCodePostalEtParDepartement) {
+TEST_F(ListeVillesTest, ProposeParCodePostalEtParDepartement) {
   charge(villes);
   EXPECT_THAT(liste.getVilles(L"42"), ElementsAre(L"42000 ST-ETIENNE", L"42100 ST-ETIENNE", L"42100 ST-ETIENNE-DE-BAS",
                                                   L"42300 ROANNE", L"42000 ST-ETIENNE", L"42400 ST-CHAMOND"));
@@ -313,7 +313,7 @@ TEST_F(ListeTest, ProposeParCodePostalEtParDepartement) {
   EXPECT_THAT(liste.getVilles(L"2A"), IsEmpty());
 }
 
-TEST_F(ListeTest, CodePostalDUnNom) {
+TEST_F(ListeVillesTest, CodePostalDUnNom) {
   charge(villes);
   EXPECT_EQ(liste.codePostal(L"ST-ETIENNE", L""), L"42000 ST-ETIENNE");
   EXPECT_EQ(liste.codePostal(L"ST-ETIENNE", L"42"), L"42000 ST-ETIENNE");
@@ -321,7 +321,7 @@ TEST_F(ListeTest, CodePostalDUnNom) {
   EXPECT_EQ(liste.codePostal(L"LYON", L"69"), L"69001 LYON");
 }
 
-TEST_F(ListeTest, NormaliseCorrigeDansLeDepartement) {
+TEST_F(ListeVillesTest, NormaliseCorrigeDansLeDepartement) {
   struct Cas {
     std::wstring cp, nom;
     bool resultat;
@@ -383,14 +383,14 @@ TEST_F(ListeTest, NormaliseCorrigeDansLeDepartement) {
   }
 }
 
-TEST_F(ListeTest, NormaliseSansListe) {
+TEST_F(ListeVillesTest, NormaliseSansListe) {
   std::wstring cp = L"75001", nom = L"PARIS";
   EXPECT_FALSE(liste.normalise(cp, nom));
   ASSERT_FALSE(journal.lignes().empty());
   EXPECT_EQ(journal.lignes()[0], L"ERREUR Aucun fichier de villes chargé.");
 }
 
-TEST_F(ListeTest, AjoutePhonexEcritUneLigneParPaire) {
+TEST_F(ListeVillesTest, AjoutePhonexEcritUneLigneParPaire) {
   std::wstring const source = ecrit("paires.txt", "75001 PARIS\n42000\tSAINT-ETIENNE\n\n  44000   NANTES  \n69001");
   std::wstring const destination = versWide(dossier.chemin() / "fr.villes");
   ListeVilles::AjoutePhonex(source, destination);
@@ -408,7 +408,7 @@ TEST_F(ListeTest, AjoutePhonexEcritUneLigneParPaire) {
   EXPECT_THROW(ListeVilles::AjoutePhonex(source, destination + L"/x.villes"), zyl::except::ZYLException);
 }
 
-TEST_F(ListeTest, FichierDUnPays) {
+TEST_F(ListeVillesTest, FichierDUnPays) {
   std::wstring const bd = versWide(dossier.chemin() / "bd");
   ecrit("bd/fr.villes", "75001 PARIS TORIS\n");
   ecrit("bd/BE.villes", "1000 BRUXELLES FRUXELES\n");

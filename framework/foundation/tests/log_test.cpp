@@ -32,7 +32,7 @@ const std::string debutDemarrage = "Loggueur d\xE9marr\xE9 le ";
 
 // Sets a file's (or folder's) last-write time to a local time
 // "YYYY-MM-DD HH:MM:SS".
-void dateModification(fs::path const& chemin, std::string const& heureLocale) {
+void dateModificationJournal(fs::path const& chemin, std::string const& heureLocale) {
   auto const instant = zyl::test::instantLocal(heureLocale);
   timespec temps[2]{};
   temps[0].tv_nsec = UTIME_OMIT;
@@ -226,15 +226,15 @@ TEST_P(RotationTest, AuPlusDixFichiersLogDansLeDossier) {
     char nom[16];
     std::snprintf(nom, sizeof nom, "a%02d.log", i);
     dossier.ecrit(nom, "x");
-    dateModification(dossier.chemin() / nom, "2024-11-" + std::to_string(10 + i) + " 12:00:00");
+    dateModificationJournal(dossier.chemin() / nom, "2024-11-" + std::to_string(10 + i) + " 12:00:00");
   }
-  dateModification(dossier.chemin() / "a03.log", "2023-06-01 08:00:00");
+  dateModificationJournal(dossier.chemin() / "a03.log", "2023-06-01 08:00:00");
   fs::create_directory(dossier.chemin() / "vieux.log");
-  dateModification(dossier.chemin() / "vieux.log", "2020-01-01 00:00:00");
+  dateModificationJournal(dossier.chemin() / "vieux.log", "2020-01-01 00:00:00");
   dossier.ecrit("notes.txt", "x");
-  dateModification(dossier.chemin() / "notes.txt", "2020-01-01 00:00:00");
+  dateModificationJournal(dossier.chemin() / "notes.txt", "2020-01-01 00:00:00");
   dossier.ecrit("pintral.log", std::string(100, 'x'));
-  dateModification(fichier, "2024-12-12 18:00:00");
+  dateModificationJournal(fichier, "2024-12-12 18:00:00");
 
   zyl::test::HorlogeFixe horloge("2024-12-13 09:05:03");
   demarre(fichier, log::Debug, 10);

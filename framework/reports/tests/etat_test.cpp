@@ -382,7 +382,7 @@ TEST_F(Definition, UnEnregistrementEchoueLaisseLAncienneDefinition) {
 }
 
 // Records the messages of a subject.
-class Ecoute : public zyl::observateur {
+class EcouteEtat : public zyl::observateur {
  public:
   void Message(zyl::MsgObs const& m) const override { valeurs.push_back(m.valeur.Chaine()); }
   void Avancement(int) override {}
@@ -391,7 +391,7 @@ class Ecoute : public zyl::observateur {
 };
 
 TEST_F(Definition, LesMessagesDesFormesRemontentALObservateurDeLEtat) {
-  Ecoute ecoute;
+  EcouteEtat ecoute;
   EtatTest rapport(ecrit("messages.xml", definitionComplete(L"messages.xml")), &ecoute);
   rapport.SetVue(zyl::test::vue({L"ref", L"poids", L"fragile"},
                                 {{zyl::Variant(L"A1"), zyl::Variant(1.5), zyl::Variant(1)},

@@ -10,7 +10,7 @@ namespace {
 
 using namespace zyl::etats;
 
-std::vector<std::wstring> dessin(forme const& f) {
+std::vector<std::wstring> dessinFigure(forme const& f) {
   EcranEnregistreur e(210, 297);
   f.Draw(e);
   return e.Descriptions();
@@ -50,7 +50,7 @@ TEST(Geometric, CeQueChaqueFigureDemande) {
   // line falls to the right.
   cas.push_back({"ligne montante", std::make_unique<Line>(nullptr, L"m", 0, 10, 10, 0, 42),
                  {L"p1 o0 ChangeCouleurTrace(42)", L"p1 o0 LigneEnMM(0,10,10,20)"}});
-  for (Cas const& c : cas) EXPECT_EQ(dessin(*c.figure), c.appels) << c.nom;
+  for (Cas const& c : cas) EXPECT_EQ(dessinFigure(*c.figure), c.appels) << c.nom;
 }
 
 TEST(Geometric, ConstructeursPlaces) {

@@ -15,7 +15,7 @@ using zyl::test::ajoute;
 using zyl::test::EtatTest;
 
 // Records the messages of a subject.
-class Ecoute : public zyl::observateur {
+class EcouteTexte : public zyl::observateur {
  public:
   void Message(zyl::MsgObs const& m) const override { messages.emplace_back(m.texte, m.valeur); }
   void Avancement(int) override {}
@@ -37,7 +37,7 @@ class ObjTextVue : public ::testing::Test {
 
   EtatTest rapport;
   bande& bande_ = rapport.AjouteBandeNormale(L"Bande0");
-  Ecoute ecoute;
+  EcouteTexte ecoute;
 };
 
 TEST(ObjText, FormeTexteDeLaLigne) {

@@ -19,9 +19,9 @@ namespace {
 namespace dialogues = zyl::ihm::dialogues;
 using zyl::ObjetsMetier;
 
-class Client : public zyl::metier::Objet {
+class ClientChoisi : public zyl::metier::Objet {
  public:
-  Client(int cle, std::wstring nom) : Objet(boost::shared_ptr<zyl::bd::Sgbd>(), false), nom_(std::move(nom)) {
+  ClientChoisi(int cle, std::wstring nom) : Objet(boost::shared_ptr<zyl::bd::Sgbd>(), false), nom_(std::move(nom)) {
     set(L"cle", zyl::Variant(cle));
   }
   std::wstring Label() const override { return nom_; }
@@ -45,8 +45,8 @@ vcl::test::Reponse ecrit(std::wstring const& nom, std::wstring const& texte, vcl
 
 TEST_F(ChoixObjets, ObjetChoisiParSaPosition) {
   montreParent();
-  ObjetsMetier objets{boost::shared_ptr<zyl::metier::Objet>(new Client(1, L"Dupont")),
-                      boost::shared_ptr<zyl::metier::Objet>(new Client(2, L"Dupont"))};
+  ObjetsMetier objets{boost::shared_ptr<zyl::metier::Objet>(new ClientChoisi(1, L"Dupont")),
+                      boost::shared_ptr<zyl::metier::Objet>(new ClientChoisi(2, L"Dupont"))};
   boost::shared_ptr<zyl::metier::Objet> recu;
   int rappels = 0;
   dialogues::choixObjetMetier(parent_.get(), objets, L"Client", L"Client :",
@@ -77,7 +77,7 @@ TEST_F(ChoixObjets, ObjetChoisiParSaPosition) {
 TEST_F(ChoixObjets, AnnulerNeRappelleJamais) {
   montreParent();
   int rappels = 0;
-  ObjetsMetier objets{boost::shared_ptr<zyl::metier::Objet>(new Client(1, L"A"))};
+  ObjetsMetier objets{boost::shared_ptr<zyl::metier::Objet>(new ClientChoisi(1, L"A"))};
   for (bool glyphe : {false, true}) {
     dialogues::choixObjetMetier(parent_.get(), objets, L"T", L"L",
                                 zyl::ihm::RappelObjet::Of([&](auto const&) { ++rappels; }));
@@ -96,7 +96,7 @@ TEST_F(ChoixObjets, AnnulerNeRappelleJamais) {
 }
 
 TEST_F(ChoixObjets, SelectionDeTextes) {
-  ObjetsMetier objets{boost::shared_ptr<zyl::metier::Objet>(new Client(1, L"A"))};
+  ObjetsMetier objets{boost::shared_ptr<zyl::metier::Objet>(new ClientChoisi(1, L"A"))};
   std::set<std::wstring> recus{L"pas encore"};
   ObjetsMetier objetsRecus;
   std::wstring texteRecu;

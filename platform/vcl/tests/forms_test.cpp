@@ -49,12 +49,12 @@ class Exceptions {
 };
 
 // The lines written to the log, for as long as the object lives.
-class Journal {
+class JournalApplication {
  public:
-  Journal() {
+  JournalApplication() {
     TApplication::SetLogSink([this](TLogLevel n, const std::wstring& t) { lignes.emplace_back(n, t); });
   }
-  ~Journal() { TApplication::SetLogSink(nullptr); }
+  ~JournalApplication() { TApplication::SetLogSink(nullptr); }
   std::vector<std::pair<TLogLevel, std::wstring>> lignes;
 };
 
@@ -192,7 +192,7 @@ TEST_F(Fiches, AnExceptionInAClickHandlerReachesOnException) {
 }
 
 TEST_F(Fiches, WithoutHandlerAndWithoutDisplayTheExceptionGoesToTheLog) {
-  Journal journal;
+  JournalApplication journal;
   auto f = dialogue();
   f->Show();
   test::Traite();
@@ -279,12 +279,12 @@ TEST_F(Fiches, WithoutDisplayNorHookAMessageBoxGivesItsCancellingAnswer) {
       {TMsgDlgButtons{mbRetry, mbIgnore}, mrRetry, L"Réessayer"},
   };
   for (const Cas& c : cas) {
-    Journal journal;
+    JournalApplication journal;
     EXPECT_EQ(MessageDlg(L"Continuer ?", mtConfirmation, c.boutons), c.attendu) << c.libelle;
     ASSERT_EQ(journal.lignes.size(), 1U);
     EXPECT_EQ(journal.lignes[0].second, L"Confirmation : Continuer ? (réponse : " + std::wstring(c.libelle) + L")");
   }
-  Journal journal;
+  JournalApplication journal;
   EXPECT_EQ(zylwin::MessageBoxW(nullptr, L"Écraser le fichier ?", L"Export", zylwin::MB_YESNO), zylwin::IDNO);
   EXPECT_EQ(zylwin::MessageBoxW(nullptr, L"Fini", L"Info", zylwin::MB_OK | zylwin::MB_ICONINFORMATION), zylwin::IDOK);
   EXPECT_EQ(zylwin::MessageBoxW(nullptr, L"Réessayer ?", L"Réseau", zylwin::MB_RETRYCANCEL), zylwin::IDCANCEL);

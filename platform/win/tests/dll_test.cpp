@@ -13,28 +13,17 @@
 
 #include "zylwin/kernel.h"
 #include "zyltest/DossierTemporaire.h"
+#include "Compagnons.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zylwin::DWORD;
 
-std::string compagnon(const char* variable) {
-  const char* chemin = std::getenv(variable);
-  if (chemin == nullptr) throw std::runtime_error(std::string(variable) + " is not set");
-  return chemin;
-}
+using zylwin::test::compagnon;
+using zylwin::test::sortieDe;
 
 std::wstring large(const std::string& s) { return zylwin::oemVersWide(s); }
-
-std::string sortieDe(const std::string& commande) {
-  std::unique_ptr<FILE, int (*)(FILE*)> tube(::popen(commande.c_str(), "r"), ::pclose);
-  if (!tube) throw std::runtime_error("popen " + commande);
-  std::string sortie;
-  char tampon[4096];
-  while (std::size_t n = std::fread(tampon, 1, sizeof tampon, tube.get())) sortie.append(tampon, n);
-  return sortie;
-}
 
 bool estCharge(const std::string& chemin) {
   void* h = ::dlopen(chemin.c_str(), RTLD_NOW | RTLD_NOLOAD);

@@ -17,12 +17,14 @@
 #include "zylwin/text.h"
 #include "zyltest/DossierTemporaire.h"
 
+#include "Compagnons.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace zylwin;
 
-std::wstring w(const fs::path& p) { return nomSystemeVersWide(p.string()); }
+using zylwin::test::w;
 
 void fixeDate(const fs::path& p, std::int64_t secondes) {
   const struct timespec t[2] = {{secondes, 0}, {secondes, 0}};

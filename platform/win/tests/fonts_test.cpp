@@ -12,17 +12,11 @@
 #include <set>
 #include <string>
 
+#include "Compagnons.h"
+
 namespace {
 
-std::string sortieDe(const std::string& commande) {
-  std::string sortie;
-  const std::unique_ptr<FILE, int (*)(FILE*)> flux(::popen(commande.c_str(), "r"), &::pclose);
-  if (!flux) return sortie;
-  std::array<char, 4096> tampon;
-  while (const std::size_t n = std::fread(tampon.data(), 1, tampon.size(), flux.get()))
-    sortie.append(tampon.data(), n);
-  return sortie;
-}
+using zylwin::test::sortieDe;
 
 TEST(Polices, FamillesInstalleesSansQt) {
   const std::vector<std::wstring> familles = zylwin::FamillesPolices();

@@ -10,11 +10,13 @@
 #include "zylwin/text.h"
 #include "zyltest/DossierTemporaire.h"
 
+#include "Compagnons.h"
+
 namespace {
 
 using zylwin::SorteModule;
 
-std::wstring w(const std::filesystem::path& p) { return zylwin::nomSystemeVersWide(p.string()); }
+using zylwin::test::w;
 
 struct CasChemin {
   const wchar_t* entree;

@@ -16,12 +16,14 @@
 #include "zylwin/text.h"
 #include "zyltest/DossierTemporaire.h"
 
+#include "Compagnons.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using vcl::TRegistry;
 
-std::wstring w(const fs::path& p) { return zylwin::nomSystemeVersWide(p.string()); }
+using zylwin::test::w;
 
 constexpr wchar_t kChemins[] = L"Software\\Brenic\\3.0\\Chemins";
 

@@ -9,12 +9,14 @@
 #include "zylwin/except.h"
 #include "zyltest/DossierTemporaire.h"
 
+#include "Compagnons.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace zylwin;
 
-std::wstring w(const fs::path& p) { return nomSystemeVersWide(p.string()); }
+using zylwin::test::w;
 
 struct CasDecodage {
   std::string octets;

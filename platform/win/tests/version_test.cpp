@@ -16,6 +16,7 @@
 
 #include "zylwin/kernel.h"
 #include "zyltest/DossierTemporaire.h"
+#include "Compagnons.h"
 
 namespace {
 
@@ -24,20 +25,10 @@ using zylwin::BYTE;
 using zylwin::DWORD;
 using zylwin::UINT;
 
-std::wstring compagnon(const char* variable) {
-  const char* chemin = std::getenv(variable);
-  if (chemin == nullptr) throw std::runtime_error(std::string(variable) + " is not set");
-  return zylwin::oemVersWide(chemin);
-}
+using zylwin::test::sortieDe;
 
-std::string sortieDe(const std::string& commande) {
-  std::unique_ptr<FILE, int (*)(FILE*)> tube(::popen(commande.c_str(), "r"), ::pclose);
-  if (!tube) throw std::runtime_error("popen " + commande);
-  std::string sortie;
-  char tampon[4096];
-  while (std::size_t n = std::fread(tampon, 1, sizeof tampon, tube.get())) sortie.append(tampon, n);
-  return sortie;
-}
+// A companion's path as the layer's wide text.
+std::wstring compagnonLarge(const char* variable) { return zylwin::oemVersWide(zylwin::test::compagnon(variable)); }
 
 // The version block of a file, as a caller reads it; empty when it has none.
 std::vector<BYTE> blocDe(const std::wstring& chemin) {
@@ -85,7 +76,7 @@ std::string nombresFixes(const std::vector<BYTE>& bloc) {
 
 TEST(VersionFichier, FichiersDeLaSuite) {
   for (const char* variable : {"ZYL_TEST_PLUGIN", "ZYL_TEST_CHILD"}) {
-    const std::wstring chemin = compagnon(variable);
+    const std::wstring chemin = compagnonLarge(variable);
     const auto bloc = blocDe(chemin);
     EXPECT_EQ(versionFichier(bloc), L"3.0.0.77") << variable;
     EXPECT_EQ(nombresFixes(bloc), "3.0.0.77") << variable;
@@ -113,7 +104,7 @@ struct CasSansVersion {
 
 TEST(VersionFichier, FichiersSansVersion) {
   const zyl::test::DossierTemporaire dossier;
-  const std::string connecteur = zyl::test::litFichier(zylwin::wideVersNomSysteme(compagnon("ZYL_TEST_PLUGIN")));
+  const std::string connecteur = zyl::test::litFichier(zylwin::wideVersNomSysteme(compagnonLarge("ZYL_TEST_PLUGIN")));
   const std::string debutDuConnecteur = connecteur.substr(0, sizeof(Elf64_Ehdr));
   // The connector whose section-name table claims an absurd size.
   std::string tableNomsCorrompue = connecteur;
@@ -152,7 +143,7 @@ TEST(VersionFichier, FichiersSansVersion) {
 }
 
 TEST(VersionFichier, BlocTropPetit) {
-  const std::wstring chemin = compagnon("ZYL_TEST_PLUGIN");
+  const std::wstring chemin = compagnonLarge("ZYL_TEST_PLUGIN");
   const DWORD taille = zylwin::GetFileVersionInfoSizeW(chemin.c_str());
   ASSERT_GT(taille, 0u);
   std::vector<BYTE> bloc(taille - 1);

@@ -10,13 +10,15 @@
 #include "zylwin/text.h"
 #include "zyltest/DossierTemporaire.h"
 
+#include "Compagnons.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using zylwin::xml::Document;
 using zylwin::xml::Element;
 
-std::wstring w(const fs::path& p) { return zylwin::nomSystemeVersWide(p.string()); }
+using zylwin::test::w;
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
