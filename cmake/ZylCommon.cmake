@@ -118,6 +118,7 @@ set(ZYL_TEST_OUTPUT_DIR "${CMAKE_BINARY_DIR}/tests")
 set_property(GLOBAL PROPERTY ZYL_ASAN_TESTS "")
 set_property(GLOBAL PROPERTY ZYL_TESTS "")
 set_property(GLOBAL PROPERTY ZYL_TEST_PROGRAMS "")
+set_property(GLOBAL PROPERTY ZYL_TEST_NOMS "")
 
 # zyl_library(name SHARED|STATIC SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
 # A deliverable library: stamped with the suite's version record.
@@ -170,11 +171,13 @@ endfunction()
 # which is compiled in batches when ZYL_UNITY is on and linked once. CTest
 # still runs each test's sources alone: the program runs only the tests
 # defined in them (the test main's --zyl_sources), so a test keeps its own
-# process, environment and locks, and its name. The name is also a build
-# target (cmake --build build --target <name>) that builds the program.
-# DEPENDS (targets to build first), INCLUDES (include folders) and
-# DEFINITIONS (compile definitions) apply to the whole program, so their
-# names must not clash with another test's of the folder.
+# process, environment and locks, and its name. The name is also a target:
+# building it builds the program, and what the folder gives it afterwards
+# (target_compile_definitions, target_include_directories,
+# target_link_libraries, add_dependencies) goes to the program, as DEPENDS
+# (targets to build first), INCLUDES (include folders) and DEFINITIONS
+# (compile definitions) do: they apply to the whole program, so a macro two
+# of its tests define differently stops the configuration.
 # A batch puts several test files in one unit: names in their anonymous
 # namespaces (and their file-level using-directives and macros) must be
 # unique across the folder's files. A file that cannot share a batch sets
@@ -224,8 +227,14 @@ function(zyl_test name)
       "--zyl_dossier=${CMAKE_CURRENT_SOURCE_DIR}"
       "--zyl_sources=${chosen}"
       "--zyl_programme=$<JOIN:$<TARGET_PROPERTY:${program},SOURCES>,:>")
-    add_custom_target(${name})
+    # The test's name as a target: building it builds the program, and what
+    # a folder gives it afterwards (definitions, include folders, options,
+    # libraries, dependencies) goes to the program at the end of the
+    # configuration.
+    add_library(${name} OBJECT)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON ZYL_PROGRAMME ${program})
     add_dependencies(${name} ${program})
+    set_property(GLOBAL APPEND PROPERTY ZYL_TEST_NOMS ${name})
   endif()
   if(A_DEPENDS)
     add_dependencies(${program} ${A_DEPENDS})
@@ -350,19 +359,81 @@ function(zyl_unity_builds)
   endif()
 endfunction()
 
+# What the folders gave the names of tests that share a program, handed to
+# the program; a definition two of its tests give different values stops
+# the configuration.
+function(_zyl_test_names_to_programs)
+  get_property(noms GLOBAL PROPERTY ZYL_TEST_NOMS)
+  set(vide "${CMAKE_BINARY_DIR}/zyl_test_nom.cpp")
+  file(CONFIGURE OUTPUT "${vide}" CONTENT "// A test's name as a build target: nothing of its own to compile.\n")
+  foreach(nom IN LISTS noms)
+    get_target_property(program ${nom} ZYL_PROGRAMME)
+    foreach(prop COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+      get_target_property(v ${nom} ${prop})
+      if(v)
+        set_property(TARGET ${program} APPEND PROPERTY ${prop} ${v})
+      endif()
+    endforeach()
+    get_target_property(defs ${nom} COMPILE_DEFINITIONS)
+    if(defs)
+      foreach(d IN LISTS defs)
+        string(REGEX REPLACE "=.*" "" macro "${d}")
+        get_property(avant GLOBAL PROPERTY ZYL_DEF_${program}_${macro})
+        get_property(par GLOBAL PROPERTY ZYL_DEFPAR_${program}_${macro})
+        if(par AND NOT avant STREQUAL d)
+          message(FATAL_ERROR "Tests ${par} and ${nom} share the program ${program} but define ${macro} "
+            "differently; give one of them a program of its own (zyl_test ... ALONE)")
+        endif()
+        set_property(GLOBAL PROPERTY ZYL_DEF_${program}_${macro} "${d}")
+        set_property(GLOBAL PROPERTY ZYL_DEFPAR_${program}_${macro} ${nom})
+      endforeach()
+    endif()
+    get_target_property(libs ${nom} LINK_LIBRARIES)
+    if(libs)
+      target_link_libraries(${program} PRIVATE ${libs})
+    endif()
+    get_target_property(deps ${nom} MANUALLY_ADDED_DEPENDENCIES)
+    if(deps)
+      list(REMOVE_ITEM deps ${program})
+      if(deps)
+        add_dependencies(${program} ${deps})
+      endif()
+    endif()
+    target_sources(${nom} PRIVATE "${vide}")
+  endforeach()
+endfunction()
+
+# The program that runs a test (the test's own, or the one it shares).
+function(_zyl_test_programs out)
+  set(r "")
+  foreach(nom IN LISTS ARGN)
+    get_target_property(program ${nom} ZYL_PROGRAMME)
+    if(program)
+      list(APPEND r ${program})
+    else()
+      list(APPEND r ${nom})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES r)
+  set(${out} ${r} PARENT_SCOPE)
+endfunction()
+
 # Called once at the end of the top-level list: the targets that build the
 # tests ("tests", and "asan-tests" for those labelled asan), and the one that
 # builds every benchmark.
 function(zyl_finish_test_groups)
   _zyl_window_layer_checks()
+  _zyl_test_names_to_programs()
   get_property(tests GLOBAL PROPERTY ZYL_TESTS)
   add_custom_target(tests)
   if(tests)
+    _zyl_test_programs(tests ${tests})
     add_dependencies(tests ${tests})
   endif()
   get_property(asan GLOBAL PROPERTY ZYL_ASAN_TESTS)
   add_custom_target(asan-tests)
   if(asan)
+    _zyl_test_programs(asan ${asan})
     add_dependencies(asan-tests ${asan})
   endif()
   get_property(benches GLOBAL PROPERTY ZYL_BENCHMARKS)

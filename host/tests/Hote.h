@@ -12,12 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "zyl/test/Soutien.h"
 #include "zyltest/BaseDeTest.h"
 #include "zyltest/DossierTemporaire.h"
 
 namespace pintral::test {
 
 namespace fs = std::filesystem;
+
+// A UTF-8 text as the layer's wide text.
+inline std::wstring w(std::string const& s) { return zyl::test::versWide(s); }
 
 // One base of section "BDD".
 struct BaseDecrite {

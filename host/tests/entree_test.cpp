@@ -35,7 +35,7 @@ using ::testing::HasSubstr;
 using pintral::test::Installation;
 using pintral::test::Reglages;
 
-std::wstring w(std::string const& s) { return zyl::test::versWide(s); }
+using pintral::test::w;
 
 fs::path capture(std::string const& nom) {
   const char* dossier = std::getenv("ZYL_CAPTURES");

@@ -51,7 +51,7 @@ using ::testing::HasSubstr;
 using pintral::test::Installation;
 using pintral::test::Reglages;
 
-std::wstring w(std::string const& s) { return zyl::test::versWide(s); }
+using pintral::test::w;
 
 std::wstring texteFiche(vcl::TCustomForm* f, std::wstring const& nom) {
   vcl::TComponent* c = vcl::test::Trouve(f, nom);
