@@ -146,11 +146,38 @@ function(zyl_plugin name)
   zyl_stamp_version(${name})
 endfunction()
 
+# The programs and the benchmarks allocate through mimalloc (Debian's
+# libmimalloc-dev), an allocator made for many small blocks: the lists of
+# business objects are hundreds of thousands of them. Only executables link
+# it, so the libraries never depend on it; its malloc then stands in for
+# the C library's throughout the process. Not under the sanitizers, whose
+# own allocator is what finds memory errors, nor in the fuzzing tree.
+option(ZYL_MIMALLOC "Link the programs and the benchmarks with mimalloc" ON)
+set(ZYL_ALLOCATEUR "")
+if(ZYL_MIMALLOC AND NOT ZYL_SANITIZE AND NOT ZYL_FUZZ)
+  find_package(mimalloc CONFIG QUIET)
+  if(TARGET mimalloc)
+    set(ZYL_ALLOCATEUR "mimalloc")
+  else()
+    message(WARNING "mimalloc not found (libmimalloc-dev): the programs use the C library's allocator")
+  endif()
+endif()
+
+# _zyl_allocateur(target): links the executable with the allocator, kept
+# although no symbol is asked of it by name.
+function(_zyl_allocateur name)
+  if(ZYL_ALLOCATEUR)
+    target_link_libraries(${name} PRIVATE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
+    target_compile_definitions(${name} PRIVATE ZYL_MIMALLOC=1)
+  endif()
+endfunction()
+
 # zyl_program(name SOURCES ... [LIBS ...])
 function(zyl_program name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  _zyl_allocateur(${name})
   zyl_stamp_version(${name})
 endfunction()
 
@@ -284,6 +311,7 @@ function(zyl_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  _zyl_allocateur(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/benchmarks")
   set_property(GLOBAL APPEND PROPERTY ZYL_BENCHMARKS ${name})
 endfunction()

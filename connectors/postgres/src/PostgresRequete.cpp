@@ -3,6 +3,8 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "zyl/bd/Sgbd.h"
@@ -17,8 +19,7 @@ namespace zyl::bd {
 
 namespace {
 
-// How a column's type turns into a value.
-enum class Famille { Booleen, Entier, Flottant, Date, Texte };
+using Famille = PostgresRequete::Famille;
 
 Famille famille(Oid type) {
   switch (type) {
@@ -65,33 +66,49 @@ std::wstring depuisUtf8(char const* octets, int longueur) {
 
 std::wstring depuisUtf8(char const* octets) { return toUtf16(octets != nullptr ? octets : ""); }
 
-// Decodes well-formed UTF-8 into the buffer (whose room is kept from one
-// value to the next); false, with the buffer in any state, at the first
-// malformed sequence, which the general decoder then replaces.
-bool decodeUtf8(char const* octets, int longueur, std::wstring& tampon) {
-  tampon.resize(static_cast<std::size_t>(longueur));
-  std::size_t n = 0;
+// Decodes well-formed UTF-8 into the text (whose room is kept when it
+// suffices, and otherwise made for exactly the bytes' worth of
+// characters); false, with the text in any state, at the first malformed
+// sequence, which the general decoder then replaces.
+bool decodeUtf8(char const* octets, int longueur, std::wstring& texte) {
+  std::size_t const taille = static_cast<std::size_t>(longueur);
+  if (texte.capacity() < taille) {
+    std::wstring(taille, L'\0').swap(texte);
+  } else {
+    texte.resize(taille);
+  }
+  wchar_t* sortie = texte.data();
   auto const* p = reinterpret_cast<unsigned char const*>(octets);
   auto const* const fin = p + longueur;
   while (p < fin) {
-    char32_t c = *p++;
-    if (c >= 0x80) {
-      // The lead byte gives the number of continuation bytes and the
-      // smallest code point that needs that many (shorter forms are
-      // malformed).
-      int const suite = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-      char32_t const minimum = suite == 3 ? 0x10000 : suite == 2 ? 0x800 : 0x80;
-      if (c < 0xC2 || c > 0xF4 || fin - p < suite) return false;
-      c &= 0x3Fu >> suite;
-      for (int i = 0; i < suite; ++i, ++p) {
-        if ((*p & 0xC0) != 0x80) return false;
-        c = (c << 6) | (*p & 0x3F);
-      }
-      if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    // Runs of ASCII, most of every text here: eight bytes at a time, then
+    // one by one.
+    while (fin - p >= 8) {
+      std::uint64_t bloc;
+      std::memcpy(&bloc, p, sizeof bloc);
+      if ((bloc & 0x8080808080808080u) != 0) break;
+      for (int i = 0; i < 8; ++i) sortie[i] = static_cast<wchar_t>(p[i]);
+      p += 8;
+      sortie += 8;
     }
-    tampon[n++] = static_cast<wchar_t>(c);
+    while (p < fin && *p < 0x80) *sortie++ = static_cast<wchar_t>(*p++);
+    if (p == fin) break;
+    // A sequence of several bytes: the lead byte gives the number of
+    // continuation bytes and the smallest code point that needs that many
+    // (shorter forms are malformed).
+    char32_t c = *p++;
+    int const suite = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    char32_t const minimum = suite == 3 ? 0x10000 : suite == 2 ? 0x800 : 0x80;
+    if (c < 0xC2 || c > 0xF4 || fin - p < suite) return false;
+    c &= 0x3Fu >> suite;
+    for (int i = 0; i < suite; ++i, ++p) {
+      if ((*p & 0xC0) != 0x80) return false;
+      c = (c << 6) | (*p & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    *sortie++ = static_cast<wchar_t>(c);
   }
-  tampon.resize(n);
+  texte.resize(static_cast<std::size_t>(sortie - texte.data()));
   return true;
 }
 
@@ -202,12 +219,12 @@ int PostgresRequete::OpenSQL() {
   int const nbColonnes = PQnfields(resultat);
   indexChamps.clear();
   nomsColonnes.clear();
-  typesColonnes.clear();
+  famillesColonnes.clear();
   nomsColonnes.reserve(static_cast<std::size_t>(nbColonnes));
-  typesColonnes.reserve(static_cast<std::size_t>(nbColonnes));
+  famillesColonnes.reserve(static_cast<std::size_t>(nbColonnes));
   for (int i = 0; i < nbColonnes; ++i) {
     nomsColonnes.push_back(depuisUtf8(PQfname(resultat, i)));
-    typesColonnes.push_back(PQftype(resultat, i));
+    famillesColonnes.push_back(famille(PQftype(resultat, i)));
     // A repeated name (a join) answers with its first column; every column
     // still counts and keeps its number.
     indexChamps.emplace(nomsColonnes.back(), i);
@@ -252,11 +269,6 @@ std::wstring PostgresRequete::NomChamp(int colonne) const {
   return nomsColonnes[static_cast<std::size_t>(colonne)];
 }
 
-bool PostgresRequete::dansResultat(int ligne, int colonne) const {
-  return resultat != nullptr && ligne >= 0 && ligne < nbLignes && colonne >= 0 &&
-         static_cast<std::size_t>(colonne) < typesColonnes.size();
-}
-
 bool PostgresRequete::ChampNul(std::wstring const& nom) const {
   int const colonne = NumeroChamp(nom);
   if (!dansResultat(ligneCourante, colonne)) return true;
@@ -278,7 +290,7 @@ Variant PostgresRequete::ValeurChamp(int colonne) const {
   // A NULL reads as the empty text.
   char const* const texte = PQgetvalue(resultat, ligneCourante, colonne);
   int const longueur = PQgetlength(resultat, ligneCourante, colonne);
-  switch (famille(typesColonnes[static_cast<std::size_t>(colonne)])) {
+  switch (famillesColonnes[static_cast<std::size_t>(colonne)]) {
     case Famille::Booleen:
       if (longueur == 1 && texte[0] == 't') return Variant(true);
       if (longueur == 1 && texte[0] == 'f') return Variant(false);
@@ -299,6 +311,18 @@ Variant PostgresRequete::ValeurChamp(int colonne) const {
   // Decoded into the query's buffer, which the value then copies once.
   if (!decodeUtf8(texte, longueur, tampon)) return Variant(depuisUtf8(texte, longueur));
   return Variant(tampon);
+}
+
+void PostgresRequete::LitChamp(int colonne, Variant& valeur) const {
+  if (dansResultat(ligneCourante, colonne) && famillesColonnes[static_cast<std::size_t>(colonne)] == Famille::Texte) {
+    // Decoded straight into the value's own text.
+    char const* const texte = PQgetvalue(resultat, ligneCourante, colonne);
+    int const longueur = PQgetlength(resultat, ligneCourante, colonne);
+    std::wstring& cible = valeur.ChaineEnPlace();
+    if (!decodeUtf8(texte, longueur, cible)) cible = depuisUtf8(texte, longueur);
+    return;
+  }
+  valeur = ValeurChamp(colonne);
 }
 
 }  // namespace zyl::bd

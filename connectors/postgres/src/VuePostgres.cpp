@@ -13,6 +13,7 @@ int VuePostgres::NombreLignes() const { return requete->RecordCount(); }
 std::wstring VuePostgres::NomColonne(int colonne) const { return requete->NomChamp(colonne); }
 Variant VuePostgres::ValeurColonne(int colonne) const { return requete->ValeurChamp(colonne); }
 Variant VuePostgres::ValeurColonne(std::wstring const& colonne) const { return requete->ValeurChamp(colonne); }
+void VuePostgres::LitColonne(int colonne, Variant& valeur) const { requete->LitChamp(colonne, valeur); }
 void VuePostgres::Premier() const { requete->First(); }
 bool VuePostgres::EstFini() const { return requete->IsOver(); }
 void VuePostgres::Suivant() const { requete->Next(); }

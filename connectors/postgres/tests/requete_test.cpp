@@ -126,6 +126,10 @@ TEST(RequeteOctets, TextsAreDecodedAsUtf8WhateverTheBytes) {
     ASSERT_EQ(requete.OpenSQL(), 1);
     EXPECT_EQ(requete.ValeurChamp(0).Chaine(), toUtf16(texte)) << litteral;
     EXPECT_EQ(requete.ValeurChaine(L"t"), toUtf16(texte)) << litteral;
+    // Decoded into a field's own text, which held a longer one before.
+    Variant champ(L"un texte plus long que chacun des essais");
+    requete.LitChamp(0, champ);
+    EXPECT_EQ(champ.Chaine(), toUtf16(texte)) << litteral;
   }
 }
 

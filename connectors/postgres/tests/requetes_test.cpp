@@ -139,6 +139,33 @@ TEST_F(Requetes, EachTypeFamilyReadsBackAsItsKindOfValue) {
   EXPECT_EQ(sgbd_->OpenSQL(L"SELECT 9007199254740993::int8")->ValeurColonne(0).Entier(), 9007199254740993LL);
 }
 
+// A list loader reads each cell into the field it creates: whatever that
+// value held, it becomes the column's value, of the same kind.
+TEST_F(Requetes, ACellReadIntoAValueGivesTheColumnsValue) {
+  boost::shared_ptr<bd::Vue> const vue = sgbd_->OpenSQL(
+      L"SELECT true, NULL::bool, 42::int8, NULL::int4, 2.5::numeric, NULL::float8, '2024-02-29 10:00'::timestamp,"
+      L" NULL::date, 'Saint-Étienne 🚚'::text, ''::varchar, NULL::varchar, 'ab'::char(3)");
+  ASSERT_EQ(vue->NombreColonnes(), 12);
+  for (Variant const& avant : {Variant(), Variant(L"un texte assez long pour le tas"), Variant(7), Variant(true)}) {
+    for (int c = 0; c < vue->NombreColonnes(); ++c) {
+      SCOPED_TRACE(toUtf8(avant.Chaine() + L" / colonne " + std::to_wstring(c)));
+      Variant valeur = avant;
+      vue->LitColonne(c, valeur);
+      Variant const attendue = vue->ValeurColonne(c);
+      EXPECT_EQ(valeur.TypeReel(), attendue.TypeReel());
+      EXPECT_EQ(valeur.Chaine(), attendue.Chaine());
+    }
+  }
+  Variant texte;
+  vue->LitColonne(8, texte);
+  EXPECT_EQ(texte.Chaine(), L"Saint-Étienne 🚚");
+  // Outside the row the value becomes null, as ValeurColonne gives.
+  vue->Suivant();
+  Variant dehors(L"x");
+  vue->LitColonne(8, dehors);
+  EXPECT_EQ(dehors.TypeReel(), Variant::tNul);
+}
+
 TEST_F(Requetes, ColumnsAreReadByNameInAnyCaseButKnownOnlyAsTheServerNamesThem) {
   boost::shared_ptr<bd::Vue> const vue = sgbd_->OpenSQL(L"SELECT 'x' AS nom, 2 AS \"Total\"");
   EXPECT_EQ(vue->ValeurColonne(L"nom").Chaine(), L"x");

@@ -1,12 +1,14 @@
 // 100,000 rows of a table of addresses loaded as business objects through
 // ChargeListe and the PostgreSQL connector, next to the same rows read
 // through bare libpq (every cell fetched once). The goals: ChargeListe
-// under three times the bare read, the connector's view alone (every
-// cell's value and column name read, as a business object's Charge reads
-// them) under one and a half times. Each loading also reports what one
-// object costs (heap blocks and bytes, counted by this program's
-// operator new, with the bytes malloc gives each), the time to free a loaded
-// list, and a list of 1,000,000 rows shows the cost grows linearly.
+// under three times the bare read, the connector's view alone (the column
+// names once per result and every cell's value, read as a business
+// object's Charge reads them) under one and a half times. Each loading
+// also reports what one object costs (heap blocks and bytes, counted by
+// this program's operator new, with the bytes malloc gives each), the time
+// to free a loaded list, and a list of 1,000,000 rows shows the cost grows
+// linearly. Every figure names the allocator the program ran with
+// (mimalloc, as the programs, unless the build is instrumented).
 //
 // The connector is loaded as a program loads it, from the connectors folder
 // of the build ("Postgres"); without it the ChargeListe benchmark reports
@@ -17,6 +19,9 @@
 
 #include <libpq-fe.h>
 #include <malloc.h>
+#ifdef ZYL_MIMALLOC
+#include <mimalloc.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -24,6 +29,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/bd/Sgbd.h"
@@ -64,7 +70,22 @@ namespace {
 
 constexpr int nombreLignes = 100000;
 constexpr int nombreLignesMax = 1000000;
-constexpr char allocateur[] = "glibc malloc";
+// The allocator this program runs with: mimalloc when the build linked it
+// and malloc's blocks do come from it.
+std::string nomAllocateur() {
+#ifdef ZYL_MIMALLOC
+  void* const essai = std::malloc(16);
+  bool const enUsage = mi_is_in_heap_region(essai);
+  std::free(essai);
+  int const v = mi_version();
+  if (enUsage) return "mimalloc " + std::to_string(v / 100) + "." + std::to_string(v / 10 % 10) + "." + std::to_string(v % 10);
+  return "glibc malloc (mimalloc linked but not in use)";
+#else
+  return "glibc malloc";
+#endif
+}
+
+std::string const allocateur = nomAllocateur();
 
 // The rows 1 to n.
 std::string requete(long long n) {
@@ -199,17 +220,21 @@ void BM_LectureVue(benchmark::State& etat) {
   std::wstring const sql = zyl::toUtf16(requete(nombreLignes));
   for (auto _ : etat) {
     boost::shared_ptr<zyl::bd::Vue> const vue = sgbd->OpenSQL(sql);
+    // The names once per result, each cell into a value of its own.
     int const colonnes = vue->NombreColonnes();
+    std::vector<std::wstring> noms;
+    for (int c = 0; c < colonnes; ++c) noms.push_back(vue->NomColonne(c));
+    benchmark::DoNotOptimize(noms.data());
     for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
       for (int c = 0; c < colonnes; ++c) {
-        std::wstring nom = vue->NomColonne(c);
-        zyl::Variant valeur = vue->ValeurColonne(c);
-        benchmark::DoNotOptimize(nom);
+        zyl::Variant valeur;
+        vue->LitColonne(c, valeur);
         benchmark::DoNotOptimize(valeur);
       }
     }
   }
   etat.SetItemsProcessed(etat.iterations() * nombreLignes);
+  etat.SetLabel(allocateur);
   sgbd->Deconnecte();
 }
 BENCHMARK(BM_LectureVue)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -245,6 +270,7 @@ void BM_LibpqNu(benchmark::State& etat) {
     benchmark::DoNotOptimize(octets);
   }
   etat.SetItemsProcessed(etat.iterations() * nombreLignes);
+  etat.SetLabel(allocateur);
 }
 BENCHMARK(BM_LibpqNu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

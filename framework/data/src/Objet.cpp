@@ -1,7 +1,7 @@
 #include "zyl/metier/Objet.h"
 
 #include <algorithm>
-
+#include <tuple>
 #include <utility>
 
 #include "zyl/bd/Sgbd.h"
@@ -27,14 +27,19 @@ void annuleEnSilence(bd::Sgbd const& base) noexcept {
 }
 
 // The names every object knows, made once: a field looked up or created
-// for each loaded row would otherwise build its name each time.
-std::wstring const& nomEstActif() {
-  static std::wstring const nom = L"estactif";
+// for each loaded row would otherwise find its shared name each time.
+NomChamp const& nomCle() {
+  static NomChamp const nom(L"cle");
   return nom;
 }
 
-std::wstring const& nomEstInactif() {
-  static std::wstring const nom = L"estinactif";
+NomChamp const& nomEstActif() {
+  static NomChamp const nom(L"estactif");
+  return nom;
+}
+
+NomChamp const& nomEstInactif() {
+  static NomChamp const nom(L"estinactif");
   return nom;
 }
 
@@ -59,9 +64,9 @@ bool nomDejaLu(bd::Vue const& vue, int i, std::wstring const& nom) {
 
 Objet::Objet(boost::shared_ptr<bd::Sgbd> base, bool nouveau) : nouveau(nouveau), base(std::move(base)) {
   if (nouveau) {
-    champs[L"cle"] = Variant();
-    champs[L"estactif"] = Variant(true);
-    champs[L"estinactif"] = Variant(false);
+    champs.emplace(nomCle(), Variant());
+    champs.emplace(nomEstActif(), Variant(true));
+    champs.emplace(nomEstInactif(), Variant(false));
   }
 }
 
@@ -73,7 +78,7 @@ void Objet::NomsChampsNatifs(std::vector<std::wstring>& noms) const {
 }
 
 int Objet::Cle() const {
-  auto const trouve = champs.find(L"cle");
+  auto const trouve = champs.find(nomCle());
   if (trouve == champs.end()) return 0;
   return static_cast<int>(trouve->second.Entier());
 }
@@ -90,9 +95,9 @@ Variant Objet::get(std::wstring const& nom) const {
 int Objet::largeurMax(std::wstring const& nom) { return base->largeurMax(NomType(), nom); }
 
 void Objet::FixeCle() {
-  if (champs[L"cle"].DonneesPresentes()) return;
+  if (champs[nomCle()].DonneesPresentes()) return;
   int const cle = base->getCle(NomTable());
-  champs[L"cle"] = Variant(cle);
+  champs[nomCle()] = Variant(cle);
   modifies.insert(L"cle");
 }
 
@@ -127,7 +132,7 @@ void Objet::Update() {
   std::wstring affectations;
   for (auto const& [nom, valeur] : aEcrire) {
     if (!affectations.empty()) affectations += L", ";
-    affectations += nom + L" = " + litteral(valeur);
+    affectations += nom.texte() + L" = " + litteral(valeur);
   }
   base->ExecSQL(L"UPDATE " + NomTable() + L" SET " + affectations + L"\nWHERE cle =" + std::to_wstring(Cle()) + L";");
 }
@@ -247,7 +252,31 @@ void Objet::Charge(bd::Vue const& vue, std::vector<int> const& ordre) {
   } else {
     // The columns arrive in field order, each name once: each field goes
     // in at the end, without a search.
-    for (int const i : ordre) champs.emplace_hint(champs.end(), vue.NomColonne(i), vue.ValeurColonne(i));
+    for (int const i : ordre) champs.emplace_hint(champs.end(), vue.NomColonne(i), CelluleDeVue{vue, i});
+  }
+  FixeTypeReels();
+  CreeChampsCalcules();
+}
+
+Objet::Colonnes Objet::ColonnesChargees(bd::Vue const& vue) {
+  Colonnes colonnes;
+  colonnes.numeros = OrdreColonnes(vue);
+  colonnes.noms.reserve(colonnes.numeros.size());
+  for (int const i : colonnes.numeros) colonnes.noms.emplace_back(vue.NomColonne(i));
+  return colonnes;
+}
+
+void Objet::Charge(bd::Vue const& vue, Colonnes const& colonnes) {
+  if (!champs.empty() || colonnes.numeros.size() != colonnes.noms.size()) {
+    Charge(vue, colonnes.numeros);
+    return;
+  }
+  // Each field goes in at the end under its shared name, its value read
+  // from the cell into the field itself.
+  for (std::size_t k = 0; k < colonnes.numeros.size(); ++k) {
+    auto const champ = champs.emplace_hint(champs.end(), std::piecewise_construct, std::forward_as_tuple(colonnes.noms[k]),
+                                           std::forward_as_tuple());
+    vue.LitColonne(colonnes.numeros[k], champ->second);
   }
   FixeTypeReels();
   CreeChampsCalcules();
@@ -309,7 +338,7 @@ void Objet::changeActif(bool actif) {
 
 void Objet::logdump() {
   for (auto const& [nom, valeur] : champs) {
-    log::debug(nom + L" " + std::to_wstring(static_cast<int>(valeur.TypeReel())) + L" " + valeur.Chaine());
+    log::debug(nom.texte() + L" " + std::to_wstring(static_cast<int>(valeur.TypeReel())) + L" " + valeur.Chaine());
   }
 }
 

@@ -6,4 +6,6 @@ namespace zyl::bd {
 // the framework and the connector plug-ins.
 Vue::~Vue() = default;
 
+void Vue::LitColonne(int colonne, Variant& valeur) const { valeur = ValeurColonne(colonne); }
+
 }  // namespace zyl::bd

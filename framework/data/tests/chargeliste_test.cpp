@@ -132,6 +132,12 @@ class Fiche : public metier::Objet {
     for (auto const& [nom, valeur] : champs) noms.push_back(nom + L"=" + valeur.Chaine());
     return noms;
   }
+  // The key of every field.
+  std::vector<metier::NomChamp> cles() const {
+    std::vector<metier::NomChamp> resultat;
+    for (auto const& champ : champs) resultat.push_back(champ.first);
+    return resultat;
+  }
 };
 
 TEST(ChargeListe, LoadedFieldsIgnoreCaseKeepNameOrderAndBelongToTheirObjectAlone) {
@@ -159,6 +165,23 @@ TEST(ChargeListe, LoadedFieldsIgnoreCaseKeepNameOrderAndBelongToTheirObjectAlone
   EXPECT_EQ(liste[1]->get(L"nom"), Variant(L"Sud"));
   EXPECT_EQ(liste[0]->ordre(), (Textes{L"Adresse=a1", L"ajout=x", L"cle=1", L"estactif=1", L"estinactif=0",
                                         L"nom=Est", L"Zone=z1"}));
+}
+
+// Every object of a list holds its field names as the one shared copy of
+// each: a name costs an object no memory of its own.
+TEST(ChargeListe, TheObjectsOfAListShareTheNamesOfTheirFields) {
+  auto const liste = metier::ChargeListeTypee<Fiche>(connexionAvec(3), L"SELECT 1", nullptr);
+  ASSERT_EQ(liste.size(), 3u);
+  auto const premier = liste[0]->cles();
+  ASSERT_EQ(premier.size(), 4u);  // cle, estactif, estinactif, nom
+  for (auto const& fiche : liste) {
+    auto const cles = fiche->cles();
+    ASSERT_EQ(cles.size(), premier.size());
+    for (std::size_t i = 0; i < cles.size(); ++i) {
+      EXPECT_TRUE(cles[i].EstPartage()) << toUtf8(cles[i]);
+      EXPECT_EQ(&cles[i].texte(), &premier[i].texte()) << toUtf8(cles[i]);
+    }
+  }
 }
 
 }  // namespace

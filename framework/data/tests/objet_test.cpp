@@ -442,5 +442,56 @@ TEST(PoidsEnKg, ShowsGramsAsKilograms) {
   ValeurPhysique::setDefauts(L"", 0, L'.');
 }
 
+// Field names: one shared copy of each text for the whole process, keys in
+// the order of field names, and a copy of its own once the table is full.
+TEST(NomChamp, ATextGivesTheOneSharedCopyOrderedAsFieldNames) {
+  metier::NomChamp const a(L"codepostal");
+  metier::NomChamp const b(std::wstring(L"code") + L"postal");
+  metier::NomChamp const c(L"CodePostal");
+  EXPECT_TRUE(a.EstPartage());
+  EXPECT_EQ(&a.texte(), &b.texte());
+  EXPECT_NE(&a.texte(), &c.texte());  // a spelling of its own
+  metier::NomChamp const copie = a;
+  EXPECT_EQ(&copie.texte(), &a.texte());
+
+  metier::OrdreNoms const avant;
+  EXPECT_FALSE(avant(a, c) || avant(c, a));
+  EXPECT_TRUE(avant(metier::NomChamp(L"IDADRESSE"), L"ID"));
+  EXPECT_TRUE(avant(std::wstring(L"a"), metier::NomChamp(L"B")));
+  EXPECT_EQ(metier::NomChamp().texte(), L"");
+  EXPECT_EQ(a + L"=" + c, L"codepostal=CodePostal");
+}
+
+TEST(NomChamp, PastTheCapANameKeepsACopyOfItsOwnAndWorksTheSame) {
+  metier::NomChamp const deja(L"ville");
+  for (std::size_t i = 0; metier::NomChamp::NombrePartages() < metier::NomChamp::NombreMaxPartages; ++i) {
+    metier::NomChamp const plein(L"plein" + std::to_wstring(i));
+  }
+  metier::NomChamp const propre(L"audela");
+  EXPECT_FALSE(propre.EstPartage());
+  EXPECT_EQ(propre.texte(), L"audela");
+  EXPECT_EQ(&metier::NomChamp(L"ville").texte(), &deja.texte());
+  EXPECT_EQ(metier::NomChamp::NombrePartages(), metier::NomChamp::NombreMaxPartages);
+
+  metier::NomChamp copie = propre;
+  EXPECT_NE(&copie.texte(), &propre.texte());
+  EXPECT_EQ(copie, propre);
+  metier::NomChamp deplace = std::move(copie);
+  EXPECT_EQ(deplace.texte(), L"audela");
+  deplace = metier::NomChamp::Propre(L"autre");
+  EXPECT_EQ(deplace.texte(), L"autre");
+  deplace = propre;
+  EXPECT_EQ(deplace.texte(), L"audela");
+
+  auto base = connexion();
+  Adresse objet(base, true);
+  objet.set(L"AuDela", Variant(3));
+  objet.champs[L"autreAuDela"] = Variant(4);
+  objet.champs[L"AUTREAUDELA"] = objet.champs[L"audela"];
+  EXPECT_EQ(objet.get(L"audela"), Variant(3));
+  EXPECT_EQ(objet.get(L"autreaudela"), Variant(3));
+  EXPECT_EQ(objet.NomsChamps(), (std::set<std::wstring>{L"AuDela", L"autreAuDela", L"cle", L"estactif", L"estinactif"}));
+}
+
 }  // namespace
 }  // namespace zyl::test

@@ -100,18 +100,7 @@ namespace {
 }  // namespace
 
 bool LessIgnoreCase::operator()(std::wstring const& gauche, std::wstring const& droite) const {
-  std::size_t const commun = std::min(gauche.size(), droite.size());
-  for (std::size_t i = 0; i < commun; ++i) {
-    // Names mostly match unit for unit: only differing units are compared
-    // upper-cased.
-    if (gauche[i] == droite[i]) continue;
-    const auto g = static_cast<std::uint32_t>(majusculeAscii(gauche[i]));
-    const auto d = static_cast<std::uint32_t>(majusculeAscii(droite[i]));
-    if (g != d) return g < d;
-  }
-  // The end of a text ranks above every character, so on an equal prefix
-  // the longer text comes first.
-  return gauche.size() > droite.size();
+  return avant(gauche, droite);
 }
 
 }  // namespace zyl

@@ -129,6 +129,8 @@ class variantChaine final : public corpsDe<variantChaine, Variant::tChaine> {
     return *this;
   }
 
+  std::wstring& enPlace() { return texte; }
+
  private:
   std::wstring texte;
 };
@@ -309,16 +311,15 @@ class variantMonnaie final : public corpsDe<variantMonnaie, Variant::tMonnaie> {
 
 template <class Corps, class... Arguments>
 void Variant::pose(Arguments&&... arguments) {
-  static_assert(sizeof(Corps) <= tailleCorps && alignof(Corps) <= alignof(std::max_align_t),
-                "every body fits in the value");
-  corps = ::new (static_cast<void*>(stockage)) Corps(std::forward<Arguments>(arguments)...);
+  static_assert(sizeof(Corps) <= tailleCorps && alignof(Corps) <= alignementCorps, "every body fits in the value");
+  ::new (static_cast<void*>(stockage)) Corps(std::forward<Arguments>(arguments)...);
 }
 
 Variant::Variant() { pose<variantNull>(); }
-Variant::Variant(Variant const& autre) : gere_flux() { corps = autre.corps->CopieDans(stockage); }
+Variant::Variant(Variant const& autre) : gere_flux() { autre.corps()->CopieDans(stockage); }
 Variant::Variant(Variant&& autre) noexcept : gere_flux() {
-  corps = autre.corps->DeplaceDans(stockage);
-  autre.corps->~variant();
+  autre.corps()->DeplaceDans(stockage);
+  autre.corps()->~variant();
   autre.pose<variantNull>();
 }
 Variant::Variant(long long valeur) { pose<variantEntier>(valeur); }
@@ -332,16 +333,16 @@ Variant::Variant(wchar_t const* texte) {
 Variant::Variant(double valeur) { pose<variantFlottant>(valeur); }
 Variant::Variant(datetime const& valeur) { pose<variantDate>(valeur); }
 Variant::Variant(money const& valeur) { pose<variantMonnaie>(valeur); }
-Variant::~Variant() { corps->~variant(); }
+Variant::~Variant() { corps()->~variant(); }
 
 void Variant::echange(Variant& autre) noexcept {
   if (this == &autre) return;
   alignas(std::max_align_t) unsigned char tampon[tailleCorps];
-  variant* const transit = corps->DeplaceDans(tampon);
-  corps->~variant();
-  corps = autre.corps->DeplaceDans(stockage);
-  autre.corps->~variant();
-  autre.corps = transit->DeplaceDans(autre.stockage);
+  variant* const transit = corps()->DeplaceDans(tampon);
+  corps()->~variant();
+  autre.corps()->DeplaceDans(stockage);
+  autre.corps()->~variant();
+  transit->DeplaceDans(autre.stockage);
   transit->~variant();
 }
 
@@ -355,8 +356,34 @@ Variant& Variant::operator=(Variant const& autre) {
 }
 
 Variant& Variant::operator=(Variant&& autre) noexcept {
+  if (this != &autre && corps()->TypeReel() == tNul) {
+    // Nothing to hand back: the other's body moves in, as a field being
+    // loaded receives its value.
+    remplace(autre);
+    return *this;
+  }
   echange(autre);
   return *this;
+}
+
+void Variant::remplace(Variant& autre) noexcept {
+  corps()->~variant();
+  autre.corps()->DeplaceDans(stockage);
+  autre.corps()->~variant();
+  autre.pose<variantNull>();
+}
+
+std::wstring& Variant::ChaineEnPlace() {
+  if (corps()->TypeReel() == tChaine) {
+    auto& texte = static_cast<variantChaine*>(corps())->enPlace();
+    texte.clear();
+    return texte;
+  }
+  // An empty text takes no memory: nothing can fail once the old body is
+  // gone.
+  corps()->~variant();
+  pose<variantChaine>(std::wstring());
+  return static_cast<variantChaine*>(corps())->enPlace();
 }
 
 Variant const& Variant::VARNUL() {
@@ -364,59 +391,54 @@ Variant const& Variant::VARNUL() {
   return nul;
 }
 
-Variant::Type Variant::TypeReel() const { return corps->TypeReel(); }
-std::wstring Variant::Chaine() const { return corps->Chaine(); }
-long long Variant::Entier() const { return corps->Entier(); }
-double Variant::Flottant() const { return corps->Flottant(); }
-money Variant::Monnaie() const { return corps->Monnaie(); }
-datetime Variant::DateTime() const { return corps->DateTime(); }
-bool Variant::Booleen() const { return corps->Booleen(); }
-std::wstring Variant::SQL() const { return corps->SQL(); }
-std::wstring Variant::Imprime() const { return corps->Imprime(); }
+Variant::Type Variant::TypeReel() const { return corps()->TypeReel(); }
+std::wstring Variant::Chaine() const { return corps()->Chaine(); }
+long long Variant::Entier() const { return corps()->Entier(); }
+double Variant::Flottant() const { return corps()->Flottant(); }
+money Variant::Monnaie() const { return corps()->Monnaie(); }
+datetime Variant::DateTime() const { return corps()->DateTime(); }
+bool Variant::Booleen() const { return corps()->Booleen(); }
+std::wstring Variant::SQL() const { return corps()->SQL(); }
+std::wstring Variant::Imprime() const { return corps()->Imprime(); }
 
 ValeurPhysique Variant::Valeur(std::wstring const& unite, int decimales) const {
-  return corps->Valeur(unite, decimales);
+  return corps()->Valeur(unite, decimales);
 }
 
-bool Variant::DonneesPresentes() const { return !corps->EstVide(); }
-bool Variant::EstChaine() const { return corps->EstChaine(); }
-bool Variant::EstEntier() const { return corps->EstEntier(); }
-bool Variant::EstFlottant() const { return corps->EstFlottant(); }
-bool Variant::EstMonnaie() const { return corps->EstMonnaie(); }
-bool Variant::EstBooleen() const { return corps->EstBooleen(); }
-bool Variant::EstDate() const { return corps->EstDate(); }
+bool Variant::DonneesPresentes() const { return !corps()->EstVide(); }
+bool Variant::EstChaine() const { return corps()->EstChaine(); }
+bool Variant::EstEntier() const { return corps()->EstEntier(); }
+bool Variant::EstFlottant() const { return corps()->EstFlottant(); }
+bool Variant::EstMonnaie() const { return corps()->EstMonnaie(); }
+bool Variant::EstBooleen() const { return corps()->EstBooleen(); }
+bool Variant::EstDate() const { return corps()->EstDate(); }
 
 void Variant::Convertit(Type type) {
   if (TypeReel() == type) return;
   // The new value is complete before the old one goes.
-  Variant nouveau;
-  switch (type) {
-    case tChaine:
-      nouveau = Variant(corps->Chaine());
-      break;
-    case tEntier:
-      nouveau = Variant(corps->Entier());
-      break;
-    case tFlottant:
-      nouveau = Variant(corps->Flottant());
-      break;
-    case tDate:
-      nouveau = Variant(corps->DateTime());
-      break;
-    case tBooleen:
-      nouveau = Variant(corps->Booleen());
-      break;
-    case tMonnaie:
-      nouveau = Variant(corps->Monnaie());
-      break;
-    default:
-      break;
-  }
-  echange(nouveau);
+  Variant nouveau = [this, type] {
+    switch (type) {
+      case tChaine:
+        return Variant(corps()->Chaine());
+      case tEntier:
+        return Variant(corps()->Entier());
+      case tFlottant:
+        return Variant(corps()->Flottant());
+      case tDate:
+        return Variant(corps()->DateTime());
+      case tBooleen:
+        return Variant(corps()->Booleen());
+      case tMonnaie:
+        return Variant(corps()->Monnaie());
+      default:
+        return Variant();
+    }
+  }();
+  remplace(nouveau);
 }
 
 Variant& Variant::operator+=(Variant const& autre) {
-  corps->Accumule(autre);
+  corps()->Accumule(autre);
   return *this;
 }
 

@@ -7,9 +7,12 @@
 // locale the process runs in, so results never depend on the machine.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <locale>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace zyl {
 
@@ -80,6 +83,25 @@ struct StrIsUpper {
 // "NOMCLIENT" are the same key, "é" and "É" are not.
 struct LessIgnoreCase {
   bool operator()(std::wstring const& gauche, std::wstring const& droite) const;
+  // The same order on any texts, for keys that are not std::wstring.
+  // Inline: maps of fields compare names at every insertion.
+  static bool avant(std::wstring_view gauche, std::wstring_view droite) noexcept {
+    std::size_t const commun = gauche.size() < droite.size() ? gauche.size() : droite.size();
+    for (std::size_t i = 0; i < commun; ++i) {
+      // Names mostly match unit for unit: only differing units are
+      // compared upper-cased.
+      if (gauche[i] == droite[i]) continue;
+      auto const g = static_cast<std::uint32_t>(majuscule(gauche[i]));
+      auto const d = static_cast<std::uint32_t>(majuscule(droite[i]));
+      if (g != d) return g < d;
+    }
+    // The end of a text ranks above every character, so on an equal prefix
+    // the longer text comes first.
+    return gauche.size() > droite.size();
+  }
+
+ private:
+  static wchar_t majuscule(wchar_t c) noexcept { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 };
 
 }  // namespace zyl

@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "zyl/datetime.h"
@@ -108,6 +109,11 @@ class Variant : public gere_flux {
   bool EstBooleen() const;
   bool EstDate() const;
 
+  // Makes the value an empty text and gives that text's storage, for a
+  // reader that decodes a text straight into the value. The reference is
+  // valid until the value next changes.
+  std::wstring& ChaineEnPlace();
+
   // Converts the value to another kind in place; any code that is not a
   // kind, tNul included, gives null. When the conversion throws the value
   // keeps its kind and value.
@@ -141,8 +147,9 @@ class Variant : public gere_flux {
   // Not supported: throws the narrow C string "Non implémenté".
   std::wistream& FromStream(std::wistream& flux) override;
 
-  // The room a body has inside the value.
+  // The room a body has inside the value, and its alignment.
   static constexpr std::size_t tailleCorps = 40;
+  static constexpr std::size_t alignementCorps = alignof(void*);
 
  private:
   // Builds a body of that class in the value's own room.
@@ -150,12 +157,17 @@ class Variant : public gere_flux {
   void pose(Arguments&&... arguments);
   // Exchanges the two bodies.
   void echange(Variant& autre) noexcept;
+  // Takes the other's body, dropping its own; the other becomes null.
+  void remplace(Variant& autre) noexcept;
+
+  // The body, always built at the start of stockage.
+  variant* corps() noexcept { return std::launder(reinterpret_cast<variant*>(stockage)); }
+  variant const* corps() const noexcept { return std::launder(reinterpret_cast<variant const*>(stockage)); }
 
   // The body lives inside the value, so a number, a boolean, money or a
   // text costs no block of its own: lists of business objects hold
-  // hundreds of thousands of values. Never null; points into stockage.
-  variant* corps;
-  alignas(std::max_align_t) unsigned char stockage[tailleCorps];
+  // hundreds of thousands of values, and each value's size counts.
+  alignas(alignementCorps) unsigned char stockage[tailleCorps];
   // The storage behind ChaineC(), made by its first call, so that the
   // values that never need it (nearly all) stay small.
   mutable std::unique_ptr<std::wstring> chaineC;

@@ -88,13 +88,21 @@ class PostgresRequete {
   int ValeurEntiere(std::wstring const& nom) const;
   Variant ValeurChamp(std::wstring const& nom) const;
   Variant ValeurChamp(int colonne) const;
+  // ValeurChamp(colonne) into the value, a text decoded in place.
+  void LitChamp(int colonne, Variant& valeur) const;
+
+  // How a column's type turns into a value, decided once per result.
+  enum class Famille : unsigned char { Booleen, Entier, Flottant, Date, Texte };
 
  private:
   void execute(bool lignesAttendues);
   bool reussi(bool lignesAttendues) const;
   void remplace(pg_result* nouveau);
   // The cell exists in the held result.
-  bool dansResultat(int ligne, int colonne) const;
+  bool dansResultat(int ligne, int colonne) const {
+    return resultat != nullptr && ligne >= 0 && ligne < nbLignes && colonne >= 0 &&
+           static_cast<std::size_t>(colonne) < famillesColonnes.size();
+  }
 
   pg_conn* connexion;
   pg_result* resultat = nullptr;
@@ -104,9 +112,10 @@ class PostgresRequete {
   std::wstring sql;
   bool transactionOuverte;
   bool perteEnTransaction = false;
-  // Per column of the result: its name and its type, read once.
+  // Per column of the result: its name and the kind of value its type
+  // gives, worked out once.
   std::vector<std::wstring> nomsColonnes;
-  std::vector<unsigned int> typesColonnes;
+  std::vector<Famille> famillesColonnes;
   // Room for decoding a text value.
   mutable std::wstring tampon;
 };

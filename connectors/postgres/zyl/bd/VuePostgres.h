@@ -24,6 +24,7 @@ class VuePostgres : public Vue {
   std::wstring NomColonne(int colonne) const override;
   Variant ValeurColonne(int colonne) const override;
   Variant ValeurColonne(std::wstring const& colonne) const override;
+  void LitColonne(int colonne, Variant& valeur) const override;
   void Premier() const override;
   bool EstFini() const override;
   void Suivant() const override;

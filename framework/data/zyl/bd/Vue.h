@@ -25,6 +25,10 @@ class Vue {
   // A value of the current row, by column number (from 0) or name.
   virtual Variant ValeurColonne(int colonne) const = 0;
   virtual Variant ValeurColonne(std::wstring const& colonne) const = 0;
+  // ValeurColonne(colonne) into a value the caller holds (a business
+  // object's field being loaded); a view may write it in place, with no
+  // value made in between.
+  virtual void LitColonne(int colonne, Variant& valeur) const;
 
   // The first row becomes current.
   virtual void Premier() const = 0;

@@ -51,8 +51,8 @@ ListeObjets ChargeListe(boost::shared_ptr<bd::Sgbd> base, std::wstring sql, obse
     double const pas = n != 0 ? 50.0 / n : 0.0;
     if (n > 0) resultat.reserve(static_cast<std::size_t>(n));
     // Every row has the columns of the first: their field order is worked
-    // out once.
-    std::vector<int> const ordre = Objet::OrdreColonnes(*vue);
+    // out once, with the names every object shares.
+    Objet::Colonnes const colonnes = Objet::ColonnesChargees(*vue);
     int i = 0;
     for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
       boost::shared_ptr<Objet> objet;
@@ -63,7 +63,7 @@ ListeObjets ChargeListe(boost::shared_ptr<bd::Sgbd> base, std::wstring sql, obse
         // A class that lets only its friends build it.
         objet.reset(new T(base, false));
       }
-      objet->Charge(*vue, ordre);
+      objet->Charge(*vue, colonnes);
       resultat.push_back(std::move(objet));
       if (obs) obs->Avancement(static_cast<int>(i * pas + 50.0));
       ++i;

@@ -28,6 +28,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "zyl/except.h"
+#include "zyl/metier/NomChamp.h"
 #include "zyl/non_copiable.h"
 #include "zyl/textes.h"
 #include "zyl/variant.h"
@@ -43,8 +44,10 @@ class Objet : private non_copiable {
  public:
   // Field values by name, case ignored, in name order. A reference to a
   // field's value stays valid while other fields are added (classes copy
-  // one field into another with champs[a] = champs[b]).
-  using Champs = std::map<std::wstring, Variant, LessIgnoreCase>;
+  // one field into another with champs[a] = champs[b]). The keys read as
+  // std::wstring; find and count take a text as it is, and operator[]
+  // with a text creates the field under the process's shared name.
+  using Champs = std::map<NomChamp, Variant, OrdreNoms>;
   using NomsModifies = std::set<std::wstring, LessIgnoreCase>;
 
   // Who owns the transaction of Sauve and Supprime. Any value other than
@@ -132,6 +135,14 @@ class Objet : private non_copiable {
   static std::vector<int> OrdreColonnes(bd::Vue const& vue);
   // Charge with the view's OrdreColonnes computed beforehand.
   void Charge(bd::Vue const& vue, std::vector<int> const& ordre);
+  // The fields the rows of one result give: OrdreColonnes with the name of
+  // each of those columns, which every object loaded from the result shares.
+  struct Colonnes {
+    std::vector<int> numeros;
+    std::vector<NomChamp> noms;
+  };
+  static Colonnes ColonnesChargees(bd::Vue const& vue);
+  void Charge(bd::Vue const& vue, Colonnes const& colonnes);
   // Reads the row through the class's hooks and saves the object in the
   // importer's transaction.
   void Importe(bd::Vue* vue);
