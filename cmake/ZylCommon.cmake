@@ -163,12 +163,11 @@ if(ZYL_MIMALLOC AND NOT ZYL_SANITIZE AND NOT ZYL_FUZZ)
   endif()
 endif()
 
-# _zyl_allocateur(target): links the executable with the allocator, kept
-# although no symbol is asked of it by name.
+# _zyl_allocateur(target): links the executable with the allocator and its
+# settings (platform/allocateur).
 function(_zyl_allocateur name)
   if(ZYL_ALLOCATEUR)
-    target_link_libraries(${name} PRIVATE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
-    target_compile_definitions(${name} PRIVATE ZYL_MIMALLOC=1)
+    target_link_libraries(${name} PRIVATE zylallocateur)
   endif()
 endfunction()
 

@@ -73,7 +73,7 @@ std::wstring depuisUtf8(char const* octets) { return toUtf16(octets != nullptr ?
 bool decodeUtf8(char const* octets, int longueur, std::wstring& texte) {
   std::size_t const taille = static_cast<std::size_t>(longueur);
   if (texte.capacity() < taille) {
-    std::wstring(taille, L'\0').swap(texte);
+    texte = std::wstring(taille, L'\0');
   } else {
     texte.resize(taille);
   }
