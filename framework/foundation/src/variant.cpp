@@ -416,24 +416,29 @@ bool Variant::EstDate() const { return corps()->EstDate(); }
 void Variant::Convertit(Type type) {
   if (TypeReel() == type) return;
   // The new value is complete before the old one goes.
-  Variant nouveau = [this, type] {
-    switch (type) {
-      case tChaine:
-        return Variant(corps()->Chaine());
-      case tEntier:
-        return Variant(corps()->Entier());
-      case tFlottant:
-        return Variant(corps()->Flottant());
-      case tDate:
-        return Variant(corps()->DateTime());
-      case tBooleen:
-        return Variant(corps()->Booleen());
-      case tMonnaie:
-        return Variant(corps()->Monnaie());
-      default:
-        return Variant();
-    }
-  }();
+  Variant nouveau;
+  switch (type) {
+    case tChaine:
+      nouveau = Variant(corps()->Chaine());
+      break;
+    case tEntier:
+      nouveau = Variant(corps()->Entier());
+      break;
+    case tFlottant:
+      nouveau = Variant(corps()->Flottant());
+      break;
+    case tDate:
+      nouveau = Variant(corps()->DateTime());
+      break;
+    case tBooleen:
+      nouveau = Variant(corps()->Booleen());
+      break;
+    case tMonnaie:
+      nouveau = Variant(corps()->Monnaie());
+      break;
+    default:
+      break;
+  }
   remplace(nouveau);
 }
 
