@@ -152,10 +152,10 @@ void CadreFiche::Imprime(boost::shared_ptr<etats::etat> etat, std::wstring const
   GereImpressions::Imprime(this, std::move(etat), imprimante);
 }
 
-bool CadreFiche::aBoutonAnnulation() const { return contientAnnulation(this); }
+bool CadreFiche::AnnuleSansReponse() const { return contientAnnulation(this); }
 
 int CadreFiche::fermeSansReponse() {
-  const int resultat = aBoutonAnnulation() ? vcl::mrCancel : vcl::mrOk;
+  const int resultat = AnnuleSansReponse() ? vcl::mrCancel : vcl::mrOk;
   std::wstring titre = Titre != nullptr ? Titre->Caption() : Name();
   const std::wstring texte = TexteSansReponse();
   log::info(titre + (texte.empty() ? std::wstring() : L" : " + texte) +

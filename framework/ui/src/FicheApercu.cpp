@@ -198,21 +198,17 @@ void TFApercu::zoome(zyl::ratio facteur) {
   ecran_->Zoome(facteur);
 }
 
-void TFApercu::ZoomPlusClick(vcl::TObject*) {
+void TFApercu::pasDeZoom(zyl::ratio const& pas) {
   zyl::ratio facteur = ecran_->zoom;
-  facteur *= zyl::ratio(4, 3);
+  facteur *= pas;
   zoome(facteur);
   Zoom->SetText(ecran_->zoom.ToTaux());
   rendu();
 }
 
-void TFApercu::ZoomMoinsClick(vcl::TObject*) {
-  zyl::ratio facteur = ecran_->zoom;
-  facteur *= zyl::ratio(3, 4);
-  zoome(facteur);
-  Zoom->SetText(ecran_->zoom.ToTaux());
-  rendu();
-}
+void TFApercu::ZoomPlusClick(vcl::TObject*) { pasDeZoom(zyl::ratio(4, 3)); }
+
+void TFApercu::ZoomMoinsClick(vcl::TObject*) { pasDeZoom(zyl::ratio(3, 4)); }
 
 void TFApercu::ZoomSelChange(vcl::TObject*) {
   int const index = Zoom->GetItemIndex();

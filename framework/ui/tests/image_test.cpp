@@ -130,6 +130,14 @@ TEST_F(Visionneuse, TheModalViewerReturnsFalseOnceClosed) {
   EXPECT_THAT(repondeur.Noms(), ::testing::ElementsAre(L"FImage"));
 }
 
+TEST_F(Visionneuse, WithNobodyToAnswerTheViewerClosesCancelled) {
+  ASSERT_TRUE(vcl::IsHeadless());
+  auto const p = image(60, 40);
+  EXPECT_FALSE(zyl::ihm::dialogues::image(L"Émargement", p.get()));
+  EXPECT_THAT(journal.lignes(), ::testing::Contains(::testing::HasSubstr(L"(fermée sans réponse : Annuler)")));
+  vcl::test::Traite();
+}
+
 // ------------------------------------------------------------------ web view
 
 class VueWeb : public zyl::test::AvecFiches {

@@ -66,13 +66,15 @@ class CadreFiche : public vcl::TForm {
 
   // What a form with nobody to answer logs after its title.
   virtual std::wstring TexteSansReponse() const { return {}; }
+  // Whether a form with nobody to answer closes cancelled: by default when
+  // it shows an "Annuler" or "Non" button.
+  virtual bool AnnuleSansReponse() const;
 
   // The title strip with its close glyph (right) and the handlers above.
   void creeTitre(int hauteur, vcl::TColor couleur);
 
  private:
   int fermeSansReponse();
-  bool aBoutonAnnulation() const;
 
   int origineX_ = 0;
   int origineY_ = 0;

@@ -43,6 +43,11 @@ class TFImage : public TFZYLDialog {
   vcl::TScrollBox* ScrollBox1 = nullptr;
   vcl::TImage* Image = nullptr;
 
+ protected:
+  // Only the close glyph closes the viewer: with nobody to answer it
+  // closes cancelled.
+  bool AnnuleSansReponse() const override { return true; }
+
  private:
   double zoom_ = 1.0;
 };

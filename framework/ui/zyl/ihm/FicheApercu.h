@@ -86,6 +86,9 @@ class TFApercu : public TFicheZYL {
  private:
   void rendu();
   void montrePage(int page);
+  // Multiplies the zoom by the step, within the bounds, shows it and
+  // renders again.
+  void pasDeZoom(zyl::ratio const& pas);
   void zoome(zyl::ratio facteur);
 
   std::unique_ptr<zyl::etats::EcranBMP> ecran_;
