@@ -160,9 +160,10 @@ class Variant : public gere_flux {
   // Takes the other's body, dropping its own; the other becomes null.
   void remplace(Variant& autre) noexcept;
 
-  // The body, always built at the start of stockage.
-  variant* corps() noexcept { return std::launder(reinterpret_cast<variant*>(stockage)); }
-  variant const* corps() const noexcept { return std::launder(reinterpret_cast<variant const*>(stockage)); }
+  // The body, always built at the start of stockage. Defined below the
+  // body's class: std::launder needs a complete type.
+  variant* corps() noexcept;
+  variant const* corps() const noexcept;
 
   // The body lives inside the value, so a number, a boolean, money or a
   // text costs no block of its own: lists of business objects hold
@@ -211,5 +212,12 @@ class variant {
   variant(variant const&) = default;
   variant& operator=(variant const&) = default;
 };
+
+inline variant* Variant::corps() noexcept {
+  return std::launder(reinterpret_cast<variant*>(stockage));
+}
+inline variant const* Variant::corps() const noexcept {
+  return std::launder(reinterpret_cast<variant const*>(stockage));
+}
 
 }  // namespace zyl
