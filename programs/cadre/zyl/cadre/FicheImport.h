@@ -1,0 +1,75 @@
+// The hidden main form of the automatic import programs (tarvik, solmek):
+// an icon in the notification area whose right click opens a one-item menu
+// to quit, and a timer that runs one import pass every "periode"
+// milliseconds of the program's settings file (missing or 0: never).
+//
+// A pass runs with the timer disabled, so passes never overlap and the
+// period counts from the end of the last one. Whatever a pass fails with
+// is logged at ERREUR (a framework exception has logged itself when it was
+// built); no box is shown and the timer is enabled again. "Quitter" closes
+// the form, which ends the message loop; the icon goes with the form.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "vcl/forms/Form.h"
+
+class raii_trayicon;
+
+namespace vcl {
+class TButton;
+class TMenuItem;
+class TPopupMenu;
+class TTimer;
+}  // namespace vcl
+
+namespace zyl::cadre {
+
+struct ConstantesFicheImport {
+  std::wstring nom;                // "FTarvik": the caption and the component name
+  int largeur = 0;                 // client area, pixels
+  int hauteur = 0;
+  std::wstring messageIcone;       // "ZYL3TARVIKICONMESSAGE"
+  std::wstring infobulle;          // "Tarvik"
+  std::wstring quitter;            // the menu item's caption
+  std::wstring fichierParametres;  // where "periode" is read
+};
+
+class FicheImport : public vcl::TForm {
+ public:
+  FicheImport(vcl::TComponent* owner, ConstantesFicheImport constantes);
+  ~FicheImport() override;
+
+  // The icon's right click (WM_RBUTTONDOWN in LParam of the registered
+  // message) shows the menu at the cursor; every other icon event does
+  // nothing.
+  void WndProc(vcl::TMessage& message) override;
+
+  vcl::TButton* Lancer = nullptr;
+  vcl::TTimer* Timer1 = nullptr;
+  vcl::TPopupMenu* PopupMenu1 = nullptr;
+  vcl::TMenuItem* miQuitter = nullptr;
+
+  void LancerClick(vcl::TObject* sender);
+  void Timer1Timer(vcl::TObject* sender);
+  void miQuitterClick(vcl::TObject* sender);
+
+  // The number of the icon's registered message.
+  unsigned int messageIcone() const { return message_; }
+
+ protected:
+  // Shows the icon. Called by the program's form at the end of its
+  // constructor: the window made for the icon is known to other processes
+  // under the class of the form as it is then.
+  void montreIcone();
+  // The program's pass.
+  virtual void Passe() = 0;
+
+ private:
+  std::unique_ptr<raii_trayicon> icone_;
+  unsigned int message_ = 0;
+  std::wstring infobulle_;
+};
+
+}  // namespace zyl::cadre
