@@ -1,0 +1,65 @@
+#include "zyl/chargeur/Journaux.h"
+
+#include <boost/make_shared.hpp>
+
+#include "zyl/bavrin/lv.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/chemins.h"
+#include "zyl/etats/EtatVCL.h"
+#include "zyl/except.h"
+#include "zyl/log.h"
+#include "zyl/metier/Objet.h"
+#include "zyl/metier/VueObjetsMetier.h"
+#include "zyl/params/chargeur.h"
+#include "zylwin/paths.h"
+
+namespace zyl::chargeur {
+
+namespace {
+
+// "<n> lettre" with the plural mark from 2 on.
+std::wstring lettres(std::size_t n) { return std::to_wstring(n) + (n > 1 ? L" lettres" : L" lettre"); }
+
+void imprime(std::wstring const& modele, NotesJournal const& lvs, std::wstring const& titre) {
+  etats::EtatVCL etat(cheminEtat(modele), nullptr);
+  etat.SetVue(boost::make_shared<metier::VueObjetsMetier>(lvs));
+  etat.setTitre(titre);
+  log::info(L"Impression : " + titre);
+  etat.Imprime(L"");
+}
+
+}  // namespace
+
+std::wstring cheminEtat(std::wstring const& nom) {
+  std::wstring const dossier = chemins::get(L"etats");
+  if (nom.empty()) return dossier;
+  // The name comes from a hand-edited file: it must not leave the folder.
+  if (!zylwin::estNomSimple(nom)) {
+    throw except::ZYLException(L"Erreur", L"Nom d'état invalide : " + nom, L"");
+  }
+  return zylwin::trouveFichier(dossier, nom).value_or(dossier + nom);
+}
+
+void imprimeJournaux(NotesJournal const& lvs) {
+  if (lvs.empty()) return;
+  std::wstring const impression = lvs.front()->get(L"impression").Chaine();
+  std::wstring const flux = lvs.front()->get(L"flux").Chaine();
+  if (impression == L"Dépôt") {
+    imprime(params::chargeur::etatJournal(), lvs,
+            L"Journal du flux " + flux + L" (" + lettres(lvs.size()) + L" de voiture)");
+  } else if (impression == L"Locale") {
+    // Stamped before printing: a note printed at the sender's counts as
+    // printed even when the printer then fails.
+    bavrin::lv::imprime(bd::Bdd::BD(), lvs);
+    imprime(params::chargeur::etatLv(), lvs, lettres(lvs.size()) + L" de voiture du flux " + flux);
+  } else {
+    log::error(L"Tentative d'impression de lettres de voiture, mais l'impression du flux " + flux +
+               L" n'est ni locale ni dépôt.");
+  }
+}
+
+void imprimeJournalProforma(NotesJournal const& lvs) {
+  imprime(params::chargeur::etatJournal(), lvs, L"Journal proforma (" + lettres(lvs.size()) + L" de voiture)");
+}
+
+}  // namespace zyl::chargeur

@@ -1,0 +1,185 @@
+// The documents of a flow's notes: the flow journal of a flow printed at
+// the depot, the notes of a flow printed at the sender's (stamped first),
+// the proforma journal, as the demo sender on a fresh test database with
+// a virtual PDF printer and report definitions written by the tests.
+#include "zyl/chargeur/Journaux.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vcl/graphics/Printer.h"
+#include "zyl/bavrin/lv.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/chemins.h"
+#include "zyl/except.h"
+#include "zyl/metier/Objet.h"
+#include "zyl/params/param.h"
+#include "zyl/params/parametres.h"
+#include "zyl/test/Chargeur.h"
+#include "zyl/test/EtatDeTest.h"
+#include "zyl/test/JournalDeTest.h"
+#include "zyl/textes.h"
+#include "zyltest/Outils.h"
+
+namespace zyl::test {
+namespace {
+
+namespace fs = std::filesystem;
+using chargeur::imprimeJournalProforma;
+using chargeur::imprimeJournaux;
+
+class JournauxFlux : public AvecChargeur<JournauxFlux> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(outilsPdfDisponibles());
+    AvecChargeur::SetUp();
+    execute("DELETE FROM lv");
+    bd::Bdd::reinitialisePourTest();
+    bd::Bdd::InitBD(sgbd_, L"essai");
+    ::setenv("ZYL_PDF_PRINTERS", ("Quai=" + pdf_.chemin().string()).c_str(), 1);
+    vcl::Printer()->Refresh();
+    fs::path const etats(toUtf8(chemins::get(L"etats")));
+    fs::create_directories(etats);
+    // One page per note, showing its number; the note template shows the
+    // consignee as well, to tell the two apart.
+    ecritEtatParLigne(etats / "journal.xml", L"Quai", L"numero", false);
+    ecritEtatParLigne(etats / "LV.xml", L"Quai", L"destinataire_nom", false);
+    regle(L"journal", L"journal.xml");
+    regle(L"lv", L"LV.xml");
+  }
+  void TearDown() override {
+    ::unsetenv("ZYL_PDF_PRINTERS");
+    vcl::Printer()->Refresh();
+    bd::Bdd::reinitialisePourTest();
+    AvecChargeur::TearDown();
+  }
+
+  static void regle(std::wstring const& cle, std::wstring const& valeur) {
+    params::param* p = params::Parametres::get(chemins::fichierConfiguration(L"chargeur.xml"));
+    p->StartSection(L"etats");
+    p->AddValue(cle, valeur);
+  }
+
+  // Notes of one flow, as the library loads them.
+  chargeur::NotesJournal notes(std::string const& flux, std::string const& impression, std::vector<std::string> noms) {
+    chargeur::NotesJournal resultat;
+    for (std::string const& nom : noms) {
+      NoteDeTest n;
+      n.flux = flux;
+      n.impression = impression;
+      n.destinataireNom = nom;
+      for (auto const& lv : bavrin::lv::Cherche(sgbd_, creeNote(connexion(), n))) resultat.push_back(lv);
+    }
+    return resultat;
+  }
+  std::vector<fs::path> pdfs() const {
+    std::vector<fs::path> trouves;
+    for (auto const& f : fs::directory_iterator(pdf_.chemin()))
+      if (f.path().extension() == ".pdf") trouves.push_back(f.path());
+    return trouves;
+  }
+  // The one document printed, as text.
+  std::string seulDocument() const {
+    auto const faits = pdfs();
+    if (faits.size() != 1) return "<" + std::to_string(faits.size()) + " documents>";
+    return textePdf(faits.front());
+  }
+  static std::string imprimees() {
+    return valeur("SELECT count(*) FROM lv WHERE dateimpression IS NOT NULL");
+  }
+  int impressionsJournalisees() const {
+    int n = 0;
+    for (std::wstring const& l : journal_.lignes()) n += l.rfind(L"INFO Impression : ", 0) == 0 ? 1 : 0;
+    return n;
+  }
+  static std::string numero(chargeur::NotesJournal const& lvs, std::size_t i) {
+    return toUtf8(lvs.at(i)->get(L"numero").Chaine());
+  }
+
+  DossierTemporaire pdf_{"pdf"};
+  JournalDeTest journal_;
+};
+
+TEST_F(JournauxFlux, UnFluxDuDepotDonneSonJournalSansMarquerLaNote) {
+  auto const lvs = notes("Messagerie", "Dépôt", {"JEAN DUPONT"});
+  imprimeJournaux(lvs);
+  std::string const texte = seulDocument();
+  EXPECT_NE(texte.find(numero(lvs, 0)), std::string::npos) << texte;
+  EXPECT_EQ(texte.find("JEAN DUPONT"), std::string::npos) << texte;
+  EXPECT_TRUE(journal_.contient(L"INFO Impression : Journal du flux Messagerie (1 lettre de voiture)"))
+      << journal_.brut();
+  EXPECT_EQ(imprimees(), "0");
+}
+
+TEST_F(JournauxFlux, UnFluxLocalImprimeSesLettresMarqueesImprimees) {
+  auto const lvs = notes("Express", "Locale", {"ALICE MARTIN", "BRUNO PETIT"});
+  imprimeJournaux(lvs);
+  std::string const texte = seulDocument();
+  EXPECT_NE(texte.find("ALICE MARTIN"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("BRUNO PETIT"), std::string::npos) << texte;
+  EXPECT_TRUE(journal_.contient(L"INFO Impression : 2 lettres de voiture du flux Express")) << journal_.brut();
+  EXPECT_EQ(imprimees(), "2");
+}
+
+TEST_F(JournauxFlux, UnLieuDImpressionInconnuNImprimeRien) {
+  // The schema knows only the two places; a note read otherwise (an older
+  // view, a hand-made object) can carry any text.
+  for (std::wstring const impression : {L"locale", L"", L"DÉPÔT"}) {
+    SCOPED_TRACE(toUtf8(impression));
+    auto const lvs = notes("Messagerie", "Dépôt", {"JEAN DUPONT"});
+    lvs.front()->set(L"impression", Variant(impression));
+    imprimeJournaux(lvs);
+    EXPECT_TRUE(pdfs().empty());
+    EXPECT_EQ(imprimees(), "0");
+    EXPECT_TRUE(journal_.contient(
+        L"ERREUR Tentative d'impression de lettres de voiture, mais l'impression du flux Messagerie n'est ni "
+        L"locale ni dépôt."))
+        << journal_.brut();
+  }
+}
+
+TEST_F(JournauxFlux, LeProformaCompteLesLettresEtUneListeVideNImprimeQueLui) {
+  imprimeJournaux({});
+  EXPECT_TRUE(pdfs().empty());
+  EXPECT_EQ(impressionsJournalisees(), 0);
+
+  imprimeJournalProforma({});
+  EXPECT_TRUE(journal_.contient(L"INFO Impression : Journal proforma (0 lettre de voiture)")) << journal_.brut();
+
+  auto const lvs = notes("Express", "Locale", {"ALICE MARTIN", "BRUNO PETIT"});
+  imprimeJournalProforma(lvs);
+  EXPECT_TRUE(journal_.contient(L"INFO Impression : Journal proforma (2 lettres de voiture)")) << journal_.brut();
+  // The proforma journal stamps nothing.
+  EXPECT_EQ(imprimees(), "0");
+}
+
+TEST_F(JournauxFlux, UneImprimanteAbsenteLaisseLesLettresLocalesMarquees) {
+  ecritEtatParLigne(fs::path(toUtf8(chemins::get(L"etats"))) / "LV.xml", L"Absente", L"numero", false);
+  auto const lvs = notes("Express", "Locale", {"ALICE MARTIN"});
+  EXPECT_THROW(imprimeJournaux(lvs), except::BadPrinter);
+  EXPECT_EQ(imprimees(), "1");
+  EXPECT_TRUE(pdfs().empty());
+}
+
+TEST_F(JournauxFlux, UnNomDEtatQuiSortDuDossierEstRefuse) {
+  fs::path const dehors = fs::path(toUtf8(chemins::get(L"etats"))).parent_path().parent_path() / "dehors.xml";
+  ecritEtatParLigne(dehors, L"Quai", L"numero", false);
+  regle(L"journal", L"../dehors.xml");
+  auto const lvs = notes("Messagerie", "Dépôt", {"JEAN DUPONT"});
+  try {
+    imprimeJournaux(lvs);
+    ADD_FAILURE() << "no error";
+  } catch (except::ZYLException const& e) {
+    EXPECT_EQ(std::wstring(e.getMessage()), L"Nom d'état invalide : ../dehors.xml");
+  }
+  EXPECT_TRUE(pdfs().empty());
+  fs::remove(dehors);
+}
+
+}  // namespace
+}  // namespace zyl::test
