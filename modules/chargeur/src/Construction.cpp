@@ -1,11 +1,14 @@
 #include "Construction.h"
 
 #include "hurnet/button.h"
+#include "hurnet/buttonglyph.h"
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "hurnet/label.h"
 #include "hurnet/lightclickablelabel.h"
 #include "hurnet/panel.h"
+#include "vcl/graphics/Bitmap.h"
+#include "vcl/graphics/Canvas.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
 
@@ -14,6 +17,25 @@ namespace zyl::chargeur::construction {
 namespace {
 
 constexpr vcl::TColor kRouge = 255;
+constexpr vcl::TColor kFuchsia = 16711935;
+constexpr vcl::TColor kBleuFonce = 8404992;
+
+template <class T>
+T* filtreDeListe(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
+                 std::wstring const& filigrane, int largeur) {
+  auto* c = new T(owner);
+  c->SetName(nom);
+  c->SetParentFont(false);
+  c->SetFontName(L"Tahoma");
+  c->SetFontSize(8);
+  c->SetFiligrane(filigrane);
+  c->SetWidth(largeur);
+  c->SetAlignWithMargins(true);
+  c->Margins()->SetBounds(4, 3, 4, 3);
+  c->SetAlign(vcl::alLeft);
+  c->SetParent(parent);
+  return c;
+}
 
 template <class T>
 T* rangee(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, std::wstring const& legende) {
@@ -60,6 +82,39 @@ SPanel* panneauBlanc(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstr
   p->SetAlign(align);
   p->SetParent(parent);
   return p;
+}
+
+SButtonGlyph* flecheTri(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, bool haut) {
+  auto* b = new SButtonGlyph(owner);
+  b->SetName(nom);
+  vcl::TBitmap glyphe;
+  glyphe.SetSize(16, 16);
+  glyphe.Canvas()->Brush()->SetColor(kFuchsia);
+  glyphe.Canvas()->FillRect(vcl::TRect(0, 0, 16, 16));
+  glyphe.Canvas()->Brush()->SetColor(kBleuFonce);
+  glyphe.Canvas()->Pen()->SetColor(kBleuFonce);
+  if (haut) {
+    glyphe.Canvas()->Polygon({vcl::TPoint(8, 3), vcl::TPoint(14, 12), vcl::TPoint(2, 12)});
+  } else {
+    glyphe.Canvas()->Polygon({vcl::TPoint(2, 4), vcl::TPoint(14, 4), vcl::TPoint(8, 13)});
+  }
+  b->SetGlyph(&glyphe);
+  b->SetCursor(vcl::crHandPoint);
+  b->SetWidth(27);
+  b->SetHeight(27);
+  b->SetAlign(vcl::alRight);
+  b->SetParent(parent);
+  return b;
+}
+
+SComboBox* filtre(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
+                  std::wstring const& filigrane, int largeur) {
+  return filtreDeListe<SComboBox>(owner, parent, nom, filigrane, largeur);
+}
+
+SEdit* filtreTexte(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
+                   std::wstring const& filigrane, int largeur) {
+  return filtreDeListe<SEdit>(owner, parent, nom, filigrane, largeur);
 }
 
 SButton* bouton(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,

@@ -12,6 +12,7 @@ class TWinControl;
 }  // namespace vcl
 
 class SButton;
+class SButtonGlyph;
 class SComboBox;
 class SCustomEdit;
 class SEdit;
@@ -34,6 +35,16 @@ SPanel* panneauBlanc(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstr
 // from its neighbours.
 SButton* bouton(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
                 std::wstring const& libelle, vcl::TAlign align);
+// A sort-direction button of a list bar: a dark triangle pointing up
+// (ascending) or down on the transparent colour, 27 pixels square, aligned
+// to the right.
+SButtonGlyph* flecheTri(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, bool haut);
+// A filter of a list bar in Tahoma 8 with its grey hint, `largeur` wide,
+// aligned to the left with margins of 4 and 3 pixels.
+SComboBox* filtre(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
+                  std::wstring const& filigrane, int largeur);
+SEdit* filtreTexte(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
+                   std::wstring const& filigrane, int largeur);
 // A caption in Tahoma 8 on the left of a control, following it.
 SLabel* legende(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, std::wstring const& texte,
                 SSmartControl* champ);

@@ -30,48 +30,6 @@ namespace cons = zyl::chargeur::construction;
 namespace {
 
 constexpr wchar_t kRetour = 13;
-constexpr vcl::TColor kFuchsia = 16711935;
-
-// The sort buttons' glyphs: a dark triangle, point up or down, on the
-// transparent colour.
-SButtonGlyph* fleche(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom, bool haut) {
-  auto* b = new SButtonGlyph(owner);
-  b->SetName(nom);
-  vcl::TBitmap glyphe;
-  glyphe.SetSize(16, 16);
-  glyphe.Canvas()->Brush()->SetColor(kFuchsia);
-  glyphe.Canvas()->FillRect(vcl::TRect(0, 0, 16, 16));
-  glyphe.Canvas()->Brush()->SetColor(8404992);
-  glyphe.Canvas()->Pen()->SetColor(8404992);
-  if (haut) {
-    glyphe.Canvas()->Polygon({vcl::TPoint(8, 3), vcl::TPoint(14, 12), vcl::TPoint(2, 12)});
-  } else {
-    glyphe.Canvas()->Polygon({vcl::TPoint(2, 4), vcl::TPoint(14, 4), vcl::TPoint(8, 13)});
-  }
-  b->SetGlyph(&glyphe);
-  b->SetCursor(vcl::crHandPoint);
-  b->SetWidth(27);
-  b->SetHeight(27);
-  b->SetAlign(vcl::alRight);
-  b->SetParent(parent);
-  return b;
-}
-
-SComboBox* filtre(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
-                  std::wstring const& filigrane, int largeur) {
-  auto* c = new SComboBox(owner);
-  c->SetName(nom);
-  c->SetParentFont(false);
-  c->SetFontName(L"Tahoma");
-  c->SetFontSize(8);
-  c->SetFiligrane(filigrane);
-  c->SetWidth(largeur);
-  c->SetAlignWithMargins(true);
-  c->Margins()->SetBounds(4, 3, 4, 3);
-  c->SetAlign(vcl::alLeft);
-  c->SetParent(parent);
-  return c;
-}
 
 }  // namespace
 
@@ -80,20 +38,10 @@ TFCarnet::TFCarnet() : TFicheZYL(nullptr, L"FCarnet") {
   SetClientHeight(740);
 
   pnlFiltre = cons::panneauBlanc(this, CorpsDeFiche, L"pnlFiltre", vcl::alTop, 27);
-  Pays = filtre(this, pnlFiltre, L"Pays", L"Pays", 60);
-  Departement = new SEdit(this);
-  Departement->SetName(L"Departement");
-  Departement->SetParentFont(false);
-  Departement->SetFontName(L"Tahoma");
-  Departement->SetFontSize(8);
-  Departement->SetFiligrane(L"Département");
+  Pays = cons::filtre(this, pnlFiltre, L"Pays", L"Pays", 60);
+  Departement = cons::filtreTexte(this, pnlFiltre, L"Departement", L"Département", 75);
   Departement->SetMaxLength(2);
-  Departement->SetWidth(75);
-  Departement->SetAlignWithMargins(true);
-  Departement->Margins()->SetBounds(4, 3, 4, 3);
-  Departement->SetAlign(vcl::alLeft);
-  Departement->SetParent(pnlFiltre);
-  Ville = filtre(this, pnlFiltre, L"Ville", L"Ville", 160);
+  Ville = cons::filtre(this, pnlFiltre, L"Ville", L"Ville", 160);
   Filtrer = cons::bouton(this, pnlFiltre, L"Filtrer", L"Filtrer", vcl::alRight);
   RAZ = cons::lien(this, pnlFiltre, L"RAZ", L"RAZ", vcl::alRight);
 
@@ -103,9 +51,9 @@ TFCarnet::TFCarnet() : TFicheZYL(nullptr, L"FCarnet") {
   Aucun = cons::lien(this, pnlTri, L"Aucun", L"Aucun", vcl::alLeft);
   ChercherParRef = cons::lien(this, pnlTri, L"ChercherParRef", L"Chercher par réf.", vcl::alLeft);
   ChercherParNom = cons::lien(this, pnlTri, L"ChercherParNom", L"Chercher par nom", vcl::alLeft);
-  TriDESC = fleche(this, pnlTri, L"TriDESC", false);
-  TriASC = fleche(this, pnlTri, L"TriASC", true);
-  Tri = filtre(this, pnlTri, L"Tri", L"", 160);
+  TriDESC = cons::flecheTri(this, pnlTri, L"TriDESC", false);
+  TriASC = cons::flecheTri(this, pnlTri, L"TriASC", true);
+  Tri = cons::filtre(this, pnlTri, L"Tri", L"", 160);
   Tri->SetAlign(vcl::alRight);
   SLabel1 = cons::legende(this, pnlTri, L"SLabel1", L"Tri :", Tri);
   for (SLightClickableLabel* l : {RAZ, Rafraichir, Tous, Aucun, ChercherParRef, ChercherParNom}) {

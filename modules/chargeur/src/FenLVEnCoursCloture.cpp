@@ -1,0 +1,130 @@
+// The closing of the notes in progress (FenLVEnCours.h).
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "hurnet/magiclist.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/chargeur/FenLVEnCours.h"
+#include "zyl/chargeur/Journaux.h"
+#include "zyl/datetime.h"
+#include "zyl/dispor/dispor.h"
+#include "zyl/except.h"
+#include "zyl/ihm/Dialogues.h"
+#include "zyl/ihm/FenAttente.h"
+#include "zyl/observateur.h"
+#include "zyl/params/chargeur.h"
+#include "zyl/processus.h"
+#include "zylwin/paths.h"
+
+namespace zyl::chargeur {
+
+std::wstring nomFichierDispor(std::wstring const& dossier) {
+  using namespace std::chrono_literals;
+  // The carrier picks the files up by name: a closing never replaces an
+  // earlier one's file, it takes a later second instead.
+  constexpr int kEssais = 100;
+  std::wstring nom;
+  for (int essai = 0; essai < kEssais; ++essai) {
+    nom = zylwin::joinPath(dossier, L"dispor" + datetime().PourSuffixeFichier() + L".edi");
+    std::error_code erreur;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(zylwin::nativePathUtf8(nom), erreur))) return nom;
+    std::this_thread::sleep_for(100ms);
+  }
+  throw except::ZYLException(L"Erreur", L"Impossible d'écrire le fichier DISPOR " + nom + L" : le nom est pris.",
+                             L"");
+}
+
+}  // namespace zyl::chargeur
+
+void TFLVEnCours::CloturerClick(vcl::TObject*) {
+  try {
+    // No selection means the whole list.
+    if (Liste->SelectedCount() == 0) {
+      Liste->SelectAll();
+      Liste->Invalidate();
+    }
+    int const n = Liste->SelectedCount();
+    std::wostringstream question;
+    question << L"Voulez-vous vraiment clôturer ";
+    if (n < 2) {
+      question << L"cette lettre ";
+    } else {
+      question << L"ces " << n << L" lettres ";
+    }
+    question << L"de voiture ? ";
+    zyl::ihm::Dialogues::Question(this, L"Clôture", question, vcl::TNotifyEvent(this, &TFLVEnCours::cloture),
+                                  vcl::TNotifyEvent(), L"oui", L"non");
+  } catch (zyl::except::ZYLException const& e) {
+    zyl::ihm::Dialogues::Message(this, e.getTitre(), e.getMessage(), vcl::TNotifyEvent());
+  }
+}
+
+void TFLVEnCours::cloture(vcl::TObject*) {
+  std::optional<std::pair<std::wstring, std::wstring>> echec;
+  {
+    zyl::ihm::Attendre attente(this, 0, 100);
+    attente.Montre();
+    try {
+      clotureSelection(attente);
+      // Shows its own failure, after which the closing ends normally.
+      rafraichit();
+    } catch (zyl::except::ZYLException const& e) {
+      echec.emplace(e.getTitre(), e.getMessage());
+    }
+  }
+  // The progress window is gone before the failure shows.
+  if (echec) zyl::ihm::Dialogues::Message(this, echec->first, echec->second, vcl::TNotifyEvent());
+}
+
+void TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
+  namespace reglages = zyl::params::chargeur;
+  auto message = [&attente](std::wstring const& texte) { attente.Message(zyl::MsgObs(texte, zyl::Variant())); };
+
+  message(L"Clôture des lettres de voiture...");
+  zyl::ObjetsMetier lvs;
+  zyl::ListeObjetsSelectionnes(lvs, Liste);
+  zyl::bavrin::lv::cloture(lvs);
+
+  attente.Avancement(33);
+  message(L"Rechargement des lettres de voiture...");
+  zyl::bavrin::lv::rechargeCloturees(zyl::bd::Bdd::BD(), lvs, reglages::cleTriImpression());
+
+  attente.Avancement(66);
+  message(L"Impression des lettres de voiture...");
+  Groupes groupes;
+  groupesCloture(groupes, lvs);
+
+  if (reglages::disporGenerationCloture()) {
+    attente.Avancement(77);
+    message(L"Création du fichier dispor...");
+    zyl::dispor::genere(groupes, zyl::chargeur::nomFichierDispor(reglages::disporDossier()));
+    attente.Avancement(88);
+    message(L"Script postcréation dispor...");
+    // An empty setting means no command, as for the host's own commands.
+    std::wstring const script = reglages::disporScript();
+    if (!script.empty()) zyl::utils::ExecuteEtEspionne(script, &attente);
+  }
+
+  imprimeGroupes(groupes);
+}
+
+void TFLVEnCours::groupesCloture(Groupes& groupes, zyl::ObjetsMetier const& lvs) {
+  for (auto const& note : lvs) {
+    auto const cle = std::make_pair(static_cast<int>(note->get(L"idflux").Entier()),
+                                    static_cast<int>(note->get(L"idadresseexpedition").Entier()));
+    groupes[cle].push_back(note);
+  }
+}
+
+void TFLVEnCours::imprimeGroupes(Groupes const& groupes) {
+  for (auto const& [cle, notes] : groupes) {
+    zyl::chargeur::imprimeJournaux(notes);
+    if (zyl::params::chargeur::impressionJournalEnPlus() && notes.front()->get(L"impression").Chaine() == L"Locale") {
+      zyl::chargeur::imprimeJournalProforma(notes);
+    }
+  }
+}

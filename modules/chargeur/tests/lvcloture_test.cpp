@@ -1,0 +1,251 @@
+// The closing of notes in progress over the test database: the question,
+// one batch and one call of the closing procedure per flow and sending
+// address, the DISPOR file read back by the DISPOR tests' own EDIFACT
+// reader, the command run after it, the documents of each group on a
+// virtual PDF printer, and what a failing step leaves.
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "BancEncours.h"
+#include "hurnet/button.h"
+#include "hurnet/label.h"
+#include "hurnet/lightclickablelabel.h"
+#include "zyltest/Outils.h"
+
+namespace zyl::test {
+namespace {
+
+namespace fs = std::filesystem;
+using V = std::vector<std::wstring>;
+
+std::string lit(fs::path const& f) {
+  std::ifstream in(f, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The DISPOR name of a local time `decalage` seconds from now.
+std::string nomDispor(int decalage) {
+  std::time_t const t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) + decalage;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char texte[32];
+  std::strftime(texte, sizeof texte, "dispor%Y%m%d%H%M%S.edi", &tm);
+  return texte;
+}
+
+class ClotureLV : public AvecEncours<ClotureLV> {
+ protected:
+  void SetUp() override {
+    AvecEncours::SetUp();
+    marqueur_ = dispor_.chemin() / "marqueur";
+    regle(L"dispor", L"generationCloture", L"1");
+    regle(L"dispor", L"dossier", toUtf16((dispor_.chemin() / "sortie").string()));
+    fs::create_directories(dispor_.chemin() / "sortie");
+    regle(L"dispor", L"script", toUtf16("echo sortie-du-script; touch '" + marqueur_.string() + "'"));
+  }
+
+  // Asks for the closing of what is selected (everything when nothing is),
+  // returns the question's text and answers it.
+  std::wstring clotureAvecReponse(TFLVEnCours* f, bool oui) {
+    clique(f->Cloturer);
+    auto* q = vcl::test::Derniere<TFQuestion>();
+    if (q == nullptr) return L"<pas de question>";
+    std::wstring const texte = q->LblMessage->Caption();
+    if (oui) {
+      q->validate();
+    } else {
+      q->cancel();
+    }
+    vcl::test::Traite();
+    return texte;
+  }
+
+  std::vector<fs::path> fichiersDispor() const {
+    std::vector<fs::path> v;
+    for (auto const& d : fs::directory_iterator(dispor_.chemin() / "sortie")) v.push_back(d.path());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  static std::string fermees() { return valeur("SELECT count(*) FROM lv WHERE datecloture IS NOT NULL"); }
+  bool ligneDuJournal(std::wstring const& morceau) const {
+    for (std::wstring const& l : journal.lignes())
+      if (l.find(morceau) != std::wstring::npos) return true;
+    return false;
+  }
+
+  DossierTemporaire dispor_{"dispor"};
+  fs::path marqueur_;
+};
+
+TEST_F(ClotureLV, LaQuestionCompteLaSelectionEtNonNeChangeRien) {
+  note("Messagerie", "Dépôt", "ALICE");
+  note("Messagerie", "Dépôt", "BRUNO");
+  note("Messagerie", "Dépôt", "CHLOE");
+  TFLVEnCours* f = ouvre();
+  EXPECT_EQ(clotureAvecReponse(f, false), L"Voulez-vous vraiment clôturer ces 3 lettres de voiture ? ");
+  EXPECT_EQ(f->Liste->SelectedCount(), 3) << "an empty selection meant the whole list";
+  EXPECT_EQ(fermees(), "0");
+  clique(f->Aucun);
+  f->Liste->SetChecked(1, true);
+  EXPECT_EQ(clotureAvecReponse(f, false), L"Voulez-vous vraiment clôturer cette lettre de voiture ? ");
+  EXPECT_EQ(f->Liste->SelectedCount(), 1);
+  EXPECT_TRUE(fichiersDispor().empty());
+  f->Close();
+}
+
+TEST_F(ClotureLV, UnLotParGroupeLeFichierDisporLaCommandeEtLesDocuments) {
+  std::wstring const l1 = note("Express", "Locale", "ALICE", 3000);
+  std::wstring const l2 = note("Express", "Locale", "BRUNO", 1000);
+  std::wstring const d1 = note("Messagerie", "Dépôt", "CHLOE");
+  std::wstring const d2 = note("Messagerie", "Dépôt", "DAVID");
+  std::wstring const d3 = note("Messagerie", "Dépôt", "EMILE", 1000, "ENTREPOT VENISSIEUX");
+  TFLVEnCours* f = ouvre();
+  EXPECT_EQ(clotureAvecReponse(f, true), L"Voulez-vous vraiment clôturer ces 5 lettres de voiture ? ");
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+
+  // Three groups: the two flows from the head office, the depot flow from
+  // the warehouse; one batch and one call each.
+  EXPECT_EQ(fermees(), "5");
+  EXPECT_EQ(valeur("SELECT count(DISTINCT numerolot) FROM lv"), "3");
+  EXPECT_EQ(valeur("SELECT max(n) FROM (SELECT count(DISTINCT numerolot) AS n FROM lv "
+                   "GROUP BY idflux, idadresseexpedition) g"),
+            "1");
+  EXPECT_EQ(valeur("SELECT count(*) FROM appelroutine WHERE routine = 'cloture'"), "3");
+  EXPECT_EQ(valeur("SELECT count(DISTINCT argument) FROM appelroutine WHERE routine = 'cloture'"), "3");
+
+  // One interchange of three messages, ISO 8859-1 with CR LF after every
+  // segment but the last.
+  auto const fichiers = fichiersDispor();
+  ASSERT_EQ(fichiers.size(), 1u);
+  EXPECT_TRUE(std::regex_match(fichiers[0].filename().string(), std::regex("dispor[0-9]{14}\\.edi")))
+      << fichiers[0];
+  int code = -1;
+  lance({"iconv", "-f", "ISO-8859-1", "-t", "UTF-8", fichiers[0].string()}, &code);
+  EXPECT_EQ(code, 0);
+  std::string const octets = lit(fichiers[0]);
+  EXPECT_EQ(std::regex_search(octets, std::regex("[^\r]\n")), false);
+  EXPECT_NE(octets.find("'\r\nUNH"), std::string::npos);
+  std::string const json =
+      lance({"python3", std::string(std::getenv("ZYL_SOURCE_DIR")) + "/edi/dispor/tests/lit_edifact.py",
+             fichiers[0].string()},
+            &code);
+  ASSERT_EQ(code, 0) << json;
+  auto const segments = nlohmann::json::parse(json).at("segments");
+  int messages = 0;
+  int dansMessage = 0;
+  for (auto const& s : segments) {
+    std::string const etiquette = s.at(0).at(0).get<std::string>();
+    if (etiquette == "UNH") {
+      ++messages;
+      dansMessage = 0;
+    }
+    ++dansMessage;
+    if (etiquette == "UNT") {
+      EXPECT_EQ(s.at(1).at(0).get<std::string>(), std::to_string(dansMessage));
+    }
+  }
+  EXPECT_EQ(messages, 3);
+
+  // The command ran, its output logged.
+  EXPECT_TRUE(fs::exists(marqueur_));
+  EXPECT_TRUE(ligneDuJournal(L"sortie-du-script")) << journal.brut();
+
+  // The local flow's notes, stamped printed; one flow journal per depot
+  // group.
+  auto const locales = documents("2 lettres de voiture du flux Express");
+  ASSERT_EQ(locales.size(), 1u);
+  std::string const texte = textePdf(locales[0]);
+  for (std::wstring const& n : {l1, l2}) EXPECT_NE(texte.find(toUtf8(n)), std::string::npos) << texte;
+  EXPECT_EQ(documents("Journal du flux Messagerie").size(), 2u);
+  EXPECT_EQ(documents().size(), 3u);
+  EXPECT_EQ(valeur("SELECT string_agg(numero, ',' ORDER BY numero) FROM lv WHERE dateimpression IS NOT NULL"),
+            toUtf8(l1 < l2 ? l1 + L"," + l2 : l2 + L"," + l1));
+  (void)d1, (void)d2, (void)d3;
+
+  // The closed notes have left the list.
+  EXPECT_TRUE(champs(f).empty());
+  EXPECT_EQ(f->GetCaption(), L"essai - En cours - 0 lettre de voiture, 0 colis pour 0 kg.");
+  f->Close();
+}
+
+TEST_F(ClotureLV, UnDossierDisporImpossibleLaisseLesLettresClotureesSansSuite) {
+  std::ofstream(dispor_.chemin() / "plein") << "un fichier";
+  regle(L"dispor", L"dossier", toUtf16((dispor_.chemin() / "plein" / "sous").string()));
+  note("Express", "Locale", "ALICE");
+  note("Messagerie", "Dépôt", "BRUNO");
+  TFLVEnCours* f = ouvre();
+  clotureAvecReponse(f, true);
+  auto const [titre, texte] = fermeMessage();
+  EXPECT_EQ(titre, L"Erreur");
+  EXPECT_EQ(texte.rfind(L"Impossible d'écrire le fichier DISPOR ", 0), 0u) << toUtf8(texte);
+  EXPECT_EQ(fermees(), "2");
+  EXPECT_FALSE(fs::exists(marqueur_)) << "no command";
+  EXPECT_TRUE(documents().empty()) << "nothing printed";
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE dateimpression IS NOT NULL"), "0");
+  EXPECT_EQ(champs(f).size(), 2u) << "the list is not reloaded";
+  f->Close();
+}
+
+TEST_F(ClotureLV, UnScriptVideNeLanceRienEtLesDocumentsSImpriment) {
+  regle(L"dispor", L"script", L"");
+  note("Express", "Locale", "ALICE");
+  TFLVEnCours* f = ouvre();
+  clotureAvecReponse(f, true);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  EXPECT_EQ(fichiersDispor().size(), 1u);
+  EXPECT_FALSE(fs::exists(marqueur_));
+  EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+  f->Close();
+}
+
+TEST_F(ClotureLV, UnNomDejaPrisAttendUneSecondeLibre) {
+  note("Messagerie", "Dépôt", "ALICE");
+  TFLVEnCours* f = ouvre();
+  // The names of this second and the next three are taken.
+  std::vector<std::pair<fs::path, std::string>> plantes;
+  for (int k = 0; k < 4; ++k) {
+    fs::path const p = dispor_.chemin() / "sortie" / nomDispor(k);
+    std::string const contenu = "ancien " + std::to_string(k);
+    std::ofstream(p, std::ios::binary) << contenu;
+    plantes.emplace_back(p, contenu);
+  }
+  clotureAvecReponse(f, true);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  for (auto const& [p, contenu] : plantes) EXPECT_EQ(lit(p), contenu) << p;
+  auto const fichiers = fichiersDispor();
+  ASSERT_EQ(fichiers.size(), 5u);
+  // Sorted by name, so by time: the new file comes after every planted one.
+  EXPECT_EQ(fichiers.back().filename().string() > plantes.back().first.filename().string(), true);
+  EXPECT_NE(lit(fichiers.back()).find("UNH"), std::string::npos);
+  f->Close();
+}
+
+TEST_F(ClotureLV, UneCleDeTriInvalideDonneLOrdreDeLaBibliotheque) {
+  regle(L"dispor", L"generationCloture", L"0");
+  regle(L"encours", L"cleTriImpression", L"numero; DROP TABLE lv");
+  std::wstring const leger = note("Express", "Locale", "ALICE", 1000);
+  std::wstring const lourd = note("Express", "Locale", "BRUNO", 9000);
+  TFLVEnCours* f = ouvre();
+  clotureAvecReponse(f, true);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  EXPECT_EQ(journal.compte(L"ERREUR Clé de tri invalide dans encours/cleTriImpression de chargeur.xml : "
+                           L"numero; DROP TABLE lv"),
+            1)
+      << journal.brut();
+  auto const faits = documents("2 lettres de voiture du flux Express");
+  ASSERT_EQ(faits.size(), 1u);
+  std::string const texte = textePdf(faits[0]);
+  // The heaviest first.
+  EXPECT_LT(texte.find(toUtf8(lourd)), texte.find(toUtf8(leger))) << texte;
+  EXPECT_TRUE(fichiersDispor().empty());
+  EXPECT_EQ(fermees(), "2");
+  f->Close();
+}
+
+}  // namespace
+}  // namespace zyl::test

@@ -1,0 +1,95 @@
+// TFLVEnCours: the logged-in sender's consignment notes in progress (no
+// closing date yet) from the list layout "MagicLvEnCoursChargeur.xml",
+// filtered by flow, consignee and postal code, with the whole list's
+// totals in the caption ("En cours - " and the base form's totals), and
+// their closing.
+//
+// "Clôturer" is enabled, at each load, when "encours"/"cloture" is set and
+// either "encours"/"clotureFluxUnique" is not or a flow is typed in the flow
+// filter. A sender whose notes can be planned sees "Replanifier" and the
+// planned notes' switch.
+//
+// The closing, once confirmed, runs under the progress window: the
+// selected notes close (one batch per flow and sending address), are read
+// back closed in print order ("encours"/"cleTriImpression", else the
+// library's), grouped by (flow, sending address); when "dispor"/
+// "generationCloture" is set the DISPOR file of every group is written to
+// "dispor"/"dossier" under "dispor" + YYYYMMDDHHMMSS + ".edi" (a name
+// already taken waits for a later second) and the command "dispor"/
+// "script", unless empty, runs to its end; each group's documents then
+// print (the proforma journal too for a locally printed group when
+// "encours"/"impressionJournalEnPlus" is set) and the list reloads. A
+// framework error closes the progress window, is shown over the form and
+// stops the closing where it stood, the notes closed so far staying so.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "zyl/bavrin/lv.h"
+#include "zyl/chargeur/FenListeLV.h"
+
+class SButton;
+class SEdit;
+
+namespace zyl::ihm {
+class Attendre;
+}
+
+class TFLVEnCours : public TFListeLVChargeur {
+ public:
+  // The closing groups by (flow id, sending-address id).
+  using Groupes = std::map<std::pair<int, int>, zyl::ObjetsMetier>;
+
+  // The owner is ignored: the form has none and frees itself when closed.
+  // Throws what loading the layout, the flows or the sender throws.
+  explicit TFLVEnCours(vcl::TComponent* owner = nullptr);
+  ~TFLVEnCours() override;
+
+  zyl::ObjetsMetier charge() override;
+  std::wstring texteTitre() override;
+
+  // Asks for the closing of the selected notes, or of every note when none
+  // is selected.
+  void CloturerClick(vcl::TObject* sender);
+  // The closing itself, the question's yes.
+  void cloture(vcl::TObject* sender);
+  // Appends each note to the group of its "idflux" and
+  // "idadresseexpedition" (null: 0), keeping their order.
+  static void groupesCloture(Groupes& groupes, zyl::ObjetsMetier const& lvs);
+  // The documents of every group, in key order.
+  static void imprimeGroupes(Groupes const& groupes);
+
+  // Which open notes are listed: those due, or all.
+  zyl::bavrin::lv::StatutLvEnCours statut = zyl::bavrin::lv::StatutLvEnCours::ACloturer;
+
+  SPanel* pnlFiltres = nullptr;
+  SComboBox* Flux = nullptr;
+  SEdit* Destinataire = nullptr;
+  SEdit* Departement = nullptr;
+  SLightClickableLabel* RAZ = nullptr;
+  SButton* Filtrer = nullptr;
+  SLightClickableLabel* MasquerLesLvPlanifiees = nullptr;
+  SButton* Supprimer = nullptr;
+  SButton* Replanifier = nullptr;
+  SButton* ChangerFlux = nullptr;
+  SButton* Reference = nullptr;
+  SButton* Conteneurs = nullptr;
+  SButton* Journal = nullptr;
+  SButton* Cloturer = nullptr;
+
+ private:
+  // Steps of the closing up to the printing, under the progress window.
+  void clotureSelection(zyl::ihm::Attendre& attente);
+};
+
+namespace zyl::chargeur {
+
+// The DISPOR file of a closing: the folder joined with "dispor", the local
+// time as YYYYMMDDHHMMSS and ".edi". While a file (or link) of that name
+// exists, waits for the clock to give another second, up to ten seconds;
+// then throws except::ZYLException.
+std::wstring nomFichierDispor(std::wstring const& dossier);
+
+}  // namespace zyl::chargeur
