@@ -65,7 +65,13 @@ void FicheImport::WndProc(vcl::TMessage& message) {
 
 void FicheImport::Timer1Timer(vcl::TObject* sender) { LancerClick(sender); }
 
-void FicheImport::miQuitterClick(vcl::TObject*) { Close(); }
+void FicheImport::miQuitterClick(vcl::TObject*) {
+  // A tick already due would otherwise start one more pass before the loop
+  // returns: the loop handles the events of its round before it looks at
+  // the request to end.
+  Timer1->SetEnabled(false);
+  Close();
+}
 
 void FicheImport::LancerClick(vcl::TObject*) {
   Timer1->SetEnabled(false);

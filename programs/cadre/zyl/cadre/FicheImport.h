@@ -6,8 +6,9 @@
 // A pass runs with the timer disabled, so passes never overlap and the
 // period counts from the end of the last one. Whatever a pass fails with
 // is logged at ERREUR (a framework exception has logged itself when it was
-// built); no box is shown and the timer is enabled again. "Quitter" closes
-// the form, which ends the message loop; the icon goes with the form.
+// built); no box is shown and the timer is enabled again. "Quitter" stops
+// the timer, so that no pass starts once it is chosen, and closes the form,
+// which ends the message loop; the icon goes with the form.
 #pragma once
 
 #include <memory>
