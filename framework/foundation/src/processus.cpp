@@ -1,5 +1,6 @@
 #include "zyl/processus.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -136,6 +137,16 @@ bool ExecuteCmd(std::wstring const& commande) {
 
 void Execute(std::wstring const& chemin) {
   zylwin::ShellExecuteW(nullptr, L"open", chemin.c_str(), nullptr, nullptr, zylwin::SW_SHOWDEFAULT);
+}
+
+bool EstAdresseWeb(std::wstring const& adresse) {
+  for (std::wstring_view const prefixe : {std::wstring_view(L"http://"), std::wstring_view(L"https://")}) {
+    if (adresse.size() > prefixe.size() &&
+        std::equal(prefixe.begin(), prefixe.end(), adresse.begin(),
+                   [](wchar_t attendu, wchar_t lu) { return attendu == (lu >= L'A' && lu <= L'Z' ? lu + 32 : lu); }))
+      return true;
+  }
+  return false;
 }
 
 void ExecuteEtEspionne(std::wstring const& commande, observateur* obs) {

@@ -362,6 +362,18 @@ TEST(Execute, LaCibleArriveEntiereALOuvreur) {
   EXPECT_EQ(lignes, attendues);
 }
 
+TEST(EstAdresseWeb, SeulsHttpEtHttpsQuelleQueSoitLaCasse) {
+  struct Cas {
+    wchar_t const* adresse;
+    bool web;
+  };
+  for (Cas const& c : {Cas{L"https://x/y", true}, Cas{L"HTTP://carte/lv/id/3", true}, Cas{L"hTTps://a", true},
+                       Cas{L"https://", false}, Cas{L"file:///bin/sh", false}, Cas{L"/usr/bin/xterm", false},
+                       Cas{L" https://x", false}, Cas{L"javascript:alert(1)", false}, Cas{L"", false},
+                       Cas{L"httpx://a", false}})
+    EXPECT_EQ(zyl::utils::EstAdresseWeb(c.adresse), c.web) << zyl::toUtf8(c.adresse);
+}
+
 TEST(Execute, UnOuvreurAbsentNeDitRien) {
   VariableTemporaire choisi("ZYL_OPENER", "/chemin/sans/ouvreur");
   EXPECT_NO_THROW(zyl::utils::Execute(L"document.pdf"));

@@ -34,6 +34,12 @@ bool ExecuteCmd(std::wstring const& commande);
 // Failures are not reported.
 void Execute(std::wstring const& chemin);
 
+// Whether the text is a web address the suite may hand to the opener: it
+// starts with "http://" or "https://", in any case, and goes on after
+// that. Addresses read from the database or the settings are opened only
+// then: the opener would run a program or open a local file as well.
+bool EstAdresseWeb(std::wstring const& adresse);
+
 // Expands the %NAME% environment variables of the command (again and again
 // while the values bring new ones), runs it through the interpreter with
 // standard input from /dev/null, and every 50 ms, then once more after its

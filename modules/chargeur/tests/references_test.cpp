@@ -1,0 +1,151 @@
+// The references of a note over the test database: one added as typed,
+// quote included, then removed after a question; the entry stopped at the
+// width of the reference column; the whole list removed at once; a
+// reference the database refuses shown as a message.
+#include <algorithm>
+
+#include "Banc.h"
+#include "hurnet/button.h"
+#include "hurnet/buttonglyph.h"
+#include "hurnet/edit.h"
+#include "hurnet/lightclickablelabel.h"
+#include "hurnet/magiclist.h"
+#include "vcl/system/Strings.h"
+#include "zyl/chargeur/FenReferences.h"
+#include "zyl/ihm/Listes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FenReferencesTest : public zyl::test::AvecFichesChargeur<FenReferencesTest> {
+ protected:
+  void SetUp() override {
+    AvecFichesChargeur::SetUp();
+    fs::path const listes = zyl::toUtf8(zyl::chemins::get(L"listes"));
+    fs::create_directories(listes);
+    fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/listes/MagicReference.xml",
+                  listes / "MagicReference.xml", fs::copy_options::overwrite_existing);
+  }
+
+  static int note(std::vector<std::string> references) {
+    zyl::test::NoteDeTest n;
+    n.references = std::move(references);
+    return zyl::test::creeNote(base(), n);
+  }
+
+  TFReferences *ouvre(int idlv) {
+    auto *f = new TFReferences(idlv);
+    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    return f;
+  }
+
+  static std::vector<std::wstring> references(TFReferences const *f) {
+    std::vector<std::wstring> v;
+    for (int i = 0; i < f->Liste->GetItems()->Count(); ++i)
+      v.push_back(zyl::ObjetDe(f->Liste->GetItems(), i)->get(L"reference").Chaine());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  static std::string enBase(int idlv) {
+    return valeur(
+        "SELECT coalesce(string_agg(reference, '|' ORDER BY "
+        "reference), '') FROM commande WHERE idlv = " +
+        std::to_string(idlv));
+  }
+
+  // Opens the entry with Ajouter, types the text and validates.
+  static TFSaisie *saisie(TFReferences *f) {
+    clique(f->Ajouter);
+    return vcl::test::Derniere<TFSaisie>();
+  }
+};
+
+using V = std::vector<std::wstring>;
+
+TEST_F(FenReferencesTest, AjoutPuisRetraitApresQuestion) {
+  int const idlv = note({});
+  TFReferences *f = ouvre(idlv);
+  EXPECT_EQ(f->GetCaption(), L"essai - Gestion des références");
+  EXPECT_TRUE(references(f).empty());
+  EXPECT_FALSE(f->Retirer->Enabled());
+  EXPECT_TRUE(f->Ajouter->Enabled());
+
+  TFSaisie *s = saisie(f);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Titre->Caption(), L"Ajout d'une référence");
+  EXPECT_EQ(s->LblMessage->Caption(), L"Veuillez saisir la référence que vous désirez ajouter : ");
+  EXPECT_EQ(s->Saisie->MaxLength(), 35) << "the width of the reference column";
+  s->Saisie->SetText(L"O'Brien");
+  s->validate();
+  vcl::test::Traite();
+  EXPECT_EQ(references(f), (V{L"O'Brien"}));
+  EXPECT_EQ(enBase(idlv), "O'Brien");
+
+  // Cancelling adds nothing.
+  s = saisie(f);
+  ASSERT_NE(s, nullptr);
+  s->Saisie->SetText(L"annulée");
+  clique(s->Cancel);
+  EXPECT_EQ(enBase(idlv), "O'Brien");
+
+  f->Liste->SetChecked(0, true);
+  f->ListeSelChange(f->Liste);
+  EXPECT_TRUE(f->Retirer->Enabled());
+  clique(f->Retirer);
+  auto *q = vcl::test::Derniere<TFQuestion>();
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->Titre->Caption(), L"Suppression");
+  EXPECT_EQ(q->LblMessage->Caption(), L"Voulez-vous vraiment supprimer cette référence ?");
+  clique(q->Oui);
+  EXPECT_TRUE(references(f).empty());
+  EXPECT_EQ(enBase(idlv), "");
+  EXPECT_FALSE(f->Retirer->Enabled());
+  clique(f->BnClose);
+  EXPECT_TRUE(parent_->Enabled());
+}
+
+TEST_F(FenReferencesTest, LaSaisieSArreteALaLargeurDeLaColonne) {
+  int const idlv = note({});
+  TFReferences *f = ouvre(idlv);
+  TFSaisie *s = saisie(f);
+  ASSERT_NE(s, nullptr);
+  focus(s->Saisie);
+  vcl::test::Tape(std::wstring(30, L'R') + L"éèàùç-XYZ");
+  EXPECT_EQ(s->Saisie->Text(), std::wstring(30, L'R') + L"éèàùç");
+  s->validate();
+  vcl::test::Traite();
+  EXPECT_EQ(zyl::toUtf16(enBase(idlv)), std::wstring(30, L'R') + L"éèàùç");
+  f->Close();
+}
+
+TEST_F(FenReferencesTest, ToutRetirerEtRefusDeLaBase) {
+  int const idlv = note({"CMD-1", "CMD-2", "CMD-3"});
+  TFReferences *f = ouvre(idlv);
+  EXPECT_EQ(references(f), (V{L"CMD-1", L"CMD-2", L"CMD-3"}));
+
+  // The same reference twice on a note: the database refuses it.
+  TFSaisie *s = saisie(f);
+  ASSERT_NE(s, nullptr);
+  s->Saisie->SetText(L"CMD-2");
+  s->validate();
+  vcl::test::Traite();
+  EXPECT_FALSE(fermeMessage().first.empty()) << "the refusal is shown";
+  EXPECT_EQ(references(f).size(), 3u);
+
+  clique(f->Tous);
+  EXPECT_TRUE(f->Retirer->Enabled());
+  clique(f->Retirer);
+  auto *q = vcl::test::Derniere<TFQuestion>();
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->LblMessage->Caption(), L"Voulez-vous vraiment supprimer ces 3 référence ?");
+  clique(q->Oui);
+  EXPECT_TRUE(references(f).empty());
+  EXPECT_EQ(enBase(idlv), "");
+  clique(f->Aucun);
+  EXPECT_FALSE(f->Retirer->Enabled());
+  f->Close();
+}
+
+}  // namespace
