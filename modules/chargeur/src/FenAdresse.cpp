@@ -8,6 +8,7 @@
 
 #include "Construction.h"
 #include "Garde.h"
+#include "SaisieAdresse.h"
 #include "hurnet/button.h"
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
@@ -30,21 +31,8 @@ using zyl::Variant;
 
 namespace {
 
-constexpr wchar_t kEntree = 13;
-
 std::wstring texteDe(zyl::metier::Objet const& objet, std::wstring const& champ) {
   return objet.champExiste(champ) ? objet.get(champ).Chaine() : std::wstring();
-}
-
-// What the platform counts as a letter: a character with a case.
-bool estLettre(wchar_t c) { return zylwin::majuscule(c) != c || zylwin::minuscule(c) != c; }
-
-// The text attached to the current item of a combo, empty without one.
-std::wstring texteAttache(SComboBox const* combo) {
-  int const i = combo->GetItemIndex();
-  if (i < 0 || i >= combo->GetItems()->Count()) return {};
-  auto const* holder = dynamic_cast<zyl::WrapperTObject<std::wstring> const*>(combo->GetItems()->Objects(i));
-  return holder != nullptr && holder->objet() ? *holder->objet() : std::wstring();
 }
 
 }  // namespace
@@ -78,6 +66,15 @@ TFAdresse::TFAdresse(boost::shared_ptr<zyl::bavrin::adresse> const& adresse)
   Ligne1->SetAutoComplete(false);
   Ligne1->SetChangeTextWithArrowKeys(false);
 
+  zyl::chargeur::SaisieAdresse::Regles regles;
+  regles.premiereAvecService = false;
+  regles.journal = L"TFAdresse";
+  regles.montreLigne4 = [this](bool service) {
+    Ligne4->SetVisible(!service);
+    ajusteHauteur();
+  };
+  saisie_ = std::make_unique<zyl::chargeur::SaisieAdresse>(
+      zyl::chargeur::SaisieAdresse::Champs{this, Pays, Ligne1, Ligne2, Ligne3, Ligne4, Ville}, utiliseBAN_, regles);
   Valider->OnClick = vcl::TNotifyEvent(this, &TFAdresse::ValiderClick);
   Annuler->OnClick = vcl::TNotifyEvent(this, &TFAdresse::AnnulerClick);
   Pays->OnChange = vcl::TNotifyEvent(this, &TFAdresse::PaysChange);
@@ -120,7 +117,7 @@ TFAdresse::TFAdresse(boost::shared_ptr<zyl::bavrin::adresse> const& adresse)
     Ligne2->SetText(texteDe(a, L"ligne2"));
     Ligne3->SetText(texteDe(a, L"ligne3"));
     Ligne4->SetText(texteDe(a, L"ligne4"));
-    if (modeService() && !Ligne4->Text().empty()) {
+    if (saisie_->modeService() && !Ligne4->Text().empty()) {
       Ligne1->SetText(Ligne1->Text() + L" (" + Ligne4->Text() + L")");
     }
     Tag->SetText(texteDe(a, L"tag"));
@@ -129,99 +126,16 @@ TFAdresse::TFAdresse(boost::shared_ptr<zyl::bavrin::adresse> const& adresse)
   ajusteHauteur();
 }
 
-TFAdresse::~TFAdresse() {
-  zyl::VideListe(Ville->GetItems());
-  zyl::VideListe(Ligne1->GetItems());
-}
-
-bool TFAdresse::modeService() const { return utiliseBAN_ && Pays->Text() == L"fr"; }
+TFAdresse::~TFAdresse() { saisie_->videPropositions(); }
 
 void TFAdresse::ajusteHauteur() { SetClientHeight(cons::hauteurContenu(this)); }
 
-void TFAdresse::PaysChange(vcl::TObject*) {
-  zyl::chargeur::garde(this, [this] {
-    // A code that is not two or three letters names no file: no proposals.
-    zyl::utils::ListeVilles::get()->Charge(zyl::utils::ListeVilles::fichierVilles(Pays->Text()));
-    Ligne4->SetVisible(!modeService());
-    ajusteHauteur();
-    zyl::VideListe(Ville->GetItems());
-    Ville->Clear();
-  });
-}
-
-void TFAdresse::VilleKeyPress(vcl::TObject*, wchar_t& touche) {
-  zyl::log::debug(L"TFAdresse::VilleKeyPress");
-  if (touche == kEntree) {
-    Ville->CloseUp();
-  } else {
-    Ville->DropDown();
-  }
-  if (estLettre(touche)) {
-    if (touche >= L'a' && touche <= L'z') touche = static_cast<wchar_t>(touche - L'a' + L'A');
-  } else if (touche == L' ') {
-    if (!zyl::utils::ListeVilles::EstUnCp(Ville->Text())) touche = L'-';
-  } else if (touche < L'0' || touche > L'9') {
-    touche = 0;
-  }
-}
-
-void TFAdresse::VilleChange(vcl::TObject*) {
-  vcl::TStrings* items = Ville->GetItems();
-  if (modeService()) {
-    if (Ville->GetItemIndex() != -1) return;
-    zyl::VideListe(items);
-    zyl::AjouteListe(items, zyl::WebAPI::chargeListeCPVille(Ville->Text()));
-    return;
-  }
-  std::wstring const texte = Ville->Text();
-  if (texte.size() < 4) return;
-  zyl::utils::ListeVilles const* villes = zyl::utils::ListeVilles::get();
-  if (villes->Existe(texte)) return;
-  std::vector<std::wstring> propositions;
-  villes->Propose(texte, propositions, L"fr");
-  if (propositions.empty()) return;
-  zyl::VideListe(items);
-  zyl::log::debug(L"Avant AjouteListe");
-  zyl::AjouteListe(items, propositions);
-  zyl::log::debug(L"Après AjouteListe");
-  Ville->DropDown();
-}
-
-void TFAdresse::VilleExit(vcl::TObject*) {
-  vcl::TStrings* items = Ville->GetItems();
-  if (Ville->GetItemIndex() == -1 && items->Count() > 0 && !modeService()) {
-    zyl::chargeur::Detache const detache(Ville->OnChange);
-    Ville->SetText(items->Strings(0));
-  }
-  if (Ville->Text().empty()) zyl::VideListe(items);
-}
-
-void TFAdresse::Ligne1KeyPress(vcl::TObject*, wchar_t& touche) {
-  if (touche == kEntree || Ligne1->GetItems()->Count() == 0) {
-    Ligne1->CloseUp();
-  } else {
-    Ligne1->DropDown();
-  }
-}
-
-void TFAdresse::Ligne1OnChange(vcl::TObject*) {
-  if (!modeService()) return;
-  if (Ligne1->GetItemIndex() == -1) {
-    zyl::VideListe(Ligne1->GetItems());
-    std::wstring const commune = texteAttache(Ville);
-    std::wstring const ville = Ville->Text();
-    std::wstring const codePostal = ville.substr(0, ville.find(L' '));
-    zyl::AjouteListe(Ligne1->GetItems(), zyl::WebAPI::chargeListeAdresse(Ligne1->Text(), codePostal, commune));
-    return;
-  }
-  // A street was chosen: "line 1;postcode CITY".
-  std::vector<std::wstring> parties;
-  std::wistringstream flux(texteAttache(Ligne1));
-  for (std::wstring partie; std::getline(flux, partie, L';');) parties.push_back(partie);
-  zyl::chargeur::Detache const detache(Ligne1->OnChange);
-  Ligne1->SetText(parties.empty() ? std::wstring() : parties[0]);
-  Ville->SetText(parties.size() > 1 ? parties[1] : std::wstring());
-}
+void TFAdresse::PaysChange(vcl::TObject*) { saisie_->paysChange(); }
+void TFAdresse::VilleKeyPress(vcl::TObject*, wchar_t& touche) { saisie_->villeKeyPress(touche); }
+void TFAdresse::VilleChange(vcl::TObject*) { saisie_->villeChange(); }
+void TFAdresse::VilleExit(vcl::TObject*) { saisie_->villeExit(); }
+void TFAdresse::Ligne1KeyPress(vcl::TObject*, wchar_t& touche) { saisie_->ligne1KeyPress(touche); }
+void TFAdresse::Ligne1OnChange(vcl::TObject*) { saisie_->ligne1Change(); }
 
 void TFAdresse::ValiderClick(vcl::TObject*) {
   if (zyl::chargeur::garde(this, [this] { enregistre(); })) validate();
@@ -230,7 +144,7 @@ void TFAdresse::ValiderClick(vcl::TObject*) {
 void TFAdresse::enregistre() {
   std::wstring ligne1 = Ligne1->GetString();
   std::wstring ligne4 = Ligne4->GetString();
-  if (modeService()) zyl::WebAPI::ExtraitAncienneCommune(Ligne1->GetString(), ligne1, ligne4);
+  if (saisie_->modeService()) zyl::WebAPI::ExtraitAncienneCommune(Ligne1->GetString(), ligne1, ligne4);
   auto const tropLongue = [](std::wstring const& ligne, int largeur) {
     return largeur > 0 && ligne.size() > static_cast<std::size_t>(largeur);
   };

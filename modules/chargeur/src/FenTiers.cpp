@@ -8,6 +8,7 @@
 #include "Construction.h"
 #include "Garde.h"
 #include "ListeAdresses.h"
+#include "SaisieAdresse.h"
 #include "hurnet/button.h"
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
@@ -176,6 +177,19 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
   }
   if (!referenceInitiale.empty()) reference->SetText(referenceInitiale);
 
+  zyl::chargeur::SaisieAdresse::Regles regles;
+  regles.montreLigne4 = [this](bool) { montreLigne4(); };
+  saisie_ = std::make_unique<zyl::chargeur::SaisieAdresse>(
+      zyl::chargeur::SaisieAdresse::Champs{this, pays, ligne1, ligne2, ligne3, ligne4, ville}, utiliseBAN, regles);
+  pays->OnChange = vcl::TNotifyEvent(this, &TFTiers::paysChange);
+  ville->OnChange = vcl::TNotifyEvent(this, &TFTiers::villeChange);
+  ville->OnKeyPress = vcl::TKeyPressEvent(this, &TFTiers::villeKeyPress);
+  ville->OnExit = vcl::TNotifyEvent(this, &TFTiers::villeExit);
+  ligne1->OnChange = vcl::TNotifyEvent(this, &TFTiers::ligne1Change);
+  ligne1->OnKeyPress = vcl::TKeyPressEvent(this, &TFTiers::ligne1KeyPress);
+  ligne2->OnChange = vcl::TNotifyEvent(this, &TFTiers::ligne2Change);
+  ligne3->OnChange = vcl::TNotifyEvent(this, &TFTiers::ligne3Change);
+
   zyl::bavrin::destinataire const& d = *destinataire;
   if (!d.EstNouveau()) {
     SetCaption(L"Édition du destinataire " + texteChamp(d, L"nomcomplet"));
@@ -196,7 +210,7 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
     ligne2->SetText(texteChamp(d, L"ligne2"));
     ligne3->SetText(texteChamp(d, L"ligne3"));
     ligne4->SetText(texteChamp(d, L"ligne4"));
-    if (utiliseBAN && pays->Text() == L"fr" && !ligne4->Text().empty()) {
+    if (saisie_->modeService() && !ligne4->Text().empty()) {
       ligne1->SetText(ligne1->Text() + L" (" + ligne4->Text() + L")");
     }
     pnlAdresses->SetVisible(true);
@@ -215,7 +229,10 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
   ajusteHauteur();
 }
 
-TFTiers::~TFTiers() { zyl::VideListe(Adresses->GetItems()); }
+TFTiers::~TFTiers() {
+  zyl::VideListe(Adresses->GetItems());
+  saisie_->videPropositions();
+}
 
 void TFTiers::montreType() {
   bool const entreprise = typeDestinataire->ItemIndex() == 0;
@@ -229,6 +246,34 @@ void TFTiers::ajusteHauteur() {
   }
   for (SPanel* p : {pnlNom, pnlContact, pnlAdresse, pnlAdresses}) p->SetHeight(std::max(1, cons::hauteurContenu(p)));
   SetClientHeight(cons::hauteurContenu(this));
+}
+
+void TFTiers::paysChange(vcl::TObject*) { saisie_->paysChange(); }
+void TFTiers::villeChange(vcl::TObject*) { saisie_->villeChange(); }
+void TFTiers::villeKeyPress(vcl::TObject*, wchar_t& touche) { saisie_->villeKeyPress(touche); }
+void TFTiers::villeExit(vcl::TObject*) { saisie_->villeExit(); }
+void TFTiers::ligne1KeyPress(vcl::TObject*, wchar_t& touche) { saisie_->ligne1KeyPress(touche); }
+
+void TFTiers::ligne1Change(vcl::TObject*) {
+  saisie_->ligne1Change();
+  montreLigne(pnlLigne2, ligne1, !ligne1->Text().empty());
+}
+
+void TFTiers::ligne2Change(vcl::TObject*) { montreLigne(pnlLigne3, pnlLigne2, !ligne2->Text().empty()); }
+
+void TFTiers::ligne3Change(vcl::TObject*) { montreLigne4(); }
+
+void TFTiers::montreLigne4() {
+  montreLigne(pnlLigne4, pnlLigne3, !ligne3->Text().empty() && !saisie_->modeService());
+}
+
+void TFTiers::montreLigne(SPanel* ligne, vcl::TControl* precedente, bool visible) {
+  // A row aligned to the top that appears takes its place from its top:
+  // just below the row it follows.
+  if (visible && !ligne->Visible()) ligne->SetTop(precedente->Top() + precedente->Height() + 1);
+  ligne->SetVisible(visible);
+  ajusteHauteur();
+  Invalidate();
 }
 
 void TFTiers::typeDestinataireSelChange(vcl::TObject*) {
@@ -283,7 +328,7 @@ void TFTiers::enregistre() {
   zyl::bavrin::destinataire& d = *destinataire;
   std::wstring l1 = ligne1->GetString();
   std::wstring l4 = ligne4->GetString();
-  if (utiliseBAN && pays->GetString() == L"fr") zyl::WebAPI::ExtraitAncienneCommune(ligne1->GetString(), l1, l4);
+  if (saisie_->modeService()) zyl::WebAPI::ExtraitAncienneCommune(ligne1->GetString(), l1, l4);
   std::wistringstream mots(ville->GetString());
   std::wstring codePostal, nomVille;
   mots >> codePostal >> nomVille;

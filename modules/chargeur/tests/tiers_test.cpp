@@ -144,9 +144,10 @@ TEST_F(FenTiersTest, ChaqueRegleDuDestinataireSAffiche) {
     f->reference->SetText(c.reference);
     (c.type == 0 ? f->raisonsociale : f->nom)->SetText(c.nom);
     f->libelle->SetText(c.libelle);
+    // The country first: its change empties the city.
+    f->pays->SetText(c.pays);
     f->ligne1->SetText(c.ligne1);
     f->ville->SetText(c.ville);
-    f->pays->SetText(c.pays);
     f->ValiderClick(f->Valider);
     vcl::test::Traite();
     EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Exception"), std::wstring(c.message)));

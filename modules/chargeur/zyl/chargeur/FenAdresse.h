@@ -17,6 +17,8 @@
 // throws; the handlers show framework errors over the form.
 #pragma once
 
+#include <memory>
+
 #include <boost/shared_ptr.hpp>
 
 #include "zyl/ihm/FZYLDialog.h"
@@ -28,6 +30,9 @@ class SPanel;
 
 namespace zyl::bavrin {
 class adresse;
+}
+namespace zyl::chargeur {
+class SaisieAdresse;
 }
 
 class TFAdresse : public TFZYLDialog {
@@ -61,8 +66,6 @@ class TFAdresse : public TFZYLDialog {
   SButton* Annuler = nullptr;
 
  private:
-  // The service switch is on and the country reads exactly "fr".
-  bool modeService() const;
   void ajusteHauteur();
   void enregistre();
 
@@ -70,4 +73,5 @@ class TFAdresse : public TFZYLDialog {
   bool utiliseBAN_ = false;
   int largeurLigne1_ = 0;
   int largeurLigne4_ = 0;
+  std::unique_ptr<zyl::chargeur::SaisieAdresse> saisie_;
 };

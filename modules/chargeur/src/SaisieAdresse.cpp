@@ -1,0 +1,164 @@
+#include "SaisieAdresse.h"
+
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "Garde.h"
+#include "hurnet/combobox.h"
+#include "hurnet/edit.h"
+#include "vcl/system/Strings.h"
+#include "zyl/ihm/Listes.h"
+#include "zyl/listevilles.h"
+#include "zyl/log.h"
+#include "zyl/metier/Objet.h"
+#include "zyl/webapi.h"
+#include "zylwin/text.h"
+
+namespace zyl::chargeur {
+
+namespace {
+
+constexpr wchar_t kEntree = 13;
+
+// What the platform counts as a letter: a character with a case.
+bool estLettre(wchar_t c) { return zylwin::majuscule(c) != c || zylwin::minuscule(c) != c; }
+
+// The text attached to the current item of a combo, empty without one.
+std::wstring texteAttache(SComboBox const* combo) {
+  int const i = combo->GetItemIndex();
+  if (i < 0 || i >= combo->GetItems()->Count()) return {};
+  auto const* holder = dynamic_cast<WrapperTObject<std::wstring> const*>(combo->GetItems()->Objects(i));
+  return holder != nullptr && holder->objet() ? *holder->objet() : std::wstring();
+}
+
+std::wstring texteChamp(metier::Objet const& objet, std::wstring const& champ) {
+  return objet.champExiste(champ) ? objet.get(champ).Chaine() : std::wstring();
+}
+
+}  // namespace
+
+SaisieAdresse::SaisieAdresse(Champs champs, bool const& utiliseBAN, Regles regles)
+    : champs_(champs), utiliseBAN_(utiliseBAN), regles_(std::move(regles)) {
+  if (!regles_.montreLigne4) {
+    regles_.montreLigne4 = [ligne4 = champs_.ligne4](bool service) { ligne4->SetVisible(!service); };
+  }
+}
+
+bool SaisieAdresse::modeService() const { return utiliseBAN_ && champs_.pays->Text() == L"fr"; }
+
+void SaisieAdresse::paysChange() {
+  garde(champs_.fiche, [this] {
+    std::wstring const pays = champs_.pays->Text();
+    // A code that is not two or three letters names no file: no proposals.
+    utils::ListeVilles::get()->Charge(
+        utils::ListeVilles::fichierVilles(regles_.paysEnMinuscules ? zylwin::minuscules(pays) : pays));
+    regles_.montreLigne4(modeService());
+    VideListe(champs_.ville->GetItems());
+    champs_.ville->Clear();
+  });
+}
+
+void SaisieAdresse::villeChange() {
+  SComboBox* ville = champs_.ville;
+  vcl::TStrings* items = ville->GetItems();
+  if (modeService()) {
+    if (ville->GetItemIndex() != -1) return;
+    VideListe(items);
+    AjouteListe(items, WebAPI::chargeListeCPVille(ville->Text()));
+    return;
+  }
+  std::wstring const texte = ville->Text();
+  if (texte.size() < 4) return;
+  utils::ListeVilles const* villes = utils::ListeVilles::get();
+  if (villes->Existe(texte)) return;
+  std::vector<std::wstring> propositions;
+  villes->Propose(texte, propositions, L"fr");
+  if (propositions.empty()) return;
+  VideListe(items);
+  if (!regles_.journal.empty()) log::debug(L"Avant AjouteListe");
+  AjouteListe(items, propositions);
+  if (!regles_.journal.empty()) log::debug(L"Après AjouteListe");
+  ville->DropDown();
+}
+
+void SaisieAdresse::villeKeyPress(wchar_t& touche) {
+  SComboBox* ville = champs_.ville;
+  if (!regles_.journal.empty()) log::debug(regles_.journal + L"::VilleKeyPress");
+  if (touche == kEntree) {
+    ville->CloseUp();
+  } else {
+    ville->DropDown();
+  }
+  if (estLettre(touche)) {
+    if (touche >= L'a' && touche <= L'z') touche = static_cast<wchar_t>(touche - L'a' + L'A');
+  } else if (touche == L' ') {
+    if (!utils::ListeVilles::EstUnCp(ville->Text())) touche = L'-';
+  } else if (touche < L'0' || touche > L'9') {
+    touche = 0;
+  }
+}
+
+void SaisieAdresse::villeExit() {
+  SComboBox* ville = champs_.ville;
+  vcl::TStrings* items = ville->GetItems();
+  if (ville->GetItemIndex() == -1 && items->Count() > 0 && (regles_.premiereAvecService || !modeService())) {
+    Detache const detache(ville->OnChange);
+    ville->SetText(items->Strings(0));
+  }
+  if (ville->Text().empty()) VideListe(items);
+}
+
+void SaisieAdresse::ligne1Change() {
+  if (!modeService()) return;
+  SComboBox* ligne1 = champs_.ligne1;
+  SComboBox* ville = champs_.ville;
+  if (ligne1->GetItemIndex() == -1) {
+    VideListe(ligne1->GetItems());
+    std::wstring const commune = texteAttache(ville);
+    std::wstring const texteVille = ville->Text();
+    std::wstring const codePostal = texteVille.substr(0, texteVille.find(L' '));
+    AjouteListe(ligne1->GetItems(), WebAPI::chargeListeAdresse(ligne1->Text(), codePostal, commune));
+    return;
+  }
+  // A street was chosen: "line 1;postcode CITY". The city's own handler
+  // stays attached and searches again for the new city text.
+  std::vector<std::wstring> parties;
+  std::wistringstream flux(texteAttache(ligne1));
+  for (std::wstring partie; std::getline(flux, partie, L';');) parties.push_back(partie);
+  Detache const detache(ligne1->OnChange);
+  ligne1->SetText(parties.empty() ? std::wstring() : parties[0]);
+  ville->SetText(parties.size() > 1 ? parties[1] : std::wstring());
+}
+
+void SaisieAdresse::ligne1KeyPress(wchar_t const& touche) {
+  if (!modeService()) return;
+  SComboBox* ligne1 = champs_.ligne1;
+  if (touche == kEntree || ligne1->GetItems()->Count() == 0) {
+    ligne1->CloseUp();
+  } else {
+    ligne1->DropDown();
+  }
+}
+
+void SaisieAdresse::copie(metier::Objet const& adresse) {
+  std::wstring const pays = texteChamp(adresse, L"pays");
+  // The country first: its change empties the city field.
+  if (champs_.pays->Text() != pays) champs_.pays->SetText(pays);
+  champs_.ville->SetText(texteChamp(adresse, L"codepostal") + L" " + texteChamp(adresse, L"ville"));
+  std::pair<SCustomEdit*, wchar_t const*> const lignes[] = {
+      {champs_.ligne1, L"ligne1"}, {champs_.ligne2, L"ligne2"}, {champs_.ligne3, L"ligne3"}, {champs_.ligne4, L"ligne4"}};
+  for (auto const& [champ, nom] : lignes) {
+    if (champ != nullptr) champ->SetText(texteChamp(adresse, nom));
+  }
+  if (modeService() && !champs_.ligne4->Text().empty()) {
+    champs_.ligne1->SetText(champs_.ligne1->Text() + L" (" + champs_.ligne4->Text() + L")");
+  }
+}
+
+void SaisieAdresse::videPropositions() {
+  VideListe(champs_.ville->GetItems());
+  VideListe(champs_.ligne1->GetItems());
+}
+
+}  // namespace zyl::chargeur

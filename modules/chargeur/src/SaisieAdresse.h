@@ -1,0 +1,108 @@
+// Internal to the module's forms: typing a postal address with help. The
+// city field proposes "postcode NAME" from the city list of the chosen
+// country or, when the address web service is in use, from its search of
+// municipalities; line 1 proposes streets from the service; the country
+// field chooses the city list; keys typed in the city field are filtered.
+//
+// A form keeps one SaisieAdresse for its block of address fields and calls
+// it from its own handlers of those controls (it binds nothing itself). The
+// service is in use exactly when the form's switch, read when it was built,
+// is on and the country field reads exactly "fr" ("FR" or "fr " do not
+// count); every handler tests it when it runs. In that case line 4 holds
+// the former municipality and is shown in brackets behind line 1.
+//
+// The city list is the one of the process: the last country change of any
+// form decides what every form proposes from. Service requests block; the
+// client's time-outs bound them, and a failed one proposes nothing.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class SComboBox;
+class SEdit;
+
+namespace vcl {
+class TObject;
+class TWinControl;
+}  // namespace vcl
+
+namespace zyl::metier {
+class Objet;
+}
+
+namespace zyl::chargeur {
+
+class SaisieAdresse {
+ public:
+  struct Champs {
+    vcl::TWinControl* fiche = nullptr;  // messages are shown over it
+    SComboBox* pays = nullptr;
+    SComboBox* ligne1 = nullptr;
+    SEdit* ligne2 = nullptr;
+    SEdit* ligne3 = nullptr;
+    SEdit* ligne4 = nullptr;
+    SComboBox* ville = nullptr;
+  };
+  struct Regles {
+    // The city file is named after the country in lower case; otherwise
+    // as typed (the file of that exact name, else its lower-case name).
+    bool paysEnMinuscules = false;
+    // Leaving the city field puts its first proposal in, also from the
+    // service; otherwise only from the city list.
+    bool premiereAvecService = true;
+    // Name written in the debug log at each key of the city field and
+    // around the filling of its proposals; empty: nothing is logged.
+    std::wstring journal;
+    // Shows or hides line 4 after a change of country; by default line 4
+    // is shown exactly when the service is not in use.
+    std::function<void(bool service)> montreLigne4;
+  };
+
+  // `utiliseBAN` is the form's own switch, read at each handler.
+  SaisieAdresse(Champs champs, bool const& utiliseBAN, Regles regles);
+
+  // The switch is on and the country reads exactly "fr".
+  bool modeService() const;
+
+  // The country changed: loads its city list, shows or hides line 4 and
+  // empties the city field with its proposals. A framework error is shown
+  // over the form.
+  void paysChange();
+  // The city text changed: refills the proposals for it (the service's
+  // unless one is chosen; the city list's for four characters or more that
+  // are not an entry, opening the list when there are some).
+  void villeChange();
+  // Before a key reaches the city field: Enter closes its list, any other
+  // key opens it; letters a-z become capitals, a blank stays only after a
+  // complete postcode and becomes "-" otherwise, digits stay, anything
+  // else is dropped (0).
+  void villeKeyPress(wchar_t& touche);
+  // The city field is left: the first proposal replaces a text for which
+  // none was chosen (without a new search); an empty field loses its
+  // proposals.
+  void villeExit();
+  // Line 1 changed, with the service only: proposes streets for what is
+  // typed, within the postcode and municipality of the city field; a
+  // chosen street puts its line and its city in the fields.
+  void ligne1Change();
+  // Before a key reaches line 1, with the service only: Enter closes its
+  // list, another key opens it when it holds proposals.
+  void ligne1KeyPress(wchar_t const& touche);
+
+  // Fills the fields from a stored address: the country when it differs
+  // (which empties the city), the city, lines 1 to 4, and with the service
+  // line 4 in brackets behind line 1; a missing or null field gives an
+  // empty text. The change handlers the form attached run as for typing.
+  void copie(metier::Objet const& adresse);
+
+  // Empties the proposal lists (the form is freed or reset).
+  void videPropositions();
+
+ private:
+  Champs champs_;
+  bool const& utiliseBAN_;
+  Regles regles_;
+};
+
+}  // namespace zyl::chargeur

@@ -1,0 +1,181 @@
+// The first address of a new consignee typed in the consignee form: city
+// proposals from the city file or from the address service, the key filter
+// of the city, street proposals, the extra lines shown as the ones above
+// them are filled, and the country choosing the city list.
+#include <boost/make_shared.hpp>
+
+#include "Banc.h"
+#include "hurnet/combobox.h"
+#include "hurnet/edit.h"
+#include "hurnet/panel.h"
+#include "vcl/system/Strings.h"
+#include "zyl/bavrin/destinataire.h"
+#include "zyl/chargeur/FenTiers.h"
+#include "zyl/listevilles.h"
+
+namespace {
+
+using zyl::test::ServiceAdresses;
+
+class SaisieAdresseTiersTest : public zyl::test::AvecFichesChargeur<SaisieAdresseTiersTest> {
+ protected:
+  void SetUp() override {
+    AvecFichesChargeur::SetUp();
+    zyl::test::ecritVilles({"75001 PARIS", "75002 PARIS", "69002 LYON", "42000 ST-ETIENNE"});
+    zyl::test::ecritVilles({"1000 BRUXELLES"}, "be.villes");
+  }
+
+  TFTiers* ouvreNouveau() {
+    auto* f = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), L"N1");
+    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    return f;
+  }
+  static std::vector<std::wstring> propositions(SComboBox const* c) {
+    std::vector<std::wstring> v;
+    for (int i = 0; i < c->GetItems()->Count(); ++i) v.push_back(c->GetItems()->Strings(i));
+    return v;
+  }
+  // Types into a field that is emptied first, the keys going through the
+  // form's key handler.
+  static void tape(SComboBox* champ, std::wstring const& texte) {
+    champ->Clear();
+    focus(champ);
+    vcl::test::Tape(texte);
+    vcl::test::Traite();
+  }
+};
+
+TEST_F(SaisieAdresseTiersTest, VillesDuFichierDuPays) {
+  TFTiers* f = ouvreNouveau();
+  EXPECT_TRUE(f->pays->Text() == L"fr");
+  std::vector<std::wstring> const paris{L"75001 PARIS", L"75002 PARIS"};
+  struct {
+    wchar_t const* texte;
+    std::vector<std::wstring> attendu;
+  } const cas[] = {
+      {L"PARI", paris},
+      {L"PAR", paris},          // three characters: no search
+      {L"QQQQ", paris},         // nothing found: the proposals stay
+      {L"69002 LYON", paris},   // an entry as it stands: no search
+      {L"75001", {L"75001 PARIS"}},
+      {L"LYON", {L"69002 LYON"}},
+  };
+  for (auto const& c : cas) {
+    f->ville->SetText(c.texte);
+    EXPECT_EQ(propositions(f->ville), c.attendu) << zyl::toUtf8(c.texte);
+  }
+  EXPECT_TRUE(f->ville->DroppedDown());
+
+  // Leaving the field takes the first proposal; left empty, it loses them.
+  f->ville->SetText(L"PARI");
+  focus(f->ville);
+  focus(f->libelle);
+  EXPECT_EQ(f->ville->Text(), L"75001 PARIS");
+  EXPECT_EQ(propositions(f->ville), paris) << "no new search";
+
+  // Another country: its own list, the city emptied.
+  f->ville->SetText(L"75001");
+  f->pays->SetText(L"be");
+  EXPECT_EQ(f->ville->Text(), L"");
+  EXPECT_TRUE(propositions(f->ville).empty());
+  f->ville->SetText(L"1000");
+  EXPECT_EQ(propositions(f->ville), std::vector<std::wstring>{L"1000 BRUXELLES"});
+  EXPECT_TRUE(service().requetes().empty()) << "the service is off";
+  f->cancel();
+}
+
+TEST_F(SaisieAdresseTiersTest, LeClavierDeLaVille) {
+  TFTiers* f = ouvreNouveau();
+  f->pays->SetText(L"xx");  // no city file: nothing completes what is typed
+  struct {
+    wchar_t const* tape;
+    wchar_t const* attendu;
+  } const cas[] = {
+      {L"75001 paris", L"75001 PARIS"}, {L"saint etienne", L"SAINT-ETIENNE"}, {L"a',.b", L"AB"}, {L"7500 1", L"7500-1"},
+  };
+  for (auto const& c : cas) {
+    tape(f->ville, c.tape);
+    EXPECT_EQ(f->ville->Text(), c.attendu) << zyl::toUtf8(c.tape);
+  }
+  for (auto [touche, reste] : {std::pair{L'é', L'é'}, std::pair{L'a', L'A'}, std::pair{wchar_t(13), wchar_t(0)}}) {
+    wchar_t c = touche;
+    f->villeKeyPress(f->ville, c);
+    EXPECT_EQ(c, reste);
+  }
+  f->cancel();
+}
+
+TEST_F(SaisieAdresseTiersTest, LesLignesSuivantesApparaissent) {
+  TFTiers* f = ouvreNouveau();
+  EXPECT_FALSE(f->pnlLigne2->Visible());
+  int const hauteur = f->ClientHeight();
+  f->ligne1->SetText(L"1 RUE A");
+  EXPECT_TRUE(f->pnlLigne2->Visible());
+  EXPECT_FALSE(f->pnlLigne3->Visible());
+  EXPECT_GT(f->ClientHeight(), hauteur) << "the form grows with its lines";
+  f->ligne2->SetText(L"BAT B");
+  EXPECT_TRUE(f->pnlLigne3->Visible());
+  f->ligne3->SetText(L"ESC 2");
+  EXPECT_TRUE(f->pnlLigne4->Visible());
+  EXPECT_LT(f->pnlLigne2->Top(), f->pnlLigne3->Top());
+  EXPECT_LT(f->pnlLigne3->Top(), f->pnlLigne4->Top()) << "each line below the one before";
+  EXPECT_LT(f->pnlLigne4->Top(), f->ville->Top());
+  png(f, "chargeur_tiers_lignes.png");
+  f->ligne1->SetText(L"");
+  EXPECT_FALSE(f->pnlLigne2->Visible());
+  f->cancel();
+}
+
+TEST_F(SaisieAdresseTiersTest, CommunesEtVoiesDuService) {
+  regle(L"", L"utiliseBAN", L"1");
+  service().repondPour("municipality",
+                       ServiceAdresses::reponse({ServiceAdresses::commune("Paris", "75001", "75101", 0.9),
+                                                 ServiceAdresses::commune("Pariset", "38170", "38298", 0.5)}));
+  service().repondPour("street", ServiceAdresses::reponse({ServiceAdresses::voie("Rue de la Paix", 0.9)}));
+  TFTiers* f = ouvreNouveau();
+  f->ligne1->SetText(L"1");
+  f->ligne2->SetText(L"2");
+  f->ligne3->SetText(L"3");
+  EXPECT_FALSE(f->pnlLigne4->Visible()) << "line 4 is the former municipality, behind line 1";
+  service().requetes();
+
+  f->ville->SetText(L"pari");
+  EXPECT_EQ(propositions(f->ville), (std::vector<std::wstring>{L"75001 PARIS", L"38170 PARISET"}));
+  EXPECT_FALSE(f->ville->DroppedDown()) << "the key handler opens the list, not the search";
+  // Left without a choice: the first municipality's text, but no proposal
+  // chosen, so the street search has the postcode and no municipality.
+  focus(f->ville);
+  focus(f->libelle);
+  EXPECT_EQ(f->ville->Text(), L"75001 PARIS");
+  EXPECT_EQ(f->ville->GetItemIndex(), -1);
+  f->ligne1->SetText(L"12 bis rue de la paix");
+  EXPECT_EQ(propositions(f->ligne1), std::vector<std::wstring>{L"12bis Rue de la Paix 75001 Paris"});
+  auto const requetes = service().requetes();
+  ASSERT_EQ(requetes.size(), 2u);
+  EXPECT_EQ(requetes[0], "GET /search/?q=pari&type=municipality&limit=10 HTTP/1.1");
+  EXPECT_NE(requetes[1].find("&type=street&postcode=75001 "), std::string::npos) << requetes[1];
+  EXPECT_EQ(requetes[1].find("q=12"), std::string::npos) << "the number is not searched";
+
+  // Choosing the street fills line 1 and the city.
+  f->ligne1->SetItemIndex(0);
+  f->ligne1Change(f->ligne1);
+  EXPECT_EQ(f->ligne1->Text(), L"12bis Rue de la Paix");
+  EXPECT_EQ(f->ville->Text(), L"75001 PARIS");
+  png(f, "chargeur_tiers_service.png");
+
+  // Only "fr" as it stands is the service's country ("fr " names no city
+  // file either).
+  f->pays->SetText(L"fr ");
+  EXPECT_EQ(f->pays->Text(), L"fr ");
+  EXPECT_TRUE(f->pnlLigne4->Visible());
+  EXPECT_EQ(f->ville->Text(), L"");
+  service().requetes();
+  f->ville->SetText(L"75002");
+  f->ligne1->SetText(L"3 rue de la paix");
+  EXPECT_TRUE(propositions(f->ville).empty());
+  EXPECT_TRUE(service().requetes().empty());
+  f->cancel();
+}
+
+}  // namespace
