@@ -1,0 +1,244 @@
+#include "zyl/chargeur/FenSaisieEnlevement.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "Construction.h"
+#include "Garde.h"
+#include "hurnet/button.h"
+#include "hurnet/combobox.h"
+#include "hurnet/datepicker.h"
+#include "hurnet/edit.h"
+#include "hurnet/label.h"
+#include "hurnet/panel.h"
+#include "hurnet/spinedit.h"
+#include "vcl/system/Strings.h"
+#include "zyl/bavrin/adresse.h"
+#include "zyl/bavrin/destinataire.h"
+#include "zyl/bavrin/expediteur.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/except.h"
+#include "zyl/ihm/Dialogues.h"
+#include "zyl/ihm/Listes.h"
+#include "zyl/metier/tri/ClesTri.h"
+#include "zyl/params/chargeur.h"
+
+namespace cons = zyl::chargeur::construction;
+using zyl::bd::Bdd;
+
+namespace {
+
+// A group of rows, as high as what it shows.
+SPanel* groupeEnlevement(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom) {
+  return cons::panneauBlanc(owner, parent, nom, vcl::alTop, 1);
+}
+
+// One of the two halves of a row: its caption, then the control.
+template <class T>
+T* demiRangee(vcl::TComponent* owner, SPanel* rangee, std::wstring const& nom, std::wstring const& legende, int x,
+              int largeur) {
+  auto* c = new T(owner);
+  c->SetName(nom);
+  c->SetParentFont(false);
+  c->SetFontName(L"Tahoma");
+  c->SetFontSize(8);
+  c->SetBounds(x + cons::kMargeLegende, 3, largeur, 21);
+  c->SetParent(rangee);
+  cons::legende(owner, rangee, L"Lbl" + nom, legende, c);
+  return c;
+}
+
+// A line of the chosen pickup address.
+SLabel* ligneAdresse(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom) {
+  auto* l = new SLabel(owner);
+  l->SetName(nom);
+  l->SetCaption(L"");
+  l->SetParentFont(false);
+  l->SetFontName(L"Tahoma");
+  l->SetFontSize(8);
+  l->SetAutoSize(false);
+  l->SetHeight(15);
+  l->SetAlignWithMargins(true);
+  l->Margins()->SetBounds(cons::kMargeLegende, 1, cons::kMargeDroite, 1);
+  l->SetAlign(vcl::alTop);
+  l->SetParent(parent);
+  return l;
+}
+
+std::wstring texteChampEnlevement(zyl::metier::Objet const& objet, wchar_t const* champ) {
+  return objet.champExiste(champ) ? objet.get(champ).Chaine() : std::wstring();
+}
+
+}  // namespace
+
+TFSaisieEnlevement::TFSaisieEnlevement(vcl::TComponent*) : TFZYLDialog(nullptr, L"FSaisieEnlevement") {
+  SetClientWidth(600);
+  Titre->SetCaption(L"Saisie d'une demande d'enlèvement");
+
+  cons::titreSection(this, this, L"LblLieu", L"Lieu d'enlèvement :");
+  pnlClient = groupeEnlevement(this, this, L"pnlClient");
+  Client = cons::liste(this, pnlClient, L"Client", L"Client :");
+  cons::etoile(this, pnlClient, Client);
+  pnlChoixAdresse = groupeEnlevement(this, pnlClient, L"pnlChoixAdresse");
+  pnlAdresses = groupeEnlevement(this, pnlChoixAdresse, L"pnlAdresses");
+  AdresseEnlevement = cons::liste(this, pnlAdresses, L"AdresseEnlevement", L"Adresse :");
+  cons::etoile(this, pnlAdresses, AdresseEnlevement);
+  AdresseEnlevement->SetReadOnly(true);
+  ligne1 = ligneAdresse(this, pnlChoixAdresse, L"ligne1");
+  ligne2 = ligneAdresse(this, pnlChoixAdresse, L"ligne2");
+  ligne3 = ligneAdresse(this, pnlChoixAdresse, L"ligne3");
+  ligne4 = ligneAdresse(this, pnlChoixAdresse, L"ligne4");
+  ville = ligneAdresse(this, pnlChoixAdresse, L"ville");
+  pnlChoixAdresse->SetVisible(false);
+
+  pnlDestination = groupeEnlevement(this, this, L"pnlDestination");
+  cons::titreSection(this, pnlDestination, L"LblLivrer", L"Livrer à :");
+  AdresseDestination = cons::liste(this, pnlDestination, L"AdresseDestination", L"Adresse :");
+  cons::etoile(this, pnlDestination, AdresseDestination);
+  AdresseDestination->SetReadOnly(true);
+
+  cons::titreSection(this, this, L"LblConteneurs", L"Conteneurs :");
+  SHBox1 = cons::panneauBlanc(this, this, L"SHBox1", vcl::alTop, 27);
+  NbColis = demiRangee<SSpinEdit>(this, SHBox1, L"NbColis", L"Nombre :", 0, 80);
+  cons::etoile(this, SHBox1, NbColis);
+  Poids = demiRangee<SSpinEdit>(this, SHBox1, L"Poids", L"Poids :", 260, 80);
+  cons::etoile(this, SHBox1, Poids);
+  NbColis->SetMin(1);
+  NbColis->SetMax(999);
+  NbColis->SetStep(1);
+  NbColis->SetValue(1);
+  Poids->SetMin(0.001);
+  Poids->SetMax(10000);
+  Poids->SetStep(1);
+  Poids->SetValue(1);
+  SHBox2 = cons::panneauBlanc(this, this, L"SHBox2", vcl::alTop, 27);
+  Marchandise = demiRangee<SComboBox>(this, SHBox2, L"Marchandise", L"Marchandise :", 0, 150);
+  cons::etoile(this, SHBox2, Marchandise);
+  Operateur = demiRangee<SComboBox>(this, SHBox2, L"Operateur", L"Opérateur :", 260, 150);
+  Instructions = cons::liste(this, this, L"Instructions", L"Instructions :");
+  Message = cons::edition(this, this, L"Message", L"Message :");
+  pnlLvPlanifiable = cons::panneauBlanc(this, this, L"pnlLvPlanifiable", vcl::alTop, 27);
+  DateCloturePrevue = new SDatePicker(this);
+  DateCloturePrevue->SetName(L"DateCloturePrevue");
+  DateCloturePrevue->SetParentFont(false);
+  DateCloturePrevue->SetFontName(L"Tahoma");
+  DateCloturePrevue->SetFontSize(8);
+  DateCloturePrevue->SetBounds(cons::kMargeLegende, 3, 100, 21);
+  DateCloturePrevue->SetParent(pnlLvPlanifiable);
+  cons::legende(this, pnlLvPlanifiable, L"LblDateCloturePrevue", L"Date clôture :", DateCloturePrevue);
+  DateCloturePrevue->SetText(L"");
+
+  pnlBoutons = cons::panneauBlanc(this, this, L"pnlBoutons", vcl::alTop, 30);
+  pnlBoutons->SetAlignWithMargins(true);
+  pnlBoutons->Margins()->SetBounds(0, 6, cons::kMargeDroite, 0);
+  Annuler = cons::bouton(this, pnlBoutons, L"Annuler", L"Annuler", vcl::alRight);
+  Valider = cons::bouton(this, pnlBoutons, L"Valider", L"Valider", vcl::alRight);
+  cons::noteObligatoire(this, this);
+
+  Client->OnChange = vcl::TNotifyEvent(this, &TFSaisieEnlevement::ClientChange);
+  Client->SetOnSelChange(vcl::TNotifyEvent(this, &TFSaisieEnlevement::ClientChange));
+  AdresseEnlevement->SetOnSelChange(vcl::TNotifyEvent(this, &TFSaisieEnlevement::AdresseEnlevementChange));
+  Valider->OnClick = vcl::TNotifyEvent(this, &TFSaisieEnlevement::ValiderClick);
+  Annuler->OnClick = vcl::TNotifyEvent(this, &TFSaisieEnlevement::AnnulerClick);
+
+  // The opening: what the sender has, then the settings.
+  auto const moi = zyl::bavrin::expediteur::Moi(Bdd::BD());
+  zyl::AjouteListe(AdresseDestination->GetItems(), moi->adresses());
+  AdresseDestination->SetItemIndex(0);
+  pnlDestination->SetVisible(AdresseDestination->GetItems()->Count() > 1);
+  zyl::AjouteListe(Marchandise->GetItems(), moi->marchandises());
+  zyl::AjouteListe(Instructions->GetItems(), moi->instructions());
+  zyl::ObjetsMetier clients;
+  for (auto const& d : zyl::bavrin::destinataire::Liste(Bdd::BD(), zyl::metier::tri::ClesTri(), L"", L"", L"")) {
+    clients.push_back(d);
+  }
+  zyl::AjouteListe(Client->GetItems(), clients);
+  zyl::AjouteListe(Operateur->GetItems(), moi->operateurs());
+  pnlLvPlanifiable->SetVisible(moi->get(L"lvplanifiable").Booleen() &&
+                               !moi->get(L"clotureautoenlevement").Booleen());
+  cons::limite(Instructions, L"lv", L"instructions");
+  cons::limite(Message, L"lv", L"message");
+  cons::limite(Marchandise, L"conteneur", L"marchandise");
+  cons::limite(Operateur, L"conteneur", L"operateur");
+  Marchandise->SetText(zyl::params::chargeur::marchandiseDefaut());
+  ajusteHauteur();
+}
+
+TFSaisieEnlevement::~TFSaisieEnlevement() {
+  for (SComboBox* c : {Client, AdresseEnlevement, AdresseDestination}) zyl::VideListe(c->GetItems());
+}
+
+void TFSaisieEnlevement::ajusteHauteur() {
+  pnlAdresses->SetHeight(std::max(1, cons::hauteurContenu(pnlAdresses)));
+  for (SPanel* p : {pnlChoixAdresse, pnlClient, pnlDestination}) {
+    p->SetHeight(std::max(1, cons::hauteurContenu(p)));
+  }
+  SetClientHeight(cons::hauteurContenu(this));
+  Invalidate();
+}
+
+void TFSaisieEnlevement::ClientChange(vcl::TObject*) {
+  zyl::VideListe(AdresseEnlevement->GetItems());
+  auto const client = zyl::ObjetDe(Client->GetItems(), Client->GetItemIndex());
+  if (!client) {
+    AdresseEnlevement->Clear();
+  } else {
+    long long const id = client->get(L"id").Entier();
+    if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max()) {
+      throw zyl::except::ZYLException(L"Erreur", L"Identifiant de client invalide : " + std::to_wstring(id), L"");
+    }
+    zyl::AjouteListe(AdresseEnlevement->GetItems(), zyl::bavrin::adresse::Liste(Bdd::BD(), static_cast<int>(id)));
+    AdresseEnlevement->SetItemIndex(0);
+  }
+  // Without an address chosen, no lines, whether or not emptying the list
+  // told the address handler.
+  if (AdresseEnlevement->GetItemIndex() == -1) AdresseEnlevementChange(AdresseEnlevement);
+  pnlAdresses->SetVisible(AdresseEnlevement->GetItems()->Count() > 1);
+  ajusteHauteur();
+}
+
+void TFSaisieEnlevement::AdresseEnlevementChange(vcl::TObject*) {
+  auto const adresse = zyl::ObjetDe(AdresseEnlevement->GetItems(), AdresseEnlevement->GetItemIndex());
+  if (!adresse) {
+    for (SLabel* l : {ligne1, ligne2, ligne3, ligne4, ville}) l->SetVisible(false);
+  } else {
+    zyl::metier::Objet const& a = *adresse;
+    ligne1->SetCaption(texteChampEnlevement(a, L"ligne1"));
+    ligne2->SetCaption(texteChampEnlevement(a, L"ligne2"));
+    ligne3->SetCaption(texteChampEnlevement(a, L"ligne3"));
+    ligne4->SetCaption(texteChampEnlevement(a, L"ligne4"));
+    ville->SetCaption(texteChampEnlevement(a, L"codepostal") + L" " + texteChampEnlevement(a, L"ville") + L" " +
+                      texteChampEnlevement(a, L"pays"));
+    // Shown in their order: each row takes its place from its top.
+    int haut = pnlAdresses->Visible() ? pnlAdresses->Top() + pnlAdresses->Height() : 0;
+    for (SLabel* l : {ligne1, ligne2, ligne3, ligne4, ville}) {
+      bool const visible = l == ligne1 || l == ville || !l->Caption().empty();
+      if (visible && !l->Visible()) l->SetTop(++haut);
+      l->SetVisible(visible);
+      if (visible) haut = l->Top() + l->Height();
+    }
+    pnlChoixAdresse->SetVisible(true);
+  }
+  ajusteHauteur();
+}
+
+void TFSaisieEnlevement::verifie() {
+  auto const refuse = [](wchar_t const* message) { throw zyl::except::ZYLException(L"Erreur", message, L""); };
+  if (zyl::params::chargeur::operateurObligatoire() && Operateur->GetString().empty()) {
+    refuse(L"L'opérateur est obligatoire");
+  }
+  if (Client->GetItemIndex() == -1) refuse(L"Un lieu d'enlèvement est obligatoire");
+  if (AdresseEnlevement->GetItemIndex() == -1) refuse(L"Une adresse d'enlèvement est obligatoire");
+}
+
+void TFSaisieEnlevement::ValiderClick(vcl::TObject*) {
+  try {
+    verifie();
+  } catch (zyl::except::ZYLException const& e) {
+    zyl::ihm::Dialogues::Message(this, e.getTitre(), e.getMessage(), vcl::TNotifyEvent());
+  } catch (...) {
+    zyl::ihm::Dialogues::Message(this, L"Erreur", L"Une erreur inconnue est survenue.", vcl::TNotifyEvent());
+  }
+}
+
+void TFSaisieEnlevement::AnnulerClick(vcl::TObject*) { cancel(); }
