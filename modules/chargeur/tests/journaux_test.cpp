@@ -89,6 +89,13 @@ class JournauxFlux : public AvecChargeur<JournauxFlux> {
     if (faits.size() != 1) return "<" + std::to_string(faits.size()) + " documents>";
     return textePdf(faits.front());
   }
+  // The first page of a document as a PNG of the folder ZYL_PNG names, to
+  // look at after the run.
+  static void apercu(fs::path const& pdf, std::string const& nom) {
+    if (char const* dossier = std::getenv("ZYL_PNG"))
+      lance({"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf.string(),
+             (fs::path(dossier) / nom).string()});
+  }
   static std::string imprimees() {
     return valeur("SELECT count(*) FROM lv WHERE dateimpression IS NOT NULL");
   }
@@ -179,6 +186,39 @@ TEST_F(JournauxFlux, UnNomDEtatQuiSortDuDossierEstRefuse) {
   }
   EXPECT_TRUE(pdfs().empty());
   fs::remove(dehors);
+}
+
+TEST_F(JournauxFlux, LesModelesDuDepotListentEtImprimentLesLettres) {
+  // The templates the installation copies, on this test's printer.
+  fs::path const etats(toUtf8(chemins::get(L"etats")));
+  for (char const* nom : {"journal.xml", "lv.xml"}) {
+    fs::path const cible = etats / (std::string("depot_") + nom);
+    fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/etats" / nom, cible,
+                  fs::copy_options::overwrite_existing);
+    etats::EtatVCL modele(toUtf16(cible.string()), nullptr);
+    modele.setImprimante(L"Quai");
+    modele.Sauve(toUtf16(cible.string()));
+  }
+  regle(L"journal", L"depot_journal.xml");
+  regle(L"lv", L"depot_lv.xml");
+  auto const journal = notes("Messagerie", "Dépôt", {"ALICE MARTIN", "BRUNO PETIT"});
+  imprimeJournaux(journal);
+  std::string const texte = seulDocument();
+  for (std::string const& attendu : {std::string("Journal des lettres de voiture"), std::string("Flux : Messagerie"),
+                                    numero(journal, 0), numero(journal, 1), std::string("ALICE MARTIN")}) {
+    EXPECT_NE(texte.find(attendu), std::string::npos) << attendu << "\n" << texte;
+  }
+  EXPECT_EQ(infosPdf(pdfs().front()).pages, 1);
+  apercu(pdfs().front(), "chargeur_journal_depot");
+  fs::remove(pdfs().front());
+
+  auto const lvs = notes("Express", "Locale", {"CHLOE DURAND", "DAVID MOREAU"});
+  imprimeJournaux(lvs);
+  std::string const lettres = seulDocument();
+  EXPECT_NE(lettres.find("CHLOE DURAND"), std::string::npos) << lettres;
+  EXPECT_NE(lettres.find(numero(lvs, 1)), std::string::npos) << lettres;
+  EXPECT_EQ(infosPdf(pdfs().front()).pages, 2) << "one note a page";
+  apercu(pdfs().front(), "chargeur_lv_depot");
 }
 
 }  // namespace
