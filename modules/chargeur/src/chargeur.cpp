@@ -72,6 +72,7 @@ void setReferencePresent(bool valeur) { ecritBooleen(L"reference", L"present", v
 bool referenceObligatoire() { return booleen(L"reference", L"obligatoire"); }
 void setReferenceObligatoire(bool valeur) { ecritBooleen(L"reference", L"obligatoire", valeur); }
 bool referenceUnique() { return booleen(L"reference", L"unique"); }
+bool referenceControle() { return booleen(L"reference", L"controle"); }
 bool marchandiseAutocomplete() { return booleen(L"marchandise", L"autocomplete"); }
 void setMarchandiseAutocomplete(bool valeur) { ecritBooleen(L"marchandise", L"autocomplete", valeur); }
 std::wstring marchandiseDefaut() { return texte(L"marchandise", L"defaut"); }

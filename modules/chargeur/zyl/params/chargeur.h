@@ -54,6 +54,7 @@ void setReferencePresent(bool valeur);
 bool referenceObligatoire();
 void setReferenceObligatoire(bool valeur);
 bool referenceUnique();
+bool referenceControle();
 bool marchandiseAutocomplete();
 void setMarchandiseAutocomplete(bool valeur);
 std::wstring marchandiseDefaut();

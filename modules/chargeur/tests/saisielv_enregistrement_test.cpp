@@ -1,0 +1,416 @@
+// Saving a consignment note from the entry form over the test database:
+// the rows written in one transaction, the parcels stamped and their
+// labels printed on a virtual PDF printer, the failures that store nothing,
+// the declared-value question, the checks, the weights, and the typed
+// address kept in the address book.
+#include <filesystem>
+
+#include "Banc.h"
+#include "hurnet/button.h"
+#include "hurnet/checkbox.h"
+#include "hurnet/combobox.h"
+#include "hurnet/datepicker.h"
+#include "hurnet/edit.h"
+#include "hurnet/listview.h"
+#include "hurnet/panel.h"
+#include "hurnet/radiobutton.h"
+#include "hurnet/spinedit.h"
+#include "vcl/graphics/Printer.h"
+#include "vcl/system/DateTime.h"
+#include "vcl/system/Strings.h"
+#include "vcl/testing/Fiches.h"
+#include "zyl/chargeur/FenSaisieLV.h"
+#include "zyl/etats/EtatVCL.h"
+#include "zyl/ihm/Listes.h"
+#include "zyl/listevilles.h"
+#include "zyltest/DossierTemporaire.h"
+#include "zyltest/Horloge.h"
+#include "zyltest/Outils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Vu = std::pair<std::wstring, std::wstring>;
+
+class FenSaisieLVEnregistrementTest : public zyl::test::AvecFichesChargeur<FenSaisieLVEnregistrementTest> {
+ protected:
+  void SetUp() override {
+    AvecFichesChargeur::SetUp();
+    execute("DELETE FROM lv");
+    zyl::test::ecritVilles({"75001 PARIS", "69002 LYON", "38100 GRENOBLE"});
+    // The demo's label, printed on a virtual printer of the test.
+    fs::create_directories(pdf_.chemin() / "ETIQ");
+    ::setenv("ZYL_PDF_PRINTERS", ("ETIQ=" + (pdf_.chemin() / "ETIQ").string()).c_str(), 1);
+    vcl::Printer()->Refresh();
+    fs::path const etats(zyl::toUtf8(zyl::chemins::get(L"etats")));
+    fs::create_directories(etats);
+    {
+      zyl::etats::EtatVCL etiquette(
+          zyl::test::versWide(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/etats/etiquette.xml"),
+          nullptr);
+      etiquette.setImprimante(L"ETIQ");
+      etiquette.Sauve(zyl::test::versWide(etats / "etiquette.xml"));
+    }
+    regle(L"etats", L"etiquette", L"etiquette.xml");
+    regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  }
+  void TearDown() override {
+    ::unsetenv("ZYL_PDF_PRINTERS");
+    vcl::Printer()->Refresh();
+    AvecFichesChargeur::TearDown();
+  }
+
+  TFSaisieLV* ouvre() {
+    auto* f = new TFSaisieLV();
+    f->Show();
+    vcl::test::Traite();
+    return f;
+  }
+  // The form filled for DEST001 with one parcel entry.
+  TFSaisieLV* prete(int nombre = 1, double kilos = 2.5) {
+    TFSaisieLV* f = ouvre();
+    remplit(f, nombre, kilos);
+    return f;
+  }
+  static void remplit(TFSaisieLV* f, int nombre = 1, double kilos = 2.5) {
+    f->Destinataire->SetText(L"DEST001");
+    f->NbColis->SetValue(nombre);
+    f->Poids->SetValue(kilos);
+    f->Marchandise->SetText(L"Textile");
+  }
+  static void valide(TFSaisieLV* f) {
+    f->ValiderClick(f->Valider);
+    vcl::test::Traite();
+  }
+  // The PDF files the label printer wrote, oldest first.
+  std::vector<fs::path> pdfs() const {
+    std::vector<fs::path> v;
+    for (auto const& e : fs::directory_iterator(pdf_.chemin() / "ETIQ")) v.push_back(e.path());
+    std::sort(v.begin(), v.end(), [](fs::path const& a, fs::path const& b) {
+      return fs::last_write_time(a) < fs::last_write_time(b) ||
+             (fs::last_write_time(a) == fs::last_write_time(b) && a < b);
+    });
+    return v;
+  }
+  static void fermeFiche(TFSaisieLV* f) {
+    f->AnnulerClick(f->Annuler);
+    vcl::test::Traite();
+  }
+  static std::string lignes(std::string const& table) { return valeur("SELECT count(*) FROM " + table); }
+  // Nothing of a note anywhere.
+  static void rienDEnregistre() {
+    for (char const* table : {"lv", "conteneur", "commande", "optionlv"}) EXPECT_EQ(lignes(table), "0") << table;
+  }
+
+  zyl::test::DossierTemporaire pdf_{"pdf"};
+};
+
+TEST_F(FenSaisieLVEnregistrementTest, NoteColisEtEtiquettes) {
+  ASSERT_TRUE(zyl::test::outilsPdfDisponibles());
+  TFSaisieLV* f = prete(3, 2.5);
+  EXPECT_EQ(f->AdresseLigne1->Text(), L"4 RUE VICTOR HUGO");
+  f->LivHayon->SetChecked(true);
+  f->LivSamedi->SetChecked(true);
+  f->Reference->SetText(L"R2");
+  f->PlusClick(f->Plus);
+  f->Reference->SetText(L"R1");
+  f->Instructions->SetText(L"Sonner deux fois");
+  f->Message->SetText(L"Fragile");
+  png(f, "chargeur_saisielv_remplie.png");
+  valide(f);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << "no message, no question: the address is unchanged";
+  EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_nom, destinataire_ligne1, destinataire_codepostal, "
+                   "destinataire_ville, expediteur_libelle, flux, instructions, message, nbcolis, poidstotal) "
+                   "FROM vuelv"),
+            "M. DUPONT Jean|4 RUE VICTOR HUGO|69002|LYON|Siège|Express|Sonner deux fois|Fragile|3|2500");
+  EXPECT_EQ(valeur("SELECT string_agg(poidsdeclare::text, ',' ORDER BY id) FROM conteneur"), "834,833,833")
+      << "the group's weight, the remainder on the first";
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NULL"), "0");
+  EXPECT_EQ(valeur("SELECT string_agg(reference, ',' ORDER BY reference) FROM commande"), "R1,R2");
+  EXPECT_EQ(valeur("SELECT string_agg(o.code, ',' ORDER BY o.code) FROM optionlv ol JOIN option o ON o.id = ol.idoption"),
+            "HAY,LSA");
+  // The form is empty for the next note.
+  EXPECT_EQ(f->Destinataire->Text(), L"");
+  EXPECT_TRUE(f->lignesColis.empty());
+  EXPECT_EQ(f->References->GetItems()->Count(), 0);
+  EXPECT_TRUE(f->LivHayon->Checked()) << "the options stay";
+  EXPECT_EQ(f->Instructions->Text(), L"");
+  EXPECT_EQ(zyl::test::infosPdf(pdfs().at(0)).pages, 3);
+  EXPECT_NE(zyl::test::textePdf(pdfs().at(0)).find("3/3"), std::string::npos);
+
+  // Two more parcels with the same addresses and flow join that note.
+  remplit(f, 2);
+  valide(f);
+  EXPECT_EQ(lignes("lv"), "1");
+  EXPECT_EQ(lignes("conteneur"), "5");
+  auto const fichiers = pdfs();
+  ASSERT_EQ(fichiers.size(), 2u);
+  std::string const texte = zyl::test::textePdf(fichiers[1]);
+  EXPECT_NE(texte.find("4/5"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("5/5"), std::string::npos) << texte;
+  EXPECT_EQ(texte.find("3/5"), std::string::npos) << "printed parcels are not printed again";
+  std::vector<std::string> attendus;
+  for (auto const& ligne : connexion().execute("SELECT numero FROM conteneur ORDER BY id OFFSET 3")) {
+    attendus.push_back("CODE-128:" + ligne.at(0).value_or(""));
+  }
+  EXPECT_EQ(zyl::test::decodePdf(fichiers[1]), attendus);
+  fermeFiche(f);
+}
+
+TEST_F(FenSaisieLVEnregistrementTest, UnEchecDansLaTransactionNeLaisseRien) {
+  execute("CREATE FUNCTION refuse_colis() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
+          "'colis refusé'; END $$;"
+          "CREATE TRIGGER refuse_colis BEFORE INSERT ON conteneur FOR EACH ROW EXECUTE FUNCTION refuse_colis()");
+  std::string const adresses = lignes("adressestatique");
+  TFSaisieLV* f = prete(2);
+  valide(f);
+  Vu const vu = fermeMessage();
+  EXPECT_NE(vu.second.find(L"colis refusé"), std::wstring::npos) << zyl::toUtf8(vu.second);
+  rienDEnregistre();
+  EXPECT_EQ(lignes("adressestatique"), adresses);
+  EXPECT_EQ(f->lignesColis.size(), 1u) << "the entry became the note's group and stays";
+  EXPECT_EQ(f->Destinataire->Text(), L"DEST001 - M. DUPONT Jean");
+
+  // The session ended by the server in the middle of the save.
+  execute("DROP TRIGGER refuse_colis ON conteneur;"
+          "CREATE OR REPLACE FUNCTION refuse_colis() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+          "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$;"
+          "CREATE TRIGGER refuse_colis BEFORE INSERT ON conteneur FOR EACH ROW EXECUTE FUNCTION refuse_colis()");
+  valide(f);
+  Vu const coupe = fermeMessage();
+  EXPECT_NE(coupe.second.find(L"La connexion au serveur a été perdue"), std::wstring::npos)
+      << zyl::toUtf8(coupe.second);
+  rienDEnregistre();
+
+  execute("DROP TRIGGER refuse_colis ON conteneur; DROP FUNCTION refuse_colis()");
+  valide(f);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr);
+  EXPECT_EQ(lignes("lv"), "1");
+  EXPECT_EQ(lignes("conteneur"), "2") << "stored once";
+  fermeFiche(f);
+}
+
+TEST_F(FenSaisieLVEnregistrementTest, ModeleDEtiquetteAbsent) {
+  regle(L"etats", L"etiquette", L"absent.xml");
+  TFSaisieLV* f = prete(2);
+  valide(f);
+  Vu const vu = fermeMessage();
+  EXPECT_FALSE(vu.second.empty());
+  EXPECT_EQ(lignes("conteneur"), "2");
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL"), "2") << "stamped before";
+  EXPECT_EQ(f->Destinataire->Text(), L"") << "the form is emptied";
+  EXPECT_TRUE(f->lignesColis.empty());
+  EXPECT_EQ(vcl::test::Derniere<TFQuestion>(), nullptr) << "no address question";
+  EXPECT_EQ(valeur("SELECT count(*) FROM marchandise m JOIN expediteur e ON e.idtiers = m.idexpediteur "
+                   "WHERE e.login = 'demo'"),
+            "2")
+      << "the list values are not remembered";
+
+  // A name that leaves the reports folder is refused the same way, after
+  // the note is stored.
+  regle(L"etats", L"etiquette", L"../etiquette.xml");
+  remplit(f);
+  valide(f);
+  EXPECT_EQ(fermeMessage(), (Vu{L"Erreur", L"Nom d'état invalide : ../etiquette.xml"}));
+  EXPECT_EQ(lignes("conteneur"), "3");
+  fermeFiche(f);
+}
+
+TEST_F(FenSaisieLVEnregistrementTest, ValeurDeclaree) {
+  TFSaisieLV* f = prete(1);
+  f->VD->SetValue(150);
+  {
+    vcl::test::RepondeurFiches repondeur;
+    repondeur.Puis(vcl::test::CliqueSur(L"Non"));
+    valide(f);
+    EXPECT_EQ(repondeur.Vues(), 1);
+  }
+  rienDEnregistre();
+  EXPECT_EQ(f->VD->GetValue(), 150) << "the entry as it was";
+  {
+    vcl::test::RepondeurFiches repondeur;
+    repondeur.Puis(vcl::test::CliqueSur(L"Oui"));
+    valide(f);
+    EXPECT_TRUE(repondeur.Epuise());
+  }
+  EXPECT_EQ(valeur("SELECT valeurdeclaree FROM lv"), "15000");
+  fermeFiche(f);
+}
+
+TEST_F(FenSaisieLVEnregistrementTest, Verifications) {
+  regle(L"operateur", L"obligatoire", L"1");
+  regle(L"reference", L"obligatoire", L"1");
+  TFSaisieLV* f = ouvre();
+  auto refus = [&]() -> std::wstring {
+    try {
+      f->verifie();
+    } catch (zyl::except::ZYLException const& e) {
+      EXPECT_EQ(std::wstring(e.getTitre()), L"Erreur");
+      return e.getMessage();
+    }
+    return std::wstring(L"<accepté>");
+  };
+  EXPECT_EQ(refus(), L"L'opérateur est obligatoire.") << "even with the operator hidden";
+  f->Operateur->SetText(L"Quai 1");
+  EXPECT_EQ(refus(), L"Une référence est obligatoire.");
+  f->Reference->SetText(L"R1");
+  EXPECT_EQ(refus(), L"Un destinataire est obligatoire.") << "only the first failure";
+  f->Destinataire->SetText(L"DEST001");
+  f->AdresseLigne1->SetText(L"");
+  EXPECT_EQ(refus(), L"La ligne d'adresse est obligatoire.");
+  f->AdresseLigne1->SetText(L"4 RUE VICTOR HUGO");
+  f->AdresseVille->SetText(L"69002 lyon");
+  EXPECT_EQ(refus(), L"La ville est obligatoire.") << "exact, case counts";
+  f->AdresseVille->SetText(L"69002 LYON");
+  EXPECT_EQ(refus(), L"<accepté>");
+  // With the address service for France: a postal code, the list unread.
+  f->utiliseBAN = true;
+  f->AdresseVille->SetText(L"PARIS");
+  EXPECT_EQ(refus(), L"Le code postal est obligatoire.");
+  f->AdresseVille->SetText(L"75001 NULLE-PART");
+  EXPECT_EQ(refus(), L"<accepté>");
+  // (The field's completion would turn a typed FR into the listed fr.)
+  f->AdressePays->SetAutoComplete(false);
+  f->AdressePays->SetText(L"FR");
+  f->AdresseVille->SetText(L"75001 NULLE-PART");
+  EXPECT_EQ(refus(), L"La ville est obligatoire.") << "upper-case FR takes the city list";
+  f->utiliseBAN = false;
+  f->AdressePays->SetText(L"");
+  f->AdresseVille->SetText(L"69002 LYON");
+  EXPECT_EQ(refus(), L"La ville est obligatoire.") << "no country, no city list";
+  zyl::utils::ListeVilles::get()->Charge(zyl::utils::ListeVilles::fichierVilles(L"fr"));
+  EXPECT_EQ(refus(), L"Le pays est obligatoire.");
+  fermeFiche(f);
+}
+
+TEST_F(FenSaisieLVEnregistrementTest, DateDeCloturePrevue) {
+  zyl::test::HorlogeFixe horloge("2026-03-02 10:00:00");
+  TFSaisieLV* f = prete(1);
+  ASSERT_TRUE(f->pnlLvPlanifiable->Visible());
+  f->DateCloturePrevue->SetText(L"01/03/2026");
+  valide(f);
+  EXPECT_EQ(fermeMessage(),
+            (Vu{L"Erreur", L"La date de clôture prévue doit être supérieure ou égale à la date du jour."}));
+  rienDEnregistre();
+  f->DateCloturePrevue->SetText(L"02/03/2026");
+  valide(f);
+  EXPECT_EQ(valeur("SELECT to_char(dateclotureprevue, 'YYYY-MM-DD') FROM lv"), "2026-03-02");
+  fermeFiche(f);
+
+  // A sender who cannot plan: the picker is hidden and holds no date; the
+  // form left open overnight still saves.
+  execute("DELETE FROM lv; UPDATE expediteur SET lvplanifiable = false WHERE login = 'demo'");
+  f = prete(1);
+  EXPECT_FALSE(f->pnlLvPlanifiable->Visible());
+  horloge.avance(std::chrono::hours(24));
+  valide(f);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr);
+  EXPECT_EQ(lignes("lv"), "1");
+  execute("UPDATE expediteur SET lvplanifiable = true WHERE login = 'demo'");
+  fermeFiche(f);
+}
+
+TEST_F(FenSaisieLVEnregistrementTest, PoidsSaisis) {
+  struct Cas {
+    int nombre;
+    double kilos;
+    bool unitaire;
+    char const* poids;  // the parcels' weights, or nullptr when refused
+  } const cas[] = {
+      {1, 1.005, false, "1005"},
+      {3, 1.005, false, "335,335,335"},
+      {3, 1.005, true, "1005,1005,1005"},
+      {9999, 9999, true, nullptr},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(::testing::Message() << c.nombre << " x " << c.kilos << (c.unitaire ? " unit" : " total"));
+    execute("DELETE FROM lv");
+    TFSaisieLV* f = prete();
+    f->limiteColis = 0;
+    f->NbColis->SetValue(c.nombre);
+    f->Poids->SetValue(c.kilos);
+    (c.unitaire ? f->Unitaire : f->Total)->SetChecked(true);
+    valide(f);
+    if (c.poids == nullptr) {
+      EXPECT_EQ(fermeMessage(), (Vu{L"Erreur", L"Le poids est trop élevé."}));
+      rienDEnregistre();
+    } else {
+      EXPECT_EQ(valeur("SELECT string_agg(poidsdeclare::text, ',' ORDER BY id) FROM conteneur"), c.poids);
+    }
+    fermeFiche(f);
+  }
+}
+
+TEST_F(FenSaisieLVEnregistrementTest, SansFluxChoisiRienNEstEnregistre) {
+  TFSaisieLV* f = prete(1);
+  f->Flux->SetText(L"Inconnu");
+  ASSERT_EQ(f->Flux->GetItemIndex(), -1);
+  valide(f);
+  EXPECT_EQ(fermeMessage(), (Vu{L"Erreur", L"Une erreur inconnue est survenue."}));
+  rienDEnregistre();
+  fermeFiche(f);
+}
+
+// ------------------------------------------------------------ typed address
+
+TEST_F(FenSaisieLVEnregistrementTest, AdresseSaisieGardeeOuNon) {
+  auto adresses = [] {
+    return valeur("SELECT string_agg(concat_ws('|', a.libelle, a.ligne1, a.ligne2, a.codepostal, a.ville, a.pays), "
+                  "' / ' ORDER BY a.id) FROM adresse a JOIN tiers t ON t.id = a.idtiers WHERE t.reference = 'DEST001'");
+  };
+  std::string const avant = adresses();
+  ASSERT_EQ(avant, "Domicile|4 RUE VICTOR HUGO||69002|LYON|fr");
+
+  // Unchanged: nothing asked, nothing written.
+  TFSaisieLV* f = prete(1);
+  valide(f);
+  EXPECT_EQ(vcl::test::Derniere<TFQuestion>(), nullptr);
+  EXPECT_EQ(adresses(), avant);
+
+  // Changed, "non": nothing written, the entry kept.
+  remplit(f);
+  f->AdresseLigne2->SetText(L"BAT B");
+  {
+    vcl::test::RepondeurFiches repondeur;
+    repondeur.Puis(vcl::test::CliqueSur(L"Non"));
+    valide(f);
+    ASSERT_EQ(repondeur.Vues(), 1);
+  }
+  EXPECT_EQ(adresses(), avant);
+  EXPECT_EQ(f->AdresseLigne2->Text(), L"BAT B");
+  // "oui": the listed address rewritten.
+  {
+    vcl::test::RepondeurFiches repondeur;
+    repondeur.Puis(vcl::test::CliqueSur(L"Oui"));
+    valide(f);
+    ASSERT_TRUE(repondeur.Epuise());
+  }
+  EXPECT_EQ(adresses(), "Domicile|4 RUE VICTOR HUGO|BAT B|69002|LYON|fr");
+  EXPECT_EQ(f->Destinataire->Text(), L"");
+
+  // A new address: the label typed over the choice, asked again.
+  remplit(f);
+  f->Adresse->SetText(L"Bureau");
+  f->AdresseLigne1->SetText(L"1 PLACE BELLECOUR");
+  f->AdresseLigne2->SetText(L"");
+  {
+    vcl::test::RepondeurFiches repondeur;
+    repondeur.Puis(vcl::test::CliqueSur(L"Oui"))
+        .Puis([](vcl::TCustomForm* saisie) {
+          auto* s = dynamic_cast<TFSaisie*>(saisie);
+          ASSERT_NE(s, nullptr);
+          EXPECT_EQ(s->Texte(), L"Bureau");
+          s->Saisie->SetText(L"Bureau Bellecour");
+          s->validate();
+        });
+    valide(f);
+    ASSERT_TRUE(repondeur.Epuise());
+  }
+  EXPECT_EQ(adresses(), "Domicile|4 RUE VICTOR HUGO|BAT B|69002|LYON|fr / "
+                        "Bureau Bellecour|1 PL BELLECOUR||69002|LYON|fr") << "the first line normalised";
+  EXPECT_EQ(valeur("SELECT string_agg(destinataire_libelle, ',' ORDER BY id) FROM vuelv"), "Domicile,Domicile,Bureau")
+      << "the changed address made a note of its own, saved twice; the new one a third";
+  fermeFiche(f);
+}
+
+}  // namespace
