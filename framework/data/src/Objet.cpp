@@ -43,15 +43,6 @@ NomChamp const& nomEstInactif() {
   return nom;
 }
 
-// A cell of the view's current row, read only when the map builds its
-// field: the value is then made in place, with no null value made first
-// and no copy.
-struct CelluleDeVue {
-  bd::Vue const& vue;
-  int colonne;
-  operator Variant() const { return vue.ValeurColonne(colonne); }
-};
-
 // Whether a column before column i bears the name (case ignored).
 bool nomDejaLu(bd::Vue const& vue, int i, std::wstring const& nom) {
   for (int j = 0; j < i; ++j) {
@@ -62,8 +53,10 @@ bool nomDejaLu(bd::Vue const& vue, int i, std::wstring const& nom) {
 
 }  // namespace
 
-Objet::Objet(boost::shared_ptr<bd::Sgbd> base, bool nouveau) : nouveau(nouveau), base(std::move(base)) {
+Objet::Objet(boost::shared_ptr<bd::Sgbd> base, bool nouveau) : base(std::move(base)) {
   if (nouveau) {
+    aEcrire = std::make_unique<AEcrire>();
+    aEcrire->nouveau = true;
     champs.emplace(nomCle(), Variant());
     champs.emplace(nomEstActif(), Variant(true));
     champs.emplace(nomEstInactif(), Variant(false));
@@ -98,7 +91,7 @@ void Objet::FixeCle() {
   if (champs[nomCle()].DonneesPresentes()) return;
   int const cle = base->getCle(NomTable());
   champs[nomCle()] = Variant(cle);
-  modifies.insert(L"cle");
+  marqueModifie(L"cle");
 }
 
 void Objet::FixeTypeReels() { champs[nomEstActif()].Convertit(Variant::tBooleen); }
@@ -145,7 +138,7 @@ void Objet::ChampsModifies(Champs& resultat) {
   std::vector<std::wstring> natifs;
   NomsChampsNatifs(natifs);
   for (std::wstring const& nom : natifs) {
-    if (modifies.count(nom) != 0) resultat[nom] = champs[nom];
+    if (EstModifie(nom)) resultat[nom] = champs[nom];
   }
 }
 
@@ -183,7 +176,12 @@ std::set<std::wstring> Objet::NomsChamps() const {
   return noms;
 }
 
-bool Objet::EstModifie(std::wstring const& nom) const { return modifies.count(nom) != 0; }
+bool Objet::EstModifie(std::wstring const& nom) const { return aEcrire && aEcrire->modifies.count(nom) != 0; }
+
+void Objet::marqueModifie(std::wstring const& nom) {
+  if (!aEcrire) aEcrire = std::make_unique<AEcrire>();
+  aEcrire->modifies.insert(nom);
+}
 
 void Objet::set(std::wstring const& nom, Variant const& valeur) {
   auto const trouve = champs.find(nom);
@@ -193,7 +191,7 @@ void Objet::set(std::wstring const& nom, Variant const& valeur) {
   } else {
     champs.emplace(nom, valeur);
   }
-  modifies.insert(nom);
+  marqueModifie(nom);
 }
 
 void Objet::set(std::wstring const& nom, Variant const& valeur, Variant::Type type) {
@@ -208,7 +206,7 @@ void Objet::setValeur(std::wstring const& nom, std::wstring const& texte) {
   Variant valeur(texte);
   if (trouve->second == valeur) return;
   trouve->second = std::move(valeur);
-  modifies.insert(nom);
+  marqueModifie(nom);
 }
 
 std::vector<int> Objet::OrdreColonnes(bd::Vue const& vue) {
@@ -233,8 +231,12 @@ std::vector<int> Objet::OrdreColonnes(bd::Vue const& vue) {
 }
 
 void Objet::Charge(boost::shared_ptr<bd::Vue> vue) {
-  // An object with fields takes the general way, which needs no order.
-  Charge(*vue, champs.empty() ? OrdreColonnes(*vue) : std::vector<int>());
+  if (champs.empty()) {
+    Charge(*vue, ColonnesChargees(*vue));
+  } else {
+    // An object with fields takes the general way, which needs no order.
+    Charge(*vue, std::vector<int>());
+  }
 }
 
 void Objet::Charge(bd::Vue const& vue, std::vector<int> const& ordre) {
@@ -245,38 +247,73 @@ void Objet::Charge(bd::Vue const& vue, std::vector<int> const& ordre) {
     // Sauve would then update. Names compare as fields do, case ignored.
     int const colonnes = vue.NombreColonnes();
     for (int i = 0; i < colonnes; ++i) {
-      auto const [champ, cree] = champs.try_emplace(vue.NomColonne(i), CelluleDeVue{vue, i});
-      if (cree || nomDejaLu(vue, i, champ->first)) continue;
-      champ->second = vue.ValeurColonne(i);
+      auto const [champ, cree] = champs.try_emplace(vue.NomColonne(i));
+      if (!cree && nomDejaLu(vue, i, champ->first)) continue;
+      vue.LitColonne(i, champ->second);
     }
-  } else {
-    // The columns arrive in field order, each name once: each field goes
-    // in at the end, without a search.
-    for (int const i : ordre) champs.emplace_hint(champs.end(), vue.NomColonne(i), CelluleDeVue{vue, i});
+    FixeTypeReels();
+    CreeChampsCalcules();
+    return;
   }
-  FixeTypeReels();
-  CreeChampsCalcules();
+  Colonnes colonnes;
+  colonnes.numeros = ordre;
+  colonnes.noms.reserve(ordre.size());
+  for (int const i : ordre) colonnes.noms.emplace_back(vue.NomColonne(i));
+  Charge(vue, colonnes);
 }
+
+namespace {
+
+// The layout of the names (in field order, each once) and the place of
+// each of them in it.
+void dispose(Objet::Colonnes& colonnes, std::vector<NomChamp> noms) {
+  colonnes.disposition = DispositionChamps::Cree(std::move(noms));
+  colonnes.places.clear();
+  colonnes.places.reserve(colonnes.noms.size());
+  for (NomChamp const& nom : colonnes.noms) colonnes.places.push_back(colonnes.disposition->place(nom.texte()));
+}
+
+}  // namespace
 
 Objet::Colonnes Objet::ColonnesChargees(bd::Vue const& vue) {
   Colonnes colonnes;
   colonnes.numeros = OrdreColonnes(vue);
   colonnes.noms.reserve(colonnes.numeros.size());
   for (int const i : colonnes.numeros) colonnes.noms.emplace_back(vue.NomColonne(i));
+  dispose(colonnes, colonnes.noms);
+  return colonnes;
+}
+
+Objet::Colonnes Objet::ColonnesChargees(bd::Vue const& vue, Objet const& modele) {
+  Colonnes colonnes = ColonnesChargees(vue);
+  std::vector<NomChamp> noms = colonnes.noms;
+  for (auto const& champ : modele.champs) noms.push_back(champ.first);
+  dispose(colonnes, std::move(noms));
   return colonnes;
 }
 
 void Objet::Charge(bd::Vue const& vue, Colonnes const& colonnes) {
-  if (!champs.empty() || colonnes.numeros.size() != colonnes.noms.size()) {
-    Charge(vue, colonnes.numeros);
+  bool const avecDisposition = colonnes.disposition && colonnes.places.size() == colonnes.numeros.size();
+  if (!champs.empty() || colonnes.numeros.size() != colonnes.noms.size() || !avecDisposition) {
+    if (!champs.empty()) {
+      Charge(vue, colonnes.numeros);
+      return;
+    }
+    // Columns given without their layout: it is made for this object.
+    Colonnes disposees(colonnes);
+    if (disposees.noms.size() != disposees.numeros.size()) {
+      disposees.noms.clear();
+      for (int const i : disposees.numeros) disposees.noms.emplace_back(vue.NomColonne(i));
+    }
+    dispose(disposees, disposees.noms);
+    Charge(vue, disposees);
     return;
   }
-  // Each field goes in at the end under its shared name, its value read
-  // from the cell into the field itself.
+  // The values of the result's fields side by side, each cell read into
+  // its field.
+  champs.Dispose(colonnes.disposition);
   for (std::size_t k = 0; k < colonnes.numeros.size(); ++k) {
-    auto const champ = champs.emplace_hint(champs.end(), std::piecewise_construct, std::forward_as_tuple(colonnes.noms[k]),
-                                           std::forward_as_tuple());
-    vue.LitColonne(colonnes.numeros[k], champ->second);
+    vue.LitColonne(colonnes.numeros[k], champs.Place(colonnes.places[k]));
   }
   FixeTypeReels();
   CreeChampsCalcules();
@@ -307,29 +344,26 @@ void Objet::dansTransaction(modeTransaction mode, Travail&& travail) {
 
 void Objet::Sauve(modeTransaction mode) {
   dansTransaction(mode, [this] {
-    if (nouveau) FixeCle();
+    if (EstNouveau()) FixeCle();
     CreeChampsCalcules();
-    if (nouveau) {
+    if (EstNouveau()) {
       Insert();
     } else {
       Update();
     }
   });
-  modifies.clear();
-  nouveau = false;
+  aEcrire.reset();
 }
 
 void Objet::Supprime(modeTransaction mode) {
-  if (!nouveau) {
-    dansTransaction(mode, [this] { Delete(); });
-    nouveau = true;
-  }
-  modifies.clear();
+  if (!EstNouveau()) dansTransaction(mode, [this] { Delete(); });
+  aEcrire = std::make_unique<AEcrire>();
+  aEcrire->nouveau = true;
   champs.clear();
 }
 
 void Objet::changeActif(bool actif) {
-  if (!nouveau) {
+  if (!EstNouveau()) {
     base->ExecSQL(L"UPDATE " + NomTable() + L" SET estactif = " + (actif ? L"1" : L"0") + L" WHERE cle = " +
                   std::to_wstring(Cle()));
   }

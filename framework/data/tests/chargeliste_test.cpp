@@ -132,6 +132,8 @@ class Fiche : public metier::Objet {
     for (auto const& [nom, valeur] : champs) noms.push_back(nom + L"=" + valeur.Chaine());
     return noms;
   }
+  // The layout of the fields the object holds side by side.
+  metier::DispositionChamps const* disposition() const { return champs.Disposition(); }
   // The key of every field.
   std::vector<metier::NomChamp> cles() const {
     std::vector<metier::NomChamp> resultat;
@@ -182,6 +184,28 @@ TEST(ChargeListe, TheObjectsOfAListShareTheNamesOfTheirFields) {
       EXPECT_EQ(&cles[i].texte(), &premier[i].texte()) << toUtf8(cles[i]);
     }
   }
+}
+
+// The objects of a list after the first share one layout of their values,
+// with room for the field every object calculates; a field set on one of
+// them stays its own.
+TEST(ChargeListe, TheObjectsOfAListShareTheLayoutOfTheirFields) {
+  auto const liste = metier::ChargeListeTypee<Fiche>(connexionAvec(3), L"SELECT 1", nullptr);
+  ASSERT_EQ(liste.size(), 3u);
+  auto const* const disposition = liste[1]->disposition();
+  ASSERT_NE(disposition, nullptr);
+  EXPECT_EQ(liste[2]->disposition(), disposition);
+  EXPECT_NE(disposition->place(L"estinactif"), metier::DispositionChamps::absente);
+  for (auto const& fiche : liste) {
+    EXPECT_EQ(fiche->ordre(), (Textes{L"cle=" + std::to_wstring(fiche->Cle()), L"estactif=1", L"estinactif=0",
+                                      L"nom=v" + std::to_wstring(fiche->Cle() - 100)}));
+  }
+  liste[1]->set(L"estinactif", Variant(true));
+  liste[2]->set(L"Ajout", Variant(1));
+  EXPECT_EQ(liste[1]->get(L"ESTINACTIF"), Variant(true));
+  EXPECT_EQ(liste[2]->get(L"estinactif"), Variant(false));
+  EXPECT_FALSE(liste[1]->champExiste(L"ajout"));
+  EXPECT_TRUE(liste[2]->champExiste(L"AJOUT"));
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ ListeObjets ChargeListe(boost::shared_ptr<bd::Sgbd> base, std::wstring sql, obse
     double const pas = n != 0 ? 50.0 / n : 0.0;
     if (n > 0) resultat.reserve(static_cast<std::size_t>(n));
     // Every row has the columns of the first: their field order is worked
-    // out once, with the names every object shares.
-    Objet::Colonnes const colonnes = Objet::ColonnesChargees(*vue);
+    // out once, with the names and the layout every object shares. Once the
+    // first object is loaded, the layout also makes room for the fields it
+    // gained (its calculated fields), which the others will gain too.
+    Objet::Colonnes colonnes = Objet::ColonnesChargees(*vue);
     int i = 0;
     for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
       boost::shared_ptr<Objet> objet;
@@ -64,6 +66,7 @@ ListeObjets ChargeListe(boost::shared_ptr<bd::Sgbd> base, std::wstring sql, obse
         objet.reset(new T(base, false));
       }
       objet->Charge(*vue, colonnes);
+      if (i == 0) colonnes = Objet::ColonnesChargees(*vue, *objet);
       resultat.push_back(std::move(objet));
       if (obs) obs->Avancement(static_cast<int>(i * pas + 50.0));
       ++i;

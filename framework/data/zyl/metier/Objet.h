@@ -20,7 +20,8 @@
 // connection, which therefore outlives them.
 #pragma once
 
-#include <map>
+#include <cstddef>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "zyl/except.h"
+#include "zyl/metier/Champs.h"
 #include "zyl/metier/NomChamp.h"
 #include "zyl/non_copiable.h"
 #include "zyl/textes.h"
@@ -44,10 +46,11 @@ class Objet : private non_copiable {
  public:
   // Field values by name, case ignored, in name order. A reference to a
   // field's value stays valid while other fields are added (classes copy
-  // one field into another with champs[a] = champs[b]). The keys read as
+  // one field into another with champs[a] = champs[b]). The names read as
   // std::wstring; find and count take a text as it is, and operator[]
-  // with a text creates the field under the process's shared name.
-  using Champs = std::map<NomChamp, Variant, OrdreNoms>;
+  // with a text creates the field under the process's shared name. The
+  // objects of a loaded list share the layout of their fields.
+  using Champs = metier::Champs;
   using NomsModifies = std::set<std::wstring, LessIgnoreCase>;
 
   // Who owns the transaction of Sauve and Supprime. Any value other than
@@ -105,7 +108,7 @@ class Objet : private non_copiable {
   virtual void update();
   virtual void erase();
 
-  bool EstNouveau() const { return nouveau; }
+  bool EstNouveau() const { return aEcrire && aEcrire->nouveau; }
   boost::shared_ptr<bd::Sgbd> getBase() const { return base; }
   // Both objects have the same key.
   bool Compare(Objet const* autre) const;
@@ -136,12 +139,19 @@ class Objet : private non_copiable {
   // Charge with the view's OrdreColonnes computed beforehand.
   void Charge(bd::Vue const& vue, std::vector<int> const& ordre);
   // The fields the rows of one result give: OrdreColonnes with the name of
-  // each of those columns, which every object loaded from the result shares.
+  // each of those columns, which every object loaded from the result shares,
+  // and the layout of their values with the place of each column in it.
   struct Colonnes {
     std::vector<int> numeros;
     std::vector<NomChamp> noms;
+    boost::intrusive_ptr<DispositionChamps const> disposition;
+    std::vector<std::size_t> places;
   };
   static Colonnes ColonnesChargees(bd::Vue const& vue);
+  // The same, the layout also holding every other field the model (an
+  // object loaded from the result) has, such as its calculated fields:
+  // the objects loaded next find room for them.
+  static Colonnes ColonnesChargees(bd::Vue const& vue, Objet const& modele);
   void Charge(bd::Vue const& vue, Colonnes const& colonnes);
   // Reads the row through the class's hooks and saves the object in the
   // importer's transaction.
@@ -176,8 +186,16 @@ class Objet : private non_copiable {
   template <class Travail>
   void dansTransaction(modeTransaction mode, Travail&& travail);
 
-  bool nouveau;
-  NomsModifies modifies;
+  void marqueModifie(std::wstring const& nom);
+
+  // What the next Sauve has to write: whether the object is new and the
+  // fields changed since the last save. None for a stored object without
+  // change, as most loaded objects are, which then costs one word.
+  struct AEcrire {
+    bool nouveau = false;
+    NomsModifies modifies;
+  };
+  std::unique_ptr<AEcrire> aEcrire;
   boost::shared_ptr<bd::Sgbd> base;
 };
 
