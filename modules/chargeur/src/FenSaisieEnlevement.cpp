@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 #include "Construction.h"
 #include "Garde.h"
@@ -14,12 +15,17 @@
 #include "hurnet/spinedit.h"
 #include "vcl/system/Strings.h"
 #include "zyl/bavrin/adresse.h"
+#include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/bavrin/expediteur.h"
+#include "zyl/bavrin/lv.h"
 #include "zyl/bd/Bdd.h"
+#include "zyl/chargeur/Etiquettes.h"
+#include "zyl/chargeur/Poids.h"
 #include "zyl/except.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/Listes.h"
+#include "zyl/log.h"
 #include "zyl/metier/tri/ClesTri.h"
 #include "zyl/params/chargeur.h"
 
@@ -234,11 +240,111 @@ void TFSaisieEnlevement::verifie() {
 void TFSaisieEnlevement::ValiderClick(vcl::TObject*) {
   try {
     verifie();
+    idDemande = creeDemande();
+    // Stored from here on, whatever follows.
+    memoriseValeurs();
+    clotureAuto(idDemande);
+    imprimeDemande();
+    zyl::ihm::Dialogues::Question(this, L"Impression des étiquettes",
+                                  L"Voulez-vous imprimer les étiquettes de ce bon d'enlèvement ?",
+                                  vcl::TNotifyEvent(this, &TFSaisieEnlevement::imprimeEtiquettes),
+                                  vcl::TNotifyEvent(this, &TFSaisieEnlevement::reinitialise), L"oui", L"non");
   } catch (zyl::except::ZYLException const& e) {
     zyl::ihm::Dialogues::Message(this, e.getTitre(), e.getMessage(), vcl::TNotifyEvent());
   } catch (...) {
     zyl::ihm::Dialogues::Message(this, L"Erreur", L"Une erreur inconnue est survenue.", vcl::TNotifyEvent());
   }
+}
+
+int TFSaisieEnlevement::creeDemande() {
+  auto const enlevement = zyl::ObjetDe(AdresseEnlevement->GetItems(), AdresseEnlevement->GetItemIndex());
+  auto const destination = zyl::ObjetDe(AdresseDestination->GetItems(), AdresseDestination->GetItemIndex());
+  if (!enlevement || !destination) throw std::logic_error("pickup request without its two addresses");
+
+  zyl::bavrin::lv demande(Bdd::BD(), true);
+  // The pickup place sends, the sender's own address receives.
+  std::pair<wchar_t const*, wchar_t const*> const champs[] = {
+      {L"libelle", L"libelle"}, {L"reference", L"reference"}, {L"nom", L"nomcomplet"}, {L"ligne1", L"ligne1"},
+      {L"ligne2", L"ligne2"},   {L"ligne3", L"ligne3"},       {L"ligne4", L"ligne4"},  {L"codepostal", L"codepostal"},
+      {L"ville", L"ville"},     {L"pays", L"pays"},           {L"telephone", L"telephone"}};
+  for (auto const& [cote, adresse] : {std::pair{L"expediteur_", enlevement}, std::pair{L"destinataire_", destination}}) {
+    for (auto const& [champ, source] : champs) demande.set(std::wstring(cote) + champ, adresse->get(source));
+  }
+  demande.set(L"instructions", zyl::Variant(Instructions->GetString()));
+  demande.set(L"message", zyl::Variant(Message->GetString()));
+  if (!DateCloturePrevue->GetString().empty()) {
+    demande.set(L"dateclotureprevue", zyl::Variant(DateCloturePrevue->GetString()));
+  }
+  demande.set(L"flux_libelle", zyl::Variant(std::wstring(L"Enlèvement")));
+  demande.set(L"flux_impression", zyl::bavrin::expediteur::Moi(Bdd::BD())->get(L"impressionenlevement"));
+  zyl::bavrin::lv::ligneColis groupe;
+  groupe.marchandise = Marchandise->GetString();
+  groupe.operateur = Operateur->GetString();
+  groupe.nombre = static_cast<int>(NbColis->GetValue());
+  groupe.poids =
+      zyl::chargeur::poidsGroupe(Poids->GetValue(), groupe.nombre, !zyl::params::chargeur::poidsSaisieTotal());
+  demande.colis.push_back(groupe);
+  demande.set(L"valeurdeclaree", zyl::Variant(0));
+  demande.set(L"contreremboursement", zyl::Variant(0));
+  return demande.insert();
+}
+
+void TFSaisieEnlevement::memoriseValeurs() {
+  zyl::chargeur::garde(this, [this] {
+    auto const moi = zyl::bavrin::expediteur::Moi(Bdd::BD());
+    moi->ajouteMarchandise(Marchandise->GetString());
+    moi->ajouteOperateur(Operateur->GetString());
+    moi->ajouteInstruction(Instructions->GetString());
+  });
+}
+
+void TFSaisieEnlevement::clotureAuto(int const& id) {
+  zyl::chargeur::garde(this, [this, id] {
+    if (!zyl::bavrin::expediteur::Moi(Bdd::BD())->get(L"clotureautoenlevement").Booleen()) return;
+    zyl::bavrin::lv::cloture(zyl::bavrin::lv::Cherche(Bdd::BD(), id));
+  });
+}
+
+void TFSaisieEnlevement::imprimeDemande() {
+  if (!zyl::params::chargeur::impressionDemandeEnlevement()) return;
+  zyl::chargeur::garde(this, [this] {
+    std::wstring const fichier = zyl::chargeur::cheminEtat(zyl::params::chargeur::etatDemandeEnlevement());
+    // The request's own note, which need not be the sender's latest pickup.
+    auto const notes = zyl::bavrin::lv::Cherche(Bdd::BD(), idDemande);
+    zyl::log::info(L"Impression : ");
+    zyl::chargeur::imprime(fichier, notes);
+  });
+}
+
+void TFSaisieEnlevement::imprimeEtiquettes(vcl::TObject*) {
+  zyl::chargeur::garde(this, [this] {
+    auto const conteneurs = zyl::bavrin::conteneur::nonImprimes(Bdd::BD(), idDemande);
+    try {
+      zyl::chargeur::imprimeEtiquettes(conteneurs);
+    } catch (zyl::except::ZYLException const&) {
+      reinitialise(nullptr);
+      throw;
+    }
+    reinitialise(nullptr);
+  });
+}
+
+void TFSaisieEnlevement::reinitialise(vcl::TObject*) {
+  NbColis->SetValue(1);
+  Poids->SetValue(1);
+  Marchandise->SetText(zyl::params::chargeur::marchandiseDefaut());
+  Operateur->Clear();
+  Instructions->Clear();
+  Client->Clear();
+  auto const moi = zyl::bavrin::expediteur::Moi(Bdd::BD());
+  zyl::VideListe(Marchandise->GetItems());
+  zyl::AjouteListe(Marchandise->GetItems(), moi->marchandises());
+  zyl::VideListe(Instructions->GetItems());
+  zyl::AjouteListe(Instructions->GetItems(), moi->instructions());
+  zyl::VideListe(Operateur->GetItems());
+  zyl::AjouteListe(Operateur->GetItems(), moi->operateurs());
+  Marchandise->SetText(zyl::params::chargeur::marchandiseDefaut());
+  if (Client->CanFocus()) Client->SetFocus();
 }
 
 void TFSaisieEnlevement::AnnulerClick(vcl::TObject*) { cancel(); }

@@ -1,6 +1,10 @@
 // The pickup-request form over the test database: what it opens with for
-// the sender, the client's pickup addresses and the checks.
+// the sender, the client's pickup addresses, the checks, the request stored
+// the other way round from a consignment note, its weights, the automatic
+// closing, the request and label prints on virtual PDF printers, and the
+// reset for the next request.
 #include <algorithm>
+#include <filesystem>
 
 #include "Banc.h"
 #include "hurnet/button.h"
@@ -10,11 +14,16 @@
 #include "hurnet/label.h"
 #include "hurnet/panel.h"
 #include "hurnet/spinedit.h"
+#include "vcl/graphics/Printer.h"
 #include "vcl/system/Strings.h"
 #include "zyl/chargeur/FenSaisieEnlevement.h"
+#include "zyl/etats/EtatVCL.h"
+#include "zyltest/DossierTemporaire.h"
+#include "zyltest/Outils.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Vu = std::pair<std::wstring, std::wstring>;
 
 class FenSaisieEnlevementTest : public zyl::test::AvecFichesChargeur<FenSaisieEnlevementTest> {
@@ -22,6 +31,31 @@ class FenSaisieEnlevementTest : public zyl::test::AvecFichesChargeur<FenSaisieEn
   void SetUp() override {
     AvecFichesChargeur::SetUp();
     execute("DELETE FROM lv");
+    // The demo's reports, each on a virtual printer of the test.
+    std::string imprimantes;
+    for (char const* nom : {"ETIQ", "DEMANDE"}) {
+      fs::create_directories(pdf_.chemin() / nom);
+      imprimantes += std::string(imprimantes.empty() ? "" : ";") + nom + "=" + (pdf_.chemin() / nom).string();
+    }
+    ::setenv("ZYL_PDF_PRINTERS", imprimantes.c_str(), 1);
+    vcl::Printer()->Refresh();
+    fs::path const etats(zyl::toUtf8(zyl::chemins::get(L"etats")));
+    fs::create_directories(etats);
+    for (auto [fichier, imprimante] : {std::pair{"etiquette.xml", L"ETIQ"}, std::pair{"demandeEnlevement.xml", L"DEMANDE"}}) {
+      zyl::etats::EtatVCL etat(
+          zyl::test::versWide(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/etats" / fichier),
+          nullptr);
+      etat.setImprimante(imprimante);
+      etat.Sauve(zyl::test::versWide(etats / fichier));
+    }
+    regle(L"etats", L"etiquette", L"etiquette.xml");
+    regle(L"etats", L"demandeEnlevement", L"demandeEnlevement.xml");
+    regle(L"etats", L"impressionDemandeEnlevement", L"0");
+  }
+  void TearDown() override {
+    ::unsetenv("ZYL_PDF_PRINTERS");
+    vcl::Printer()->Refresh();
+    AvecFichesChargeur::TearDown();
   }
 
   TFSaisieEnlevement* ouvre() {
@@ -57,6 +91,28 @@ class FenSaisieEnlevementTest : public zyl::test::AvecFichesChargeur<FenSaisieEn
     vcl::test::Traite();
     return fermeMessage();
   }
+  // Validates a request ready to store and answers the label question.
+  static void valideEtRepond(TFSaisieEnlevement* f, bool oui) {
+    f->ValiderClick(f->Valider);
+    vcl::test::Traite();
+    auto* q = vcl::test::Derniere<TFQuestion>();
+    ASSERT_NE(q, nullptr) << "the label question";
+    EXPECT_EQ(q->Titre->Caption(), L"Impression des étiquettes");
+    EXPECT_EQ(q->LblMessage->Caption(), L"Voulez-vous imprimer les étiquettes de ce bon d'enlèvement ?");
+    clique(oui ? q->Oui : q->Non);
+  }
+  // The PDF files a printer wrote, oldest first.
+  std::vector<fs::path> pdfs(char const* imprimante) const {
+    std::vector<fs::path> v;
+    for (auto const& e : fs::directory_iterator(pdf_.chemin() / imprimante)) v.push_back(e.path());
+    std::sort(v.begin(), v.end(), [](fs::path const& a, fs::path const& b) {
+      return fs::last_write_time(a) < fs::last_write_time(b) ||
+             (fs::last_write_time(a) == fs::last_write_time(b) && a < b);
+    });
+    return v;
+  }
+
+  zyl::test::DossierTemporaire pdf_{"pdf"};
 };
 
 TEST_F(FenSaisieEnlevementTest, OuvertureSelonLExpediteur) {
@@ -166,6 +222,145 @@ TEST_F(FenSaisieEnlevementTest, AdressesDuClientEtVerifications) {
           "INSERT INTO adresse (idtiers, libelle, nom, ligne1, codepostal, ville, pays) "
           "SELECT id, 'Atelier', 'L''ATELIER DU MEUBLE', '27 RTE DE GRENOBLE', '38100', 'GRENOBLE', 'fr' "
           "FROM tiers WHERE reference = 'DEST002'");
+}
+
+TEST_F(FenSaisieEnlevementTest, DemandeStockeeALEnversPuisFormulaireVide) {
+  TFSaisieEnlevement* f = ouvre();
+  choisitClient(f, L"DEST002");
+  f->AdresseDestination->SetItemIndex(1);
+  f->NbColis->SetValue(3);
+  f->Poids->SetValue(2.5);
+  f->Marchandise->SetText(L"CARTONS");
+  f->Operateur->SetText(L"Paulette");
+  f->Message->SetText(L"Quai 3");
+  valideEtRepond(f, false);
+  EXPECT_EQ(valeur("SELECT concat_ws('|', expediteur_reference, expediteur_nom, expediteur_ligne1, "
+                   "expediteur_codepostal, expediteur_ville, expediteur_telephone, destinataire_libelle, "
+                   "destinataire_ligne1, destinataire_ville, flux, message, nbcolis, poidstotal, datecloture IS NULL) "
+                   "FROM vuelv"),
+            "DEST002|L'Atelier du Meuble|27 RTE DE GRENOBLE|38100|GRENOBLE|0476000002|Entrepôt|3 RUE DES ENTREPOTS|"
+            "VENISSIEUX|Enlèvement|Quai 3|3|2500|t");
+  EXPECT_EQ(valeur("SELECT string_agg(poidsdeclare::text, ',' ORDER BY id) FROM conteneur"), "834,833,833");
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NULL"), "3") << "\"non\": no labels";
+  EXPECT_EQ(std::to_string(f->idDemande), valeur("SELECT id FROM lv"));
+  EXPECT_TRUE(pdfs("ETIQ").empty());
+  EXPECT_FALSE(journal.contient(L"Impression : ")) << "the request print is off";
+
+  // Empty for the next request; the lists hold the new texts.
+  EXPECT_EQ(f->Client->Text(), L"");
+  EXPECT_FALSE(f->pnlChoixAdresse->Visible() && f->ligne1->Visible());
+  EXPECT_EQ(f->NbColis->GetValue(), 1);
+  EXPECT_EQ(f->Poids->GetValue(), 1);
+  EXPECT_EQ(f->Operateur->Text(), L"");
+  EXPECT_EQ(f->Message->Text(), L"Quai 3") << "the message stays";
+  EXPECT_EQ(f->AdresseDestination->GetItemIndex(), 1) << "the destination stays";
+  auto const operateurs = items(f->Operateur);
+  EXPECT_NE(std::find(operateurs.begin(), operateurs.end(), L"Paulette"), operateurs.end());
+  auto const marchandises = items(f->Marchandise);
+  EXPECT_NE(std::find(marchandises.begin(), marchandises.end(), L"CARTONS"), marchandises.end());
+  ferme(f);
+}
+
+TEST_F(FenSaisieEnlevementTest, PoidsSelonLaSaisie) {
+  struct {
+    wchar_t const* saisie;
+    int nombre;
+    double kilos;
+    char const* attendu;  // the parcels' grams, or nothing stored
+  } const cas[] = {
+      {L"unitaire", 3, 2.5, "2500,2500,2500"},
+      {L"total", 3, 2.5, "834,833,833"},
+      {L"total", 1, 0.001, "1"},
+      {L"total", 1, 1.005, "1005"},
+      {L"unitaire", 999, 10000, ""},
+  };
+  for (auto const& c : cas) {
+    execute("DELETE FROM lv");
+    regle(L"poids", L"saisie", c.saisie);
+    TFSaisieEnlevement* f = ouvre();
+    choisitClient(f, L"DEST001");
+    f->NbColis->SetValue(c.nombre);
+    f->Poids->SetValue(c.kilos);
+    if (*c.attendu != 0) {
+      valideEtRepond(f, false);
+    } else {
+      EXPECT_EQ(valide(f), Vu(L"Erreur", L"Le poids est trop élevé."));
+    }
+    EXPECT_EQ(valeur("SELECT coalesce(string_agg(poidsdeclare::text, ',' ORDER BY id), '') FROM conteneur"),
+              c.attendu)
+        << zyl::toUtf8(c.saisie) << " " << c.nombre << " x " << c.kilos;
+    ferme(f);
+  }
+}
+
+TEST_F(FenSaisieEnlevementTest, ClotureAutomatiqueDUneDemandeSansDate) {
+  execute("UPDATE expediteur SET clotureautoenlevement = true WHERE login = 'demo'");
+  TFSaisieEnlevement* f = ouvre();
+  choisitClient(f, L"DEST001");
+  f->ValiderClick(f->Valider);
+  vcl::test::Traite();
+  // Closed before the label question is answered.
+  EXPECT_EQ(valeur("SELECT (datecloture IS NOT NULL AND numerolot IS NOT NULL)::text FROM lv"), "true");
+  ASSERT_NE(vcl::test::Derniere<TFQuestion>(), nullptr);
+  clique(vcl::test::Derniere<TFQuestion>()->Non);
+  ferme(f);
+  execute("UPDATE expediteur SET clotureautoenlevement = false WHERE login = 'demo'");
+}
+
+TEST_F(FenSaisieEnlevementTest, LaDemandeImprimeeEstSaNoteEtLesEtiquettesSuivent) {
+  ASSERT_TRUE(zyl::test::outilsPdfDisponibles());
+  regle(L"etats", L"impressionDemandeEnlevement", L"1");
+  TFSaisieEnlevement* f = ouvre();
+  choisitClient(f, L"DEST001");
+  valideEtRepond(f, true);
+  int const ancienne = f->idDemande;
+  EXPECT_EQ(fermeMessage(), Vu()) << "nothing went wrong";
+  ASSERT_EQ(pdfs("ETIQ").size(), 1u);
+  EXPECT_NE(zyl::test::textePdf(pdfs("ETIQ").back()).find("1/1"), std::string::npos);
+
+  // A newer pickup note of the sender, elsewhere; the next request groups
+  // onto the older one, whose note is printed.
+  zyl::test::NoteDeTest autre;
+  autre.flux = "Enlèvement";
+  autre.impression = "Locale";
+  int const recente = zyl::test::creeNote(connexion(), autre);
+  ASSERT_GT(recente, ancienne);
+  choisitClient(f, L"DEST001");
+  f->NbColis->SetValue(2);
+  valideEtRepond(f, true);
+  EXPECT_EQ(f->idDemande, ancienne) << "grouped onto the older note";
+  ASSERT_EQ(pdfs("DEMANDE").size(), 2u);
+  std::string const demande = zyl::test::textePdf(pdfs("DEMANDE").back());
+  // The older note's pickup place, not the newer one's.
+  EXPECT_NE(demande.find("M. DUPONT Jean"), std::string::npos) << demande;
+  EXPECT_EQ(demande.find("JEAN DUPONT"), std::string::npos) << demande;
+
+  // Only the new parcels are labelled, numbered after the first.
+  ASSERT_EQ(pdfs("ETIQ").size(), 2u);
+  std::string const etiquettes = zyl::test::textePdf(pdfs("ETIQ").back());
+  EXPECT_NE(etiquettes.find("2/3"), std::string::npos) << etiquettes;
+  EXPECT_NE(etiquettes.find("3/3"), std::string::npos) << etiquettes;
+  EXPECT_EQ(etiquettes.find("1/3"), std::string::npos) << etiquettes;
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NULL AND idlv = " +
+                   std::to_string(ancienne)),
+            "0");
+  EXPECT_EQ(f->Client->Text(), L"") << "reset after the labels";
+  ferme(f);
+}
+
+TEST_F(FenSaisieEnlevementTest, UnEtatManquantSAfficheEtLaQuestionSuit) {
+  regle(L"etats", L"impressionDemandeEnlevement", L"1");
+  regle(L"etats", L"demandeEnlevement", L"absent.xml");
+  TFSaisieEnlevement* f = ouvre();
+  choisitClient(f, L"DEST001");
+  f->ValiderClick(f->Valider);
+  vcl::test::Traite();
+  EXPECT_NE(fermeMessage().second, L"");
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv"), "1") << "the request stays stored";
+  auto* q = vcl::test::Derniere<TFQuestion>();
+  ASSERT_NE(q, nullptr);
+  clique(q->Non);
+  ferme(f);
 }
 
 }  // namespace

@@ -5,8 +5,17 @@
 // operator, instructions, a message and, for a sender allowed to plan whose
 // pickups are not closed at once, a planned closing date.
 //
-// Valider checks the entry: an operator when the settings require one, a
-// client and one of its addresses; a refused check is shown over the form.
+// Valider checks the entry and stores the request as a note of the flow
+// "Enlèvement" the other way round from a consignment note: the pickup
+// place sends, the sender's address receives. The request is then
+// remembered in the sender's lists, closed at once for a sender whose
+// pickups close automatically, printed when the settings ask for it, and
+// the user is asked whether to print its labels; the form then empties
+// itself for the next request and stays open until closed.
+//
+// The form opens no transaction: once inserted, the request stays stored
+// whatever fails next. A framework error is shown with its title and
+// message, any other as "Une erreur inconnue est survenue.".
 //
 // Not modal: each opening creates one, several may be open. The
 // constructor throws what reading the sender, its lists or the column
@@ -38,6 +47,23 @@ class TFSaisieEnlevement : public TFZYLDialog {
   // The checks of the entry, in order; throws zyl::except::ZYLException
   // ("Erreur", the message of the first that fails).
   void verifie();
+  // Builds the request from the entry and inserts it; returns the note that
+  // received its parcels. A destination without an address object throws
+  // std::logic_error before anything is stored.
+  int creeDemande();
+  // Adds the goods, operator and instructions typed to the sender's lists.
+  void memoriseValeurs();
+  // Closes the note at once for a sender whose pickups close automatically.
+  void clotureAuto(int const& id);
+  // Prints the request's note with etats/demandeEnlevement when
+  // etats/impressionDemandeEnlevement asks for it.
+  void imprimeDemande();
+  // "oui" to the label question: the note's parcels not yet printed are
+  // stamped and labelled, then the form is emptied.
+  void imprimeEtiquettes(vcl::TObject* sender);
+  // Empties the entry for the next request and reloads the sender's lists;
+  // the message, the planned date and the destination stay.
+  void reinitialise(vcl::TObject* sender);
 
   // The note that received the last request stored here (0 before).
   int idDemande = 0;
