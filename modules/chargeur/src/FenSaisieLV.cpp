@@ -5,6 +5,7 @@
 #include <map>
 #include <numeric>
 #include <sstream>
+#include <tuple>
 
 #include <boost/make_shared.hpp>
 
@@ -121,6 +122,31 @@ std::pair<std::wstring, std::wstring> motsVille(std::wstring const& texte) {
   return {codePostal, ville};
 }
 
+// The delivery address as typed. With the address service for France,
+// line 1 shows the former commune in brackets: it is split off into line 4.
+struct AdresseTapee {
+  std::wstring ligne1, ligne2, ligne3, ligne4, codePostal, ville, pays;
+};
+
+AdresseTapee litAdresse(TFSaisieLV const& f) {
+  AdresseTapee a{f.AdresseLigne1->Text(), f.AdresseLigne2->Text(), f.AdresseLigne3->Text(), f.AdresseLigne4->Text(),
+                 {}, {}, f.AdressePays->Text()};
+  if (f.utiliseBAN && a.pays == L"fr") zyl::WebAPI::ExtraitAncienneCommune(f.AdresseLigne1->Text(), a.ligne1, a.ligne4);
+  std::tie(a.codePostal, a.ville) = motsVille(f.AdresseVille->Text());
+  return a;
+}
+
+// The typed address into an address object, its label and tag aside.
+void copieAdresseTapee(AdresseTapee const& tapee, zyl::metier::Objet& a) {
+  a.set(L"codepostal", Variant(tapee.codePostal));
+  a.set(L"ville", Variant(tapee.ville));
+  a.set(L"pays", Variant(tapee.pays));
+  a.set(L"ligne1", Variant(tapee.ligne1));
+  a.set(L"ligne2", Variant(tapee.ligne2));
+  a.set(L"ligne3", Variant(tapee.ligne3));
+  a.set(L"ligne4", Variant(tapee.ligne4));
+}
+
 bool estChiffreLV(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 }  // namespace
@@ -128,20 +154,20 @@ bool estChiffreLV(wchar_t c) { return c >= L'0' && c <= L'9'; }
 // ============================================================== construction
 
 TFSaisieLV::TFSaisieLV() : TFZYLDialog(nullptr, L"FSaisieLV") {
-  zyl::utils::chrono chrono(&zyl::log::debug, L"Ouverture de la fiche saisie LV du module chargeur");
+  zyl::utils::chrono chronometre(&zyl::log::debug, L"Ouverture de la fiche saisie LV du module chargeur");
   construit();
   try {
     ouvre();
   } catch (...) {
-    // The lists own the holders they carry.
-    for (SComboBox* c : {Operateur, Marchandise, Instructions, AdresseExpedition, Destinataire, Flux, Adresse}) {
-      zyl::VideListe(c->GetItems());
-    }
+    videListes();
     throw;
   }
 }
 
-TFSaisieLV::~TFSaisieLV() {
+TFSaisieLV::~TFSaisieLV() { videListes(); }
+
+void TFSaisieLV::videListes() {
+  // The lists own the holders they carry.
   for (SComboBox* c :
        {Operateur, Marchandise, Instructions, AdresseExpedition, Destinataire, Flux, Adresse, AdresseLigne1}) {
     zyl::VideListe(c->GetItems());
@@ -849,19 +875,14 @@ int TFSaisieLV::creeLv() {
   note.set(L"destinataire_nom", destinataire->get(L"nomcomplet"));
   note.set(L"destinataire_telephone", destinataire->get(L"telfixe"));
   note.set(L"destinataire_libelle", Variant(Adresse->Text()));
-  std::wstring ligne1 = AdresseLigne1->Text();
-  std::wstring ligne4 = AdresseLigne4->Text();
-  if (utiliseBAN && AdressePays->Text() == L"fr") {
-    zyl::WebAPI::ExtraitAncienneCommune(AdresseLigne1->Text(), ligne1, ligne4);
-  }
-  note.set(L"destinataire_ligne1", Variant(ligne1));
-  note.set(L"destinataire_ligne2", Variant(AdresseLigne2->Text()));
-  note.set(L"destinataire_ligne3", Variant(AdresseLigne3->Text()));
-  note.set(L"destinataire_ligne4", Variant(ligne4));
-  auto const [codePostal, ville] = motsVille(AdresseVille->Text());
-  note.set(L"destinataire_codepostal", Variant(codePostal));
-  note.set(L"destinataire_ville", Variant(ville));
-  note.set(L"destinataire_pays", Variant(AdressePays->Text()));
+  AdresseTapee const tapee = litAdresse(*this);
+  note.set(L"destinataire_ligne1", Variant(tapee.ligne1));
+  note.set(L"destinataire_ligne2", Variant(tapee.ligne2));
+  note.set(L"destinataire_ligne3", Variant(tapee.ligne3));
+  note.set(L"destinataire_ligne4", Variant(tapee.ligne4));
+  note.set(L"destinataire_codepostal", Variant(tapee.codePostal));
+  note.set(L"destinataire_ville", Variant(tapee.ville));
+  note.set(L"destinataire_pays", Variant(tapee.pays));
   note.set(L"destinataire_tag", Variant(AdresseTag->Text()));
   note.set(L"message", Variant(Message->Text()));
   note.set(L"instructions", Variant(Instructions->Text()));
@@ -914,17 +935,14 @@ void TFSaisieLV::proposeEnregistrementAdresse() {
                                   L"oui", L"non");
     return;
   }
-  std::wstring ligne1 = AdresseLigne1->Text();
-  std::wstring ligne4 = AdresseLigne4->Text();
-  if (utiliseBAN && AdressePays->Text() == L"fr") {
-    zyl::WebAPI::ExtraitAncienneCommune(AdresseLigne1->Text(), ligne1, ligne4);
-  }
+  // Compared as texts, in this order; the label and the tag are not.
+  AdresseTapee const tapee = litAdresse(*this);
   zyl::metier::Objet const& a = *choisie;
-  bool const identique = a.get(L"ligne1") == Variant(ligne1) && a.get(L"ligne2") == Variant(AdresseLigne2->Text()) &&
-                         a.get(L"ligne3") == Variant(AdresseLigne3->Text()) && a.get(L"ligne4") == Variant(ligne4) &&
+  bool const identique = a.get(L"ligne1") == Variant(tapee.ligne1) && a.get(L"ligne2") == Variant(tapee.ligne2) &&
+                         a.get(L"ligne3") == Variant(tapee.ligne3) && a.get(L"ligne4") == Variant(tapee.ligne4) &&
                          Variant(a.get(L"codepostal").Chaine() + L" " + a.get(L"ville").Chaine()) ==
                              Variant(AdresseVille->Text()) &&
-                         a.get(L"pays") == Variant(AdressePays->Text());
+                         a.get(L"pays") == Variant(tapee.pays);
   if (identique) {
     reinitialise();
     return;
@@ -941,32 +959,11 @@ void TFSaisieLV::demandeLibelleAdresse(vcl::TObject*) {
                               zyl::ihm::RappelTexte(this, &TFSaisieLV::enregistreNouvelleAdresse), initial, 65536);
 }
 
-namespace {
-
-// The typed address into an address object.
-void copieAdresseSaisie(zyl::metier::Objet& a, bool utiliseBAN, SComboBox const* ligne1, SEdit const* ligne2,
-                  SEdit const* ligne3, SEdit const* ligne4, SComboBox const* ville, SComboBox const* pays) {
-  std::wstring l1 = ligne1->Text();
-  std::wstring l4 = ligne4->Text();
-  if (utiliseBAN && pays->Text() == L"fr") zyl::WebAPI::ExtraitAncienneCommune(ligne1->Text(), l1, l4);
-  auto const [codePostal, nomVille] = motsVille(ville->Text());
-  a.set(L"codepostal", Variant(codePostal));
-  a.set(L"ville", Variant(nomVille));
-  a.set(L"pays", Variant(pays->Text()));
-  a.set(L"ligne1", Variant(l1));
-  a.set(L"ligne2", Variant(ligne2->Text()));
-  a.set(L"ligne3", Variant(ligne3->Text()));
-  a.set(L"ligne4", Variant(l4));
-}
-
-}  // namespace
-
 void TFSaisieLV::enregistreNouvelleAdresse(std::wstring const& libelle) {
   zyl::chargeur::garde(this, [&] {
     auto const destinataire = objetChoisi(Destinataire, L"destinataire");
     zyl::bavrin::adresse adresse(Bdd::BD(), true);
-    copieAdresseSaisie(adresse, utiliseBAN, AdresseLigne1, AdresseLigne2, AdresseLigne3, AdresseLigne4, AdresseVille,
-                 AdressePays);
+    copieAdresseTapee(litAdresse(*this), adresse);
     adresse.set(L"idtiers", destinataire->get(L"id"));
     adresse.set(L"libelle", Variant(libelle));
     adresse.insert();
@@ -977,8 +974,7 @@ void TFSaisieLV::enregistreNouvelleAdresse(std::wstring const& libelle) {
 void TFSaisieLV::enregistreModificationAdresse(vcl::TObject*) {
   zyl::chargeur::garde(this, [&] {
     auto const adresse = objetChoisi(Adresse, L"adresse");
-    copieAdresseSaisie(*adresse, utiliseBAN, AdresseLigne1, AdresseLigne2, AdresseLigne3, AdresseLigne4, AdresseVille,
-                 AdressePays);
+    copieAdresseTapee(litAdresse(*this), *adresse);
     adresse->set(L"libelle", Variant(Adresse->Text()));
     adresse->update();
     reinitialise();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Banc.h"
+#include "SaisieLV.h"
 #include "hurnet/button.h"
 #include "hurnet/checkbox.h"
 #include "hurnet/combobox.h"
@@ -60,12 +61,7 @@ class FenSaisieLVEnregistrementTest : public zyl::test::AvecFichesChargeur<FenSa
     AvecFichesChargeur::TearDown();
   }
 
-  TFSaisieLV* ouvre() {
-    auto* f = new TFSaisieLV();
-    f->Show();
-    vcl::test::Traite();
-    return f;
-  }
+  static TFSaisieLV* ouvre() { return zyl::test::ouvreSaisieLV(); }
   // The form filled for DEST001 with one parcel entry.
   TFSaisieLV* prete(int nombre = 1, double kilos = 2.5) {
     TFSaisieLV* f = ouvre();
@@ -92,10 +88,7 @@ class FenSaisieLVEnregistrementTest : public zyl::test::AvecFichesChargeur<FenSa
     });
     return v;
   }
-  static void fermeFiche(TFSaisieLV* f) {
-    f->AnnulerClick(f->Annuler);
-    vcl::test::Traite();
-  }
+  static void fermeFiche(TFSaisieLV* f) { zyl::test::fermeSaisieLV(f); }
   static std::string lignes(std::string const& table) { return valeur("SELECT count(*) FROM " + table); }
   // Nothing of a note anywhere.
   static void rienDEnregistre() {
@@ -135,6 +128,11 @@ TEST_F(FenSaisieLVEnregistrementTest, NoteColisEtEtiquettes) {
   EXPECT_EQ(f->References->GetItems()->Count(), 0);
   EXPECT_TRUE(f->LivHayon->Checked()) << "the options stay";
   EXPECT_EQ(f->Instructions->Text(), L"");
+  // The texts of the note join the sender's lists, each once.
+  EXPECT_EQ(valeur("SELECT string_agg(libelle, ',' ORDER BY libelle) FROM instructions"),
+            "Livrer avant 12h,Sonner deux fois");
+  EXPECT_EQ(valeur("SELECT string_agg(libelle, ',' ORDER BY libelle) FROM marchandise"), "Pièces détachées,Textile");
+  EXPECT_EQ(lignes("operateur"), "1") << "an empty operator is not kept";
   EXPECT_EQ(zyl::test::infosPdf(pdfs().at(0)).pages, 3);
   EXPECT_NE(zyl::test::textePdf(pdfs().at(0)).find("3/3"), std::string::npos);
 
@@ -348,6 +346,49 @@ TEST_F(FenSaisieLVEnregistrementTest, SansFluxChoisiRienNEstEnregistre) {
   valide(f);
   EXPECT_EQ(fermeMessage(), (Vu{L"Erreur", L"Une erreur inconnue est survenue."}));
   rienDEnregistre();
+  fermeFiche(f);
+}
+
+TEST_F(FenSaisieLVEnregistrementTest, AncienneCommuneMotsDeLaVilleEtTagsEnReferences) {
+  regle(L"saisieLv", L"tag2Ref", L"1");
+  TFSaisieLV* f = prete(1);
+  // With the address service for France, line 1 carries the former commune.
+  f->utiliseBAN = true;
+  f->AdresseLigne1->SetText(L"RUE DES LILAS (ANCIENNE COMMUNE)");
+  f->AdresseLigne4->SetText(L"BAT B");
+  f->AdresseVille->SetText(L"17000 LA ROCHELLE");
+  for (wchar_t const* tag : {L"T1", L"T1", L""}) {
+    f->TagConteneur->SetText(tag);
+    f->AjouterClick(f->Ajouter);
+    f->AjouterAutresColisClick(f->AjouterAutresColis);
+  }
+  f->Reference->SetText(L"R2");
+  f->PlusClick(f->Plus);
+  {
+    vcl::test::RepondeurFiches repondeur;
+    repondeur.Puis(vcl::test::CliqueSur(L"Non"));
+    valide(f);
+    EXPECT_EQ(repondeur.Noms(), (std::vector<std::wstring>{L"FQuestion"})) << "the address differs from Domicile";
+  }
+  EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_ligne1, destinataire_ligne4, destinataire_codepostal, "
+                   "destinataire_ville, nbcolis) FROM vuelv"),
+            "RUE DES LILAS|ANCIENNE COMMUNE|17000|LA|3");
+  EXPECT_EQ(valeur("SELECT string_agg(reference, ',' ORDER BY reference) FROM commande"), "R2,T1");
+  EXPECT_EQ(lignes("optionlv"), "0");
+
+  // Without the service, both lines as typed.
+  execute("DELETE FROM lv");
+  f->utiliseBAN = false;
+  f->AdresseVille->SetText(L"69002 LYON");
+  regle(L"saisieLv", L"tag2Ref", L"0");
+  {
+    vcl::test::RepondeurFiches repondeur;
+    repondeur.Puis(vcl::test::CliqueSur(L"Non"));
+    valide(f);
+  }
+  EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_ligne1, destinataire_ligne4) FROM vuelv"),
+            "RUE DES LILAS (ANCIENNE COMMUNE)|BAT B");
+  EXPECT_EQ(valeur("SELECT string_agg(reference, ',' ORDER BY reference) FROM commande"), "R2");
   fermeFiche(f);
 }
 

@@ -4,6 +4,7 @@
 #include <boost/make_shared.hpp>
 
 #include "Banc.h"
+#include "SaisieLV.h"
 #include "hurnet/button.h"
 #include "hurnet/checkbox.h"
 #include "hurnet/combobox.h"
@@ -51,16 +52,8 @@ class FenSaisieLVTest : public zyl::test::AvecFichesChargeur<FenSaisieLVTest> {
     AvecFichesChargeur::TearDown();
   }
 
-  TFSaisieLV* ouvre() {
-    auto* f = new TFSaisieLV();
-    f->Show();
-    vcl::test::Traite();
-    return f;
-  }
-  static void fermeFiche(TFSaisieLV* f) {
-    f->AnnulerClick(f->Annuler);
-    vcl::test::Traite();
-  }
+  static TFSaisieLV* ouvre() { return zyl::test::ouvreSaisieLV(); }
+  static void fermeFiche(TFSaisieLV* f) { zyl::test::fermeSaisieLV(f); }
   static void ajouteFlux(std::string const& libelle) {
     execute("INSERT INTO flux (idexpediteur, libelle, impression) VALUES (" + std::to_string(demo()) + ", '" +
             libelle + "', 'Dépôt')");
@@ -506,6 +499,14 @@ TEST_F(FenSaisieLVTest, References) {
   EXPECT_EQ(f->References->GetItems()->Count(), 0);
   EXPECT_TRUE(f->Reference->Enabled());
   EXPECT_TRUE(f->pnlReferences->Visible());
+  fermeFiche(f);
+}
+
+TEST_F(FenSaisieLVTest, CentreeVerticalement) {
+  TFSaisieLV* f = ouvre();
+  f->SetHeight(300);
+  f->FormResize(f);
+  EXPECT_EQ(f->Top(), (vcl::Screen->Height() - 300) / 2);
   fermeFiche(f);
 }
 

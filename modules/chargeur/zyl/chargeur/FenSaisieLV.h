@@ -202,6 +202,8 @@ class TFSaisieLV : public TFZYLDialog {
   void construit();
   // The sender's goods, instructions and operators, into their combos.
   void chargeListesExpediteur();
+  // Frees the objects the combos' items carry.
+  void videListes();
   // Each auto-sized panel, then the form, takes the height of what it shows.
   void ajusteHauteur();
 };
