@@ -8,6 +8,7 @@
 #include "hurnet/lightclickablelabel.h"
 #include "hurnet/magiclist.h"
 #include "hurnet/panel.h"
+#include "vcl/system/Strings.h"
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"

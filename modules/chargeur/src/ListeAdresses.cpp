@@ -2,6 +2,7 @@
 
 #include "Garde.h"
 #include "hurnet/listbox.h"
+#include "vcl/system/Strings.h"
 #include "zyl/bavrin/adresse.h"
 #include "zyl/chargeur/FenAdresse.h"
 #include "zyl/ihm/Dialogues.h"
