@@ -14,6 +14,7 @@
 #include "hurnet/button.h"
 #include "hurnet/magiclist.h"
 #include "vcl/graphics/Printer.h"
+#include "vcl/system/Strings.h"
 #include "zyl/chargeur/FenReimpressions.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/test/EtatDeTest.h"

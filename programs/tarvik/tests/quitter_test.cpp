@@ -21,6 +21,7 @@
 #include "vcl/controls/Messages.h"
 #include "vcl/forms/Application.h"
 #include "vcl/forms/Menus.h"
+#include "vcl/system/Timer.h"
 #include "vcl/testing/Doubles.h"
 #include "vcl/testing/Fixture.h"
 #include "zyl/cadre/CadreFenetre.h"
