@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "zyl/params/parametres.h"
 #include "zyl/test/JournalDeTest.h"
 #include "zyl/test/Postgres.h"
+#include "zyl/test/Soutien.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zylwin/messages.h"
 
@@ -71,13 +71,7 @@ class FicheSolmek : public vcl::test::TestVcl {
     vcl::test::TestVcl::TearDown();
     zyl::params::Parametres::reinitialisePourTest();
   }
-  static void reglages(std::string const& contenu) {
-    zyl::params::Parametres::reinitialisePourTest();
-    fs::path const f(zyl::toUtf8(zyl::chemins::fichierConfiguration(L"solmek.xml")));
-    fs::create_directories(f.parent_path());
-    std::ofstream(f, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<solmek.xml>" << contenu
-                                        << "</solmek.xml>\n";
-  }
+  static void reglages(std::string const& contenu) { zyl::test::ecritConfiguration("solmek.xml", contenu); }
   // The passes of solmek that started.
   int debuts() const {
     int n = 0;

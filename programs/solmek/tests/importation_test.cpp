@@ -21,6 +21,7 @@
 #include "zyl/test/EtatDeTest.h"
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/JournalDeTest.h"
+#include "zyl/test/Soutien.h"
 #include "zyltest/Outils.h"
 
 namespace zyl::test {
@@ -82,12 +83,10 @@ class Solmek : public AvecImport<Solmek> {
     vcl::Printer()->Refresh();
   }
   static void reglages(std::string const& chemin, std::string const& autres) {
-    params::Parametres::reinitialisePourTest();
-    fs::path const f(toUtf8(chemins::fichierConfiguration(L"solmek.xml")));
-    std::ofstream(f, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<solmek.xml><chemin>" << chemin
-                                        << "</chemin><impressionEtiquettes>1</impressionEtiquettes>"
-                                           "<etatEtiquette>etiquette.xml</etatEtiquette>"
-                                        << autres << "</solmek.xml>\n";
+    zyl::test::ecritConfiguration("solmek.xml", "<chemin>" + chemin +
+                                                    "</chemin><impressionEtiquettes>1</impressionEtiquettes>"
+                                                    "<etatEtiquette>etiquette.xml</etatEtiquette>" +
+                                                    autres);
   }
   fs::path depose(std::string const& nom, std::string const& contenu) const {
     fs::path const p = chemin_ / nom;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "zyl/test/EtatDeTest.h"
 #include "zyl/test/Expedition.h"
 #include "zyl/test/JournalDeTest.h"
+#include "zyl/test/Soutien.h"
 #include "zyltest/Outils.h"
 
 namespace zyl::quirel::test {
@@ -50,15 +50,7 @@ class BancTarvik : public BaseExpedition<Suite> {
     Parent::TearDown();
   }
 
-  // A settings file of the "config" folder holding `contenu` under its root.
-  static void ecritConfiguration(std::string const& nom, std::string const& contenu) {
-    params::Parametres::reinitialisePourTest();
-    std::filesystem::path const fichier(toUtf8(chemins::fichierConfiguration(toUtf16(nom))));
-    std::filesystem::create_directories(fichier.parent_path());
-    std::ofstream(fichier, std::ios::binary)
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" << nom << ">" << contenu << "</" << nom << ">\n";
-  }
-  static void ecritReglages(std::string const& contenu) { ecritConfiguration("chargeurmt.xml", contenu); }
+  static void ecritReglages(std::string const& contenu) { zyl::test::ecritConfiguration("chargeurmt.xml", contenu); }
 
   // A one-page document per row on the test printer: the row's "numero"
   // (or the field named) as text and, for labels, as Code 128.

@@ -3,7 +3,6 @@
 #include "zyl/tarvik/FTarvik.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "zyl/params/parametres.h"
 #include "zyl/test/JournalDeTest.h"
 #include "zyl/test/Postgres.h"
+#include "zyl/test/Soutien.h"
 
 namespace {
 
@@ -28,13 +28,7 @@ class FicheTarvik : public vcl::test::TestVcl {
     vcl::test::TestVcl::TearDown();
     zyl::params::Parametres::reinitialisePourTest();
   }
-  static void reglages(std::string const& contenu) {
-    zyl::params::Parametres::reinitialisePourTest();
-    fs::path const f(zyl::toUtf8(zyl::chemins::fichierConfiguration(L"tarvik.xml")));
-    fs::create_directories(f.parent_path());
-    std::ofstream(f, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tarvik.xml>" << contenu
-                                        << "</tarvik.xml>\n";
-  }
+  static void reglages(std::string const& contenu) { zyl::test::ecritConfiguration("tarvik.xml", contenu); }
   int passes() const { return journal_.compte(L"INFO Tentative d'importation..."); }
 
   zyl::test::Installation installation_;

@@ -65,8 +65,8 @@ class Passe : public BancTarvik<Passe> {
   }
 
   static void reglages(std::string const& chemin, bool impression) {
-    ecritConfiguration("tarvik.xml", "<chemin>" + chemin + "</chemin><impressionEtiquettes>" +
-                                         (impression ? "1" : "0") + "</impressionEtiquettes>");
+    zyl::test::ecritConfiguration("tarvik.xml", "<chemin>" + chemin + "</chemin><impressionEtiquettes>" +
+                                                    (impression ? "1" : "0") + "</impressionEtiquettes>");
   }
   fs::path depose(std::string const& dossier, std::string const& nom, std::string const& contenu) const {
     fs::create_directories(chemin_ / dossier);

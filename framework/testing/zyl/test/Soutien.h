@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "zyl/bd/Bdd.h"
@@ -24,6 +25,17 @@ inline void reinitialiseDonnees() {
   bd::FabriqueSGBD::Libere();
   params::Parametres::reinitialisePourTest();
   chemins::reinitialisePourTest();
+}
+
+// A settings file of the "config" folder, `nom` (as "solmek.xml"), holding
+// `contenu` under its root; the open parameter files are forgotten first so
+// that the next read sees it.
+inline void ecritConfiguration(std::string const& nom, std::string const& contenu) {
+  params::Parametres::reinitialisePourTest();
+  std::filesystem::path const fichier(zylwin::wideVersUtf8(chemins::fichierConfiguration(zylwin::utf8VersWide(nom))));
+  std::filesystem::create_directories(fichier.parent_path());
+  std::ofstream(fichier, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" << nom << ">" << contenu << "</" << nom << ">\n";
 }
 
 }  // namespace zyl::test
