@@ -291,6 +291,56 @@ function(zyl_test name)
   endif()
 endfunction()
 
+# zyl_fuzz(test [SOURCES ...] [LIBS ...])
+# The fuzz targets of a folder's readers, listed in fuzz/cibles (see
+# framework/testing/fuzz/zyl/fuzz/cible.h), each defined in
+# fuzz/cible_<name>.cpp; SOURCES are the folder's fuzz sources they share,
+# LIBS what they link. In the fuzz tree (ZYL_FUZZ): one libFuzzer program
+# fuzz_<name> each, built by the target "fuzz", the folder and its list line
+# appended to <build>/fuzz/cibles for scripts/fuzz. In a test tree: the CTest
+# test <test>, built by this compiler, replaying every target's seeds and
+# regressions.
+function(zyl_fuzz test)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  set(support "${PROJECT_SOURCE_DIR}/framework/testing/fuzz")
+  set(liste "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/cibles")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${liste}")
+  file(STRINGS "${liste}" lignes REGEX "^[a-z0-9_]")
+  set(cibles)
+  foreach(ligne IN LISTS lignes)
+    string(REGEX MATCH "^[a-z0-9_]+" nom "${ligne}")
+    list(APPEND cibles ${nom})
+  endforeach()
+  list(TRANSFORM A_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" REGEX "^[^/]")
+  if(ZYL_FUZZ)
+    if(NOT TARGET fuzz)
+      add_custom_target(fuzz)
+      file(WRITE "${CMAKE_BINARY_DIR}/fuzz/cibles" "")
+      add_library(zylfuzz OBJECT "${support}/cible.cpp")
+      target_include_directories(zylfuzz PUBLIC "${support}")
+      target_link_libraries(zylfuzz PUBLIC mellune)
+    endif()
+    foreach(nom IN LISTS cibles)
+      add_executable(fuzz_${nom} fuzz/cible_${nom}.cpp ${A_SOURCES} ${support}/libfuzzer.cpp)
+      target_link_libraries(fuzz_${nom} PRIVATE zylfuzz ${A_LIBS})
+      target_link_options(fuzz_${nom} PRIVATE -fsanitize=fuzzer)
+      add_dependencies(fuzz fuzz_${nom})
+    endforeach()
+    foreach(ligne IN LISTS lignes)
+      file(APPEND "${CMAKE_BINARY_DIR}/fuzz/cibles" "${CMAKE_CURRENT_SOURCE_DIR} ${ligne}\n")
+    endforeach()
+  elseif(ZYL_BUILD_TESTS)
+    set(sources)
+    foreach(nom IN LISTS cibles)
+      list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/cible_${nom}.cpp")
+    endforeach()
+    zyl_test(${test} ALONE
+      SOURCES ${sources} ${A_SOURCES} ${support}/cible.cpp ${support}/rejeu.cpp
+      LIBS ${A_LIBS} LABELS asan INCLUDES "${support}"
+      ENV "ZYL_FUZZ_DOSSIER=${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+endfunction()
+
 function(_zyl_test_program program no_main libs)
   add_executable(${program})
   if(no_main)

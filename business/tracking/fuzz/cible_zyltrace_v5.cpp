@@ -1,10 +1,5 @@
-// libFuzzer entry of one reader.
-#include <cstddef>
-#include <cstdint>
-
+// The fuzz target of one tracking-file reader.
 #include "lecteurs.h"
+#include "zyl/fuzz/cible.h"
 
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t taille) {
-  zyl::fuzz::essaie(zyl::fuzz::Cible::ZYLTraceV5, octets, taille);
-  return 0;
-}
+ZYL_FUZZ_CIBLE(zyltrace_v5) { zyl::fuzz::essaie(zyl::fuzz::Cible::ZYLTraceV5, octets, taille); }

@@ -1,4 +1,5 @@
 #include "zyl/webapi.h"
+#include "zyl/webapireponse.h"
 
 #include <curl/curl.h>
 
@@ -246,17 +247,7 @@ std::optional<std::wstring> texte(json const& props, char const* nom) {
 bool chargeNomFiable(std::wstring& texteCherche, std::wstring const& parametres, std::wstring const& requete) {
   std::string corps;
   if (requeteAPI(requete.empty() ? texteCherche : requete, parametres, corps) != 200) return false;
-  json const reponse = litCorps(corps);
-  for (json const* props : proprietes(reponse)) {
-    auto const nom = texte(*props, "name");
-    auto const score = props->find("score");
-    if (!nom || score == props->end() || !score->is_number()) continue;
-    // The service's score is compared as single precision: 0.6 itself is
-    // trusted.
-    if (static_cast<double>(score->get<float>()) >= scoreFiable) texteCherche = *nom;
-    return true;
-  }
-  return false;
+  return reponseWebAPI::nomFiable(corps, texteCherche);
 }
 
 bool estEspace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
@@ -291,12 +282,22 @@ void prepareNomVille(std::wstring& nom) {
 
 }  // namespace
 
-void WebAPI::oublieReglages() { reglagesLus().reset(); }
+bool reponseWebAPI::nomFiable(std::string const& corps, std::wstring& texteCherche) {
+  json const reponse = litCorps(corps);
+  for (json const* props : proprietes(reponse)) {
+    auto const nom = texte(*props, "name");
+    auto const score = props->find("score");
+    if (!nom || score == props->end() || !score->is_number()) continue;
+    // The service's score is compared as single precision: 0.6 itself is
+    // trusted.
+    if (static_cast<double>(score->get<float>()) >= scoreFiable) texteCherche = *nom;
+    return true;
+  }
+  return false;
+}
 
-WebAPI::Paires WebAPI::chargeListeCPVille(std::wstring const& requete) {
-  Paires liste;
-  std::string corps;
-  if (requeteAPI(requete, L"&type=municipality&limit=10", corps) != 200) return liste;
+WebAPI::Paires reponseWebAPI::communes(std::string const& corps) {
+  WebAPI::Paires liste;
   json const reponse = litCorps(corps);
   for (json const* props : proprietes(reponse)) {
     auto const codePostal = texte(*props, "postcode");
@@ -309,17 +310,8 @@ WebAPI::Paires WebAPI::chargeListeCPVille(std::wstring const& requete) {
   return liste;
 }
 
-WebAPI::Paires WebAPI::chargeListeAdresse(std::wstring const& requete, std::wstring const& codePostal,
-                                          std::wstring const& codeCommune) {
-  std::wstring cherche = StringUtils::LowerString(requete);
-  std::wstring const numero = extraitNumeroVoie(cherche);
-  std::wstring parametres = L"&type=street";
-  if (utils::ListeVilles::EstUnCp(codePostal)) parametres += parametre(L"postcode", codePostal);
-  if (!codeCommune.empty()) parametres += parametre(L"citycode", codeCommune);
-
-  Paires liste;
-  std::string corps;
-  if (requeteAPI(cherche, parametres, corps) != 200) return liste;
+WebAPI::Paires reponseWebAPI::voies(std::string const& corps, std::wstring const& numero) {
+  WebAPI::Paires liste;
   json const reponse = litCorps(corps);
   std::wstring const prefixe = numero.empty() ? std::wstring() : numero + L" ";
   for (json const* props : proprietes(reponse)) {
@@ -333,6 +325,57 @@ WebAPI::Paires WebAPI::chargeListeAdresse(std::wstring const& requete, std::wstr
     liste.emplace_back(prefixe + *libelle, prefixe + *nom + L";" + *cp + L" " + *commune);
   }
   return liste;
+}
+
+WebAPI::Paires reponseWebAPI::liste(std::string const& corps, std::wstring const& departement, bool majuscules) {
+  WebAPI::Paires liste;
+  json const reponse = litCorps(corps);
+  std::string const filtre = toUtf8(departement);
+  for (json const* props : proprietes(reponse)) {
+    auto nom = texte(*props, "name");
+    auto const id = texte(*props, "id");
+    if (!nom || !id) continue;
+    if (!filtre.empty()) {
+      auto const contexte = props->find("context");
+      if (contexte == props->end() || !contexte->is_string() ||
+          contexte->get_ref<std::string const&>().substr(0, 2) != filtre)
+        continue;
+    }
+    if (majuscules) StringUtils::UpperString(*nom);
+    liste.emplace_back(*nom, *id);
+  }
+  return liste;
+}
+
+std::wstring reponseWebAPI::champ(std::string const& corps, std::string const& membre) {
+  json const reponse = litCorps(corps);
+  for (json const* props : proprietes(reponse)) {
+    auto const valeur = props->find(membre);
+    if (valeur == props->end()) continue;
+    return toUtf16(valeur->is_string() ? valeur->get_ref<std::string const&>() : valeur->dump());
+  }
+  return {};
+}
+
+void WebAPI::oublieReglages() { reglagesLus().reset(); }
+
+WebAPI::Paires WebAPI::chargeListeCPVille(std::wstring const& requete) {
+  std::string corps;
+  if (requeteAPI(requete, L"&type=municipality&limit=10", corps) != 200) return {};
+  return reponseWebAPI::communes(corps);
+}
+
+WebAPI::Paires WebAPI::chargeListeAdresse(std::wstring const& requete, std::wstring const& codePostal,
+                                          std::wstring const& codeCommune) {
+  std::wstring cherche = StringUtils::LowerString(requete);
+  std::wstring const numero = extraitNumeroVoie(cherche);
+  std::wstring parametres = L"&type=street";
+  if (utils::ListeVilles::EstUnCp(codePostal)) parametres += parametre(L"postcode", codePostal);
+  if (!codeCommune.empty()) parametres += parametre(L"citycode", codeCommune);
+
+  std::string corps;
+  if (requeteAPI(cherche, parametres, corps) != 200) return {};
+  return reponseWebAPI::voies(corps, numero);
 }
 
 void WebAPI::ExtraitAncienneCommune(std::wstring const& libelle, std::wstring& nom, std::wstring& ancienNom) {
@@ -375,38 +418,16 @@ bool WebAPI::normaliseLigne1(std::wstring& ligne1, std::wstring const& ville, st
 
 WebAPI::Paires WebAPI::chargeListe(std::wstring const& requete, std::wstring const& parametres,
                                    std::wstring const& departement, bool majuscules) {
-  Paires liste;
   std::string corps;
-  if (requeteAPI(requete, parametres, corps) != 200) return liste;
-  json const reponse = litCorps(corps);
-  std::string const filtre = toUtf8(departement);
-  for (json const* props : proprietes(reponse)) {
-    auto nom = texte(*props, "name");
-    auto const id = texte(*props, "id");
-    if (!nom || !id) continue;
-    if (!filtre.empty()) {
-      auto const contexte = props->find("context");
-      if (contexte == props->end() || !contexte->is_string() ||
-          contexte->get_ref<std::string const&>().substr(0, 2) != filtre)
-        continue;
-    }
-    if (majuscules) StringUtils::UpperString(*nom);
-    liste.emplace_back(*nom, *id);
-  }
-  return liste;
+  if (requeteAPI(requete, parametres, corps) != 200) return {};
+  return reponseWebAPI::liste(corps, departement, majuscules);
 }
 
 std::wstring WebAPI::chargeChamp(std::wstring const& requete, std::wstring const& parametres,
                                  std::string const& membre) {
   std::string corps;
   if (requeteAPI(requete, parametres, corps) != 200) return {};
-  json const reponse = litCorps(corps);
-  for (json const* props : proprietes(reponse)) {
-    auto const valeur = props->find(membre);
-    if (valeur == props->end()) continue;
-    return toUtf16(valeur->is_string() ? valeur->get_ref<std::string const&>() : valeur->dump());
-  }
-  return {};
+  return reponseWebAPI::champ(corps, membre);
 }
 
 }  // namespace zyl
