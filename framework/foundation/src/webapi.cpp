@@ -212,10 +212,12 @@ int requeteAPI(std::wstring const& requete, std::wstring const& parametres, std:
 
 // ----------------------------------------------------------------- answers
 
+// Any failure of the parser is the answer's fault: a number beyond a double
+// ("1e999") is its out_of_range, not a parse_error.
 json litCorps(std::string const& corps) {
   try {
     return json::parse(corps);
-  } catch (json::parse_error const& e) {
+  } catch (json::exception const& e) {
     throw except::ZYLException(L"Erreur", L"Réponse illisible du service d'adresses", toUtf16(e.what()));
   }
 }
