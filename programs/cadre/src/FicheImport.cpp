@@ -1,5 +1,8 @@
 #include "zyl/cadre/FicheImport.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <exception>
 #include <utility>
 
@@ -18,6 +21,19 @@
 #include "zylwin/messages.h"
 
 namespace zyl::cadre {
+
+namespace {
+
+// Set by the signal handler, read from the message loop: the only thing a
+// handler may safely do.
+volatile std::sig_atomic_t arretSignale = 0;
+
+extern "C" void noteArret(int) { arretSignale = 1; }
+
+// How often the message loop looks at a stop asked by a signal.
+constexpr unsigned PeriodeArretMs = 200;
+
+}  // namespace
 
 FicheImport::FicheImport(vcl::TComponent* owner, ConstantesFicheImport constantes)
     : vcl::TForm(owner), icone_(std::make_unique<raii_trayicon>()) {
@@ -48,9 +64,23 @@ FicheImport::FicheImport(vcl::TComponent* owner, ConstantesFicheImport constante
   int const periode =
       from_wstring<int>(params::Parametres::get(constantes.fichierParametres)->ReadValue(L"periode"));
   Timer1->SetInterval(periode > 0 ? static_cast<unsigned>(periode) : 0U);
+
+  struct sigaction action{};
+  action.sa_handler = noteArret;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  arret_ = new vcl::TTimer(this);
+  arret_->SetInterval(PeriodeArretMs);
+  arret_->SetOnTimer(vcl::TNotifyEvent(this, &FicheImport::arretDemande));
 }
 
-FicheImport::~FicheImport() = default;
+FicheImport::~FicheImport() {
+  // Once the form is gone nobody answers the request: a signal ends the
+  // process again as it would without the form.
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+}
 
 void FicheImport::montreIcone() { icone_->Affiche(Handle(), Icon()->Handle(), message_, infobulle_.c_str()); }
 
@@ -71,6 +101,13 @@ void FicheImport::miQuitterClick(vcl::TObject*) {
   // the request to end.
   Timer1->SetEnabled(false);
   Close();
+}
+
+void FicheImport::arretDemande(vcl::TObject*) {
+  if (arretSignale == 0) return;
+  arret_->SetEnabled(false);
+  log::info(L"Arrêt demandé par le système.");
+  miQuitterClick(nullptr);
 }
 
 void FicheImport::LancerClick(vcl::TObject*) {

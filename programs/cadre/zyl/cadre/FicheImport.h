@@ -9,6 +9,11 @@
 // built); no box is shown and the timer is enabled again. "Quitter" stops
 // the timer, so that no pass starts once it is chosen, and closes the form,
 // which ends the message loop; the icon goes with the form.
+//
+// A stop asked by the system (SIGTERM, as a service manager or `kill`
+// sends it, or SIGINT from a terminal) does what "Quitter" does once the
+// pass under way, if any, has ended: the program shuts down as usual and
+// ends with 0 instead of dying in the middle of a file.
 #pragma once
 
 #include <memory>
@@ -68,7 +73,11 @@ class FicheImport : public vcl::TForm {
   virtual void Passe() = 0;
 
  private:
+  // Looks at the stop asked by a signal from the message loop.
+  void arretDemande(vcl::TObject* sender);
+
   std::unique_ptr<raii_trayicon> icone_;
+  vcl::TTimer* arret_ = nullptr;
   unsigned int message_ = 0;
   std::wstring infobulle_;
 };

@@ -3,6 +3,8 @@
 // a process from a chosen working folder, and its log read back.
 #pragma once
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +63,10 @@ class ProcessusProgramme {
   }
   // What it wrote on its outputs.
   std::string sorties() { return processus_.litSortie() + processus_.litErreurs(); }
+  // Sends it a signal (SIGTERM: the stop a service manager asks for).
+  void signale(int signal) const {
+    if (::kill(processus_.pid(), signal) != 0) throw std::runtime_error("cannot signal the program");
+  }
 
  private:
   zylwin::Processus processus_;
