@@ -101,12 +101,26 @@ void conteneur::accroche(lv const* note) {
   }
   Variant const numero = get(L"numero");
   bool const numerote = numero.EstChaine() && !numero.Chaine().empty();
-  script += L"\nINSERT INTO conteneur(idlv, poidsdeclare, marchandise";
+  // The parcel's key is drawn before the script is sent: should the answer
+  // be lost and the script sent again, the key tells whether the first
+  // send stored the parcel.
+  int const cle = base->getCle(L"conteneur");
+  script += L"\nINSERT INTO conteneur(id, idlv, poidsdeclare, marchandise";
   if (numerote) script += L", numero";
-  script += L") VALUES(" + id + L", " + std::to_wstring(get(L"poids").Entier()) + L", '" + texte(L"marchandise") + L"'";
+  script += L") VALUES(" + std::to_wstring(cle) + L", " + id + L", " + std::to_wstring(get(L"poids").Entier()) + L", '" +
+            texte(L"marchandise") + L"'";
   if (numerote) script += L", '" + base->EchappeChaine(get(L"numero").Chaine()) + L"'";
   script += L");";
-  base->ExecSQL(script);
+  try {
+    base->ExecSQL(script);
+  } catch (except::BDException const&) {
+    // Sent again after a lost link, a script the server had already run
+    // meets the parcel's key; the whole script is one transaction, so the
+    // note's sums were not added twice either.
+    if (!importcsv::existe(*base, L"conteneur", cle)) throw;
+    log::warning(L"Le colis " + (numerote ? numero.Chaine() : std::to_wstring(cle)) +
+                 L" est déjà importé : la réponse du serveur a été perdue, l'envoi répété l'a trouvé enregistré.");
+  }
 }
 
 void conteneur::nettoieErreursImport(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numerolot) {

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/chemins.h"
 #include "zyl/dossan/adressestatique.h"
@@ -68,6 +69,15 @@ bool estIntrouvable(except::ZYLException const& e) {
 }
 
 }  // namespace
+
+bool existe(bd::Sgbd const& base, wchar_t const* table, int id) {
+  try {
+    return base.OpenSQL(L"SELECT 1 FROM " + std::wstring(table) + L" WHERE id = " + std::to_wstring(id))
+               ->NombreLignes() > 0;
+  } catch (except::ZYLException const&) {
+    return false;
+  }
+}
 
 Import::Import(boost::shared_ptr<bd::Sgbd> base, bd::VueCSV const& vue, std::vector<std::wstring> const& obligatoires,
                Largeurs const& largeursEnPlus, std::wstring suffixe)

@@ -49,6 +49,12 @@ struct Adresse {
 // Width keys of one import beyond the common ones: key, (table, column).
 using Largeurs = std::vector<std::pair<std::wstring, std::pair<std::wstring, std::wstring>>>;
 
+// Whether the table (a fixed name) holds the row of that key: after a
+// failed write whose key was drawn beforehand, it tells a write that a
+// first send stored, its answer lost, from one never stored. False when the
+// question itself fails.
+bool existe(bd::Sgbd const& base, wchar_t const* table, int id);
+
 class Import {
  public:
   // Checks the required columns in their order: the first missing one

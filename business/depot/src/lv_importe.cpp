@@ -11,6 +11,8 @@
 #include "zyl/datetime.h"
 #include "zyl/dossan/expediteur.h"
 #include "zyl/dossan/lv.h"
+#include "zyl/except.h"
+#include "zyl/log.h"
 #include "zyl/numerotelephone.h"
 #include "zyl/stringutils.h"
 #include "zyl/textes.h"
@@ -158,9 +160,14 @@ void importeLv(Import const& import, datetime const& debut) {
   }
   champs[L"numerolot"] = Variant(import.numeroLot());
 
-  // One script: the note, then what belongs to it through the key the
-  // first statement drew on this connection.
-  std::wstring const cle = base.SQLCleCourante(L"lv");
+  // The note's key is drawn before the script is sent: should the answer
+  // be lost and the script sent again, the key tells whether the first
+  // send stored the note.
+  int const id = base.getCle(L"lv");
+  champs[L"id"] = Variant(id);
+
+  // One script: the note, then what belongs to it under its key.
+  std::wstring const cle = std::to_wstring(id);
   std::wstring script = lv::genereInsert(import.connexion(), L"lv", champs) + L"\n";
 
   std::wstring const marchandise =
@@ -201,7 +208,16 @@ void importeLv(Import const& import, datetime const& debut) {
             L"id_acteur(transporteur_nomcommercial()) ," +
             cle + L");\n";
   script += L"CALL nouvelimportlv(" + cle + L");";
-  base.ExecSQL(script);
+  try {
+    base.ExecSQL(script);
+  } catch (except::BDException const&) {
+    // Sent again after a lost link, a script the server had already run
+    // meets the note's key, and the note stands whole (the script is one
+    // transaction): the row is imported, once.
+    if (!importcsv::existe(base, L"lv", id)) throw;
+    log::warning(L"La lettre de voiture " + (donnee(import, L"numero") ? import.texte(L"numero") : cle) +
+                 L" est déjà importée : la réponse du serveur a été perdue, l'envoi répété l'a trouvée enregistrée.");
+  }
 }
 
 }  // namespace

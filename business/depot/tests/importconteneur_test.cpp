@@ -234,5 +234,36 @@ TEST_F(ImportColis, EveryRowIsAccountedForEvenWhenTheServerProcessIsEnded) {
   }
 }
 
+// The answer to a parcel's script is lost once the server has run it: sent
+// again on a new link, the script meets the parcel's key, and nothing of it
+// counts twice (the parcel, the note's declared value).
+TEST_F(ImportColis, AParcelWhoseAnswerIsLostIsStoredOnce) {
+  auto const relais = relaisDeTest();
+  auto const sgbd = connecteParRelais(base(), *relais);
+  JournalDeTest const journal;
+  ObservateurActif obs;
+  obs.apres = [&](int rang) {
+    if (rang == 1) relais->perdReponse("INSERT INTO conteneur(id, ");
+  };
+  auto const vue = fichierCSV(dossier_, "conteneur", ColonnesColis,
+                              {colis({{"numero", "Q1"}, {"valeurdeclaree", "1"}}),
+                               colis({{"numero", "Q2"}, {"valeurdeclaree", "2"}}),
+                               colis({{"numero", "Q3"}, {"valeurdeclaree", "4"}})});
+  Resultats r(dossier_);
+  dossan::conteneur::importe(sgbd, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, &obs);
+  sgbd->Deconnecte();
+
+  EXPECT_EQ(relais->pertes(), 1);
+  EXPECT_EQ(r.nbImportes, 3);
+  EXPECT_EQ(r.nbRejetes, 0);
+  for (std::string const numero : {"Q1", "Q2", "Q3"}) {
+    EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero = '" + numero + "'"), 1) << numero;
+  }
+  EXPECT_EQ(valeur("SELECT l.valeurdeclaree FROM lv l JOIN conteneur c ON c.idlv = l.id WHERE c.numero = 'Q2'"),
+            "700");
+  EXPECT_EQ(journal.compte(L"INFO Reconnexion réussie."), 1);
+  EXPECT_EQ(lignesCommencant(journal, L"ATTENTION Le colis Q2 est déjà importé"), 1);
+}
+
 }  // namespace
 }  // namespace zyl::test

@@ -309,5 +309,49 @@ TEST_F(ImportLv, EveryRowIsAccountedForInExactlyOneStream) {
   EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN ('T2', 'T5')"), 0);
 }
 
+// The answer to a row's script is lost once the server has run it: the
+// connector sends the script again on a new link. A note the first send
+// stored meets its key and counts as imported, once; a script the server
+// refused is refused again and its row rejected, nothing stored.
+TEST_F(ImportLv, AScriptWhoseAnswerIsLostIsNeverStoredTwice) {
+  struct Cas {
+    std::string p;  // the numbers' prefix
+    std::map<std::string, std::string> ligne2;
+    int importees, rejetees, stockees;
+  };
+  for (Cas const& cas : {Cas{"PERDUA", {{"detailconteneurs", "B1#500#B2#700"}, {"options", "LSA#2"}}, 3, 0, 1},
+                         Cas{"PERDUR", {{"options", "LSA#beaucoup"}}, 2, 1, 0}}) {
+    SCOPED_TRACE(cas.p);
+    auto const relais = relaisDeTest();
+    auto const sgbd = connecteParRelais(base(), *relais);
+    JournalDeTest const journal;
+    ObservateurActif obs;
+    obs.apres = [&](int rang) {
+      if (rang == 1) relais->perdReponse("INSERT INTO lv(");
+    };
+    std::map<std::string, std::string> ligne2 = cas.ligne2;
+    ligne2["numero"] = cas.p + "2";
+    auto const vue = fichierCSV(dossier_, "lv", ColonnesLv,
+                                {ligne({{"numero", cas.p + "1"}}), ligne(ligne2), ligne({{"numero", cas.p + "3"}})});
+    Resultats r(dossier_);
+    dossan::lv::importe(sgbd, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, &obs);
+    sgbd->Deconnecte();
+
+    EXPECT_EQ(relais->pertes(), 1);
+    EXPECT_EQ(r.nbImportes, cas.importees);
+    EXPECT_EQ(r.nbRejetes, cas.rejetees);
+    EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN ('" + cas.p + "1', '" + cas.p + "3')"), 2);
+    EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero = '" + cas.p + "2'"), cas.stockees);
+    if (cas.stockees == 1) {
+      EXPECT_EQ(colis(cas.p + "2"), "B1:500,B2:700");
+      EXPECT_EQ(compte("SELECT count(*) FROM optionlv o JOIN lv l ON l.id = o.idlv WHERE l.numero = '" + cas.p + "2'"),
+                1);
+    }
+    EXPECT_EQ(journal.compte(L"INFO Reconnexion réussie."), 1);
+    EXPECT_EQ(lignesCommencant(journal, L"ATTENTION La lettre de voiture " + versWide(cas.p) + L"2 est déjà importée"),
+              cas.stockees);
+  }
+}
+
 }  // namespace
 }  // namespace zyl::test

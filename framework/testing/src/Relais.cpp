@@ -1,0 +1,257 @@
+#include "zyl/test/Relais.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zyl::test {
+
+namespace {
+
+[[noreturn]] void echoue(std::string const& quoi) {
+  throw std::runtime_error("relay: " + quoi + ": " + std::strerror(errno));
+}
+
+// Sends every byte, or fails quietly (the peer is gone: the link ends).
+bool envoie(int fd, char const* octets, std::size_t taille) {
+  while (taille > 0) {
+    ssize_t const n = ::send(fd, octets, taille, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    octets += n;
+    taille -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The length of the first whole message of the buffer (type byte, then a
+// 32-bit big-endian length that counts itself), 0 while it is incomplete.
+std::size_t messageComplet(std::string const& tampon) {
+  if (tampon.size() < 5) return 0;
+  std::uint32_t longueur = 0;
+  std::memcpy(&longueur, tampon.data() + 1, 4);
+  longueur = ntohl(longueur);
+  if (longueur < 4) throw std::runtime_error("relay: malformed protocol message");
+  std::size_t const total = 1 + static_cast<std::size_t>(longueur);
+  return tampon.size() >= total ? total : 0;
+}
+
+struct Lien {
+  int client = -1;
+  int serveur = -1;
+  // The protocol is read on this link (it was open when a loss was armed).
+  bool analyse = false;
+  // The reply to the marked statement is being swallowed.
+  bool perte = false;
+  std::string duClient, duServeur;
+
+  void ferme() {
+    if (client >= 0) ::close(client);
+    if (serveur >= 0) ::close(serveur);
+    client = serveur = -1;
+  }
+};
+
+}  // namespace
+
+struct Relais::Etat {
+  sockaddr_storage cible{};
+  socklen_t tailleCible = 0;
+  int ecoute = -1;
+  int port = 0;
+  int reveil[2] = {-1, -1};
+  std::thread fil;
+  std::atomic<bool> fin{false};
+  std::atomic<int> pertes{0};
+
+  std::mutex verrou;  // what follows
+  std::list<Lien> liens;
+  bool arme = false;
+  std::string marque;
+  std::function<void()> pendant;
+  bool fermer = false;
+
+  void demarre() {
+    ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (ecoute < 0) echoue("socket");
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(ecoute, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0) echoue("bind");
+    if (::listen(ecoute, 16) != 0) echoue("listen");
+    socklen_t taille = sizeof adresse;
+    if (::getsockname(ecoute, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0) echoue("getsockname");
+    port = ntohs(adresse.sin_port);
+    if (::pipe2(reveil, O_CLOEXEC) != 0) echoue("pipe");
+    fil = std::thread([this] { boucle(); });
+  }
+
+  void arrete() {
+    fin = true;
+    if (reveil[1] >= 0) (void)!::write(reveil[1], "x", 1);
+    if (fil.joinable()) fil.join();
+    for (Lien& lien : liens) lien.ferme();
+    liens.clear();
+    if (ecoute >= 0) ::close(ecoute);
+    for (int fd : reveil) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+
+  void accepte() {
+    int const client = ::accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) return;
+    int const serveur = ::socket(cible.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (serveur < 0 || ::connect(serveur, reinterpret_cast<sockaddr const*>(&cible), tailleCible) != 0) {
+      // The server is gone: so is the link.
+      if (serveur >= 0) ::close(serveur);
+      ::close(client);
+      return;
+    }
+    Lien lien;
+    lien.client = client;
+    lien.serveur = serveur;
+    liens.push_back(std::move(lien));
+  }
+
+  // Bytes from the client; false when the link ends.
+  bool duClient(Lien& lien, char const* octets, std::size_t taille) {
+    if (!lien.analyse) return envoie(lien.serveur, octets, taille);
+    lien.duClient.append(octets, taille);
+    while (std::size_t const n = messageComplet(lien.duClient)) {
+      if (arme && lien.duClient[0] == 'Q' && lien.duClient.find(marque, 5) < n) {
+        arme = false;
+        lien.perte = true;
+        lien.duServeur.clear();
+      }
+      if (!envoie(lien.serveur, lien.duClient.data(), n)) return false;
+      lien.duClient.erase(0, n);
+    }
+    return true;
+  }
+
+  // Bytes from the server; false when the link ends (or is cut).
+  bool duServeur(Lien& lien, char const* octets, std::size_t taille, std::unique_lock<std::mutex>& garde) {
+    if (!lien.perte) return envoie(lien.client, octets, taille);
+    lien.duServeur.append(octets, taille);
+    while (std::size_t const n = messageComplet(lien.duServeur)) {
+      bool const finReponse = lien.duServeur[0] == 'Z';
+      lien.duServeur.erase(0, n);
+      if (!finReponse) continue;
+      // The statement ran and its answer is complete: it is lost.
+      std::function<void()> const action = std::move(pendant);
+      pendant = nullptr;
+      if (fermer && ecoute >= 0) {
+        ::close(ecoute);
+        ecoute = -1;
+      }
+      if (action) {
+        garde.unlock();
+        action();
+        garde.lock();
+      }
+      ++pertes;
+      return false;
+    }
+    return true;
+  }
+
+  void boucle() {
+    std::vector<char> octets(64 * 1024);
+    while (!fin) {
+      std::vector<pollfd> attente;
+      std::vector<std::pair<Lien*, bool>> sources;  // (link, from the client) per entry after the first two
+      {
+        std::lock_guard const garde(verrou);
+        attente.push_back({reveil[0], POLLIN, 0});
+        attente.push_back({ecoute, static_cast<short>(ecoute >= 0 ? POLLIN : 0), 0});
+        for (Lien& lien : liens) {
+          attente.push_back({lien.client, POLLIN, 0});
+          sources.emplace_back(&lien, true);
+          attente.push_back({lien.serveur, POLLIN, 0});
+          sources.emplace_back(&lien, false);
+        }
+      }
+      if (::poll(attente.data(), attente.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fin) return;
+      std::unique_lock garde(verrou);
+      if (attente[0].revents != 0) {
+        char vide[16];
+        (void)!::read(reveil[0], vide, sizeof vide);
+      }
+      if (ecoute >= 0 && (attente[1].revents & POLLIN) != 0) accepte();
+      for (std::size_t i = 0; i < sources.size(); ++i) {
+        short const evenements = attente[i + 2].revents;
+        auto [lien, client] = sources[i];
+        if (evenements == 0 || lien->client < 0) continue;
+        ssize_t const n = ::recv(client ? lien->client : lien->serveur, octets.data(), octets.size(), 0);
+        bool const suite = n > 0 && (client ? duClient(*lien, octets.data(), static_cast<std::size_t>(n))
+                                            : duServeur(*lien, octets.data(), static_cast<std::size_t>(n), garde));
+        if (!suite) lien->ferme();
+      }
+      liens.remove_if([](Lien const& lien) { return lien.client < 0; });
+    }
+  }
+};
+
+Relais::Relais(std::unique_ptr<Etat> etat) : etat_(std::move(etat)) { etat_->demarre(); }
+
+Relais::~Relais() { etat_->arrete(); }
+
+std::unique_ptr<Relais> Relais::versSocket(std::string chemin) {
+  auto etat = std::make_unique<Etat>();
+  sockaddr_un adresse{};
+  adresse.sun_family = AF_UNIX;
+  if (chemin.size() >= sizeof adresse.sun_path) throw std::runtime_error("relay: socket path too long: " + chemin);
+  std::memcpy(adresse.sun_path, chemin.c_str(), chemin.size() + 1);
+  std::memcpy(&etat->cible, &adresse, sizeof adresse);
+  etat->tailleCible = sizeof adresse;
+  return std::unique_ptr<Relais>(new Relais(std::move(etat)));
+}
+
+std::unique_ptr<Relais> Relais::versPort(int port) {
+  auto etat = std::make_unique<Etat>();
+  sockaddr_in adresse{};
+  adresse.sin_family = AF_INET;
+  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  adresse.sin_port = htons(static_cast<std::uint16_t>(port));
+  std::memcpy(&etat->cible, &adresse, sizeof adresse);
+  etat->tailleCible = sizeof adresse;
+  return std::unique_ptr<Relais>(new Relais(std::move(etat)));
+}
+
+int Relais::port() const { return etat_->port; }
+
+void Relais::perdReponse(std::string marque, std::function<void()> pendant, bool fermer) {
+  std::lock_guard const garde(etat_->verrou);
+  etat_->arme = true;
+  etat_->marque = std::move(marque);
+  etat_->pendant = std::move(pendant);
+  etat_->fermer = fermer;
+  for (Lien& lien : etat_->liens) {
+    lien.analyse = true;
+    lien.duClient.clear();
+  }
+}
+
+int Relais::pertes() const { return etat_->pertes; }
+
+}  // namespace zyl::test

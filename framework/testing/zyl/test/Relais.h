@@ -1,0 +1,48 @@
+// Test support for lost links: a relay on 127.0.0.1 in front of a
+// PostgreSQL server that passes every connection through as it stands, and
+// can lose the reply to one statement: the server runs the statement, its
+// answer never reaches the client, and the client's link is cut. That is
+// the one failure after which a client cannot know whether its write was
+// stored.
+//
+// The relay reads the protocol only while a loss is armed, and only on the
+// connections open at that moment, whose clients must then be idle (between
+// two statements): it finds the simple-protocol Query holding the mark, and
+// the server's ReadyForQuery that ends its reply.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zyl::test {
+
+class Relais {
+ public:
+  // Towards a server's Unix socket (the socket file's path).
+  static std::unique_ptr<Relais> versSocket(std::string chemin);
+  // Towards a port of 127.0.0.1.
+  static std::unique_ptr<Relais> versPort(int port);
+  // Cuts every link and stops.
+  ~Relais();
+  Relais(Relais const&) = delete;
+  Relais& operator=(Relais const&) = delete;
+
+  // The port on 127.0.0.1 clients connect to.
+  int port() const;
+
+  // The next statement holding marque, on a connection open now, goes to
+  // the server; once the server has answered it whole, pendant (when set)
+  // runs, then the client's link is cut with nothing of the answer. With
+  // fermer, the relay then refuses new connections (its port is closed).
+  void perdReponse(std::string marque, std::function<void()> pendant = {}, bool fermer = false);
+  // The replies lost so far.
+  int pertes() const;
+
+ private:
+  struct Etat;
+  explicit Relais(std::unique_ptr<Etat> etat);
+  std::unique_ptr<Etat> etat_;
+};
+
+}  // namespace zyl::test
