@@ -13,6 +13,14 @@
 #include "vcl/graphics/Canvas.h"
 #include "vcl/graphics/Picture.h"
 #include "vcl/wingui/user.h"
+#include "zyl/chargeur/FenCarnet.h"
+#include "zyl/chargeur/FenHistorique.h"
+#include "zyl/chargeur/FenLVEnCours.h"
+#include "zyl/chargeur/FenParametres.h"
+#include "zyl/chargeur/FenProfil.h"
+#include "zyl/chargeur/FenReimpressions.h"
+#include "zyl/chargeur/FenSaisieEnlevement.h"
+#include "zyl/chargeur/FenSaisieLV.h"
 #include "zyl/bavrin/message.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/chemins.h"
@@ -125,9 +133,12 @@ void glyphe(SLightClickableLabel* entree, Dessin quoi, vcl::TColor transparent) 
   entree->SetGlyph(&image);
 }
 
+using Ouverture = void (TPanneauChargeur::*)(vcl::TObject*);
+
 SLightClickableLabel* entree(TPanneauChargeur* panneau, std::wstring const& nom, std::wstring const& libelle,
-                             Dessin quoi, vcl::TColor transparent = kFuchsia) {
+                             Dessin quoi, Ouverture clic, vcl::TColor transparent = kFuchsia) {
   auto* e = new SLightClickableLabel(panneau);
+  e->OnClick = vcl::TNotifyEvent(panneau, clic);
   e->SetName(nom);
   e->SetCaption(libelle);
   e->SetParentFont(false);
@@ -179,14 +190,18 @@ TPanneauChargeur::TPanneauChargeur() : TPanneau(nullptr, L"Chargeur", kHauteurDe
   Contenu->SetAlign(vcl::alTop);
   Contenu->SetHeight(kHauteurMenu);
 
-  SaisieLV = entree(this, L"SaisieLV", L"Saisie LV", Dessin::Saisie);
-  DemandeEnlevement = entree(this, L"DemandeEnlevement", L"Demande d'enlèvement", Dessin::Enlevement);
-  LVEnCours = entree(this, L"LVEnCours", L"LV en cours", Dessin::EnCours);
-  CarnetAdresse = entree(this, L"CarnetAdresse", L"Carnet d'adresse", Dessin::Carnet);
-  Reimpressions = entree(this, L"Reimpressions", L"Réimpressions", Dessin::Impression);
-  Historique = entree(this, L"Historique", L"Historique", Dessin::Historique);
-  Profil = entree(this, L"Profil", L"Profil", Dessin::Profil, kTransparentProfil);
-  Parametres = entree(this, L"Parametres", L"Paramètres", Dessin::Parametres, kTransparentProfil);
+  SaisieLV = entree(this, L"SaisieLV", L"Saisie LV", Dessin::Saisie, &TPanneauChargeur::SaisieLVClick);
+  DemandeEnlevement = entree(this, L"DemandeEnlevement", L"Demande d'enlèvement", Dessin::Enlevement,
+                             &TPanneauChargeur::DemandeEnlevementClick);
+  LVEnCours = entree(this, L"LVEnCours", L"LV en cours", Dessin::EnCours, &TPanneauChargeur::LVEnCoursClick);
+  CarnetAdresse =
+      entree(this, L"CarnetAdresse", L"Carnet d'adresse", Dessin::Carnet, &TPanneauChargeur::CarnetAdresseClick);
+  Reimpressions =
+      entree(this, L"Reimpressions", L"Réimpressions", Dessin::Impression, &TPanneauChargeur::ReimpressionsClick);
+  Historique = entree(this, L"Historique", L"Historique", Dessin::Historique, &TPanneauChargeur::HistoriqueClick);
+  Profil = entree(this, L"Profil", L"Profil", Dessin::Profil, &TPanneauChargeur::ProfilClick, kTransparentProfil);
+  Parametres = entree(this, L"Parametres", L"Paramètres", Dessin::Parametres, &TPanneauChargeur::ParametresClick,
+                      kTransparentProfil);
 }
 
 TPanneauChargeur::~TPanneauChargeur() = default;
@@ -257,6 +272,26 @@ void TPanneauChargeur::masquerMessageClick(vcl::TObject* sender) {
   if (std::find(aLiberer_.begin(), aLiberer_.end(), bloc) == aLiberer_.end()) aLiberer_.push_back(bloc);
   zylwin::PostMessageW(Handle(), kLibereBlocs, 0, 0);
 }
+
+namespace {
+
+// A new form of the menu, shown modeless; it frees itself when closed, so
+// nothing here keeps it.
+template <class Fiche>
+void ouvre() {
+  (new Fiche())->Show();
+}
+
+}  // namespace
+
+void TPanneauChargeur::SaisieLVClick(vcl::TObject*) { ouvre<TFSaisieLV>(); }
+void TPanneauChargeur::DemandeEnlevementClick(vcl::TObject*) { ouvre<TFSaisieEnlevement>(); }
+void TPanneauChargeur::LVEnCoursClick(vcl::TObject*) { ouvre<TFLVEnCours>(); }
+void TPanneauChargeur::CarnetAdresseClick(vcl::TObject*) { ouvre<TFCarnet>(); }
+void TPanneauChargeur::ReimpressionsClick(vcl::TObject*) { ouvre<TFReimpressions>(); }
+void TPanneauChargeur::HistoriqueClick(vcl::TObject*) { ouvre<TFHistorique>(); }
+void TPanneauChargeur::ProfilClick(vcl::TObject*) { ouvre<TFProfil>(); }
+void TPanneauChargeur::ParametresClick(vcl::TObject*) { ouvre<TFParametres>(); }
 
 void TPanneauChargeur::WndProc(vcl::TMessage& message) {
   if (message.Msg != kLibereBlocs) {

@@ -29,6 +29,19 @@ class TPanneauChargeur : public TPanneau {
   // (once the click has returned). A failure passes and the block stays.
   void masquerMessageClick(vcl::TObject* sender);
 
+  // The menu's entries: each click opens a new form of its own, without
+  // owner and modeless; the form frees itself when closed. A failure while
+  // the form is built passes to the event loop's handling, and no form is
+  // shown.
+  void SaisieLVClick(vcl::TObject* sender);
+  void DemandeEnlevementClick(vcl::TObject* sender);
+  void LVEnCoursClick(vcl::TObject* sender);
+  void CarnetAdresseClick(vcl::TObject* sender);
+  void ReimpressionsClick(vcl::TObject* sender);
+  void HistoriqueClick(vcl::TObject* sender);
+  void ProfilClick(vcl::TObject* sender);
+  void ParametresClick(vcl::TObject* sender);
+
   SLightClickableLabel* SaisieLV = nullptr;
   SLightClickableLabel* DemandeEnlevement = nullptr;
   SLightClickableLabel* LVEnCours = nullptr;
