@@ -11,6 +11,7 @@
 
 #include "Construction.h"
 #include "Garde.h"
+#include "SaisieAdresse.h"
 #include "hurnet/button.h"
 #include "hurnet/checkbox.h"
 #include "hurnet/combobox.h"
@@ -168,10 +169,10 @@ TFSaisieLV::~TFSaisieLV() { videListes(); }
 
 void TFSaisieLV::videListes() {
   // The lists own the holders they carry.
-  for (SComboBox* c :
-       {Operateur, Marchandise, Instructions, AdresseExpedition, Destinataire, Flux, Adresse, AdresseLigne1}) {
+  for (SComboBox* c : {Operateur, Marchandise, Instructions, AdresseExpedition, Destinataire, Flux, Adresse}) {
     zyl::VideListe(c->GetItems());
   }
+  saisie_->videPropositions();
 }
 
 void TFSaisieLV::construit() {
@@ -219,6 +220,16 @@ void TFSaisieLV::construit() {
   AdresseLigne1->SetAutoComplete(false);
   AdresseLigne1->SetChangeTextWithArrowKeys(false);
   pnlChoixAdresse->SetVisible(false);
+  zyl::chargeur::SaisieAdresse::Regles regles;
+  regles.paysEnMinuscules = true;
+  regles.montreLigne4 = [this](bool service) {
+    AdresseLigne4->SetVisible(!service);
+    ajusteHauteur();
+  };
+  saisie_ = std::make_unique<zyl::chargeur::SaisieAdresse>(
+      zyl::chargeur::SaisieAdresse::Champs{this, AdressePays, AdresseLigne1, AdresseLigne2, AdresseLigne3,
+                                           AdresseLigne4, AdresseVille},
+      utiliseBAN, regles);
 
   // Colis
   pnlConteneurs = groupeLV(this, this, L"pnlConteneurs");
@@ -379,6 +390,11 @@ void TFSaisieLV::construit() {
   NouveauDestinataire->OnClick = vcl::TNotifyEvent(this, &TFSaisieLV::NouveauDestinataireClick);
   Adresse->SetOnSelChange(vcl::TNotifyEvent(this, &TFSaisieLV::AdresseChange));
   AdressePays->OnChange = vcl::TNotifyEvent(this, &TFSaisieLV::AdressePaysChange);
+  AdresseVille->OnChange = vcl::TNotifyEvent(this, &TFSaisieLV::AdresseVilleChange);
+  AdresseVille->OnKeyPress = vcl::TKeyPressEvent(this, &TFSaisieLV::AdresseVilleKeyPress);
+  AdresseVille->OnExit = vcl::TNotifyEvent(this, &TFSaisieLV::AdresseVilleExit);
+  AdresseLigne1->OnChange = vcl::TNotifyEvent(this, &TFSaisieLV::AdresseLigne1OnChange);
+  AdresseLigne1->OnKeyPress = vcl::TKeyPressEvent(this, &TFSaisieLV::AdresseLigne1KeyPress);
   NbColis->OnChange = vcl::TNotifyEvent(this, &TFSaisieLV::NbColisChange);
   for (SCustomEdit* c : std::initializer_list<SCustomEdit*>{NbColis, Poids, Marchandise, Operateur}) {
     c->OnKeyPress = SOnKeyPress(this, &TFSaisieLV::ColisKeyPress);
@@ -592,31 +608,18 @@ void TFSaisieLV::rechargeDestinataires(vcl::TObject* sender) {
 
 // ========================================================== delivery address
 
-void TFSaisieLV::AdressePaysChange(vcl::TObject*) {
-  zyl::chargeur::garde(this, [this] {
-    // Through the city-file lookup: a typed "../x" names no file.
-    auto* villes = zyl::utils::ListeVilles::get();
-    villes->Charge(zyl::utils::ListeVilles::fichierVilles(zylwin::minuscules(AdressePays->Text())));
-    AdresseLigne4->SetVisible(!(utiliseBAN && AdressePays->Text() == L"fr"));
-    zyl::VideListe(AdresseVille->GetItems());
-    AdresseVille->SetText(L"");
-  });
-}
+void TFSaisieLV::AdressePaysChange(vcl::TObject*) { saisie_->paysChange(); }
+void TFSaisieLV::AdresseVilleChange(vcl::TObject*) { saisie_->villeChange(); }
+void TFSaisieLV::AdresseVilleKeyPress(vcl::TObject*, wchar_t& touche) { saisie_->villeKeyPress(touche); }
+void TFSaisieLV::AdresseVilleExit(vcl::TObject*) { saisie_->villeExit(); }
+void TFSaisieLV::AdresseLigne1OnChange(vcl::TObject*) { saisie_->ligne1Change(); }
+void TFSaisieLV::AdresseLigne1KeyPress(vcl::TObject*, wchar_t& touche) { saisie_->ligne1KeyPress(touche); }
 
 void TFSaisieLV::AdresseChange(vcl::TObject*) {
   auto const adresse = zyl::ObjetDe(Adresse->GetItems(), Adresse->GetItemIndex());
   if (adresse) {
-    auto const champ = [&](wchar_t const* nom) { return adresse->get(nom).Chaine(); };
-    AdresseTag->SetText(champ(L"tag"));
-    if (AdressePays->Text() != champ(L"pays")) AdressePays->SetText(champ(L"pays"));
-    AdresseVille->SetText(champ(L"codepostal") + L" " + champ(L"ville"));
-    AdresseLigne1->SetText(champ(L"ligne1"));
-    AdresseLigne2->SetText(champ(L"ligne2"));
-    AdresseLigne3->SetText(champ(L"ligne3"));
-    AdresseLigne4->SetText(champ(L"ligne4"));
-    if (utiliseBAN && AdressePays->Text() == L"fr" && !AdresseLigne4->Text().empty()) {
-      AdresseLigne1->SetText(AdresseLigne1->Text() + L" (" + AdresseLigne4->Text() + L")");
-    }
+    AdresseTag->SetText(adresse->get(L"tag").Chaine());
+    saisie_->copie(*adresse);
   }
   ajusteHauteur();
 }

@@ -27,6 +27,7 @@
 namespace {
 
 using V = std::vector<std::wstring>;
+using zyl::test::ServiceAdresses;
 
 V textesListe(vcl::TStrings const* liste) {
   V v;
@@ -507,6 +508,94 @@ TEST_F(FenSaisieLVTest, CentreeVerticalement) {
   f->SetHeight(300);
   f->FormResize(f);
   EXPECT_EQ(f->Top(), (vcl::Screen->Height() - 300) / 2);
+  fermeFiche(f);
+}
+
+// --------------------------------------------------------- delivery address
+
+// Typing into a field of the address: emptied, then the keys through the
+// form's key handler.
+void tape(SComboBox* champ, std::wstring const& texte) {
+  champ->Clear();
+  champ->SetFocus();
+  vcl::test::Traite();
+  vcl::test::Tape(texte);
+  vcl::test::Traite();
+}
+
+TEST_F(FenSaisieLVTest, VillesProposeesParLeFichierDuPays) {
+  // "BE" names the lower-case file, not the one spelt as typed.
+  zyl::test::ecritVilles({"1000 BRUXELLES"}, "be.villes");
+  zyl::test::ecritVilles({"9999 FAUX"}, "BE.villes");
+  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  TFSaisieLV* f = ouvre();
+  f->Destinataire->SetText(L"DEST001");
+  ASSERT_TRUE(f->pnlChoixAdresse->Visible());
+  EXPECT_EQ(f->AdresseVille->Text(), L"69002 LYON");
+  EXPECT_EQ(f->AdresseVille->GetItems()->Count(), 0) << "filled by program: nothing proposed";
+
+  tape(f->AdresseVille, L"pari");
+  EXPECT_EQ(f->AdresseVille->Text(), L"PARI") << "letters in capitals";
+  EXPECT_EQ(textesListe(f->AdresseVille->GetItems()), V{L"75001 PARIS"});
+  EXPECT_TRUE(f->AdresseVille->DroppedDown());
+  // Leaving the field takes the first proposal.
+  f->AdresseLigne2->SetFocus();
+  vcl::test::Traite();
+  EXPECT_EQ(f->AdresseVille->Text(), L"75001 PARIS");
+  png(f, "chargeur_saisielv_ville.png");
+
+  tape(f->AdresseVille, L"saint etienne");
+  EXPECT_EQ(f->AdresseVille->Text(), L"SAINT-ETIENNE") << "a blank after no postcode is a dash";
+
+  f->AdressePays->SetText(L"BE");
+  EXPECT_EQ(f->AdresseVille->Text(), L"") << "a new country empties the city";
+  EXPECT_EQ(f->AdresseVille->GetItems()->Count(), 0);
+  tape(f->AdresseVille, L"1000");
+  EXPECT_EQ(textesListe(f->AdresseVille->GetItems()), V{L"1000 BRUXELLES"});
+  EXPECT_TRUE(f->AdresseLigne4->Visible()) << "no address service";
+  EXPECT_TRUE(service().requetes().empty()) << "the service is off";
+  fermeFiche(f);
+}
+
+TEST_F(FenSaisieLVTest, CommunesEtVoiesDuService) {
+  regle(L"", L"utiliseBAN", L"1");
+  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  service().repondPour("municipality",
+                       ServiceAdresses::reponse({ServiceAdresses::commune("Paris", "75001", "75101", 0.9),
+                                                 ServiceAdresses::commune("Pariset", "38170", "38298", 0.5)}));
+  service().repondPour("street", ServiceAdresses::reponse({ServiceAdresses::voie("Rue de la Paix", 0.9)}));
+  TFSaisieLV* f = ouvre();
+  ASSERT_TRUE(f->utiliseBAN);
+  f->Destinataire->SetText(L"DEST001");
+  ASSERT_TRUE(f->pnlChoixAdresse->Visible());
+  EXPECT_TRUE(service().requetes().empty()) << "the consignee's address asks for nothing";
+
+  tape(f->AdresseVille, L"pari");
+  EXPECT_EQ(textesListe(f->AdresseVille->GetItems()), (V{L"75001 PARIS", L"38170 PARISET"}));
+  EXPECT_TRUE(f->AdresseVille->DroppedDown()) << "opened by the keys";
+  std::vector<std::string> requetes = service().requetes();
+  ASSERT_FALSE(requetes.empty());
+  EXPECT_EQ(requetes.back(), "GET /search/?q=PARI&type=municipality&limit=10 HTTP/1.1");
+
+  // Paris chosen: the street search is within its postcode and municipality.
+  f->AdresseVille->SetItemIndex(0);
+  f->AdresseVille->CloseUp();
+  EXPECT_TRUE(service().requetes().empty()) << "a chosen proposal is not searched again";
+  tape(f->AdresseLigne1, L"12 bis rue de la paix");
+  EXPECT_EQ(textesListe(f->AdresseLigne1->GetItems()), V{L"12bis Rue de la Paix 75001 Paris"});
+  requetes = service().requetes();
+  ASSERT_FALSE(requetes.empty());
+  EXPECT_NE(requetes.back().find("&type=street&postcode=75001&citycode=75101 "), std::string::npos)
+      << requetes.back();
+  EXPECT_TRUE(f->AdresseLigne1->DroppedDown()) << "a key opens the list that holds proposals";
+
+  // The street chosen in the list fills line 1 and the city.
+  vcl::test::Touche(Qt::Key_Down);
+  vcl::test::Touche(Qt::Key_Return);
+  vcl::test::Traite();
+  EXPECT_EQ(f->AdresseLigne1->Text(), L"12bis Rue de la Paix");
+  EXPECT_EQ(f->AdresseVille->Text(), L"75001 PARIS");
+  png(f, "chargeur_saisielv_service.png");
   fermeFiche(f);
 }
 

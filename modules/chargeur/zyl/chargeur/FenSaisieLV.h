@@ -15,6 +15,7 @@
 // the parcel addition raises its refusals to its caller.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ class SListView;
 class SPanel;
 class SRadioButton;
 class SSpinEdit;
+
+namespace zyl::chargeur {
+class SaisieAdresse;
+}
 
 class TFSaisieLV : public TFZYLDialog {
  public:
@@ -67,10 +72,23 @@ class TFSaisieLV : public TFZYLDialog {
   void rechargeDestinataires(vcl::TObject* sender);
 
   // --- Delivery address ----------------------------------------------------
-  // A recorded address chosen in Adresse is copied into the fields.
+  // A recorded address chosen in Adresse is copied into the fields (its
+  // country first, which empties the city); with the address service, a
+  // stored line 4 shows in brackets behind line 1.
   void AdresseChange(vcl::TObject* sender);
-  // The country's city list is loaded; the city field emptied.
+  // The country's city list (its name in lower case) is loaded, line 4
+  // shown only without the address service, the city field emptied.
   void AdressePaysChange(vcl::TObject* sender);
+  // The city field proposes "postcode CITY" from the country's city list
+  // or, with the address service, from its search of municipalities; its
+  // keys are filtered; leaving it puts the first proposal in.
+  void AdresseVilleChange(vcl::TObject* sender);
+  void AdresseVilleKeyPress(vcl::TObject* sender, wchar_t& touche);
+  void AdresseVilleExit(vcl::TObject* sender);
+  // With the address service, line 1 proposes streets within the city
+  // chosen; a chosen street fills line 1 and the city.
+  void AdresseLigne1OnChange(vcl::TObject* sender);
+  void AdresseLigne1KeyPress(vcl::TObject* sender, wchar_t& touche);
 
   // --- Parcels and references ------------------------------------------------
   void NbColisChange(vcl::TObject* sender);
@@ -206,4 +224,7 @@ class TFSaisieLV : public TFZYLDialog {
   void videListes();
   // Each auto-sized panel, then the form, takes the height of what it shows.
   void ajusteHauteur();
+
+  // The delivery address's proposals, behind the handlers above.
+  std::unique_ptr<zyl::chargeur::SaisieAdresse> saisie_;
 };
