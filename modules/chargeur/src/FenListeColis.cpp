@@ -12,17 +12,14 @@
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/chargeur/Etiquettes.h"
 #include "zyl/chemins.h"
-#include "zyl/etats/EtatVCL.h"
 #include "zyl/except.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/ihm/MagicListEtat.h"
 #include "zyl/log.h"
-#include "zyl/metier/VueObjetsMetier.h"
-#include "zyl/params/chargeur.h"
 #include "zyl/processus.h"
-#include "zylwin/paths.h"
 
 namespace cons = zyl::chargeur::construction;
 using zyl::bavrin::conteneur;
@@ -114,14 +111,7 @@ void TFListeColis::ImprimerClick(vcl::TObject *) {
     zyl::ObjetsMetier colis;
     zyl::ListeObjetsSelectionnes(colis, Liste);
     if (colis.empty()) return;
-    std::wstring const nom = zyl::params::chargeur::etatEtiquette();
-    std::wstring const chemin = zyl::chemins::get(L"etats") + nom;
-    // A name from the settings stays in the reports folder: the report's
-    // print settings are written back into its file.
-    if (!nom.empty() && !zylwin::estNomSimple(nom)) throw zyl::except::EtatInexistant(chemin);
-    zyl::etats::EtatVCL etat(chemin, nullptr);
-    etat.SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(colis));
-    etat.Imprime(L"");
+    zyl::chargeur::imprimeEtiquettes(colis);
     // Only what printed is stamped.
     conteneur::AffecteDateImpression(colis);
   });

@@ -154,11 +154,22 @@ TEST_F(FenListeColisTest, ImprimeLeColisDeuxSurCinqPuisLeTamponne) {
 TEST_F(FenListeColisTest, SansModeleNiHorsDuDossierAucunTampon) {
   int const idlv = note(2);
   TFListeColis *f = ouvre(idlv);
-  for (wchar_t const *modele : {L"", L"../etats/etiquette.xml", L"/tmp/etiquette.xml"}) {
-    regle(L"etats", L"etiquette", modele);
+  // No template names the reports folder, which is no report; a name
+  // leaving the folder is refused as in every print of the module.
+  struct {
+    wchar_t const *modele;
+    wchar_t const *titre;
+    std::wstring message;
+  } const cas[] = {
+      {L"", L"Etat inexistant", L"L'état " + zyl::chemins::get(L"etats") + L" n'existe pas."},
+      {L"../etats/etiquette.xml", L"Erreur", L"Nom d'état invalide : ../etats/etiquette.xml"},
+      {L"/tmp/etiquette.xml", L"Erreur", L"Nom d'état invalide : /tmp/etiquette.xml"},
+  };
+  for (auto const &c : cas) {
+    regle(L"etats", L"etiquette", c.modele);
     clique(f->Tous);
     clique(f->Imprimer);
-    EXPECT_EQ(fermeMessage().first, L"Etat inexistant") << zyl::toUtf8(modele);
+    EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(c.titre), c.message)) << zyl::toUtf8(c.modele);
   }
   EXPECT_TRUE(pdfs().empty());
   EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL AND idlv = " +
