@@ -1,14 +1,18 @@
 // A list report of 1,000 rows paginated and drawn onto the recording
 // surface: page header with the page number, one row band of four texts, a
 // page footer with the page count and a summary total; pages per second.
+// Report definitions of 1,000 to 16,000 shapes loaded, next to pugixml
+// reading the same files.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <boost/make_shared.hpp>
+#include <pugixml.hpp>
 
 #include "zyl/test/VueMemoire.h"
 #include "zyl/etats/EcranEnregistreur.h"
@@ -79,14 +83,12 @@ void BM_Liste1000Lignes(benchmark::State& state) {
 }
 BENCHMARK(BM_Liste1000Lignes)->Unit(benchmark::kMillisecond);
 
-// Loading a definition of N text shapes in one band: the time grows
-// linearly with N (the complexity line of the report shows it).
-void BM_ChargeDefinition(benchmark::State& state) {
-  zyl::log::init(L"", zyl::log::Erreur, 0);
-  auto const n = static_cast<int>(state.range(0));
-  std::filesystem::path const fichier =
-      std::filesystem::temp_directory_path() / ("zyl_bench_" + std::to_string(::getpid()) + "_" + std::to_string(n) + ".xml");
-  {
+// A definition of N text shapes in one band, written once per size into
+// the temporary folder and removed at the end.
+struct Definition {
+  explicit Definition(int n)
+      : fichier(std::filesystem::temp_directory_path() /
+                ("zyl_bench_" + std::to_string(::getpid()) + "_" + std::to_string(n) + ".xml")) {
     std::ofstream flux(fichier, std::ios::binary);
     flux << "<?xml version=\"1.0\"?><e><Parametres><Version>5</Version></Parametres><Bande0><Params><Hauteur>10"
             "</Hauteur></Params>";
@@ -95,14 +97,53 @@ void BM_ChargeDefinition(benchmark::State& state) {
            << i << "</Texte></t" << i << ">";
     flux << "</Bande0></e>";
   }
+  ~Definition() {
+    std::error_code e;
+    std::filesystem::remove(fichier, e);
+  }
+  Definition(Definition const&) = delete;
+  Definition& operator=(Definition const&) = delete;
+  std::filesystem::path fichier;
+};
+
+// Loading a definition of N text shapes in one band: the time grows
+// linearly with N (the complexity line of the report shows it).
+void BM_ChargeDefinition(benchmark::State& state) {
+  zyl::log::init(L"", zyl::log::Erreur, 0);
+  auto const n = static_cast<int>(state.range(0));
+  Definition const definition(n);
   for (auto _ : state) {
     EtatListe rapport;
-    rapport.Charge(fichier.wstring());
+    rapport.Charge(definition.fichier.wstring());
     benchmark::DoNotOptimize(rapport.Bande(0).NbrFormes());
   }
   state.SetComplexityN(n);
-  std::filesystem::remove(fichier);
+  state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ChargeDefinition)->RangeMultiplier(4)->Range(1000, 16000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// What reading the same file cannot do with less: pugixml parses it, walks
+// every shape and reads each of its values. The suite's goal for readers:
+// the definition's loading within twice this.
+void BM_ChargeDefinitionPugixml(benchmark::State& state) {
+  auto const n = static_cast<int>(state.range(0));
+  Definition const definition(n);
+  std::string const chemin = definition.fichier.string();
+  for (auto _ : state) {
+    pugi::xml_document document;
+    if (!document.load_file(chemin.c_str())) state.SkipWithError("parse");
+    std::size_t octets = 0;
+    int formes = 0;
+    for (pugi::xml_node forme : document.document_element().child("Bande0").children()) {
+      if (std::strcmp(forme.name(), "Params") == 0) continue;
+      ++formes;
+      for (pugi::xml_node valeur : forme.children()) octets += std::strlen(valeur.child_value());
+    }
+    if (formes != n) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(octets);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ChargeDefinitionPugixml)->RangeMultiplier(4)->Range(1000, 16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
