@@ -1,8 +1,10 @@
 #include "zyl/chargeur/FenLVEnCours.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "Construction.h"
+#include "Garde.h"
 #include "hurnet/button.h"
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
@@ -12,6 +14,7 @@
 #include "vcl/system/Strings.h"
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bd/Bdd.h"
+#include "zyl/ihm/MagicListEtat.h"
 #include "zyl/params/chargeur.h"
 
 namespace cons = zyl::chargeur::construction;
@@ -44,6 +47,13 @@ TFLVEnCours::TFLVEnCours(vcl::TComponent*) : TFListeLVChargeur(nullptr, L"FLVEnC
     b->SetTabOrder(ordre++);
   }
   Cloturer->OnClick = vcl::TNotifyEvent(this, &TFLVEnCours::CloturerClick);
+  Filtrer->OnClick = vcl::TNotifyEvent(this, &TFLVEnCours::FiltrerClick);
+  RAZ->OnClick = vcl::TNotifyEvent(this, &TFLVEnCours::RAZClick);
+  MasquerLesLvPlanifiees->OnClick = vcl::TNotifyEvent(this, &TFLVEnCours::MasquerLesLvPlanifieesClick);
+  for (SCustomEdit* e : std::initializer_list<SCustomEdit*>{Flux, Destinataire, Departement}) {
+    e->OnKeyPress = SOnKeyPress(this, &TFLVEnCours::FiltreKeyPress);
+  }
+  Liste->OnDrawHeader = SMLOnDrawHeader(this, &TFLVEnCours::ListeDrawHeader);
 
   installeDisposition(L"MagicLvEnCoursChargeur.xml");
 
@@ -81,4 +91,38 @@ std::wstring TFLVEnCours::texteTitre() {
     poidsTotal += static_cast<std::uint64_t>(std::max(0LL, note->get(L"poidstotal").Entier()));
   }
   return L"En cours - " + TFListeLVChargeur::texteTitre();
+}
+
+void TFLVEnCours::selectionChangee() { Supprimer->SetEnabled(Liste->SelectedCount() == 1); }
+
+void TFLVEnCours::FiltrerClick(vcl::TObject*) { rafraichit(); }
+
+void TFLVEnCours::FiltreKeyPress(vcl::TObject*, wchar_t& touche) {
+  constexpr wchar_t kEntree = 13;
+  if (touche == kEntree) rafraichit();
+}
+
+void TFLVEnCours::RAZClick(vcl::TObject*) {
+  Flux->Clear();
+  Destinataire->Clear();
+  Departement->Clear();
+  rafraichit();
+}
+
+void TFLVEnCours::MasquerLesLvPlanifieesClick(vcl::TObject*) {
+  using zyl::bavrin::lv;
+  if (statut == lv::StatutLvEnCours::Toutes) {
+    statut = lv::StatutLvEnCours::ACloturer;
+    MasquerLesLvPlanifiees->SetCaption(L"Afficher toutes les LV");
+  } else {
+    statut = lv::StatutLvEnCours::Toutes;
+    MasquerLesLvPlanifiees->SetCaption(L"Masquer les lv planifiées");
+  }
+  rafraichit();
+}
+
+void TFLVEnCours::ListeDrawHeader(vcl::TObject*, vcl::TCanvas* canvas) {
+  zyl::chargeur::garde(this, [&] {
+    if (etatListe) etatListe->DessineHeader(canvas);
+  });
 }

@@ -1,6 +1,7 @@
 // The notes in progress over the test database: the caption's totals of
 // the whole list or of the checked rows, the filters, the sort choice and
-// direction, the close button's rule, and the base form's totals text.
+// direction, the close button's rule, the filter commands, the planned
+// notes' switch, the delete button's rule, and the base form's totals text.
 #include <algorithm>
 #include <tuple>
 
@@ -10,6 +11,7 @@
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "hurnet/lightclickablelabel.h"
+#include "vcl/testing/Evenements.h"
 
 namespace zyl::test {
 namespace {
@@ -123,6 +125,103 @@ TEST_F(LVEnCours, LeBoutonDeClotureSuitLesReglages) {
     f->Close();
     vcl::test::Traite();
   }
+}
+
+TEST_F(LVEnCours, FiltrerEntreeEtRAZRechargent) {
+  note("Flux d'Orléans", "Dépôt", "ALICE", 1000, "DEMO EXPEDITIONS", "45000");
+  note("Messagerie", "Dépôt", "BRUNO", 1000, "DEMO EXPEDITIONS", "69002");
+  note("Messagerie", "Dépôt", "CHLOE", 1000, "DEMO EXPEDITIONS", "69003");
+  TFLVEnCours* f = ouvre();
+  f->Tri->SetText(L"Destinataire");
+  ASSERT_EQ(champs(f, L"destinataire_nom"), (V{L"ALICE", L"BRUNO", L"CHLOE"}));
+
+  f->Flux->SetText(L"Messagerie");
+  EXPECT_EQ(champs(f).size(), 3u) << "typing alone does not reload";
+  clique(f->Filtrer);
+  EXPECT_EQ(champs(f, L"destinataire_nom"), (V{L"BRUNO", L"CHLOE"}));
+
+  // Keys typed in a filter field: only Enter reloads.
+  for (SCustomEdit* champ : std::initializer_list<SCustomEdit*>{f->Departement, f->Destinataire, f->Flux}) {
+    SCOPED_TRACE(toUtf8(champ->Name()));
+    clique(f->RAZ);
+    ASSERT_EQ(champs(f).size(), 3u);
+    focus(champ);
+    std::wstring const texte = champ == f->Departement ? L"69003" : champ == f->Destinataire ? L"chl" : L"Messagerie";
+    vcl::test::Tape(texte);
+    vcl::test::Traite();
+    EXPECT_EQ(champ->Text(), texte);
+    EXPECT_EQ(champs(f).size(), 3u) << "no reload before Enter";
+    vcl::test::Touche(Qt::Key_Return);
+    vcl::test::Traite();
+    EXPECT_EQ(champ->Text(), texte) << "Enter leaves the text";
+    EXPECT_EQ(champs(f, L"destinataire_nom"), champ == f->Flux ? (V{L"BRUNO", L"CHLOE"}) : (V{L"CHLOE"}));
+  }
+
+  // RAZ empties the three fields and reloads, even when they were empty.
+  f->Destinataire->SetText(L"bru");
+  f->Departement->SetText(L"69");
+  clique(f->Filtrer);
+  EXPECT_EQ(champs(f, L"destinataire_nom"), (V{L"BRUNO"}));
+  clique(f->RAZ);
+  EXPECT_EQ(f->Flux->Text(), L"");
+  EXPECT_EQ(f->Destinataire->Text(), L"");
+  EXPECT_EQ(f->Departement->Text(), L"");
+  EXPECT_EQ(f->Flux->GetItems()->Count(), 2) << "the flows offered stay";
+  EXPECT_EQ(champs(f).size(), 3u);
+  note("Messagerie", "Dépôt", "DAVID");
+  clique(f->RAZ);
+  EXPECT_EQ(champs(f).size(), 4u);
+  f->Close();
+}
+
+TEST_F(LVEnCours, LesLettresPlanifieesAfficheesPuisMasquees) {
+  note("Messagerie", "Dépôt", "ALICE");
+  note("Messagerie", "Dépôt", "DEMAIN");
+  execute("UPDATE lv SET dateclotureprevue = current_date + 1 WHERE id = (SELECT id FROM vuelv WHERE destinataire_nom = 'DEMAIN')");
+  TFLVEnCours* f = ouvre();
+  EXPECT_EQ(champs(f, L"destinataire_nom"), (V{L"ALICE"})) << "only the notes due at first";
+  EXPECT_EQ(f->MasquerLesLvPlanifiees->Caption(), L"Afficher les lv planifiées");
+  ASSERT_TRUE(f->MasquerLesLvPlanifiees->Visible());
+  clique(f->MasquerLesLvPlanifiees);
+  EXPECT_EQ(champs(f).size(), 2u);
+  EXPECT_EQ(f->statut, bavrin::lv::StatutLvEnCours::Toutes);
+  EXPECT_EQ(f->MasquerLesLvPlanifiees->Caption(), L"Masquer les lv planifiées");
+  clique(f->MasquerLesLvPlanifiees);
+  EXPECT_EQ(champs(f, L"destinataire_nom"), (V{L"ALICE"}));
+  EXPECT_EQ(f->statut, bavrin::lv::StatutLvEnCours::ACloturer);
+  EXPECT_EQ(f->MasquerLesLvPlanifiees->Caption(), L"Afficher toutes les LV");
+  f->Close();
+}
+
+TEST_F(LVEnCours, SupprimerActifAvecUneSeuleLettreCochee) {
+  note("Messagerie", "Dépôt", "ALICE");
+  note("Messagerie", "Dépôt", "BRUNO");
+  note("Messagerie", "Dépôt", "CHLOE");
+  TFLVEnCours* f = ouvre();
+  EXPECT_FALSE(f->Supprimer->Enabled());
+  auto coche = [&](int ligne) {
+    f->Liste->SetChecked(ligne, !f->Liste->GetChecked(ligne));
+    vcl::test::Traite();
+  };
+  coche(0);
+  EXPECT_TRUE(f->Supprimer->Enabled());
+  coche(2);
+  EXPECT_FALSE(f->Supprimer->Enabled()) << "two notes";
+  coche(0);
+  EXPECT_TRUE(f->Supprimer->Enabled());
+  coche(2);
+  EXPECT_FALSE(f->Supprimer->Enabled()) << "none";
+  coche(1);
+  clique(f->Tous);
+  EXPECT_FALSE(f->Supprimer->Enabled()) << "every note";
+  clique(f->Aucun);
+  EXPECT_FALSE(f->Supprimer->Enabled());
+  coche(1);
+  EXPECT_TRUE(f->Supprimer->Enabled());
+  clique(f->Rafraichir);
+  EXPECT_EQ(f->Liste->SelectedCount(), 0);
+  EXPECT_FALSE(f->Supprimer->Enabled()) << "a reload empties the selection";
+  f->Close();
 }
 
 }  // namespace

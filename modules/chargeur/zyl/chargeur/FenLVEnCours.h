@@ -4,6 +4,13 @@
 // totals in the caption ("En cours - " and the base form's totals), and
 // their closing.
 //
+// "Filtrer", Enter in a filter field and "RAZ" (which empties the three
+// fields first) reload the list. The planned notes' switch toggles between
+// the notes due for closing (planned closing date not later than now, the
+// state after opening, the switch then offering "Afficher toutes les LV")
+// and every open note ("Masquer les lv planifiées"). "Supprimer" is enabled
+// exactly while one note is checked.
+//
 // "Clôturer" is enabled, at each load, when "encours"/"cloture" is set and
 // either "encours"/"clotureFluxUnique" is not or a flow is typed in the flow
 // filter. A sender whose notes can be planned sees "Replanifier" and the
@@ -49,6 +56,15 @@ class TFLVEnCours : public TFListeLVChargeur {
 
   zyl::ObjetsMetier charge() override;
   std::wstring texteTitre() override;
+  // "Supprimer" enabled with exactly one checked note.
+  void selectionChangee() override;
+
+  void FiltrerClick(vcl::TObject* sender);
+  // Reloads on Enter (13); any other key passes unchanged.
+  void FiltreKeyPress(vcl::TObject* sender, wchar_t& touche);
+  void RAZClick(vcl::TObject* sender);
+  void MasquerLesLvPlanifieesClick(vcl::TObject* sender);
+  void ListeDrawHeader(vcl::TObject* sender, vcl::TCanvas* canvas);
 
   // Asks for the closing of the selected notes, or of every note when none
   // is selected.
