@@ -71,10 +71,13 @@ void lv::imprime(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs
                 bd::ListeIds(lvs) + L");");
 }
 
-void lv::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
-  if (lvs.empty()) return;
-  base->ExecSQL(L"DELETE FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L"\nAND datecloture IS NULL\nAND id IN (" +
-                bd::ListeIds(lvs) + L");");
+std::set<long long> lv::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
+  std::set<long long> supprimees;
+  if (lvs.empty()) return supprimees;
+  auto const vue = base->OpenSQL(L"DELETE FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() +
+                                 L"\nAND datecloture IS NULL\nAND id IN (" + bd::ListeIds(lvs) + L")\nRETURNING id;");
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) supprimees.insert(vue->ValeurColonne(L"id").Entier());
+  return supprimees;
 }
 
 void lv::demandeSuppression(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs,

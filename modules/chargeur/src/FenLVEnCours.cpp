@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
+#include <sstream>
+#include <utility>
 
 #include "Construction.h"
 #include "Garde.h"
@@ -13,7 +16,18 @@
 #include "hurnet/panel.h"
 #include "vcl/system/Strings.h"
 #include "zyl/bavrin/expediteur.h"
+#include "zyl/bavrin/flux.h"
 #include "zyl/bd/Bdd.h"
+#include "zyl/chargeur/FenListeColis.h"
+#include "zyl/chargeur/FenReferences.h"
+#include "zyl/chargeur/Journaux.h"
+#include "zyl/except.h"
+#include "zyl/ihm/Choix.h"
+#include "zyl/ihm/Dialogues.h"
+#include "zyl/ihm/DialoguesChoix.h"
+#include "zyl/ihm/FenAttente.h"
+#include "zyl/log.h"
+#include "zyl/observateur.h"
 #include "zyl/ihm/MagicListEtat.h"
 #include "zyl/params/chargeur.h"
 
@@ -54,6 +68,12 @@ TFLVEnCours::TFLVEnCours(vcl::TComponent*) : TFListeLVChargeur(nullptr, L"FLVEnC
     e->OnKeyPress = SOnKeyPress(this, &TFLVEnCours::FiltreKeyPress);
   }
   Liste->OnDrawHeader = SMLOnDrawHeader(this, &TFLVEnCours::ListeDrawHeader);
+  Supprimer->OnClick = vcl::TNotifyEvent(this, &TFLVEnCours::SupprimerClick);
+  Replanifier->OnClick = vcl::TNotifyEvent(this, &TFLVEnCours::ReplanifierClick);
+  ChangerFlux->OnClick = vcl::TNotifyEvent(this, &TFLVEnCours::ChangerFluxClick);
+  Journal->OnClick = vcl::TNotifyEvent(this, &TFLVEnCours::JournalClick);
+  Reference->OnClick = vcl::TNotifyEvent(this, &TFLVEnCours::ReferenceClick);
+  Conteneurs->OnClick = vcl::TNotifyEvent(this, &TFLVEnCours::ConteneursClick);
 
   installeDisposition(L"MagicLvEnCoursChargeur.xml");
 
@@ -124,5 +144,150 @@ void TFLVEnCours::MasquerLesLvPlanifieesClick(vcl::TObject*) {
 void TFLVEnCours::ListeDrawHeader(vcl::TObject*, vcl::TCanvas* canvas) {
   zyl::chargeur::garde(this, [&] {
     if (etatListe) etatListe->DessineHeader(canvas);
+  });
+}
+
+zyl::ObjetsMetier TFLVEnCours::selection() const {
+  zyl::ObjetsMetier notes;
+  zyl::ListeObjetsSelectionnes(notes, Liste);
+  return notes;
+}
+
+void TFLVEnCours::selectionneToutSiAucune() {
+  if (Liste->SelectedCount() != 0) return;
+  Liste->SelectAll();
+  Liste->Invalidate();
+}
+
+boost::shared_ptr<zyl::metier::Objet> TFLVEnCours::noteCourante() const {
+  if (Liste->ItemIndex() < 0 || Liste->ItemIndex() >= Liste->GetItems()->Count()) return {};
+  return zyl::ObjetDe(Liste->GetItems(), Liste->ItemIndex());
+}
+
+void TFLVEnCours::SupprimerClick(vcl::TObject*) {
+  zyl::chargeur::garde(this, [this] {
+    int const n = Liste->SelectedCount();
+    if (n == 0) return;
+    std::wostringstream question;
+    question << L"Voulez-vous vraiment supprimer ce";
+    if (n == 1) {
+      question << L"tte";
+    } else {
+      question << L"s " << n;
+    }
+    question << L" lettre" << (n > 1 ? L"s" : L"") << L" de voiture ?";
+    zyl::ihm::Dialogues::Question(this, L"Suppression", question,
+                                  vcl::TNotifyEvent(this, &TFLVEnCours::supprimeSelection), vcl::TNotifyEvent(),
+                                  L"oui", L"non");
+  });
+}
+
+void TFLVEnCours::supprimeSelection(vcl::TObject*) {
+  bool const fait = zyl::chargeur::garde(this, [this] {
+    zyl::ObjetsMetier const notes = selection();
+    auto const supprimees = zyl::bavrin::lv::eraseListe(zyl::bd::Bdd::BD(), notes);
+    // Only what was deleted is logged: a note closed since the list was
+    // loaded stays.
+    zyl::ObjetsMetier parties;
+    for (auto const& note : notes) {
+      if (supprimees.count(note->get(L"id").Entier()) != 0) parties.push_back(note);
+    }
+    if (parties.empty()) return;
+    std::wostringstream ligne;
+    if (parties.size() == 1) {
+      ligne << L"Suppression de la lettre de voiture " << parties.front()->get(L"numero");
+    } else {
+      ligne << L"Suppression des lettres de voiture ";
+      for (auto const& note : parties) ligne << note->get(L"numero") << L' ';
+    }
+    zyl::log::info(ligne.str());
+  });
+  if (fait) rafraichit();
+}
+
+void TFLVEnCours::ReplanifierClick(vcl::TObject*) {
+  zyl::chargeur::garde(this, [this] {
+    selectionneToutSiAucune();
+    zyl::ihm::dialogues::choixDate(this, zyl::date(), zyl::ihm::RappelDate(this, &TFLVEnCours::replanifieSelection));
+  });
+}
+
+void TFLVEnCours::replanifieSelection(zyl::date const& jour) {
+  bool const fait = zyl::chargeur::garde(this, [&] {
+    if (jour < zyl::date()) {
+      throw zyl::except::ZYLException(L"Erreur", L"Il est impossible de planifier une expédition pour le passé.", L"");
+    }
+    zyl::bavrin::lv::replanifie(selection(), jour);
+  });
+  if (fait) rafraichit();
+}
+
+void TFLVEnCours::ChangerFluxClick(vcl::TObject*) {
+  zyl::chargeur::garde(this, [this] {
+    zyl::ObjetsMetier const flux = zyl::bavrin::flux::Liste(zyl::bd::Bdd::BD());
+    zyl::ihm::dialogues::choixObjetMetier(this, flux, L"Changer le flux", L"Flux :",
+                                          zyl::ihm::RappelObjet(this, &TFLVEnCours::changeFluxSelection));
+  });
+}
+
+void TFLVEnCours::changeFluxSelection(boost::shared_ptr<zyl::metier::Objet> const& flux) {
+  bool change = false;
+  zyl::chargeur::garde(this, [&] {
+    zyl::ObjetsMetier const notes = selection();
+    if (notes.empty() || !flux) return;
+    zyl::bavrin::lv::changeFlux(notes, flux);
+    change = true;
+  });
+  if (change) rafraichit();
+}
+
+void TFLVEnCours::JournalClick(vcl::TObject*) {
+  zyl::chargeur::garde(this, [this] {
+    selectionneToutSiAucune();
+    int const n = Liste->SelectedCount();
+    std::wostringstream question;
+    question << L"Voulez-vous vraiment imprimer un journal proforma composé de ";
+    if (n < 2) {
+      question << L"cette lettre ";
+    } else {
+      question << L"ces " << n << L" lettres ";
+    }
+    question << L"de voiture ? ";
+    zyl::ihm::Dialogues::Question(this, L"Impression journal proforma", question,
+                                  vcl::TNotifyEvent(this, &TFLVEnCours::journalProformaSelection),
+                                  vcl::TNotifyEvent(), L"oui", L"non");
+  });
+}
+
+void TFLVEnCours::journalProformaSelection(vcl::TObject*) {
+  std::optional<std::pair<std::wstring, std::wstring>> echec;
+  {
+    zyl::ihm::Attendre attente(this, 0, 100);
+    attente.Montre();
+    try {
+      attente.Message(zyl::MsgObs(L"Impression du journal proforma...", zyl::Variant()));
+      zyl::chargeur::imprimeJournalProforma(selection());
+    } catch (zyl::except::ZYLException const& e) {
+      echec.emplace(e.getTitre(), e.getMessage());
+    }
+  }
+  // The progress window is gone before the failure shows.
+  if (echec) zyl::ihm::Dialogues::Message(this, echec->first, echec->second, vcl::TNotifyEvent());
+}
+
+void TFLVEnCours::ReferenceClick(vcl::TObject*) {
+  zyl::chargeur::garde(this, [this] {
+    auto const note = noteCourante();
+    if (!note) return;
+    (new TFReferences(static_cast<int>(note->get(L"id").Entier())))->ShowLocalModal(this, vcl::TNotifyEvent());
+  });
+}
+
+void TFLVEnCours::ConteneursClick(vcl::TObject*) {
+  zyl::chargeur::garde(this, [this] {
+    auto const note = noteCourante();
+    if (!note) return;
+    auto* colis = new TFListeColis(static_cast<int>(note->get(L"id").Entier()), true, true);
+    colis->ShowLocalModal(this, vcl::TNotifyEvent(this, &TFLVEnCours::RafraichirClick));
   });
 }

@@ -178,8 +178,9 @@ class lv : public metier::Objet {
   static std::wstring nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base);
   // Stamps the sender's notes as printed now.
   static void imprime(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& lvs);
-  // Deletes the sender's notes that are still open.
-  static void eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& lvs);
+  // Deletes the sender's notes that are still open, in one statement;
+  // returns the ids of those it deleted.
+  static std::set<long long> eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& lvs);
   // Asks the carrier to delete the sender's closed notes, once per note; the
   // reason is cut to its column's width.
   static void demandeSuppression(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& lvs,

@@ -11,6 +11,19 @@
 // and every open note ("Masquer les lv planifiées"). "Supprimer" is enabled
 // exactly while one note is checked.
 //
+// The commands on the checked notes each ask first, over the form:
+// "Supprimer" (nothing without a checked note) deletes those still open and
+// logs the numbers of the deleted ones; "Replanifier" (every note when none
+// is checked) plans them for a chosen day, a day before today being refused
+// with "Il est impossible de planifier une expédition pour le passé.";
+// "Changer flux" moves them to a chosen flow of the sender (its static
+// flow is created when missing); "Journal" (every note when none is
+// checked) prints their proforma journal under the progress window, the
+// list left as it is. "Références" and "Conteneurs" open the references
+// and the parcels (deletable and printable) of the current note, the
+// parcels' validation reloading the list. Every change reloads the list;
+// a framework error is shown over the form and leaves the list as it was.
+//
 // "Clôturer" is enabled, at each load, when "encours"/"cloture" is set and
 // either "encours"/"clotureFluxUnique" is not or a flow is typed in the flow
 // filter. A sender whose notes can be planned sees "Replanifier" and the
@@ -35,6 +48,7 @@
 #include <utility>
 
 #include "zyl/bavrin/lv.h"
+#include "zyl/date.h"
 #include "zyl/chargeur/FenListeLV.h"
 
 class SButton;
@@ -66,6 +80,18 @@ class TFLVEnCours : public TFListeLVChargeur {
   void MasquerLesLvPlanifieesClick(vcl::TObject* sender);
   void ListeDrawHeader(vcl::TObject* sender, vcl::TCanvas* canvas);
 
+  void SupprimerClick(vcl::TObject* sender);
+  void ReplanifierClick(vcl::TObject* sender);
+  void ChangerFluxClick(vcl::TObject* sender);
+  void JournalClick(vcl::TObject* sender);
+  void ReferenceClick(vcl::TObject* sender);
+  void ConteneursClick(vcl::TObject* sender);
+  // The answers of their dialogs, on the notes checked when they run.
+  void supprimeSelection(vcl::TObject* sender);
+  void replanifieSelection(zyl::date const& jour);
+  void changeFluxSelection(boost::shared_ptr<zyl::metier::Objet> const& flux);
+  void journalProformaSelection(vcl::TObject* sender);
+
   // Asks for the closing of the selected notes, or of every note when none
   // is selected.
   void CloturerClick(vcl::TObject* sender);
@@ -96,6 +122,11 @@ class TFLVEnCours : public TFListeLVChargeur {
   SButton* Cloturer = nullptr;
 
  private:
+  zyl::ObjetsMetier selection() const;
+  // Checks every note when none is.
+  void selectionneToutSiAucune();
+  // The note of the current row, or null.
+  boost::shared_ptr<zyl::metier::Objet> noteCourante() const;
   // Steps of the closing up to the printing, under the progress window.
   void clotureSelection(zyl::ihm::Attendre& attente);
 };
