@@ -141,6 +141,11 @@ int CadreFiche::ShowModal() {
   return vcl::TForm::ShowModal();
 }
 
+void CadreFiche::DoShow() {
+  if (Titre != nullptr) vcl::TForm::SetCaption(Titre->Caption());
+  vcl::TForm::DoShow();
+}
+
 void CadreFiche::DoClose(vcl::TCloseAction& action) {
   vcl::TForm::DoClose(action);
   if (localModale_ && parent_ != nullptr) parent_->SetEnabled(true);

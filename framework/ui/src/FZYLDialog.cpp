@@ -18,7 +18,11 @@ TFZYLDialog::TFZYLDialog(vcl::TComponent* owner, std::wstring const& nom) : Cadr
 
 TFZYLDialog::~TFZYLDialog() = default;
 
-void TFZYLDialog::SetCaption(std::wstring const& texte) { Titre->SetCaption(zyl::bd::Bdd::Defaut() + L" - " + texte); }
+void TFZYLDialog::SetCaption(std::wstring const& texte) {
+  Titre->SetCaption(zyl::bd::Bdd::Defaut() + L" - " + texte);
+  // A form already shown keeps its window's title in step.
+  if (Visible()) vcl::TForm::SetCaption(Titre->Caption());
+}
 
 void TFZYLDialog::Paint() {
   CadreFiche::Paint();

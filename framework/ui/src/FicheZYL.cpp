@@ -54,7 +54,11 @@ TFicheZYL::~TFicheZYL() {
 
 std::wstring TFicheZYL::GetCaption() const { return Titre->Caption(); }
 
-void TFicheZYL::SetCaption(std::wstring const& texte) { Titre->SetCaption(zyl::bd::Bdd::Defaut() + L" - " + texte); }
+void TFicheZYL::SetCaption(std::wstring const& texte) {
+  Titre->SetCaption(zyl::bd::Bdd::Defaut() + L" - " + texte);
+  // A form already shown keeps its window's title in step.
+  if (Visible()) vcl::TForm::SetCaption(Titre->Caption());
+}
 
 void TFicheZYL::SetBordure(vcl::TColor couleur) {
   bordure_ = couleur;

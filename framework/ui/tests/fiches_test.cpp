@@ -53,6 +53,26 @@ TEST_F(Fiches, TitreApresLaBaseParDefaut) {
   vcl::test::Traite();
 }
 
+// The window's own title is the title strip's once shown, and follows it.
+TEST_F(Fiches, LaFenetrePorteLeTitreDuBandeau) {
+  auto* fiche = new TFicheZYL(nullptr);
+  fiche->SetCaption(L"Clients");
+  auto* dialogue = new TFZYLDialog(nullptr);
+  dialogue->Titre->SetCaption(L"Message");
+  fiche->Show();
+  dialogue->Show();
+  vcl::test::Traite();
+  EXPECT_EQ(fiche->vcl::TForm::Caption(), L"Essai - Clients");
+  EXPECT_EQ(dialogue->vcl::TForm::Caption(), L"Message");
+  fiche->SetCaption(L"3 clients");
+  dialogue->SetCaption(L"Choix");
+  EXPECT_EQ(fiche->vcl::TForm::Caption(), L"Essai - 3 clients");
+  EXPECT_EQ(dialogue->vcl::TForm::Caption(), L"Essai - Choix");
+  fiche->cancel();
+  dialogue->cancel();
+  vcl::test::Traite();
+}
+
 // How a local-modal form is closed, over a parent or none.
 enum class Fermeture { Validation, Annulation, Glyphe };
 

@@ -62,6 +62,9 @@ class CadreFiche : public vcl::TForm {
   CadreFiche(vcl::TComponent* owner, std::wstring const& nom);
 
   void DoClose(vcl::TCloseAction& action) override;
+  // The window takes the title strip's text as its own title, so that the
+  // desktop (its task bar, a tool finding a window by name) shows it too.
+  void DoShow() override;
   bool EstModale() const { return FormState().Contains(vcl::fsModal); }
 
   // What a form with nobody to answer logs after its title.
