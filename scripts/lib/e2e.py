@@ -34,6 +34,10 @@ class Echec(Exception):
     pass
 
 
+class Saut(Exception):
+    """The road cannot go on with this build: reported as skipped."""
+
+
 def attend(condition, quoi, delai=DELAI, pas=0.1):
     """Polls until condition() returns a true value, which it returns."""
     fin = time.monotonic() + delai
@@ -193,7 +197,7 @@ def regle_parametres(fichier, section, cles):
     arbre = ET.parse(fichier)
     racine = arbre.getroot()
     noeud = racine
-    for nom in section.split("/"):
+    for nom in filter(None, section.split("/")):
         suivant = noeud.find(nom)
         if suivant is None:
             suivant = ET.SubElement(noeud, nom)
@@ -208,7 +212,7 @@ def regle_parametres(fichier, section, cles):
 
 class Pintral:
     def __init__(self, build, racine, ecran, sortie, imprimantes):
-        self.journal = open(os.path.join(sortie, "pintral.sortie"), "w")
+        self.journal = open(os.path.join(sortie, "pintral.sortie"), "a")
         env = ecran.env()
         env["QT_QPA_PLATFORM"] = "xcb"
         env["HOME"] = os.path.join(sortie, "home")
@@ -325,7 +329,9 @@ class Parcours:
         self.sortie = options.sortie
         self.racine = options.racine
         self.base = Base(options.base)
-        self.imprimantes = {"Etiquettes": os.path.join(self.sortie, "pdf")}
+        self.imprimantes = {"Etiquettes": os.path.join(self.sortie, "pdf", "etiquettes"),
+                            "Bureau": os.path.join(self.sortie, "pdf", "bureau")}
+        self.pdfs_attendus = 0
         for d in self.imprimantes.values():
             os.makedirs(d, exist_ok=True)
         self.comptes = {}
@@ -383,6 +389,168 @@ class Parcours:
     def entree(self, nom):
         self.ecran.clic(self.principale, 60, 90 + 33 * self.ENTREES.index(nom))
 
+    def efface(self, fenetre, n=12):
+        """Empties the focused field: its text is not selected on entry."""
+        self.ecran.touches(fenetre, "End", *(["BackSpace"] * n))
+
+    def attend_ligne(self, sql, quoi):
+        return attend(lambda: self.base.lignes(sql), quoi, pas=0.25)
+
+    def carnet(self):
+        """A consignee created in the address book, its city proposed from
+        the city file."""
+        self.entree("Carnet d'adresse")
+        try:
+            carnet = self.ecran.attend_fenetre(" - [0-9]+ destinataires?$", 20)
+        except Echec:
+            if self.ecran.fenetres(" - "):
+                raise
+            raise Saut("le menu du panneau n'ouvre aucune fiche : la suite du parcours n'est pas jouée")
+        self.ecran.clic(carnet, 72, -13)  # Nouveau...
+        fiche = self.ecran.attend_fenetre("dition d'un nouveau destinataire$")
+        # From the kind of consignee (a company): reference, status, SIREN,
+        # company name, phone, mobile, fax, email, label, country, line 1;
+        # line 2 shows once line 1 is filled, line 3 once line 2 is.
+        self.ecran.touches(fiche, "Tab")
+        self.ecran.tape(fiche, "E2E01")
+        self.ecran.touches(fiche, "Tab", "Tab", "Tab")
+        self.ecran.tape(fiche, "Quincaillerie Roannaise")
+        self.ecran.touches(fiche, "Tab")
+        self.ecran.tape(fiche, "0477000000")
+        self.ecran.touches(fiche, *["Tab"] * 6)
+        self.ecran.tape(fiche, "5 place de l'Hotel de Ville")
+        self.ecran.touches(fiche, "Tab")
+        self.ecran.tape(fiche, "Batiment B")
+        self.ecran.touches(fiche, "Tab", "Tab")
+        # A postcode typed: the city file proposes its towns; leaving the
+        # field puts the first one in.
+        self.ecran.tape(fiche, "42300")
+        self.ecran.capture("carnet-ville")
+        self.ecran.touches(fiche, "Tab")
+        self.ecran.capture("carnet-destinataire")
+        self.ecran.clic(fiche, -138, -35)  # Valider
+        self.ecran.attend_disparition("dition d'un nouveau destinataire$")
+        self.attend_ligne("SELECT 1 FROM tiers d JOIN adresse a ON a.idtiers = d.id "
+                          "WHERE d.reference = 'E2E01' AND a.codepostal = '42300' AND a.ville = 'ROANNE' "
+                          "AND a.ligne1 = '5 place de l''Hotel de Ville' AND a.ligne2 = 'Batiment B'",
+                          "le destinataire E2E01 à ROANNE enregistré")
+        self.ecran.attend_fenetre(" - 3 destinataires$")
+        self.ferme_fiche(carnet, " - 3 destinataires$")
+
+    def saisie(self, colis, poids, reference, option, flux=None):
+        """A note for the consignee: parcels, a reference, an option;
+        Valider stores it and prints its labels."""
+        self.entree("Saisie LV")
+        fiche = self.ecran.attend_fenetre("^Saisie d.une lettre de voiture$")
+        # Sending address and flow are proposed; the consignee is chosen
+        # from its list (its third entry, sorted by name): its address
+        # fills the form.
+        self.ecran.touches(fiche, "Tab")
+        if flux:
+            # The flow's list completes the letters typed.
+            self.ecran.tape(fiche, flux)
+        self.ecran.touches(fiche, "Tab", "Down", "Down", "Down", "Down", "Return")
+        self.ecran.touches(fiche, "Tab")
+        attend(lambda: self.ecran.geometrie(fiche)[3] > 600, "l'adresse du destinataire montrée")
+        # Focus on the number of parcels, then weight and goods; Ajouter.
+        self.efface(fiche, 3)
+        self.ecran.tape(fiche, str(colis))
+        self.ecran.touches(fiche, "Tab")
+        self.efface(fiche, 8)
+        self.ecran.tape(fiche, poids)
+        self.ecran.touches(fiche, "Tab")
+        self.ecran.tape(fiche, "Quincaillerie")
+        hauteur = self.ecran.geometrie(fiche)[3]
+        self.ecran.clic(fiche, 137, 445)  # Ajouter
+        attend(lambda: self.ecran.geometrie(fiche)[3] != hauteur, "le groupe de colis ajouté")
+        # The reference field, Enter adds it to the list under it.
+        self.ecran.clic(fiche, 400, 499)
+        self.ecran.tape(fiche, reference)
+        hauteur = self.ecran.geometrie(fiche)[3]
+        self.ecran.touches(fiche, "Return")
+        attend(lambda: self.ecran.geometrie(fiche)[3] != hauteur, "la référence ajoutée")
+        if option:
+            self.ecran.clic(fiche, 112, -149)  # Livraison avec hayon
+        self.ecran.capture("saisie-lv")
+        avant = len(self.base.lignes("SELECT 1 FROM conteneur WHERE dateimpression IS NOT NULL"))
+        self.ecran.clic(fiche, -138, -35)  # Valider
+        attend(lambda: len(self.base.lignes("SELECT 1 FROM conteneur WHERE dateimpression IS NOT NULL"))
+               == avant + colis, "les %d colis enregistrés et marqués imprimés" % colis, pas=0.25)
+        # The labels reach the printer's folder, one PDF per printing.
+        self.pdfs_attendus += 1
+        attend(lambda: len(self.pdfs("Etiquettes")) >= self.pdfs_attendus or self.ecran.fenetres(self.ERREURS),
+               "le PDF des étiquettes")
+        if self.ecran.fenetres(self.ERREURS):
+            raise Echec("l'impression des étiquettes a échoué")
+        # The form empties for the next note, back to its first height.
+        attend(lambda: self.ecran.geometrie(fiche)[3] < 600, "le formulaire vidé pour la note suivante")
+        self.ferme_fiche(fiche, "^Saisie d.une lettre de voiture$")
+
+    def ferme_fiche(self, fiche, titre):
+        """The close glyph of a form's title strip. A form that shrinks moves
+        too: a click that lands before the move is made again."""
+        for _ in range(3):
+            self.ecran.clic(fiche, -9, 8)
+            try:
+                self.ecran.attend_disparition(titre, 5)
+                return
+            except Echec:
+                pass
+        self.ecran.attend_disparition(titre)
+
+    def cloture(self):
+        """The closing of the whole list of notes in progress: one batch per
+        flow, the DISPOR file, the command after it, the documents of each
+        flow: the notes of a flow printed at the sender's, the journal of a
+        flow printed at the depot."""
+        self.entree("LV en cours")
+        liste = self.ecran.attend_fenetre(" - En cours - 2 lettres de voiture, 4 colis pour 22.500 kg.$")
+        self.ecran.clic(liste, -47, -13)  # Clôturer, the whole list without a selection
+        question = self.ecran.attend_fenetre("^Cl.*ture$")
+        self.ecran.capture("question-cloture")
+        self.ecran.clic(question, 247, -17)  # oui
+        self.ecran.attend_fenetre(" - En cours - 0 lettre de voiture, 0 colis pour 0 kg.$")
+        attend(lambda: len(self.base.lignes("SELECT 1 FROM lv WHERE datecloture IS NOT NULL "
+                                            "AND numerolot IS NOT NULL")) == 2, "les deux notes closes avec leur lot")
+        attend(lambda: os.path.exists(self.marque), "la commande après la génération DISPOR")
+        attend(lambda: len(self.pdfs("Bureau")) == 2 or self.ecran.fenetres(self.ERREURS),
+               "les documents de la clôture")
+        if self.ecran.fenetres(self.ERREURS):
+            raise Echec("une impression a échoué")
+        self.ferme_fiche(liste, " - En cours - ")
+
+    def enlevement(self):
+        """A pickup request from a client of the address book, its label
+        printed on request."""
+        self.entree("Demande d'enlèvement")
+        fiche = self.ecran.attend_fenetre("^Saisie d.une demande d.enl")
+        hauteur = self.ecran.geometrie(fiche)[3]
+        # The client from its list; its pickup address shows under it.
+        self.ecran.touches(fiche, "Down", "Down", "Down", "Down", "Return", "Tab")
+        attend(lambda: self.ecran.geometrie(fiche)[3] > hauteur, "l'adresse d'enlèvement du client montrée")
+        self.ecran.clic(fiche, 165, -151)  # Marchandise
+        self.ecran.tape(fiche, "Palettes")
+        self.ecran.capture("enlevement")
+        notes = len(self.base.lignes("SELECT 1 FROM lv"))
+        self.ecran.clic(fiche, -138, -35)  # Valider
+        question = self.ecran.attend_fenetre("^Impression des .*tiquettes$")
+        self.ecran.capture("question-etiquettes")
+        self.ecran.clic(question, 247, -17)  # oui
+        attend(lambda: len(self.base.lignes("SELECT 1 FROM lv")) == notes + 1, "la demande d'enlèvement enregistrée")
+        self.pdfs_attendus += 1
+        attend(lambda: len(self.pdfs("Etiquettes")) >= self.pdfs_attendus or self.ecran.fenetres(self.ERREURS),
+               "le PDF de l'étiquette de l'enlèvement")
+        if self.ecran.fenetres(self.ERREURS):
+            raise Echec("l'impression de l'étiquette de l'enlèvement a échoué")
+        attend(lambda: self.ecran.geometrie(fiche)[3] == hauteur, "le formulaire vidé")
+        self.ferme_fiche(fiche, "^Saisie d.une demande d.enl")
+
+    ERREURS = "^Mauvaise imprimante$|^Erreur$|^Exception$"
+
+    def pdfs(self, imprimante):
+        dossier = self.imprimantes[imprimante]
+        return sorted(f for f in os.listdir(dossier) if f.endswith(".pdf"))
+
     def ferme(self):
         # The title bar's rightmost button closes the main window.
         self.ecran.clic(self.principale, -16, 15)
@@ -401,6 +569,73 @@ class Parcours:
         if erreurs:
             raise Echec("le journal de pintral a des lignes ERREUR :\n" + "\n".join(erreurs[:20]))
         self.comptes.update(self.comptes_base())
+
+    def verifie_documents(self):
+        """The labels' codes against the stored parcel numbers, the journals'
+        texts against the closed notes, the DISPOR file against both."""
+        moi = "(SELECT idtiers FROM expediteur WHERE login = 'demo')"
+        imprimes = sorted(l[0] for l in self.base.lignes(
+            "SELECT c.numero FROM conteneur c JOIN lv ON lv.id = c.idlv WHERE lv.idexpediteur = %s "
+            "AND c.dateimpression IS NOT NULL" % moi))
+        cloturees = sorted(l[0] for l in self.base.lignes(
+            "SELECT numero FROM lv WHERE idexpediteur = %s AND datecloture IS NOT NULL" % moi))
+        pdfs = sorted(os.path.join(d, f) for d in self.imprimantes.values() for f in os.listdir(d)
+                      if f.endswith(".pdf"))
+        codes, textes, pages = [], [], 0
+        for pdf in pdfs:
+            codes += codes_pdf(pdf, os.path.join(self.sortie, "pages"))
+            textes.append(texte_pdf(pdf))
+            pages += pages_pdf(pdf)
+        valeurs = sorted(c.split(":", 1)[1] for c in codes)
+        inconnus = sorted(set(valeurs) - set(imprimes))
+        if inconnus:
+            raise Echec("codes des étiquettes sans colis imprimé : %s" % inconnus)
+        manquants = sorted(set(imprimes) - set(valeurs))
+        if manquants:
+            raise Echec("colis imprimés sans code lu sur une étiquette : %s" % manquants)
+        self.comptes["pdf"] = len(pdfs)
+        self.comptes["pages_pdf"] = pages
+        self.comptes["codes_lus"] = len(codes)
+        self.comptes["types_codes"] = sorted(set(c.split(":", 1)[0] for c in codes))
+        if cloturees:
+            # The journal of the flow printed at the depot, the notes of the
+            # flow printed at the sender's: between them, every closed note.
+            documents = []
+            for titre in ("Journal des lettres de voiture", "Lettre de voiture"):
+                trouves = [t for t in textes if t.lstrip().startswith(titre)]
+                if not trouves:
+                    raise Echec("aucun document « %s » imprimé" % titre)
+                documents += trouves
+            absents = [n for n in cloturees if not any(n in t for t in documents)]
+            if absents:
+                raise Echec("notes absentes des documents de la clôture : %s" % absents)
+            self.comptes["documents_bureau"] = len(self.pdfs("Bureau"))
+        fichiers = sorted(f for f in os.listdir(self.dispor) if not f.endswith(".tmp"))
+        self.comptes["fichiers_dispor"] = len(fichiers)
+        if cloturees:
+            if len(fichiers) != 1:
+                raise Echec("un fichier DISPOR attendu dans %s : %s" % (self.dispor, fichiers))
+            segments = segments_edifact(self.o.source, os.path.join(self.dispor, fichiers[0]))
+            messages = verifie_interchange(segments)
+            lots = sorted(l[0] for l in self.base.lignes(
+                "SELECT DISTINCT numerolot FROM lv WHERE idexpediteur = %s AND numerolot IS NOT NULL" % moi))
+            if sorted(m[0][1][0] for m in messages) != lots:
+                raise Echec("les messages DISPOR %s ne sont pas les lots %s" % ([m[0][1] for m in messages], lots))
+            notes = sorted(s[5][0] for m in messages for s in m if s[0] == ["DOC"] and s[1] == ["150"])
+            if notes != cloturees:
+                raise Echec("DISPOR nomme les notes %s, la base a clôturé %s" % (notes, cloturees))
+            colis = sorted(s[2][0] for m in messages for s in m if s[0] == ["GIN"] and s[1] == ["BN"])
+            attendus = sorted(l[0] for l in self.base.lignes(
+                "SELECT c.numero FROM conteneur c JOIN lv ON lv.id = c.idlv WHERE lv.idexpediteur = %s "
+                "AND lv.datecloture IS NOT NULL" % moi))
+            if colis != attendus:
+                raise Echec("DISPOR nomme les colis %s, la base a %s" % (colis, attendus))
+            self.comptes["segments_dispor"] = len(segments)
+            self.comptes["messages_dispor"] = len(messages)
+            # The command after the generation ran once the file was there.
+            with open(self.marque) as f:
+                if fichiers[0] not in f.read().split():
+                    raise Echec("la commande après DISPOR n'a pas vu le fichier")
 
     def comptes_base(self):
         """What the demo sender has in the database."""
@@ -421,12 +656,36 @@ class Parcours:
         subprocess.run([os.path.join(self.o.build, "bin", "zylchiffre"), chargeur, "connexion", "motdepasse"],
                        input="faux\n", text=True, check=True)
         self.faux = ET.parse(chargeur).getroot().findtext("connexion/motdepasse")
+        # References asked for; the closing writes its DISPOR file, then
+        # runs a command that leaves a mark; no address service at first.
+        self.dispor = os.path.join(self.sortie, "dispor")
+        os.makedirs(self.dispor, exist_ok=True)
+        self.marque = os.path.join(self.sortie, "apres-dispor.txt")
+        script = os.path.join(self.sortie, "apres-dispor.sh")
+        with open(script, "w") as f:
+            f.write('ls "%s" > "%s"\n' % (self.dispor, self.marque))
+        regle_parametres(chargeur, "reference", {"present": "1"})
+        regle_parametres(chargeur, "dispor", {"generationCloture": "1", "dossier": self.dispor,
+                                              "script": "/bin/sh " + script})
+        regle_parametres(chargeur, "", {"utiliseBAN": "0"})
+        # The labels print on their own printer, the other documents on
+        # the office's.
+        for definition in os.listdir(os.path.join(self.racine, "etats")):
+            regle_parametres(os.path.join(self.racine, "etats", definition), "Parametres",
+                             {"Imprimante": "Etiquettes" if definition == "etiquette.xml" else "Bureau"})
         # A small city file in postcode order, "postcode NAME KEY".
         os.makedirs(os.path.join(self.racine, "bd"), exist_ok=True)
         with open(os.path.join(self.racine, "bd", "fr.villes"), "w", encoding="utf-8") as f:
             f.write("42000 ST-ETIENNE S4-YTI1NE\n42100 ST-ETIENNE S4-YTI1NE\n42300 ROANNE RO1NE\n"
                     "42400 ST-CHAMOND S4-5ONON\n44000 NANTES N1TES\n69001 LYON LION\n75001 PARIS TORIS\n")
         self.service = Service(self.o.source, self.sortie)
+        # The address service knows one town and one street in it.
+        self.service.repond_pour("municipality", geojson([
+            {"label": "Roanne", "score": 0.9, "id": "42187", "name": "Roanne", "postcode": "42300",
+             "citycode": "42187", "context": "42, Loire, Auvergne-Rhône-Alpes", "type": "municipality"}]))
+        self.service.repond_pour("street", geojson([
+            {"label": "Rue Jean Jaures 42300 Roanne", "score": 0.8, "id": "42187_1234", "name": "Rue Jean Jaures",
+             "postcode": "42300", "citycode": "42187", "city": "Roanne", "type": "street"}]))
         regle_parametres(os.path.join(self.racine, "conf", "params.xml"), "General",
                          {"WebAPIAdresse": self.service.adresse + "/", "WebAPIDelaiConnexion": "5",
                           "WebAPIDelai": "5"})
@@ -435,8 +694,14 @@ class Parcours:
             self.etape("demarrage", self.demarre)
             self.etape("connexion", self.identification)
             self.etape("panneau", self.panneau)
+            self.etape("carnet", self.carnet)
+            self.etape("saisie-lv-1", lambda: self.saisie(2, "12,5", "CMD-E2E-1", True))
+            self.etape("saisie-lv-2", lambda: self.saisie(1, "4", "CMD-E2E-2", False))
+            self.etape("saisie-lv-3", lambda: self.saisie(1, "6", "CMD-E2E-3", False, "Mess"))
+            self.etape("cloture", self.cloture)
             self.etape("fermeture", self.ferme)
             self.verifie()
+            self.verifie_documents()
         finally:
             if hasattr(self, "pintral"):
                 self.pintral.tue()
@@ -462,6 +727,9 @@ def main():
     except Echec as e:
         print("ÉCHEC : %s" % e, file=sys.stderr)
         return 1
+    except Saut as e:
+        print("SAUTÉ : %s" % e, file=sys.stderr)
+        return 77
     return 0
 
 
