@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "zyl/bd/Sgbd.h"
 #include "zyl/datetime.h"
@@ -66,11 +69,33 @@ std::wstring depuisUtf8(char const* octets, int longueur) {
 
 std::wstring depuisUtf8(char const* octets) { return toUtf16(octets != nullptr ? octets : ""); }
 
+#ifdef __SSE2__
+// Widens the bytes of a block (16, 8 or 4 bytes loaded into the low end of
+// a register) into as many characters, whatever they hold; the number of
+// its leading ASCII bytes, the only characters that are right.
+template <int taille>
+int elargitBloc(__m128i bloc, wchar_t* sortie) {
+  __m128i const zero = _mm_setzero_si128();
+  __m128i const bas = _mm_unpacklo_epi8(bloc, zero);
+  auto* const s = reinterpret_cast<__m128i*>(sortie);
+  _mm_storeu_si128(s, _mm_unpacklo_epi16(bas, zero));
+  if constexpr (taille >= 8) _mm_storeu_si128(s + 1, _mm_unpackhi_epi16(bas, zero));
+  if constexpr (taille == 16) {
+    __m128i const haut = _mm_unpackhi_epi8(bloc, zero);
+    _mm_storeu_si128(s + 2, _mm_unpacklo_epi16(haut, zero));
+    _mm_storeu_si128(s + 3, _mm_unpackhi_epi16(haut, zero));
+  }
+  unsigned const autres = static_cast<unsigned>(_mm_movemask_epi8(bloc));
+  return autres == 0 ? taille : __builtin_ctz(autres);
+}
+#endif
+
 // Decodes well-formed UTF-8 into the text (whose room is kept when it
 // suffices, and otherwise made for exactly the bytes' worth of
 // characters); false, with the text in any state, at the first malformed
 // sequence, which the general decoder then replaces.
 bool decodeUtf8(char const* octets, int longueur, std::wstring& texte) {
+  static_assert(sizeof(wchar_t) == 4, "a character per code point");
   std::size_t const taille = static_cast<std::size_t>(longueur);
   if (texte.capacity() < taille) {
     texte = std::wstring(taille, L'\0');
@@ -81,8 +106,30 @@ bool decodeUtf8(char const* octets, int longueur, std::wstring& texte) {
   auto const* p = reinterpret_cast<unsigned char const*>(octets);
   auto const* const fin = p + longueur;
   while (p < fin) {
-    // Runs of ASCII, most of every text here: eight bytes at a time, then
-    // one by one.
+    // Runs of ASCII, most of every text here. A block of bytes is widened
+    // whole (the characters never run ahead of the bytes, so the room
+    // takes the block) and the position moves past its leading ASCII bytes
+    // only: what follows them is written again.
+#ifdef __SSE2__
+    int ascii = 16;
+    while (ascii == 16 && fin - p >= 16) {
+      ascii = elargitBloc<16>(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p)), sortie);
+      p += ascii;
+      sortie += ascii;
+    }
+    if (ascii != 0 && fin - p >= 8) {
+      ascii = elargitBloc<8>(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(p)), sortie);
+      p += ascii;
+      sortie += ascii;
+    }
+    if (ascii != 0 && fin - p >= 4) {
+      std::int32_t quatre;
+      std::memcpy(&quatre, p, sizeof quatre);
+      ascii = elargitBloc<4>(_mm_cvtsi32_si128(quatre), sortie);
+      p += ascii;
+      sortie += ascii;
+    }
+#else
     while (fin - p >= 8) {
       std::uint64_t bloc;
       std::memcpy(&bloc, p, sizeof bloc);
@@ -91,12 +138,19 @@ bool decodeUtf8(char const* octets, int longueur, std::wstring& texte) {
       p += 8;
       sortie += 8;
     }
+#endif
     while (p < fin && *p < 0x80) *sortie++ = static_cast<wchar_t>(*p++);
     if (p == fin) break;
-    // A sequence of several bytes: the lead byte gives the number of
-    // continuation bytes and the smallest code point that needs that many
-    // (shorter forms are malformed).
     char32_t c = *p++;
+    // Two bytes (the accented letters of Latin scripts): the lead byte
+    // C2 to DF, then one continuation byte.
+    if (c >= 0xC2 && c <= 0xDF && p < fin && (*p & 0xC0) == 0x80) {
+      *sortie++ = static_cast<wchar_t>(((c & 0x1F) << 6) | (*p++ & 0x3F));
+      continue;
+    }
+    // Longer sequences: the lead byte gives the number of continuation
+    // bytes and the smallest code point that needs that many (shorter
+    // forms are malformed).
     int const suite = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
     char32_t const minimum = suite == 3 ? 0x10000 : suite == 2 ? 0x800 : 0x80;
     if (c < 0xC2 || c > 0xF4 || fin - p < suite) return false;
@@ -116,6 +170,19 @@ bool decodeUtf8(char const* octets, int longueur, std::wstring& texte) {
 // trailing text, an overflow, NaN...) is read the way the text stream
 // reads it.
 long long lisEntier(char const* p, int n) {
+  // The usual case, read digit by digit: a sign '-' and at most 18 digits,
+  // which no 64-bit integer overflows.
+  char const* q = p + (n > 0 && p[0] == '-' ? 1 : 0);
+  char const* const bout = p + n;
+  if (q < bout && bout - q <= 18) {
+    long long chiffres = 0;
+    for (; q < bout; ++q) {
+      unsigned const chiffre = static_cast<unsigned char>(*q) - unsigned{'0'};
+      if (chiffre > 9) break;
+      chiffres = chiffres * 10 + chiffre;
+    }
+    if (q == bout) return p[0] == '-' ? -chiffres : chiffres;
+  }
   long long valeur = 0;
   auto const [fin, erreur] = std::from_chars(p, p + n, valeur);
   if (erreur == std::errc() && fin == p + n) return valeur;
@@ -286,43 +353,52 @@ int PostgresRequete::ValeurEntiere(std::wstring const& nom) const { return from_
 Variant PostgresRequete::ValeurChamp(std::wstring const& nom) const { return ValeurChamp(NumeroChamp(nom)); }
 
 Variant PostgresRequete::ValeurChamp(int colonne) const {
-  if (!dansResultat(ligneCourante, colonne)) return Variant();
-  // A NULL reads as the empty text.
-  char const* const texte = PQgetvalue(resultat, ligneCourante, colonne);
-  int const longueur = PQgetlength(resultat, ligneCourante, colonne);
-  switch (famillesColonnes[static_cast<std::size_t>(colonne)]) {
-    case Famille::Booleen:
-      if (longueur == 1 && texte[0] == 't') return Variant(true);
-      if (longueur == 1 && texte[0] == 'f') return Variant(false);
-      return Variant();
-    case Famille::Entier:
-      if (longueur == 0) return Variant();
-      return Variant(lisEntier(texte, longueur));
-    case Famille::Flottant:
-      return Variant(lisFlottant(texte, longueur));
-    case Famille::Date: {
-      datetime valeur(datetime::DateNulle());
-      valeur.FromSQL(depuisUtf8(texte, longueur));
-      return Variant(valeur);
-    }
-    case Famille::Texte:
-      break;
-  }
-  // Decoded into the query's buffer, which the value then copies once.
-  if (!decodeUtf8(texte, longueur, tampon)) return Variant(depuisUtf8(texte, longueur));
-  return Variant(tampon);
+  Variant valeur;
+  LitChamp(colonne, valeur);
+  return valeur;
 }
 
 void PostgresRequete::LitChamp(int colonne, Variant& valeur) const {
-  if (dansResultat(ligneCourante, colonne) && famillesColonnes[static_cast<std::size_t>(colonne)] == Famille::Texte) {
-    // Decoded straight into the value's own text.
-    char const* const texte = PQgetvalue(resultat, ligneCourante, colonne);
-    int const longueur = PQgetlength(resultat, ligneCourante, colonne);
-    std::wstring& cible = valeur.ChaineEnPlace();
-    if (!decodeUtf8(texte, longueur, cible)) cible = depuisUtf8(texte, longueur);
+  if (!dansResultat(ligneCourante, colonne)) {
+    valeur = Variant();
     return;
   }
-  valeur = ValeurChamp(colonne);
+  // A NULL reads as the empty text. Every value is read from the cell's
+  // bytes, with no text made in between (but for dates).
+  char const* const texte = PQgetvalue(resultat, ligneCourante, colonne);
+  int const longueur = PQgetlength(resultat, ligneCourante, colonne);
+  switch (famillesColonnes[static_cast<std::size_t>(colonne)]) {
+    case Famille::Texte: {
+      std::wstring& cible = valeur.ChaineEnPlace();
+      if (!decodeUtf8(texte, longueur, cible)) cible = depuisUtf8(texte, longueur);
+      return;
+    }
+    case Famille::Entier:
+      if (longueur == 0) {
+        valeur = Variant();
+      } else {
+        valeur = Variant(lisEntier(texte, longueur));
+      }
+      return;
+    case Famille::Flottant:
+      valeur = Variant(lisFlottant(texte, longueur));
+      return;
+    case Famille::Booleen:
+      if (longueur == 1 && texte[0] == 't') {
+        valeur = Variant(true);
+      } else if (longueur == 1 && texte[0] == 'f') {
+        valeur = Variant(false);
+      } else {
+        valeur = Variant();
+      }
+      return;
+    case Famille::Date: {
+      datetime date(datetime::DateNulle());
+      date.FromSQL(depuisUtf8(texte, longueur));
+      valeur = Variant(date);
+      return;
+    }
+  }
 }
 
 }  // namespace zyl::bd

@@ -3,6 +3,7 @@
 // of the exploration, the schema version, keys, literals and escaping.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -164,6 +165,61 @@ TEST_F(Requetes, ACellReadIntoAValueGivesTheColumnsValue) {
   Variant dehors(L"x");
   vue->LitColonne(8, dehors);
   EXPECT_EQ(dehors.TypeReel(), Variant::tNul);
+}
+
+// Texts are decoded by blocks of bytes: a character of two, three or four
+// bytes at every place around the blocks' edges, in texts of every length
+// up to three blocks, reads back as the general decoder reads its bytes.
+TEST_F(Requetes, TextsReadBackWhereverTheirCharactersOfSeveralBytesFall) {
+  std::vector<std::string> textes;
+  for (std::string const autre : {"", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x9A\x9A"}) {
+    for (int avant = 0; avant <= 34; ++avant) {
+      for (int apres : {0, 1, 3, 4, 7, 8, 9, 15, 16, 17}) {
+        textes.push_back(std::string(static_cast<std::size_t>(avant), 'a') + autre +
+                         std::string(static_cast<std::size_t>(apres), 'z'));
+      }
+    }
+  }
+  textes.push_back("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x");
+  std::wstring sql = L"SELECT t FROM (VALUES ";
+  for (std::size_t i = 0; i < textes.size(); ++i) {
+    sql += (i == 0 ? L"(" : L", (") + std::to_wstring(i) + L", '" + toUtf16(textes[i]) + L"')";
+  }
+  sql += L") AS essai (n, t) ORDER BY n";
+  boost::shared_ptr<bd::Vue> const vue = sgbd_->OpenSQL(sql);
+  ASSERT_EQ(vue->NombreLignes(), static_cast<int>(textes.size()));
+  Variant avant(L"un texte plus long que chacun des essais, de loin, vraiment");
+  for (std::string const& texte : textes) {
+    SCOPED_TRACE(texte);
+    Variant nouvelle;
+    vue->LitColonne(0, nouvelle);
+    EXPECT_EQ(nouvelle.Chaine(), toUtf16(texte));
+    vue->LitColonne(0, avant);
+    EXPECT_EQ(avant.Chaine(), toUtf16(texte));
+    vue->Suivant();
+  }
+}
+
+// Integers are read digit by digit up to 18 digits, and by the general
+// reader beyond: both give the server's value.
+TEST_F(Requetes, IntegersOfEveryWidthReadBackExactly) {
+  std::vector<long long> const entiers = {0,
+                                          -1,
+                                          7,
+                                          -32768,
+                                          999999999999999999LL,
+                                          -999999999999999999LL,
+                                          1000000000000000000LL,
+                                          -1000000000000000000LL,
+                                          std::numeric_limits<long long>::max(),
+                                          std::numeric_limits<long long>::min()};
+  for (long long const entier : entiers) {
+    SCOPED_TRACE(entier);
+    Variant valeur(L"un texte plus long que la place d'une valeur");
+    sgbd_->OpenSQL(L"SELECT (" + std::to_wstring(entier) + L")::int8")->LitColonne(0, valeur);
+    EXPECT_EQ(valeur.TypeReel(), Variant::tEntier);
+    EXPECT_EQ(valeur.Entier(), entier);
+  }
 }
 
 TEST_F(Requetes, ColumnsAreReadByNameInAnyCaseButKnownOnlyAsTheServerNamesThem) {

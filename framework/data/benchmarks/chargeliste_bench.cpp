@@ -41,21 +41,28 @@
 #include "zyltest/BaseDeTest.h"
 
 // Every block this program asks of operator new, counted, and the bytes
-// the blocks in use hold (as malloc gives them, rounding included).
+// the blocks in use hold (as malloc gives them, rounding included). The
+// count is the loadings' instrument: the reads timed against bare libpq
+// (whose blocks come from malloc, uncounted) run without it.
 std::atomic<long long> blocsAlloues{0};
 std::atomic<long long> octetsEnUsage{0};
+std::atomic<bool> comptage{true};
 
 void* alloue(std::size_t taille) {
   void* const p = std::malloc(taille != 0 ? taille : 1);
   if (p == nullptr) throw std::bad_alloc();
-  blocsAlloues.fetch_add(1, std::memory_order_relaxed);
-  octetsEnUsage.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  if (comptage.load(std::memory_order_relaxed)) {
+    blocsAlloues.fetch_add(1, std::memory_order_relaxed);
+    octetsEnUsage.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  }
   return p;
 }
 
 void libere(void* p) noexcept {
   if (p == nullptr) return;
-  octetsEnUsage.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  if (comptage.load(std::memory_order_relaxed)) {
+    octetsEnUsage.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  }
   std::free(p);
 }
 
@@ -214,7 +221,17 @@ void BM_LiberationListe(benchmark::State& etat) {
 }
 BENCHMARK(BM_LiberationListe)->Arg(nombreLignes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Turns the count of blocks off for a benchmark's time: the bytes in use
+// then drift, which only the loadings' own differences read.
+struct SansComptage {
+  SansComptage() { comptage = false; }
+  ~SansComptage() { comptage = true; }
+  SansComptage(SansComptage const&) = delete;
+  SansComptage& operator=(SansComptage const&) = delete;
+};
+
 void BM_LectureVue(benchmark::State& etat) {
+  SansComptage const sansComptage;
   boost::shared_ptr<zyl::bd::Sgbd> const sgbd = connexionOuAbandon(etat);
   if (!sgbd) return;
   std::wstring const sql = zyl::toUtf16(requete(nombreLignes));
@@ -240,6 +257,7 @@ void BM_LectureVue(benchmark::State& etat) {
 BENCHMARK(BM_LectureVue)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LibpqNu(benchmark::State& etat) {
+  SansComptage const sansComptage;
   Donnees& d = donnees();
   if (!d.base) {
     etat.SkipWithError(("no test server: " + d.erreur).c_str());

@@ -79,6 +79,7 @@ class variantNull final : public corpsDe<variantNull, Variant::tNul> {
 
 class variantChaine final : public corpsDe<variantChaine, Variant::tChaine> {
  public:
+  variantChaine() = default;
   explicit variantChaine(std::wstring texte) : texte(std::move(texte)) {}
 
   std::wstring Chaine() const override { return texte; }
@@ -382,7 +383,7 @@ std::wstring& Variant::ChaineEnPlace() {
   // An empty text takes no memory: nothing can fail once the old body is
   // gone.
   corps()->~variant();
-  pose<variantChaine>(std::wstring());
+  pose<variantChaine>();
   return static_cast<variantChaine*>(corps())->enPlace();
 }
 

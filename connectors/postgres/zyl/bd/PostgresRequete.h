@@ -88,7 +88,7 @@ class PostgresRequete {
   int ValeurEntiere(std::wstring const& nom) const;
   Variant ValeurChamp(std::wstring const& nom) const;
   Variant ValeurChamp(int colonne) const;
-  // ValeurChamp(colonne) into the value, a text decoded in place.
+  // ValeurChamp(colonne) into the value, decoded in place from the cell.
   void LitChamp(int colonne, Variant& valeur) const;
 
   // How a column's type turns into a value, decided once per result.
@@ -116,8 +116,6 @@ class PostgresRequete {
   // gives, worked out once.
   std::vector<std::wstring> nomsColonnes;
   std::vector<Famille> famillesColonnes;
-  // Room for decoding a text value.
-  mutable std::wstring tampon;
 };
 
 }  // namespace zyl::bd
