@@ -28,9 +28,7 @@ ZYL_FUZZ_CIBLE(etat) {
   try {
     lu.Sauve(copie.large());
   } catch (zyl::except::ZYLException const&) {
-    // The XML reader lets through control characters that the writer
-    // refuses: such a definition loads but cannot be saved, and says so.
-    return;
+    zyl::fuzz::exige(false, "une définition lue s'enregistre");
   }
   EtatLu relu;
   relu.Charge(copie.large());

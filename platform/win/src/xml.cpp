@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -97,8 +98,56 @@ struct Faute {
   std::ptrdiff_t position = -1;
 };
 
+// The first character of a text that XML 1.0 cannot hold, if any.
+std::optional<char32_t> premierInterdit(std::wstring_view texte) {
+  for (const wchar_t c : texte) {
+    const auto point = static_cast<char32_t>(c);
+    const bool permis = point == U'\t' || point == U'\n' || point == U'\r' || (point >= 0x20 && point <= 0xD7FF) ||
+                        (point >= 0xE000 && point <= 0xFFFD) || (point >= 0x10000 && point <= 0x10FFFF);
+    if (!permis) return point;
+  }
+  return std::nullopt;
+}
+
+std::wstring codeCaractere(char32_t point) {
+  wchar_t code[16];
+  std::swprintf(code, sizeof code / sizeof code[0], L"U+%04X", static_cast<unsigned>(point));
+  return code;
+}
+
+// The parser lets through, in texts and attribute values, characters XML
+// 1.0 forbids (controls, written as they are or as references), and beyond
+// ASCII it takes any character into a name. Such a file is refused as
+// malformed, as other XML tools refuse it, rather than loaded into a tree
+// the writer would then refuse to save. Only a value holding a control byte
+// or the lead byte of U+FFFE and U+FFFF is decoded to be looked at (bytes
+// that are not UTF-8 read as U+FFFD, which XML allows).
+std::optional<char32_t> premierInterdit(const char* valeur) {
+  for (const char* p = valeur; *p != '\0'; ++p) {
+    const auto octet = static_cast<unsigned char>(*p);
+    if ((octet < 0x20 && octet != '\t' && octet != '\n' && octet != '\r') || octet == 0xEF)
+      return premierInterdit(wide(valeur));
+  }
+  return std::nullopt;
+}
+
+bool estNomLu(const char* nom) {
+  const auto debut = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == ':'; };
+  if (!debut(nom[0]) && static_cast<unsigned char>(nom[0]) < 0x80) return false;
+  for (const char* p = nom; *p != '\0'; ++p) {
+    if (static_cast<unsigned char>(*p) >= 0x80) return estNomXml(wide(nom));
+    if (!debut(*p) && !std::isdigit(static_cast<unsigned char>(*p)) && *p != '-' && *p != '.') return false;
+  }
+  return true;
+}
+
+Faute fauteDeCaractere(std::wstring ou, char32_t c, std::ptrdiff_t position) {
+  return Faute{std::move(ou) + L" contient le caractère " + codeCaractere(c) + L", interdit en XML", position};
+}
+
 // What the library lets through but XML forbids: no element, text or a
-// second element beside the root element, an attribute given twice.
+// second element beside the root element, an attribute given twice, a
+// character or a name XML does not allow.
 std::optional<Faute> fauteDeStructure(pugi::xml_document& doc, std::size_t taille) {
   if (!doc.document_element())
     return Faute{L"aucun élément racine", static_cast<std::ptrdiff_t>(taille)};
@@ -112,12 +161,27 @@ std::optional<Faute> fauteDeStructure(pugi::xml_document& doc, std::size_t taill
   struct Parcours : pugi::xml_tree_walker {
     std::optional<Faute> faute;
     bool for_each(pugi::xml_node& n) override {
-      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+      if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+        if (const std::optional<char32_t> c = premierInterdit(n.value()))
+          faute = fauteDeCaractere(L"le texte de " + wide(n.parent().name()), *c, n.offset_debug());
+        return !faute;
+      }
+      if (!estNomLu(n.name())) {
+        faute = Faute{L"nom d'élément invalide : " + wide(n.name()), n.offset_debug()};
+        return false;
+      }
+      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
         for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
           if (std::strcmp(a.name(), b.name()) == 0) {
             faute = Faute{L"attribut en double : " + wide(a.name()), n.offset_debug()};
             return false;
           }
+        if (!estNomLu(a.name()))
+          faute = Faute{L"nom d'attribut invalide : " + wide(a.name()), n.offset_debug()};
+        else if (const std::optional<char32_t> c = premierInterdit(a.value()))
+          faute = fauteDeCaractere(L"l'attribut " + wide(a.name()), *c, n.offset_debug());
+        if (faute) return false;
+      }
       return true;
     }
   } parcours;
@@ -137,16 +201,9 @@ std::wstring versNomXml(std::wstring_view texte) {
 }
 
 void verifieValeur(std::wstring_view cle, std::wstring_view valeur) {
-  for (const wchar_t c : valeur) {
-    const auto point = static_cast<char32_t>(c);
-    const bool permis = point == U'\t' || point == U'\n' || point == U'\r' || (point >= 0x20 && point <= 0xD7FF) ||
-                        (point >= 0xE000 && point <= 0xFFFD) || (point >= 0x10000 && point <= 0x10FFFF);
-    if (permis) continue;
-    wchar_t code[16];
-    std::swprintf(code, sizeof code / sizeof code[0], L"U+%04X", static_cast<unsigned>(point));
-    throw vcl::Exception(L"La valeur de " + std::wstring(cle) + L" contient le caractère " + code +
+  if (const std::optional<char32_t> c = premierInterdit(valeur))
+    throw vcl::Exception(L"La valeur de " + std::wstring(cle) + L" contient le caractère " + codeCaractere(*c) +
                          L", qu'un fichier XML ne peut pas contenir");
-  }
 }
 
 bool estNomXml(std::wstring_view nom) {

@@ -196,6 +196,46 @@ TEST(Document, MalFormeLeveEDOMParseError) {
   }
 }
 
+// What XML 1.0 forbids and the parser would let through is refused on
+// reading, as other XML tools refuse it: a tree that loads can be saved.
+TEST(Document, CaracteresEtNomsInterditsALaLecture) {
+  struct Cas {
+    std::wstring texte;
+    const wchar_t* attendu;  // in the reason
+    std::int64_t position;
+  } const cas[] = {
+      {L"<r>a\x05" L"b</r>", L"U+0005", 3},                   // as it stands
+      {L"<r>a&#5;b</r>", L"U+0005", 3},                       // as a reference
+      {L"<r><a/>&#x1F;</r>", L"U+001F", 7},                   // beside an element
+      {L"<r><![CDATA[\x01]]></r>", L"U+0001", 12},
+      {L"<r>&#xFFFE;</r>", L"U+FFFE", 3},
+      {L"<r><é a='x&#11;'/></r>", L"U+000B", 4},              // an attribute: its element
+      {L"<a\xD7/>", L"a\xD7", 1},                             // × cannot be in a name
+      {L"<r><é a\xF7='1'/></r>", L"a\xF7", 4},
+  };
+  for (const Cas& c : cas) {
+    Document d;
+    d.chargeTexte(L"<avant/>");
+    try {
+      d.chargeTexte(c.texte);
+      ADD_FAILURE() << "accepted: " << zylwin::wideVersUtf8(c.texte);
+    } catch (const vcl::EDOMParseError& e) {
+      EXPECT_NE(e.Reason.find(c.attendu), std::wstring::npos) << e.what();
+      EXPECT_EQ(e.FilePos, c.position) << e.what();
+    }
+    EXPECT_EQ(d.racine().nom(), L"avant");
+  }
+  // What XML allows still loads, and is saved and read again as it was.
+  const std::wstring permis = L"\t\n\r é € \xFFFD \U0001F600 <&>";
+  Document d;
+  d.chargeTexte(L"<données clé='&#9;&#10;&#13;é'><v>&#9;\n\r é € \xFFFD \U0001F600 &lt;&amp;&gt;</v></données>");
+  EXPECT_EQ(d.racine().premierEnfant(L"v").texte(), L"\t\n\n é € \xFFFD \U0001F600 <&>");
+  EXPECT_EQ(d.racine().attribut(L"clé"), L"\t\n\ré");
+  Document relu;
+  relu.chargeTexte(zylwin::utf8VersWide(d.versUtf8()));
+  EXPECT_EQ(relu.versUtf8(), d.versUtf8());
+}
+
 class Fichiers : public ::testing::Test {
  protected:
   zyl::test::DossierTemporaire d_;
@@ -267,6 +307,23 @@ TEST_F(Fichiers, ErreursDeLecture) {
       EXPECT_NE(e.Message.find(w(p)), std::wstring::npos) << e.what();
     }
   }
+}
+
+// A settings file holding a control character is refused with its name and
+// the character, and left as it is.
+TEST_F(Fichiers, CaractereDeControleRefuse) {
+  const std::string octets = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<params.xml><Nom>a\x05</Nom></params.xml>\n";
+  const fs::path f = d_.ecrit("params.xml", octets);
+  try {
+    Document().charge(w(f));
+    ADD_FAILURE() << "accepted";
+  } catch (const vcl::EDOMParseError& e) {
+    EXPECT_EQ(e.URL, w(f));
+    EXPECT_NE(e.Message.find(w(f)), std::wstring::npos) << e.what();
+    EXPECT_NE(e.Message.find(L"U+0005"), std::wstring::npos) << e.what();
+    EXPECT_NE(e.Message.find(L"Nom"), std::wstring::npos) << e.what();
+  }
+  EXPECT_EQ(zyl::test::litFichier(f), octets);
 }
 
 TEST_F(Fichiers, EchecDEcriture) {
