@@ -10,6 +10,7 @@
 #include "hurnet/buttonglyph.h"
 #include "hurnet/lightclickablelabel.h"
 #include "hurnet/magiclist.h"
+#include "vcl/system/Strings.h"
 #include "zyl/chargeur/FenCarnet.h"
 #include "zyl/chargeur/FenHistorique.h"
 #include "zyl/chargeur/FenLVEnCours.h"
