@@ -31,6 +31,7 @@
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
 #include "zyl/params/parametres.h"
+#include "zyl/test/Postgres.h"
 #include "zyl/test/SgbdCompteur.h"
 #include "zyl/textes.h"
 #include "zyltest/BaseDeTest.h"
@@ -138,10 +139,7 @@ void mesure(benchmark::State& etat, std::string const& type, Fichier const& fich
 
   boost::shared_ptr<SgbdCompteur> compteur;
   try {
-    boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::bd::FabriqueSGBD::Cree(
-        L"Postgres", L"bench", zyl::toUtf16(zyl::test::BaseDeTest::hote()),
-        static_cast<std::uint16_t>(std::stoi(zyl::test::BaseDeTest::port())), zyl::toUtf16(base->nom()),
-        zyl::toUtf16(zyl::test::BaseDeTest::utilisateur()), L"", L"", L"");
+    boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::test::creePostgres(*base, L"bench");
     reel->Connecte(L"dossan_bench");
     compteur.reset(new SgbdCompteur(reel));
     // The sender every row names.

@@ -27,6 +27,7 @@
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
 #include "zyl/quirel/exp/um.h"
+#include "zyl/test/Postgres.h"
 #include "zyl/test/SgbdCompteur.h"
 #include "zyl/textes.h"
 #include "zyltest/BaseDeTest.h"
@@ -80,10 +81,7 @@ void BM_ImportColis(benchmark::State& etat) {
 
   boost::shared_ptr<SgbdCompteur> compteur;
   try {
-    boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::bd::FabriqueSGBD::Cree(
-        L"Postgres", L"bench", zyl::toUtf16(zyl::test::BaseDeTest::hote()),
-        static_cast<std::uint16_t>(std::stoi(zyl::test::BaseDeTest::port())), zyl::toUtf16(base->nom()),
-        zyl::toUtf16(zyl::test::BaseDeTest::utilisateur()), L"", L"", L"");
+    boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::test::creePostgres(*base, L"bench");
     reel->Connecte(L"quirel_bench");
     compteur.reset(new SgbdCompteur(reel));
   } catch (zyl::except::ZYLException const& e) {

@@ -29,6 +29,7 @@
 #include "zyl/metier/tri/ClesTri.h"
 #include "zyl/params/parametres.h"
 #include "zyl/test/Chargeur.h"
+#include "zyl/test/Postgres.h"
 #include "zyl/test/SgbdCompteur.h"
 #include "zyl/textes.h"
 #include "zyltest/BaseDeTest.h"
@@ -98,10 +99,7 @@ struct Banc {
       return;
     }
     try {
-      boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::bd::FabriqueSGBD::Cree(
-          L"Postgres", L"bench", zyl::toUtf16(zyl::test::BaseDeTest::hote()),
-          static_cast<std::uint16_t>(std::stoi(zyl::test::BaseDeTest::port())), zyl::toUtf16(base->nom()),
-          zyl::toUtf16(zyl::test::BaseDeTest::utilisateur()), L"", L"", L"");
+      boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::test::creePostgres(*base, L"bench");
       reel->Connecte(L"bavrin_bench");
       sgbd.reset(new SgbdNoteur(reel));
     } catch (zyl::except::ZYLException const& e) {

@@ -30,6 +30,7 @@
 #include "zyl/listevilles.h"
 #include "zyl/params/parametres.h"
 #include "zyl/test/Chargeur.h"
+#include "zyl/test/Postgres.h"
 #include "zyl/test/SgbdCompteur.h"
 #include "zyl/test/ServiceAdresses.h"
 #include "zyl/textes.h"
@@ -62,10 +63,7 @@ struct Banc {
     villes("fr.villes", "69007 LYON\n75011 PARIS\n69003 LYON\n13002 MARSEILLE\n33000 BORDEAUX\n42000 ST-ETIENNE\n");
     villes("be.villes", "1000 BRUXELLES\n4000 LIEGE\n9000 GENT\n");
     try {
-      boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::bd::FabriqueSGBD::Cree(
-          L"Postgres", L"bench", zyl::toUtf16(zyl::test::BaseDeTest::hote()),
-          static_cast<std::uint16_t>(std::stoi(zyl::test::BaseDeTest::port())), zyl::toUtf16(base->nom()),
-          zyl::toUtf16(zyl::test::BaseDeTest::utilisateur()), L"", L"", L"");
+      boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::test::creePostgres(*base, L"bench");
       reel->Connecte(L"bavrin_bench");
       compteur.reset(new SgbdCompteur(reel));
     } catch (zyl::except::ZYLException const& e) {
