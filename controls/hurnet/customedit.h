@@ -16,7 +16,8 @@
 //
 // Entering the control selects the whole text and puts the caret after it
 // (a read-only edit shows neither selection nor caret); a double click
-// selects everything without moving the caret. Typing goes through
+// selects everything without moving the caret; Ctrl+A selects everything
+// and puts the caret after it. Typing goes through
 // AjouteCar's rules: read-only, control characters, a full text or a
 // refusal of validText leave the text as it is; a selection is removed
 // first. Majuscule turns lower-case letters upper case, accented ones

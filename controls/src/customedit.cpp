@@ -430,7 +430,13 @@ void SCustomEdit::KeyDown(WORD& key, TShiftState shift) {
     default: break;
   }
   if (!ctrl) return;
-  if (key == 'C') {
+  if (key == 'A' && !shift.Contains(ssAlt)) {
+    // Select all, as every text field of the desktop does: the whole text
+    // selected and the caret after it, as when the field is entered.
+    keyAnchor_ = 1;
+    MoveCaret(length() + 1, false);
+    SelectAll();
+  } else if (key == 'C') {
     CopySelToClipboard();
   } else if (key == 'V') {
     if (!readOnly_) PasteClipboard();

@@ -230,6 +230,33 @@ TEST_F(Edits, TypingReplacesTheSelection) {
   EXPECT_EQ(e->CaretPos(), 5);
 }
 
+TEST_F(Edits, CtrlASelectsTheWholeTextWithTheCaretAfterIt) {
+  auto* e = edit(L"Saint-Etienne");
+  montre();
+  e->SetFocus();
+  test::Touche(Qt::Key_Home);
+  ASSERT_EQ(e->SelCount(), 0);
+  test::Touche(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(e->Text(), L"Saint-Etienne");
+  EXPECT_EQ(e->SelStart(), 1);
+  EXPECT_EQ(e->SelCount(), 13);
+  EXPECT_EQ(e->CaretPos(), 14);
+  EXPECT_EQ(changes_, 0);
+  EXPECT_TRUE(hurnet::test::proche(test::Capture(e), e->TextRect(), 8388608, 8));
+  // Then what is typed replaces it all, and Ctrl+C copies it all.
+  test::Touche(Qt::Key_A, Qt::ControlModifier);
+  test::Touche(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(Clipboard()->AsText(), L"Saint-Etienne");
+  test::Tape(L"Lyon");
+  EXPECT_EQ(e->Text(), L"Lyon");
+  EXPECT_EQ(e->CaretPos(), 5);
+  // An empty edit has nothing to select.
+  e->Clear();
+  test::Touche(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(e->SelCount(), 0);
+  EXPECT_EQ(e->CaretPos(), 1);
+}
+
 // With the pinned Liberation Sans 8: a 60-pixel edit shows about ten
 // digits of "0123456789012345678901234".
 TEST_F(Edits, ALongTextScrollsWithTheCaretOnTheRightOrLeftEdge) {

@@ -117,6 +117,9 @@ TFSaisieEnlevement::TFSaisieEnlevement(vcl::TComponent*) : TFZYLDialog(nullptr, 
   Poids->SetMax(10000);
   Poids->SetStep(1);
   Poids->SetValue(1);
+  // Digits only in the count, digits and a decimal separator in the weight.
+  NbColis->OnKeyPress = SOnKeyPress::Of([](vcl::TObject*, wchar_t& k) { zyl::chargeur::toucheNumerique(k, false); });
+  Poids->OnKeyPress = SOnKeyPress::Of([](vcl::TObject*, wchar_t& k) { zyl::chargeur::toucheNumerique(k, true); });
   SHBox2 = cons::panneauBlanc(this, this, L"SHBox2", vcl::alTop, 27);
   Marchandise = demiRangee<SComboBox>(this, SHBox2, L"Marchandise", L"Marchandise :", 0, 150);
   cons::etoile(this, SHBox2, Marchandise);

@@ -401,7 +401,8 @@ void TFSaisieLV::construit() {
   }
   Colis->OnKeyPress = vcl::TKeyPressEvent(this, &TFSaisieLV::ColisKeyPress);
   Colis->OnKeyUp = vcl::TKeyEvent(this, &TFSaisieLV::ColisKeyUp);
-  Ajouter->OnClick = vcl::TNotifyEvent(this, &TFSaisieLV::AjouterClick);
+  // A refused group is told over the form, as the other refusals.
+  Ajouter->OnClick = vcl::TNotifyEvent::Of([this](vcl::TObject*) { ajouteColis(); });
   AjouterAutresColis->OnClick = vcl::TNotifyEvent(this, &TFSaisieLV::AjouterAutresColisClick);
   Reference->OnChange = vcl::TNotifyEvent(this, &TFSaisieLV::ReferenceChange);
   Reference->OnKeyPress = SOnKeyPress(this, &TFSaisieLV::ReferenceKeyPress);
@@ -656,8 +657,13 @@ void TFSaisieLV::AjouterClick(vcl::TObject*) {
   basculeColis();
 }
 
-void TFSaisieLV::ColisKeyPress(vcl::TObject*, wchar_t& key) {
-  if (key == kEntreeLV) AjouterClick(Ajouter);
+void TFSaisieLV::ColisKeyPress(vcl::TObject* sender, wchar_t& key) {
+  if (sender == NbColis || sender == Poids) zyl::chargeur::toucheNumerique(key, sender == Poids);
+  if (key == kEntreeLV) ajouteColis();
+}
+
+void TFSaisieLV::ajouteColis() {
+  zyl::chargeur::garde(this, [this] { AjouterClick(Ajouter); });
 }
 
 void TFSaisieLV::AjouterAutresColisClick(vcl::TObject*) { basculeColis(); }

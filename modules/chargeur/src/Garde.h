@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "vcl/controls/Control.h"
+#include "vcl/system/SysUtils.h"
 #include "zyl/except.h"
 #include "zyl/ihm/Dialogues.h"
 
@@ -20,6 +21,16 @@ bool garde(vcl::TWinControl* fiche, F&& travail) {
     ihm::Dialogues::Message(fiche, e.getTitre(), e.getMessage(), vcl::TNotifyEvent());
     return false;
   }
+}
+
+// The keys a count (digits) or a weight (digits and a decimal point or
+// comma) takes; any other printable key becomes 0, which the entry ignores.
+// Let through, it would first remove the value selected in the entry and
+// then be refused by it, leaving the entry empty.
+inline void toucheNumerique(wchar_t& key, bool decimales) {
+  if (key < 32 || key == 127 || (key >= L'0' && key <= L'9')) return;
+  if (decimales && (key == L'.' || key == L',' || key == vcl::FormatSettings.DecimalSeparator)) return;
+  key = 0;
 }
 
 // A change handler detached for the life of the object and put back on

@@ -3,14 +3,21 @@
 // hand-written file must name the kind of its special bands and the group
 // bands of its row bands, or the title prints once per row and a row band
 // prints its last row again as its own group footer.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
+#include "zyl/etats/EcranEnregistreur.h"
+#include "zyl/etats/ObjText.h"
 #include "zyl/etats/etat.h"
 #include "zyl/test/Soutien.h"
+#include "zyl/test/VueMemoire.h"
+#include "zylwin/text.h"
 
 namespace fs = std::filesystem;
 using zyl::etats::bande;
@@ -51,6 +58,57 @@ TEST(DefinitionsDuModule, SpecialBandsKeepTheirKindAndRowBandsNameTheirGroupBand
       EXPECT_NE(b.getGroupHeader(), i);
       EXPECT_NE(b.getMasterBand(), i);
     }
+  }
+}
+
+// The columns every data-bound text of the definition reads.
+std::vector<std::wstring> colonnesLues(zyl::etats::etat const& e) {
+  std::vector<std::wstring> colonnes;
+  auto lit = [&](bande const& b) {
+    for (int i = 0; i < b.NbrFormes(); ++i) {
+      auto const* t = dynamic_cast<zyl::etats::ObjText const*>(b.Forme(i));
+      if (t == nullptr) continue;
+      for (int j = 0; j < t->getFields(); ++j) {
+        std::wstring const champ = t->getField(j);
+        if (!champ.empty() && champ[0] != L'#' && std::find(colonnes.begin(), colonnes.end(), champ) == colonnes.end())
+          colonnes.push_back(champ);
+      }
+    }
+  };
+  for (bande const* b : {&e.getBandeTitre(), &e.getBandeEntete(), &e.getBandeResume(), &e.getBandePiedPage()}) lit(*b);
+  for (int i = 0; i < e.NbrBandes(); ++i) lit(e.Bande(i));
+  return colonnes;
+}
+
+// The weights come from the database in kilograms with three decimals: they
+// print to the gram, not with the six decimals of a bare floating value.
+TEST(DefinitionsDuModule, LesPoidsSImprimentAuGramme) {
+  struct Cas {
+    char const* fichier;
+    wchar_t const* colonne;
+    double kilos;
+    wchar_t const* attendu;
+  } const cas[] = {
+      {"etats/etiquette.xml", L"poidsdeclareenkg", 6.25, L"6.250 kg"},
+      {"etats/etiquette.xml", L"poidsdeclareenkg", 0.001, L"0.001 kg"},
+      {"etats/demandeEnlevement.xml", L"poidstotalenkg", 12.5, L"12.500"},
+  };
+  fs::path const donnees = fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees";
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.fichier);
+    Definition e(donnees / c.fichier);
+    std::vector<std::wstring> const colonnes = colonnesLues(e);
+    ASSERT_NE(std::find(colonnes.begin(), colonnes.end(), c.colonne), colonnes.end());
+    zyl::test::VueMemoire::Ligne ligne;
+    for (auto const& nom : colonnes) ligne.push_back(nom == c.colonne ? zyl::Variant(c.kilos) : zyl::Variant(L"1"));
+    e.SetVue(boost::make_shared<zyl::test::VueMemoire>(colonnes, std::vector<zyl::test::VueMemoire::Ligne>{ligne}));
+    zyl::etats::EcranEnregistreur ecran(e.getLargeurEnMM(), e.getHauteurEnMM());
+    e.Affiche(ecran);
+    std::vector<std::wstring> textes;
+    for (auto const& appel : ecran.Appels(L"TraceTexteEnMM")) textes.push_back(appel.texte);
+    EXPECT_NE(std::find(textes.begin(), textes.end(), c.attendu), textes.end())
+        << zylwin::wideVersUtf8(c.attendu) << " not drawn";
+    for (auto const& t : textes) EXPECT_EQ(t.find(L"000000"), std::wstring::npos) << zylwin::wideVersUtf8(t);
   }
 }
 

@@ -261,6 +261,24 @@ TEST_F(FenSaisieEnlevementTest, DemandeStockeeALEnversPuisFormulaireVide) {
   ferme(f);
 }
 
+// A letter typed over the selected count or weight is dropped: the value
+// stays, and digits typed next replace it.
+TEST_F(FenSaisieEnlevementTest, NombreEtPoidsGardentLeurValeurSousDesLettres) {
+  TFSaisieEnlevement* f = ouvre();
+  f->NbColis->SetValue(4);
+  focus(f->NbColis);
+  vcl::test::Tape(L"quatre");
+  EXPECT_EQ(f->NbColis->Text(), L"4");
+  vcl::test::Tape(L"5e1");
+  EXPECT_EQ(f->NbColis->Text(), L"51");
+  focus(f->Poids);
+  vcl::test::Tape(L"kg");
+  EXPECT_EQ(f->Poids->GetValue(), 1);
+  vcl::test::Tape(L"1.5");
+  EXPECT_DOUBLE_EQ(f->Poids->GetValue(), 1.5);
+  ferme(f);
+}
+
 TEST_F(FenSaisieEnlevementTest, PoidsSelonLaSaisie) {
   struct {
     wchar_t const* saisie;

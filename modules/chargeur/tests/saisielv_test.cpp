@@ -464,6 +464,52 @@ TEST_F(FenSaisieLVTest, LimiteDeColis) {
   fermeFiche(f);
 }
 
+// Typed as a user does: a letter in the count or the weight neither removes
+// the value selected there nor reaches the entry, and a refused group is
+// told over the form in French, not as a stray error of the window.
+TEST_F(FenSaisieLVTest, NombreEtPoidsNePrennentQueDesChiffres) {
+  std::vector<std::wstring> erreurs;
+  vcl::Application->OnException =
+      vcl::TExceptionEvent::Of([&](vcl::TObject*, vcl::Exception* e) { erreurs.push_back(e->Message); });
+  TFSaisieLV* f = ouvre();
+  f->NbColis->SetValue(3);
+  focus(f->NbColis);
+  ASSERT_EQ(f->NbColis->SelCount(), 1) << "entering selects the count";
+  vcl::test::Tape(L"abc");
+  vcl::test::Traite();
+  EXPECT_EQ(f->NbColis->Text(), L"3");
+  EXPECT_EQ(f->NbColis->SelCount(), 1) << "still selected: what is typed next replaces it";
+  vcl::test::Tape(L"1e2");
+  EXPECT_EQ(f->NbColis->Text(), L"12") << "no exponent either";
+  png(f, "chargeur_saisielv_nombre.png");
+  f->Poids->SetText(L"");
+  focus(f->Poids);
+  vcl::test::Tape(L"x2,5kg");
+  EXPECT_DOUBLE_EQ(f->Poids->GetValue(), 2.5);
+
+  // No goods: Enter and the button say why, over the form.
+  f->Marchandise->SetText(L"");
+  focus(f->NbColis);
+  vcl::test::Touche(Qt::Key_Return);
+  vcl::test::Traite();
+  EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Erreur", L"La marchandise est obligatoire"}));
+  clique(f->Ajouter);
+  EXPECT_EQ(fermeMessage().second, L"La marchandise est obligatoire");
+  EXPECT_TRUE(f->lignesColis.empty());
+  EXPECT_EQ(erreurs, std::vector<std::wstring>{});
+
+  f->Marchandise->SetText(L"Vis");
+  focus(f->NbColis);
+  vcl::test::Touche(Qt::Key_Return);
+  vcl::test::Traite();
+  ASSERT_EQ(f->lignesColis.size(), 1u);
+  EXPECT_EQ(f->lignesColis[0].nombre, 12);
+  EXPECT_EQ(f->lignesColis[0].poids, 2500);
+  EXPECT_EQ(erreurs, std::vector<std::wstring>{});
+  vcl::Application->OnException = {};
+  fermeFiche(f);
+}
+
 TEST_F(FenSaisieLVTest, References) {
   regle(L"reference", L"present", L"1");
   regle(L"reference", L"unique", L"1");

@@ -96,6 +96,9 @@ class TFSaisieLV : public TFZYLDialog {
   // required), missing goods, a weight of 0 or a group too heavy, with
   // except::ZYLException ("Erreur", ...), adding nothing.
   void AjouterClick(vcl::TObject* sender);
+  // Enter in the parcel entry or list adds a group (its refusal shown over
+  // the form); the count takes digits only, the weight digits and a decimal
+  // separator.
   void ColisKeyPress(vcl::TObject* sender, wchar_t& key);
   void AjouterAutresColisClick(vcl::TObject* sender);
   void ColisKeyUp(vcl::TObject* sender, vcl::WORD& key, vcl::TShiftState shift);
@@ -224,6 +227,8 @@ class TFSaisieLV : public TFZYLDialog {
   void videListes();
   // Each auto-sized panel, then the form, takes the height of what it shows.
   void ajusteHauteur();
+  // AjouterClick from the button or Enter: a refusal is shown over the form.
+  void ajouteColis();
 
   // The delivery address's proposals, behind the handlers above.
   std::unique_ptr<zyl::chargeur::SaisieAdresse> saisie_;
