@@ -243,30 +243,40 @@ void TFLVEnCours::changeFluxSelection(boost::shared_ptr<zyl::metier::Objet> cons
 
 void TFLVEnCours::JournalClick(vcl::TObject*) {
   zyl::chargeur::garde(this, [this] {
-    selectionneToutSiAucune();
-    int const n = Liste->SelectedCount();
-    std::wostringstream question;
-    question << L"Voulez-vous vraiment imprimer un journal proforma composé de ";
-    if (n < 2) {
-      question << L"cette lettre ";
-    } else {
-      question << L"ces " << n << L" lettres ";
-    }
-    question << L"de voiture ? ";
-    zyl::ihm::Dialogues::Question(this, L"Impression journal proforma", question,
-                                  vcl::TNotifyEvent(this, &TFLVEnCours::journalProformaSelection),
-                                  vcl::TNotifyEvent(), L"oui", L"non");
+    demandePourSelection(L"Impression journal proforma", L"imprimer un journal proforma composé de",
+                         vcl::TNotifyEvent(this, &TFLVEnCours::journalProformaSelection));
   });
 }
 
 void TFLVEnCours::journalProformaSelection(vcl::TObject*) {
+  sousAttente([this](zyl::ihm::Attendre& attente) {
+    attente.Message(zyl::MsgObs(L"Impression du journal proforma...", zyl::Variant()));
+    zyl::chargeur::imprimeJournalProforma(selection());
+  });
+}
+
+void TFLVEnCours::demandePourSelection(std::wstring const& titre, std::wstring const& action,
+                                       vcl::TNotifyEvent oui) {
+  selectionneToutSiAucune();
+  int const n = Liste->SelectedCount();
+  std::wostringstream question;
+  question << L"Voulez-vous vraiment " << action << L" ";
+  if (n < 2) {
+    question << L"cette lettre ";
+  } else {
+    question << L"ces " << n << L" lettres ";
+  }
+  question << L"de voiture ? ";
+  zyl::ihm::Dialogues::Question(this, titre, question.str(), oui, vcl::TNotifyEvent(), L"oui", L"non");
+}
+
+void TFLVEnCours::sousAttente(std::function<void(zyl::ihm::Attendre&)> const& travail) {
   std::optional<std::pair<std::wstring, std::wstring>> echec;
   {
     zyl::ihm::Attendre attente(this, 0, 100);
     attente.Montre();
     try {
-      attente.Message(zyl::MsgObs(L"Impression du journal proforma...", zyl::Variant()));
-      zyl::chargeur::imprimeJournalProforma(selection());
+      travail(attente);
     } catch (zyl::except::ZYLException const& e) {
       echec.emplace(e.getTitre(), e.getMessage());
     }

@@ -1,11 +1,10 @@
 // The closing of the notes in progress (FenLVEnCours.h).
 #include <chrono>
 #include <filesystem>
-#include <optional>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
+#include "Garde.h"
 #include "hurnet/magiclist.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/chargeur/FenLVEnCours.h"
@@ -13,7 +12,6 @@
 #include "zyl/datetime.h"
 #include "zyl/dispor/dispor.h"
 #include "zyl/except.h"
-#include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/FenAttente.h"
 #include "zyl/observateur.h"
 #include "zyl/params/chargeur.h"
@@ -41,43 +39,17 @@ std::wstring nomFichierDispor(std::wstring const& dossier) {
 }  // namespace zyl::chargeur
 
 void TFLVEnCours::CloturerClick(vcl::TObject*) {
-  try {
-    // No selection means the whole list.
-    if (Liste->SelectedCount() == 0) {
-      Liste->SelectAll();
-      Liste->Invalidate();
-    }
-    int const n = Liste->SelectedCount();
-    std::wostringstream question;
-    question << L"Voulez-vous vraiment clôturer ";
-    if (n < 2) {
-      question << L"cette lettre ";
-    } else {
-      question << L"ces " << n << L" lettres ";
-    }
-    question << L"de voiture ? ";
-    zyl::ihm::Dialogues::Question(this, L"Clôture", question, vcl::TNotifyEvent(this, &TFLVEnCours::cloture),
-                                  vcl::TNotifyEvent(), L"oui", L"non");
-  } catch (zyl::except::ZYLException const& e) {
-    zyl::ihm::Dialogues::Message(this, e.getTitre(), e.getMessage(), vcl::TNotifyEvent());
-  }
+  zyl::chargeur::garde(this, [this] {
+    demandePourSelection(L"Clôture", L"clôturer", vcl::TNotifyEvent(this, &TFLVEnCours::cloture));
+  });
 }
 
 void TFLVEnCours::cloture(vcl::TObject*) {
-  std::optional<std::pair<std::wstring, std::wstring>> echec;
-  {
-    zyl::ihm::Attendre attente(this, 0, 100);
-    attente.Montre();
-    try {
-      clotureSelection(attente);
-      // Shows its own failure, after which the closing ends normally.
-      rafraichit();
-    } catch (zyl::except::ZYLException const& e) {
-      echec.emplace(e.getTitre(), e.getMessage());
-    }
-  }
-  // The progress window is gone before the failure shows.
-  if (echec) zyl::ihm::Dialogues::Message(this, echec->first, echec->second, vcl::TNotifyEvent());
+  sousAttente([this](zyl::ihm::Attendre& attente) {
+    clotureSelection(attente);
+    // Shows its own failure, after which the closing ends normally.
+    rafraichit();
+  });
 }
 
 void TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {

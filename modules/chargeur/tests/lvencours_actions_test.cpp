@@ -72,8 +72,14 @@ class ActionsLVEnCours : public AvecEncours<ActionsLVEnCours> {
     }
   }
 
-  // The form over the test's notes, sorted by consignee.
-  TFLVEnCours* ouvreTriee() {
+  // One open note of the flow Messagerie printed at the depot for each of
+  // these consignees (their numbers into `numeros` when given), then the
+  // form over them, sorted by consignee.
+  TFLVEnCours* ouvreSur(std::vector<std::string> const& destinataires, V* numeros = nullptr) {
+    for (std::string const& nom : destinataires) {
+      std::wstring const numero = note("Messagerie", "Dépôt", nom);
+      if (numeros != nullptr) numeros->push_back(numero);
+    }
     TFLVEnCours* f = ouvre();
     f->Tri->SetText(L"Destinataire");
     vcl::test::Traite();
@@ -99,12 +105,9 @@ class ActionsLVEnCours : public AvecEncours<ActionsLVEnCours> {
 };
 
 TEST_F(ActionsLVEnCours, SupprimeLesSeulesLettresOuvertesEtLesJournalise) {
-  std::wstring const alice = note("Messagerie", "Dépôt", "ALICE");
-  std::wstring const bruno = note("Messagerie", "Dépôt", "BRUNO");
-  std::wstring const chloe = note("Messagerie", "Dépôt", "CHLOE");
-  std::wstring const david = note("Messagerie", "Dépôt", "DAVID");
-  note("Messagerie", "Dépôt", "EMILE");
-  TFLVEnCours* f = ouvreTriee();
+  V numeros;
+  TFLVEnCours* f = ouvreSur({"ALICE", "BRUNO", "CHLOE", "DAVID", "EMILE"}, &numeros);
+  std::wstring const &alice = numeros[0], &bruno = numeros[1], &chloe = numeros[2], &david = numeros[3];
   {
     RepondeurFiches repondeur;
     f->SupprimerClick(f->Supprimer);
@@ -168,9 +171,7 @@ TEST_F(ActionsLVEnCours, SupprimeLesSeulesLettresOuvertesEtLesJournalise) {
 }
 
 TEST_F(ActionsLVEnCours, ReplanifieAPartirDAujourdhuiJamaisDansLePasse) {
-  note("Messagerie", "Dépôt", "ALICE");
-  note("Messagerie", "Dépôt", "BRUNO");
-  TFLVEnCours* f = ouvreTriee();
+  TFLVEnCours* f = ouvreSur({"ALICE", "BRUNO"});
 
   // Nothing checked: every note, planned for tomorrow, leaves the notes due.
   {
@@ -228,9 +229,7 @@ TEST_F(ActionsLVEnCours, ReplanifieAPartirDAujourdhuiJamaisDansLePasse) {
 }
 
 TEST_F(ActionsLVEnCours, ChangerDeFluxCreeLeFluxStatiqueManquant) {
-  note("Messagerie", "Dépôt", "ALICE");
-  note("Messagerie", "Dépôt", "BRUNO");
-  TFLVEnCours* f = ouvreTriee();
+  TFLVEnCours* f = ouvreSur({"ALICE", "BRUNO"});
   ASSERT_EQ(valeur("SELECT count(*) FROM fluxstatique WHERE libelle = 'Express'"), "0");
   std::vector<std::wstring> offerts;
   auto choisit = [&offerts](std::wstring const& libelle) -> vcl::test::Reponse {
@@ -271,8 +270,7 @@ TEST_F(ActionsLVEnCours, ChangerDeFluxCreeLeFluxStatiqueManquant) {
 
 TEST_F(ActionsLVEnCours, JournalProformaDeToutesLesLettres) {
   V numeros;
-  for (char const* nom : {"ALICE", "BRUNO", "CHLOE", "DAVID"}) numeros.push_back(note("Messagerie", "Dépôt", nom));
-  TFLVEnCours* f = ouvreTriee();
+  TFLVEnCours* f = ouvreSur({"ALICE", "BRUNO", "CHLOE", "DAVID"}, &numeros);
   std::wstring question;
   {
     RepondeurFiches repondeur;
@@ -307,9 +305,7 @@ TEST_F(ActionsLVEnCours, JournalProformaDeToutesLesLettres) {
 }
 
 TEST_F(ActionsLVEnCours, ReferencesEtColisDeLaLigneCourante) {
-  note("Messagerie", "Dépôt", "ALICE");
-  note("Messagerie", "Dépôt", "BRUNO");
-  TFLVEnCours* f = ouvreTriee();
+  TFLVEnCours* f = ouvreSur({"ALICE", "BRUNO"});
   {
     RepondeurFiches repondeur;
     ASSERT_EQ(f->Liste->ItemIndex(), -1);

@@ -43,6 +43,7 @@
 // stops the closing where it stood, the notes closed so far staying so.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -129,6 +130,13 @@ class TFLVEnCours : public TFListeLVChargeur {
   boost::shared_ptr<zyl::metier::Objet> noteCourante() const;
   // Steps of the closing up to the printing, under the progress window.
   void clotureSelection(zyl::ihm::Attendre& attente);
+  // Checks every note when none is, then asks "Voulez-vous vraiment " +
+  // action + " cette lettre de voiture ? " (or "ces n lettres"); "oui" runs
+  // the handler.
+  void demandePourSelection(std::wstring const& titre, std::wstring const& action, vcl::TNotifyEvent oui);
+  // Runs the work under the progress window; a framework failure is shown
+  // once the window is gone.
+  void sousAttente(std::function<void(zyl::ihm::Attendre&)> const& travail);
 };
 
 namespace zyl::chargeur {
