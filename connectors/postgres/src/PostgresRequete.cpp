@@ -10,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "zyl/bd/DateServeur.h"
 #include "zyl/bd/Sgbd.h"
-#include "zyl/datetime.h"
 #include "zyl/except.h"
 #include "zyl/log.h"
 #include "zyl/stringutils.h"
@@ -360,11 +360,11 @@ Variant PostgresRequete::ValeurChamp(int colonne) const {
 
 void PostgresRequete::LitChamp(int colonne, Variant& valeur) const {
   if (!dansResultat(ligneCourante, colonne)) {
-    valeur = Variant();
+    valeur.DevientNul();
     return;
   }
   // A NULL reads as the empty text. Every value is read from the cell's
-  // bytes, with no text made in between (but for dates).
+  // bytes straight into the value, with no text or value made in between.
   char const* const texte = PQgetvalue(resultat, ligneCourante, colonne);
   int const longueur = PQgetlength(resultat, ligneCourante, colonne);
   switch (famillesColonnes[static_cast<std::size_t>(colonne)]) {
@@ -375,29 +375,26 @@ void PostgresRequete::LitChamp(int colonne, Variant& valeur) const {
     }
     case Famille::Entier:
       if (longueur == 0) {
-        valeur = Variant();
+        valeur.DevientNul();
       } else {
-        valeur = Variant(lisEntier(texte, longueur));
+        valeur.DevientEntier(lisEntier(texte, longueur));
       }
       return;
     case Famille::Flottant:
-      valeur = Variant(lisFlottant(texte, longueur));
+      valeur.DevientFlottant(lisFlottant(texte, longueur));
       return;
     case Famille::Booleen:
       if (longueur == 1 && texte[0] == 't') {
-        valeur = Variant(true);
+        valeur.DevientBooleen(true);
       } else if (longueur == 1 && texte[0] == 'f') {
-        valeur = Variant(false);
+        valeur.DevientBooleen(false);
       } else {
-        valeur = Variant();
+        valeur.DevientNul();
       }
       return;
-    case Famille::Date: {
-      datetime date(datetime::DateNulle());
-      date.FromSQL(depuisUtf8(texte, longueur));
-      valeur = Variant(date);
+    case Famille::Date:
+      valeur.DevientDate(LitDateServeur(texte, longueur));
       return;
-    }
   }
 }
 

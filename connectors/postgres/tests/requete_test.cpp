@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "zyl/bd/DateServeur.h"
 #include "zyl/bd/PostgresRequete.h"
 #include "zyl/except.h"
 #include "zyl/textes.h"
 #include "zyltest/BaseDeTest.h"
+#include "zylwin/text.h"
 
 namespace zyl::test {
 namespace {
@@ -130,6 +132,107 @@ TEST(RequeteOctets, TextsAreDecodedAsUtf8WhateverTheBytes) {
     Variant champ(L"un texte plus long que chacun des essais");
     requete.LitChamp(0, champ);
     EXPECT_EQ(champ.Chaine(), toUtf16(texte)) << litteral;
+  }
+}
+
+// What reading a date cell's text gave before dates were read from their
+// bytes: the date-time, or the message of the error thrown.
+struct Lecture {
+  std::wstring date;  // ToString(), and the day of the week
+  std::wstring erreur;
+  bool operator==(Lecture const&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& flux, Lecture const& l) {
+  return flux << toUtf8(l.date) << " / " << toUtf8(l.erreur);
+}
+
+Lecture lecture(datetime const& d) {
+  return {d.ToString() + L" " + std::to_wstring(d.getJourSemaine()) + L" " + d.PourSQL(), L""};
+}
+
+Lecture parFromSQL(std::string const& texte) {
+  try {
+    datetime d(datetime::DateNulle());
+    d.FromSQL(zylwin::utf8VersWide(texte));
+    return lecture(d);
+  } catch (except::MauvaisFormatDate const& e) {
+    return {L"", e.getMessage()};
+  }
+}
+
+Lecture parLitDateServeur(std::string const& texte) {
+  try {
+    return lecture(bd::LitDateServeur(texte.data(), static_cast<int>(texte.size())));
+  } catch (except::MauvaisFormatDate const& e) {
+    return {L"", e.getMessage()};
+  }
+}
+
+// Date cells are read straight from the ISO text the server writes; every
+// text, of that form or not, reads as datetime::FromSQL reads it.
+TEST(DateServeur, EveryTextReadsAsFromSqlReadsIt) {
+  std::vector<std::string> const textes = {
+      "", "2024-06-01", "2024-02-29", "2023-02-29", "2024-04-31", "2024-12-31", "1400-01-01", "9999-12-31",
+      "2024-06-01 10:00:00", "2024-06-01 00:00:00", "2024-06-01 23:59:59", "2024-02-29 23:59:58.75",
+      "2024-06-01 10:00:00.123456", "2024-06-01 10:00:00+02", "2024-06-01 10:00:00-03:30",
+      "2024-06-01 10:00:00.5+05:45", "1890-01-01 00:00:00+00:09:21", "2024-06-01 10:00:00+00",
+      // Not the server's ISO form: read by FromSQL as ever.
+      "2024-01-00", "2024-13-01", "2024-00-10", "2024-06-01 24:00:00", "2024-06-01 10:60:00",
+      "2024-06-01 1:02:03", "2024-06-01 10:00", "2024-06-01 10:00:00.", "2024-06-01 10:00:00 extra",
+      "2024-06-01 10:00:00+2", "2024-06-01 10:00:00+02:3", "2024-06-01  10:00:00", "31/12/2024", "31/12/2024 08:15:00",
+      "12/31/2024 08:15:00 CET", "2024/06/01", "2024-6-01 ", " 2024-06-01",
+      // Not dates at all: FromSQL's error.
+      "1399-12-31", "10000-01-01", "infinity", "-infinity", "31.12.2024", "Tue Dec 31 08:15:00 2024 CET",
+      "2024-06-01T10:00:00", "2024-0a-01", "20240601", "2024-06-01\xC3\xA9", "\xFF\xFE"};
+  for (std::string const& texte : textes) {
+    EXPECT_EQ(parLitDateServeur(texte), parFromSQL(texte)) << texte;
+  }
+}
+
+// A date before Christ has no place in the calendar: it is refused as a
+// year outside it is, instead of reading as the same year after Christ.
+TEST(DateServeur, ADateBeforeChristIsRefused) {
+  for (std::string const texte : {"1500-01-01 BC", "2024-06-01 10:00:00 BC", "2024-06-01 10:00:00+00:09:21 BC"}) {
+    EXPECT_EQ(parLitDateServeur(texte), (Lecture{L"", L"Format de date incorrect : " + toUtf16(texte)})) << texte;
+  }
+}
+
+// The server's own texts of date, timestamp and timestamptz values in
+// every date style and in zones of whole hours, half hours and seconds,
+// and the special values: each cell reads into a value as its text reads
+// through FromSQL (a NULL is the null date), or throws FromSQL's error
+// (a date before Christ: the calendar's error) and leaves the value as it
+// was.
+TEST_F(Requete, DateCellsReadAsTheirTextsDo) {
+  std::vector<std::wstring> const expressions = {
+      L"'2024-02-29'::date", L"'2023-12-31 23:59:59'::timestamp", L"'2024-02-29 23:59:58.75'::timestamp",
+      L"'2024-06-01 10:00:00.123456'::timestamp", L"'2024-06-01 10:00:00+02'::timestamptz",
+      L"'1890-01-01 00:00:00'::timestamptz", L"NULL::date", L"NULL::timestamptz", L"'infinity'::date",
+      L"'-infinity'::timestamp", L"'1500-06-01 BC'::date", L"'1399-12-31'::date", L"'10000-01-01'::date",
+      L"'1400-01-01 00:00:00'::timestamp"};
+  for (char const* style : {"ISO, DMY", "SQL, DMY", "German", "Postgres, DMY"}) {
+    for (char const* zone : {"Europe/Paris", "Asia/Kathmandu", "America/St_Johns"}) {
+      PQclear(PQexec(connexion_.get(),
+                     ("SET DateStyle = '" + std::string(style) + "'; SET TimeZone = '" + zone + "'").c_str()));
+      for (std::wstring const& expression : expressions) {
+        PostgresRequete requete(connexion_.get(), L"SELECT " + expression + L" AS v");
+        ASSERT_EQ(requete.OpenSQL(), 1);
+        std::string const texte = toUtf8(requete.ValeurChaine(L"v"));
+        SCOPED_TRACE(std::string(style) + " " + zone + ": " + toUtf8(expression) + " = " + texte);
+        Lecture attendue = parFromSQL(texte);
+        if (texte.ends_with(" BC")) attendue = {L"", L"Format de date incorrect : " + toUtf16(texte)};
+        Variant valeur(L"avant");
+        try {
+          requete.LitChamp(0, valeur);
+          ASSERT_EQ(valeur.TypeReel(), Variant::tDate);
+          EXPECT_EQ(lecture(valeur.DateTime()), attendue);
+        } catch (except::MauvaisFormatDate const& e) {
+          EXPECT_EQ((Lecture{L"", e.getMessage()}), attendue);
+          EXPECT_EQ(valeur.Chaine(), L"avant");
+        }
+      }
+    }
   }
 }
 

@@ -164,6 +164,8 @@ class variantEntier final : public corpsDe<variantEntier, Variant::tEntier> {
     return *this;
   }
 
+  long long& enPlace() { return valeur; }
+
  private:
   long long valeur;
 };
@@ -210,6 +212,8 @@ class variantFlottant final : public corpsDe<variantFlottant, Variant::tFlottant
     return *this;
   }
 
+  double& enPlace() { return valeur; }
+
  private:
   double valeur;
 };
@@ -217,6 +221,8 @@ class variantFlottant final : public corpsDe<variantFlottant, Variant::tFlottant
 class variantDate final : public corpsDe<variantDate, Variant::tDate> {
  public:
   explicit variantDate(datetime const& valeur) : date(std::make_unique<datetime>(valeur)) {}
+  // Takes a date-time already made (never null).
+  explicit variantDate(std::unique_ptr<datetime> valeur) noexcept : date(std::move(valeur)) {}
   variantDate(variantDate const& autre) : corpsDe(autre), date(std::make_unique<datetime>(*autre.date)) {}
   variantDate(variantDate&&) noexcept = default;
 
@@ -236,6 +242,8 @@ class variantDate final : public corpsDe<variantDate, Variant::tDate> {
   bool EstMonnaie() const override { return false; }
   bool EstDate() const override { return false; }
   variant& Accumule(Variant const&) override { throw L"non implémenté"; }
+
+  datetime& enPlace() { return *date; }
 
  private:
   // A date-time is too large for the value's room; dates are few in a row.
@@ -267,6 +275,8 @@ class variantBooleen final : public corpsDe<variantBooleen, Variant::tBooleen> {
     valeur = autre.Booleen() || valeur;
     return *this;
   }
+
+  bool& enPlace() { return valeur; }
 
  private:
   bool valeur;
@@ -300,6 +310,8 @@ class variantMonnaie final : public corpsDe<variantMonnaie, Variant::tMonnaie> {
     valeur += autre.Monnaie();
     return *this;
   }
+
+  money& enPlace() { return valeur; }
 
  private:
   money valeur;
@@ -385,6 +397,81 @@ std::wstring& Variant::ChaineEnPlace() {
   corps()->~variant();
   pose<variantChaine>();
   return static_cast<variantChaine*>(corps())->enPlace();
+}
+
+void Variant::libere(Type type) noexcept {
+  if (type == tChaine || type == tDate) corps()->~variant();
+}
+
+void Variant::DevientNul() noexcept {
+  Type const type = corps()->TypeReel();
+  if (type == tNul) return;
+  libere(type);
+  pose<variantNull>();
+}
+
+void Variant::DevientEntier(long long valeur) noexcept {
+  Type const type = corps()->TypeReel();
+  if (type == tEntier) {
+    static_cast<variantEntier*>(corps())->enPlace() = valeur;
+    return;
+  }
+  libere(type);
+  pose<variantEntier>(valeur);
+}
+
+void Variant::DevientFlottant(double valeur) noexcept {
+  Type const type = corps()->TypeReel();
+  if (type == tFlottant) {
+    static_cast<variantFlottant*>(corps())->enPlace() = valeur;
+    return;
+  }
+  libere(type);
+  pose<variantFlottant>(valeur);
+}
+
+void Variant::DevientBooleen(bool valeur) noexcept {
+  Type const type = corps()->TypeReel();
+  if (type == tBooleen) {
+    static_cast<variantBooleen*>(corps())->enPlace() = valeur;
+    return;
+  }
+  libere(type);
+  pose<variantBooleen>(valeur);
+}
+
+void Variant::DevientMonnaie(money const& valeur) noexcept {
+  Type const type = corps()->TypeReel();
+  if (type == tMonnaie) {
+    static_cast<variantMonnaie*>(corps())->enPlace() = valeur;
+    return;
+  }
+  libere(type);
+  pose<variantMonnaie>(valeur);
+}
+
+void Variant::DevientDate(datetime const& valeur) {
+  Type const type = corps()->TypeReel();
+  if (type == tDate) {
+    static_cast<variantDate*>(corps())->enPlace() = valeur;
+    return;
+  }
+  // The date-time is made before the old body goes.
+  auto nouvelle = std::make_unique<datetime>(valeur);
+  libere(type);
+  pose<variantDate>(std::move(nouvelle));
+}
+
+void Variant::DevientChaine(std::wstring_view texte) {
+  Type const type = corps()->TypeReel();
+  if (type == tChaine) {
+    // assign makes any larger room before it lets the old text go.
+    static_cast<variantChaine*>(corps())->enPlace().assign(texte);
+    return;
+  }
+  std::wstring nouveau(texte);
+  libere(type);
+  pose<variantChaine>(std::move(nouveau));
 }
 
 Variant const& Variant::VARNUL() {

@@ -354,6 +354,102 @@ TEST(Variant, ConversionsEnPlace) {
   }
 }
 
+// Gives the value the kind and value of the model through the setter of
+// its kind, as a reader of cells does.
+void poseComme(Variant& v, Variant const& modele) {
+  switch (modele.TypeReel()) {
+    case Variant::tNul:
+      v.DevientNul();
+      break;
+    case Variant::tChaine:
+      v.DevientChaine(modele.Chaine());
+      break;
+    case Variant::tEntier:
+      v.DevientEntier(modele.Entier());
+      break;
+    case Variant::tFlottant:
+      v.DevientFlottant(modele.Flottant());
+      break;
+    case Variant::tDate:
+      v.DevientDate(modele.DateTime());
+      break;
+    case Variant::tBooleen:
+      v.DevientBooleen(modele.Booleen());
+      break;
+    case Variant::tMonnaie:
+      v.DevientMonnaie(modele.Monnaie());
+      break;
+  }
+}
+
+// A value given its kind in place is the value a constructor builds, with
+// every conversion, whatever it held before: each line of the matrix is
+// set over a value of every kind, then over the result of the line before
+// (one value reused across every kind, as a field is from row to row).
+TEST(Variant, AffectationsEnPlace) {
+  std::vector<Ligne> const lignes = matrice();
+  std::vector<Variant> departs;
+  for (Ligne const& l : lignes) departs.push_back(l.valeur);
+  departs.push_back(Variant(std::wstring(300, L'x')));
+  Variant reutilisee;
+  for (Ligne const& l : lignes) {
+    SCOPED_TRACE(zyl::toUtf8(l.nom));
+    std::vector<Variant> valeurs = departs;
+    for (Variant& v : valeurs) poseComme(v, l.valeur);
+    poseComme(reutilisee, l.valeur);
+    valeurs.push_back(reutilisee);
+    for (Variant const& v : valeurs) {
+      ASSERT_EQ(v.TypeReel(), l.valeur.TypeReel());
+      EXPECT_EQ(v.SQL(), l.valeur.SQL());
+      verifie<std::wstring>("Chaine", l.nom, l.chaine, [&] { return v.Chaine(); });
+      verifie<long long>("Entier", l.nom, l.entier, [&] { return v.Entier(); });
+      verifie<double>("Flottant", l.nom, l.flottant, [&] { return v.Flottant(); });
+      verifie<long long>("Monnaie", l.nom, l.monnaie, [&] { return v.Monnaie().Valeur(); });
+      verifie<std::wstring>("DateTime", l.nom, l.date, [&] { return v.DateTime().ToString(); });
+      verifie<bool>("Booleen", l.nom, l.booleen, [&] { return v.Booleen(); });
+      EXPECT_EQ(v.DonneesPresentes(), l.valeur.DonneesPresentes());
+    }
+  }
+}
+
+// A value of the same kind is overwritten where it lies: a text keeps its
+// room, and setting a value from its own text is sound; copies made before
+// keep their own value.
+TEST(Variant, AffectationsEnPlaceDuMemeGenre) {
+  Variant texte(std::wstring(100, L'a'));
+  Variant const copie = texte;
+  wchar_t const* const place = texte.ChaineEnPlace().data();
+  texte.DevientChaine(L"court");
+  EXPECT_EQ(texte.Chaine(), L"court");
+  EXPECT_EQ(texte.ChaineEnPlace().data(), place);
+  texte.DevientChaine(std::wstring(100, L'b'));
+  std::wstring const propre = texte.Chaine();
+  texte.DevientChaine(std::wstring_view(propre).substr(0, 10));
+  EXPECT_EQ(texte.Chaine(), std::wstring(10, L'b'));
+  EXPECT_EQ(copie.Chaine(), std::wstring(100, L'a'));
+
+  Variant date(leCinqJanvier());
+  Variant const avant = date;
+  date.DevientDate(zyl::datetime::DateNulle());
+  EXPECT_EQ(date.SQL(), L"null");
+  EXPECT_FALSE(date.DonneesPresentes());
+  EXPECT_EQ(avant.SQL(), L"'2024-01-05 14:05:09'");
+
+  Variant n(1);
+  n.DevientEntier(LLONG_MAX);
+  EXPECT_EQ(n.Entier(), LLONG_MAX);
+  n += Variant(-1);
+  EXPECT_EQ(n.Entier(), LLONG_MAX - 1);
+  n.DevientNul();
+  n.DevientNul();
+  EXPECT_EQ(n.SQL(), L"null");
+  // ChaineC follows the value's changes.
+  n.DevientFlottant(0.5);
+  EXPECT_STREQ(n.ChaineC(), L"0.500000");
+  n.DevientMonnaie(zyl::money(-7));
+  EXPECT_STREQ(n.ChaineC(), L"-0,07");
+}
+
 TEST(Variant, EgaliteDesTextes) {
   EXPECT_TRUE(Variant(1) == Variant(L"1"));
   EXPECT_TRUE(Variant(true) == Variant(1));

@@ -39,6 +39,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "zyl/datetime.h"
 #include "zyl/gere_flux.h"
@@ -114,6 +115,20 @@ class Variant : public gere_flux {
   // valid until the value next changes.
   std::wstring& ChaineEnPlace();
 
+  // Give the value a kind and a value in place: the same as assigning a
+  // Variant built from the argument, without building one (a reader
+  // filling the fields of a list does it once per cell). A value of the
+  // same kind is overwritten where it lies; a text keeps its room. When
+  // DevientChaine or DevientDate fails for want of memory, the value is
+  // unchanged.
+  void DevientNul() noexcept;
+  void DevientEntier(long long valeur) noexcept;
+  void DevientFlottant(double valeur) noexcept;
+  void DevientBooleen(bool valeur) noexcept;
+  void DevientMonnaie(money const& valeur) noexcept;
+  void DevientDate(datetime const& valeur);
+  void DevientChaine(std::wstring_view texte);
+
   // Converts the value to another kind in place; any code that is not a
   // kind, tNul included, gives null. When the conversion throws the value
   // keeps its kind and value.
@@ -159,6 +174,9 @@ class Variant : public gere_flux {
   void echange(Variant& autre) noexcept;
   // Takes the other's body, dropping its own; the other becomes null.
   void remplace(Variant& autre) noexcept;
+  // Ends the body before another is built in its room. Only texts and
+  // dates own memory: the other bodies are simply built over.
+  void libere(Type type) noexcept;
 
   // The body, always built at the start of stockage. Defined below the
   // body's class: std::launder needs a complete type.
