@@ -1,4 +1,6 @@
 // The lists and the search of notes (lv.h).
+#include <algorithm>
+#include <set>
 #include <sstream>
 
 #include <boost/algorithm/string/classification.hpp>
@@ -37,6 +39,52 @@ std::wstring cles(metier::tri::ClesTri const& tri) {
 // meaning.
 std::wstring minuscule(bd::Sgbd& base, std::wstring const& texte) {
   return base.EchappeChaine(StringUtils::LowerString(texte));
+}
+
+// The columns of the note view the search of closed notes filters or
+// sorts on, worked out from the tables as the view does, under the view's
+// name so that the condition reads the same on either. kNotesEtColis adds
+// the figures of the note's parcels.
+std::wstring const kColonnesEtTables =
+    L"SELECT l.id, l.numero, l.idexpediteur, l.datecloture, l.valeurdeclaree,\n"
+    L"\tCOALESCE(l.contreremboursementcorrige, CASE WHEN l.contreremboursement <> 0 THEN l.contreremboursement\n"
+    L"\t\tELSE l.contreremboursementdeclare END) AS contreremboursement,\n"
+    L"\tfs.libelle AS flux, ae.nom AS expediteur_nom, ad.reference AS destinataire_reference,\n"
+    L"\tad.nom AS destinataire_nom, ad.codepostal AS destinataire_codepostal, ad.ville AS destinataire_ville";
+std::wstring const kJointures =
+    L"\n\tFROM lv l\n\tJOIN fluxstatique fs ON fs.id = l.idflux\n"
+    L"\tJOIN adressestatique ae ON ae.id = l.idadresseexpedition\n"
+    L"\tJOIN adressestatique ad ON ad.id = l.idadressedestination";
+std::wstring const kNotes = L"(" + kColonnesEtTables + kJointures + L") vuelv";
+std::wstring const kNotesEtColis =
+    L"(" + kColonnesEtTables + L", co.nbcolis, co.poidstotal, co.marchandises" + kJointures +
+    L"\n\tLEFT JOIN LATERAL (SELECT count(*) AS nbcolis,\n"
+    L"\t\tCOALESCE(sum(COALESCE(c.poidsconstate, c.poidsdeclare)), 0)::bigint AS poidstotal,\n"
+    L"\t\tCOALESCE(string_agg(DISTINCT c.marchandise, ', ' ORDER BY c.marchandise)\n"
+    L"\t\t\tFILTER (WHERE c.marchandise <> ''), '') AS marchandises\n"
+    L"\t\tFROM conteneur c WHERE c.idlv = l.id) co ON true) vuelv";
+
+// A sort key's column, without the view's name before it, in lower case as
+// the server reads an unquoted name.
+std::wstring colonne(std::wstring const& cle) {
+  std::wstring nom = StringUtils::LowerString(cle);
+  if (nom.rfind(L"vuelv.", 0) == 0) nom.erase(0, 6);
+  return nom;
+}
+
+bool estColonneDeColis(std::wstring const& cle) {
+  std::wstring const nom = colonne(cle);
+  return nom == L"nbcolis" || nom == L"poidstotal" || nom == L"marchandises";
+}
+
+// Whether every key names a column of kNotesEtColis.
+bool triSurColonnesDeRecherche(metier::tri::ClesTri const& tri) {
+  static std::set<std::wstring> const colonnes = {
+      L"id",          L"numero",          L"idexpediteur", L"datecloture",           L"valeurdeclaree",
+      L"contreremboursement", L"flux",    L"expediteur_nom", L"destinataire_reference", L"destinataire_nom",
+      L"destinataire_codepostal", L"destinataire_ville", L"nbcolis", L"poidstotal", L"marchandises"};
+  return std::all_of(tri.begin(), tri.end(),
+                     [](metier::tri::CleTri const& cle) { return colonnes.count(colonne(cle.first)) != 0; });
 }
 
 }  // namespace
@@ -121,8 +169,11 @@ ListeObjets lv::ListeCloturees(boost::shared_ptr<bd::Sgbd> const& base, unsigned
                  L"%' AND commande.idlv = vuelv.id) OR LOWER(numero) LIKE '%" + motif + L"%')";
   }
   if (!expediteur.empty()) condition += L" AND LOWER(expediteur_nom) LIKE '%" + minuscule(sgbd, expediteur) + L"%'";
+  // Goods and weights are figures of the note's parcels.
+  bool parColis = false;
   if (!marchandise.empty()) {
     condition += L" AND LOWER(marchandises) LIKE '%" + minuscule(sgbd, marchandise) + L"%'";
+    parColis = true;
   }
   if (!ville.empty()) {
     std::wstring const motif = L"'%" + minuscule(sgbd, ville) + L"%'";
@@ -143,6 +194,7 @@ ListeObjets lv::ListeCloturees(boost::shared_ptr<bd::Sgbd> const& base, unsigned
   // Kilograms to grams, written with six decimals.
   bool const minimum = poidsMinimal > 0;
   bool const maximum = poidsMaximal > 0;
+  parColis = parColis || minimum || maximum;
   if (minimum && maximum) {
     condition += L" AND poidstotal BETWEEN " + zyl::to_wstring<double>(poidsMinimal * 1000.0) + L" AND " +
                  zyl::to_wstring<double>(poidsMaximal * 1000.0);
@@ -154,10 +206,17 @@ ListeObjets lv::ListeCloturees(boost::shared_ptr<bd::Sgbd> const& base, unsigned
   if (avecCR) condition += L" AND contreremboursement <> 0";
   if (avecVD) condition += L" AND valeurdeclaree <> 0";
 
+  // The totals and the page's ids come from the tables behind the view:
+  // the view works out, for every note it reads, its options, its latest
+  // tracking event and its disputes, which neither the criteria nor the
+  // totals need, so over a sender's whole history reading it took seconds.
+  // Only the page's notes are then read from the view.
+  std::wstring const& source = parColis ? kNotesEtColis : kNotes;
   {
-    auto const totaux = sgbd.OpenSQL(
-        L"SELECT COUNT(*) AS nblv, SUM(nbcolis) AS nbconteneurs, SUM(poidstotal) AS poidstotal FROM vuelv WHERE" +
-        condition + L";");
+    auto const totaux = sgbd.OpenSQL(L"WITH lvs AS MATERIALIZED (SELECT id FROM " + source + L" WHERE" + condition +
+                                     L")\nSELECT (SELECT COUNT(*) FROM lvs) AS nblv, COUNT(c.id) AS nbconteneurs, "
+                                     L"SUM(COALESCE(c.poidsconstate, c.poidsdeclare)) AS poidstotal\n"
+                                     L"FROM lvs JOIN conteneur c ON c.idlv = lvs.id;");
     if (totaux->NombreLignes() != 1) throw except::ZYLException(L"Erreur", L"La vue doit contenir une ligne.", L"");
     totaux->Premier();
     nbLv = static_cast<unsigned long long>(totaux->ValeurColonne(L"nblv").Entier());
@@ -165,13 +224,26 @@ ListeObjets lv::ListeCloturees(boost::shared_ptr<bd::Sgbd> const& base, unsigned
     poidsTotal = static_cast<unsigned long long>(totaux->ValeurColonne(L"poidstotal").Entier());
   }
 
-  std::wstring page = L"SELECT * FROM vuelv WHERE" + condition;
-  if (!tri.empty()) page += L"\n\tORDER BY " + cles(tri);
+  // The id after the keys makes the order total: notes of equal keys keep
+  // one order from page to page, the same as in the whole result.
+  bool const parId =
+      std::any_of(tri.begin(), tri.end(), [](metier::tri::CleTri const& cle) { return colonne(cle.first) == L"id"; });
+  std::wstring const ordre = L"\n\tORDER BY " + (tri.empty() ? L"id" : cles(tri) + (parId ? L"" : L", id"));
+  std::wstring pagination;
   if (limite != 0) {
-    page += L" LIMIT " + std::to_wstring(limite);
-    if (decalage != 0) page += L" OFFSET " + std::to_wstring(decalage);
+    pagination = L" LIMIT " + std::to_wstring(limite);
+    if (decalage != 0) pagination += L" OFFSET " + std::to_wstring(decalage);
   }
-  return chargeLvs(base, page + L";");
+
+  // A whole result reads every matching note from the view anyway; so does
+  // a sort on a column of the view that the tables above do not give.
+  if (limite == 0 || !triSurColonnesDeRecherche(tri))
+    return chargeLvs(base, L"SELECT * FROM vuelv WHERE" + condition + ordre + pagination + L";");
+  bool const colisPourTri =
+      std::any_of(tri.begin(), tri.end(), [](metier::tri::CleTri const& cle) { return estColonneDeColis(cle.first); });
+  return chargeLvs(base, L"SELECT * FROM vuelv WHERE id = ANY(ARRAY(SELECT id FROM " +
+                             (colisPourTri ? kNotesEtColis : source) + L" WHERE" + condition + ordre + pagination +
+                             L"))" + ordre + L";");
 }
 
 }  // namespace zyl::bavrin

@@ -317,11 +317,12 @@ TEST_F(Recherche, TheStatementsSentAndATotalsViewWithoutOneRow) {
   EXPECT_THROW(r = cherche(c, enregistreur), except::ZYLException);
   EXPECT_EQ(r.nbLv, 99u);
   ASSERT_EQ(enregistreur->journal().size(), 1u);
-  std::wstring const filtre = bavrin::session::instance().sqlIdExpediteur();
-  EXPECT_EQ(enregistreur->journal()[0],
-            L"SELECT COUNT(*) AS nblv, SUM(nbcolis) AS nbconteneurs, SUM(poidstotal) AS poidstotal FROM vuelv WHERE"
-            L"\n\tdatecloture IS NOT NULL AND\n\t idexpediteur = " +
-                filtre + L" AND poidstotal >= 2000.000000;");
+  std::wstring const condition = L"WHERE\n\tdatecloture IS NOT NULL AND\n\t idexpediteur = " +
+                                 bavrin::session::instance().sqlIdExpediteur() + L" AND poidstotal >= 2000.000000";
+  std::wstring const& totaux = enregistreur->journal()[0];
+  EXPECT_NE(totaux.find(condition + L")"), std::wstring::npos) << totaux;
+  EXPECT_EQ(totaux.find(L"FROM vuelv"), std::wstring::npos) << totaux;
+  EXPECT_NE(totaux.find(L"AS nblv"), std::wstring::npos) << totaux;
 
   enregistreur->oublie();
   enregistreur->repondeur([](std::wstring const&) {
@@ -331,8 +332,152 @@ TEST_F(Recherche, TheStatementsSentAndATotalsViewWithoutOneRow) {
   r = cherche(c, enregistreur);
   EXPECT_EQ(r.nbLv + r.nbConteneurs + r.poidsTotal, 0u);
   ASSERT_EQ(enregistreur->journal().size(), 2u);
-  EXPECT_EQ(enregistreur->journal()[1], L"SELECT * FROM vuelv WHERE\n\tdatecloture IS NOT NULL AND\n\t idexpediteur = " +
-                                            filtre + L" AND poidstotal >= 2000.000000\n\tORDER BY id ASC LIMIT 10;");
+  // The page's ids chosen by the same condition, then those notes read
+  // from the view in the same order.
+  std::wstring const& page = enregistreur->journal()[1];
+  EXPECT_EQ(page.rfind(L"SELECT * FROM vuelv WHERE id = ANY(ARRAY(SELECT id FROM (", 0), 0u) << page;
+  std::wstring const fin = condition + L"\n\tORDER BY id ASC LIMIT 10))\n\tORDER BY id ASC;";
+  EXPECT_EQ(page.substr(page.size() - std::min(page.size(), fin.size())), fin) << page;
+}
+
+// --- Pages of the search against the view itself --------------------------------------
+
+// Thirteen closed notes of the demo sender with equal keys in every sort
+// column (dates, towns, flows, weights, parcel counts), one without
+// parcels and one with a weighed parcel; each search and page must give
+// the notes, the order and the totals that the view itself gives for the
+// same condition, equal keys in id order.
+class PagesDeRecherche : public AvecChargeur<PagesDeRecherche> {
+ protected:
+  static void SetUpTestSuite() {
+    AvecChargeur::SetUpTestSuite();
+    char const* const noms[] = {"ALPHA", "Bravo", "alpha", "CHARLIE", "Delta"};
+    char const* const villes[][2] = {
+        {"69002", "LYON"}, {"75011", "PARIS"}, {"13002", "MARSEILLE"}, {"75002", "PARIS"}};
+    for (int i = 0; i < 13; ++i) {
+      NoteDeTest n;
+      n.flux = i % 3 == 0 ? "Express" : "Messagerie";
+      n.destinataireNom = noms[i % 5];
+      n.destinataireReference = "R" + std::to_string(i % 4);
+      n.codePostal = villes[i % 4][0];
+      n.ville = villes[i % 4][1];
+      n.expediteurNom = i % 2 == 0 ? "Siège" : "Entrepôt";
+      n.dateCloturePrevue = "'2026-01-01'::timestamp + interval '" + std::to_string(13 - i) + " hours'";
+      n.dateCloture = "'2026-02-0" + std::to_string(1 + i / 2) + " 10:00:00'";
+      n.contreRemboursement = i % 5 == 0 ? 2500 : 0;
+      n.colis = i == 5 ? std::vector<NoteDeTest::Colis>{}
+                : i % 4 == 2 ? std::vector<NoteDeTest::Colis>{{500, "Vin", ""}, {500, "Textile", ""}}
+                             : std::vector<NoteDeTest::Colis>{{1000 + 250 * (i % 3), i % 2 == 0 ? "Vin" : "Textile", ""}};
+      if (i % 4 == 1) n.references = {"CMD-" + std::to_string(i)};
+      int const id = creeNote(connexion(), n);
+      if (i == 7) connexion().execute("UPDATE conteneur SET poidsconstate = 4000 WHERE idlv = " + std::to_string(id));
+    }
+    // Neither an open note nor another sender's closed one.
+    creeNote(connexion(), NoteDeTest{});
+    NoteDeTest etrangere;
+    etrangere.expediteur = creeExpediteur(base(), "autre", L"autre");
+    etrangere.dateCloture = "'2026-02-01 10:00:00'";
+    creeNote(connexion(), etrangere);
+  }
+
+  struct Page {
+    unsigned long long nbLv = 0, nbConteneurs = 0, poidsTotal = 0;
+    std::string ids;
+    bool operator==(Page const&) const = default;
+  };
+  friend std::ostream& operator<<(std::ostream& flux, Page const& p) {
+    return flux << p.nbLv << " notes, " << p.nbConteneurs << " parcels, " << p.poidsTotal << " g: [" << p.ids << "]";
+  }
+
+  Page cherche(std::wstring const& flux, std::wstring const& destinataire, std::wstring const& reference,
+               std::wstring const& marchandise, std::wstring const& departements, double poidsMinimal, bool avecCR,
+               ClesTri const& tri, unsigned long long limite, unsigned long long decalage) {
+    Page p;
+    datetime const nulle = datetime::DateNulle();
+    p.ids = ids(lv::ListeCloturees(sgbd_, p.nbLv, p.nbConteneurs, p.poidsTotal, flux, destinataire, reference, L"",
+                                   marchandise, nulle, nulle, L"", departements, poidsMinimal, 0, avecCR, false,
+                                   limite, decalage, tri));
+    return p;
+  }
+
+  // The same search straight from the view: its totals, and the page sorted
+  // by the keys then the id.
+  static Page parLaVue(std::string const& condition, std::string const& ordre, unsigned long long limite,
+                       unsigned long long decalage) {
+    std::string const ou = " FROM vuelv WHERE datecloture IS NOT NULL AND idexpediteur = " + std::to_string(demo()) +
+                           " AND " + condition;
+    Page p;
+    auto const totaux =
+        connexion().execute("SELECT count(*), COALESCE(sum(nbcolis), 0), COALESCE(sum(poidstotal), 0)" + ou);
+    p.nbLv = std::stoull(*totaux[0][0]);
+    p.nbConteneurs = std::stoull(*totaux[0][1]);
+    p.poidsTotal = std::stoull(*totaux[0][2]);
+    std::string page = "SELECT id" + ou + " ORDER BY " + ordre;
+    if (limite != 0) page += " LIMIT " + std::to_string(limite) + " OFFSET " + std::to_string(decalage);
+    for (auto const& ligne : connexion().execute(page)) p.ids += (p.ids.empty() ? "" : ",") + *ligne[0];
+    return p;
+  }
+};
+
+TEST_F(PagesDeRecherche, EveryPageAndItsTotalsAreThoseOfTheView) {
+  using metier::tri::Croissant;
+  using metier::tri::Decroissant;
+  // Pages of five: the first, one inside, the last and partial one, one
+  // past the end; one page of a single note; the whole result.
+  std::pair<unsigned long long, unsigned long long> const pages[] = {{5, 0}, {5, 5}, {5, 10}, {5, 15}, {1, 12}, {0, 0}};
+  struct Tri {
+    ClesTri cles;
+    std::string ordre;
+  };
+  std::vector<Tri> const tris = {
+      {{{L"datecloture", Decroissant}}, "datecloture DESC, id"},
+      {{{L"numero", Croissant}}, "numero ASC, id"},
+      {{{L"destinataire_nom", Croissant}}, "destinataire_nom ASC, id"},
+      {{{L"destinataire_ville", Decroissant}, {L"flux", Croissant}}, "destinataire_ville DESC, flux ASC, id"},
+      {{{L"poidstotal", Decroissant}}, "poidstotal DESC, id"},
+      {{{L"nbcolis", Croissant}}, "nbcolis ASC, id"},
+      {{{L"vuelv.DateCloture", Croissant}}, "datecloture ASC, id"},
+      // A column the tables behind the search do not give: read from the
+      // view as it stands.
+      {{{L"dateclotureprevue", Decroissant}}, "dateclotureprevue DESC, id"},
+      {{{L"id", Decroissant}}, "id DESC"},
+      {{}, "id"},
+  };
+  struct Critere {
+    char const* nom;
+    std::wstring flux, destinataire, reference, marchandise, departements;
+    double poidsMinimal = 0;
+    bool avecCR = false;
+    std::string condition;
+  };
+  std::vector<Critere> const criteres = {
+      {"rien", L"", L"", L"", L"", L"", 0, false, "true"},
+      {"flux", L"Messagerie", L"", L"", L"", L"", 0, false, "flux = 'Messagerie'"},
+      {"destinataire", L"", L"ALPHA", L"", L"", L"", 0, false,
+       "(destinataire_reference ILIKE '%ALPHA%' OR destinataire_nom ILIKE '%ALPHA%')"},
+      {"reference", L"", L"", L"cmd", L"", L"", 0, false,
+       "(EXISTS (SELECT * FROM commande WHERE LOWER(reference) LIKE '%cmd%' AND commande.idlv = vuelv.id) "
+       "OR LOWER(numero) LIKE '%cmd%')"},
+      {"marchandise", L"", L"", L"", L"vin", L"", 0, false, "LOWER(marchandises) LIKE '%vin%'"},
+      {"departements", L"", L"", L"", L"", L"75;13", 0, false, "SUBSTR(destinataire_codepostal, 1, 2) IN ('75', '13')"},
+      {"poids", L"", L"", L"", L"", L"", 1.1, false, "poidstotal >= 1100"},
+      {"contre-remboursement et poids", L"", L"", L"", L"", L"", 0.9, true,
+       "contreremboursement <> 0 AND poidstotal >= 900"},
+  };
+  auto const verifie = [&](Critere const& c, Tri const& t) {
+    for (auto const& [limite, decalage] : pages) {
+      SCOPED_TRACE(std::string(c.nom) + ", " + t.ordre + ", " + std::to_string(limite) + "/" +
+                   std::to_string(decalage));
+      EXPECT_EQ(cherche(c.flux, c.destinataire, c.reference, c.marchandise, c.departements, c.poidsMinimal, c.avecCR,
+                        t.cles, limite, decalage),
+                parLaVue(c.condition, t.ordre, limite, decalage));
+    }
+  };
+  for (Tri const& t : tris) verifie(criteres[0], t);
+  for (Critere const& c : criteres) verifie(c, tris[0]);
+  verifie(criteres[4], tris[4]);
+  verifie(criteres[6], tris[5]);
+  EXPECT_EQ(parLaVue("true", "id", 0, 0).nbLv, 13u);
 }
 
 }  // namespace
