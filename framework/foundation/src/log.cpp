@@ -111,9 +111,11 @@ wchar_t const* log::texteNiveau(Niveau niveau) {
   return L"INCONNU";
 }
 
+bool log::retient(Niveau niveau) const { return niveau >= reglages().minimum; }
+
 void log::Message(MsgObs const& message) const {
   auto const* msg = dynamic_cast<MsgLog const*>(&message);
-  if (msg == nullptr || msg->niveau < reglages().minimum) return;
+  if (msg == nullptr || !retient(msg->niveau)) return;
   std::wstring ligne = L"[" + dateHeureSysteme() + L"] " + texteNiveau(msg->niveau) + L" " + msg->texte;
   ajoute(reglages().fichier, {ligne});
 }

@@ -119,6 +119,9 @@ TEST_P(NiveauTest, LesLignesSousLeMinimumSontAbandonnees) {
   log::fatal(L"f");
   log::get()->Message(log::MsgLog(L"sept", static_cast<log::Niveau>(7)));
   EXPECT_EQ(journal.lignes(), GetParam().attendues);
+  // What the log keeps, asked beforehand, is what it writes.
+  for (log::Niveau const n : {log::Debug, log::Info, log::Attention, log::Erreur, log::ErreurFatale})
+    EXPECT_EQ(log::get()->retient(n), n >= GetParam().minimum) << log::texteNiveau(n);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -61,6 +61,9 @@ class log : public observateur, public non_copiable {
   // The current local date and time as DD/MM/YYYY HH:MM:SS:mmmm.
   std::wstring dateHeureSysteme() const;
 
+  // Whether a line of that level is written (at or above the minimum
+  // level): a caller may spare building a text the log would drop.
+  bool retient(Niveau niveau) const;
   // Writes the message if it is a MsgLog at or above the minimum level.
   void Message(MsgObs const& message) const override;
   // Progress is not logged.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -15,9 +16,11 @@
 #include "zyl/etats/ObjText.h"
 #include "zyl/etats/Operation.h"
 #include "zyl/etats/TextesFixes.h"
+#include "zyl/etats/cles.h"
 #include "zyl/etats/fabrique.h"
 #include "zyl/except.h"
 #include "zyl/params/param.h"
+#include "zyl/params/paramxml.h"
 #include "zyl/textes.h"
 #include "zyltest/Outils.h"
 
@@ -465,6 +468,40 @@ TEST_F(Definition, ValeursHorsDesBornesLuesSansDanger) {
     }
     EXPECT_TRUE(e.Appels(L"TraceTexteEnMM").empty()) << c.nom;
   }
+}
+
+// Numbers as the writer writes them are read straight from their
+// characters, every other text through the general reader: either way each
+// key gives what the general reader gives.
+TEST_F(Definition, ChaqueNombreLuCommeLeLecteurGeneral) {
+  std::vector<std::wstring> const textes = {
+      L"", L"0", L"1", L"2", L"-1", L"+1", L" 7", L"12abc", L"210.000000", L"-12.340000", L"210,5", L"1e3", L"2.5e",
+      L".5", L"5.", L"-", L"--1", L"1.2.3", L"-0", L"-0.000000", L"2147483647", L"2147483648", L"-2147483649",
+      L"4294967295", L"4294967296", L"-4294967295", L"99999999999999999999", L"1" + std::wstring(60, L'0'),
+      L"0." + std::wstring(50, L'0') + L"1", L"\u0661\u0662", L"\uFF11\uFF12", L"nan", L"inf", L"1e999"};
+  std::wstring valeurs;
+  for (std::size_t i = 0; i < textes.size(); ++i)
+    valeurs += L"<v" + std::to_wstring(i) + L">" + textes[i] + L"</v" + std::to_wstring(i) + L">";
+  zyl::params::ParamXml p;
+  p.Load(parametresSeuls("nombres.xml", valeurs));
+  p.StartSection(L"Parametres");
+  for (std::size_t i = 0; i < textes.size(); ++i) {
+    std::wstring const cle = L"v" + std::to_wstring(i);
+    std::wstring const lu = p.ReadValue(cle);
+    SCOPED_TRACE(zyl::toUtf8(L"« " + lu + L" »"));
+    double const reel = zyl::from_wstring<double>(lu);
+    EXPECT_EQ(cles::reel(p, cle), std::isfinite(reel) ? reel : 0.0);
+    EXPECT_EQ(std::signbit(cles::reel(p, cle)), std::isfinite(reel) && std::signbit(reel));
+    EXPECT_EQ(cles::entier(p, cle), zyl::from_wstring<int>(lu));
+    EXPECT_EQ(cles::decimales(p, cle), bornesDecimales(zyl::from_wstring<int>(lu)));
+    EXPECT_EQ(cles::nonSigne(p, cle), zyl::from_wstring<unsigned>(lu));
+    EXPECT_EQ(cles::couleur(p, cle), zyl::from_wstring<unsigned>(lu));
+    EXPECT_EQ(cles::booleen(p, cle), zyl::from_wstring<bool>(lu));
+  }
+  // A missing key reads as 0 or false.
+  EXPECT_EQ(cles::reel(p, L"absente"), 0.0);
+  EXPECT_EQ(cles::entier(p, L"absente"), 0);
+  EXPECT_FALSE(cles::booleen(p, L"absente"));
 }
 
 // Any setting of a number of decimals prints at most fifteen.

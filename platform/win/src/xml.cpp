@@ -274,6 +274,17 @@ int Element::nombreEnfants() const {
 }
 
 Element Element::premierEnfant(std::wstring_view nom) const {
+  // Settings are read key after key: a short ASCII name, as they nearly all
+  // are, is looked up by the library from a copy on the stack rather than
+  // converted at each lookup. Only elements have names in the tree.
+  char ascii[64];
+  if (nom.size() < sizeof ascii &&
+      std::all_of(nom.begin(), nom.end(), [](wchar_t c) { return c > 0 && c < 0x80; })) {
+    std::transform(nom.begin(), nom.end(), ascii, [](wchar_t c) { return static_cast<char>(c); });
+    ascii[nom.size()] = '\0';
+    const pugi::xml_node e = noeud(noeud_).child(ascii);
+    if (!e || e.type() == pugi::node_element) return Element(e.internal_object());
+  }
   const std::string n = utf8(nom);
   for (const pugi::xml_node& e : noeud(noeud_).children())
     if (e.type() == pugi::node_element && n == e.name()) return Element(e.internal_object());

@@ -51,6 +51,16 @@ TEST(Document, LePremierEnfantDuNomGagne) {
   EXPECT_EQ(d.racine().nombreEnfants(), 3);
   EXPECT_EQ(d.racine().nombreEnfants(), 3);
   EXPECT_EQ(d.racine().nomsEnfants(), (std::vector<std::wstring>{L"a", L"b", L"a"}));
+
+  // Whole names only; names beyond ASCII and long names alike.
+  const std::wstring longNom(80, L'n');
+  d.chargeTexte(L"<r>texte<ab>0</ab><a>1</a><\u00E9t\u00E9>2</\u00E9t\u00E9><" + longNom + L">3</" + longNom +
+                L"><\u00E9t\u00E9>4</\u00E9t\u00E9><" + longNom + L">5</" + longNom + L"></r>");
+  EXPECT_EQ(d.racine().premierEnfant(L"a").texte(), L"1");
+  EXPECT_EQ(d.racine().premierEnfant(L"\u00E9t\u00E9").texte(), L"2");
+  EXPECT_EQ(d.racine().premierEnfant(longNom).texte(), L"3");
+  EXPECT_FALSE(d.racine().premierEnfant(longNom.substr(1)));
+  EXPECT_FALSE(d.racine().premierEnfant(std::wstring(L"a\0b", 3)));
 }
 
 TEST(Document, BlancsEtCommentairesIgnores) {

@@ -165,7 +165,10 @@ void ParamXml::AddValue(std::wstring const& nom, std::wstring const& valeur) {
 std::wstring ParamXml::ReadValue(std::wstring const& nom) {
   zylwin::xml::Element const element = courant_.premierEnfant(nom);
   if (!element) {
-    log::warning(L"Le champ " + nom + L" n'existe pas dans le fichier " + fichier_ + L" section " + courant_.nom());
+    // Hand-written report definitions leave out many keys: the text is
+    // built only when the log keeps it.
+    if (log::get()->retient(log::Attention))
+      log::warning(L"Le champ " + nom + L" n'existe pas dans le fichier " + fichier_ + L" section " + courant_.nom());
     return {};
   }
   return element.texte();
