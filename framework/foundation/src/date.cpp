@@ -4,6 +4,7 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <iomanip>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -33,25 +34,33 @@ long long divisionEntiere(long long a, long long b) { return a / b - ((a % b != 
 
 // The calendar date that a possibly out-of-range day, month and year
 // denote: months carry into years, then the day counts from the first of
-// that month (day 0 is the last day of the month before). texte names the
-// input in the error when the result is outside the calendar.
-bg::date calendrier(long long jour, long long mois, long long annee, std::wstring const& texte) {
+// that month (day 0 is the last day of the month before). Nothing when the
+// result is outside the calendar.
+std::optional<bg::date> dansLeCalendrier(long long jour, long long mois, long long annee) {
   const long long mois0 = annee * 12 + (mois - 1);
   const long long an = divisionEntiere(mois0, 12);
   const long long moisNormal = mois0 - an * 12 + 1;
   // The calendar spans about 3.1 million days; a larger count could wrap
   // the day number around to a date that looks valid.
   constexpr long long joursMax = 4'000'000;
-  if (an < 1400 || an > 9999 || jour < -joursMax || jour > joursMax) formatIncorrect(texte);
+  if (an < 1400 || an > 9999 || jour < -joursMax || jour > joursMax) return std::nullopt;
   try {
     const bg::date resultat = bg::date(static_cast<unsigned short>(an), static_cast<unsigned short>(moisNormal), 1) +
                               bg::days(static_cast<long>(jour - 1));
-    if (resultat.is_special()) formatIncorrect(texte);
+    if (resultat.is_special()) return std::nullopt;
     resultat.year_month_day();  // throws when the day number is outside the calendar
     return resultat;
   } catch (std::out_of_range const&) {
-    formatIncorrect(texte);
+    return std::nullopt;
   }
+}
+
+// The same, or the error naming the input (texte) when the result is
+// outside the calendar.
+bg::date calendrier(long long jour, long long mois, long long annee, std::wstring const& texte) {
+  const std::optional<bg::date> resultat = dansLeCalendrier(jour, mois, annee);
+  if (!resultat) formatIncorrect(texte);
+  return *resultat;
 }
 
 std::wstring champsBruts(int jour, int mois, int annee) {
@@ -103,7 +112,12 @@ void date::Maintenant() {
   valide = etaitValide;
 }
 
-void date::Normalise() { normaliseDepuis(jour, mois, annee, champsBruts(jour, mois, annee)); }
+// The text naming the fields in the error is made only when there is an
+// error: it costs far more than the rest of the work.
+void date::Normalise() {
+  normaliseDepuis(jour, mois, annee,
+                  dansLeCalendrier(jour, mois, annee) ? std::wstring() : champsBruts(jour, mois, annee));
+}
 
 void date::normaliseDepuis(long long j, long long m, long long a, std::wstring const& texte) {
   const bg::date d = calendrier(j, m, a, texte);
@@ -130,7 +144,8 @@ bool date::EstOuvrable() {
 }
 
 date& date::operator+=(int jours) {
-  normaliseDepuis(static_cast<long long>(jour) + jours, mois, annee, champsBruts(jour, mois, annee));
+  const long long j = static_cast<long long>(jour) + jours;
+  normaliseDepuis(j, mois, annee, dansLeCalendrier(j, mois, annee) ? std::wstring() : champsBruts(jour, mois, annee));
   return *this;
 }
 

@@ -386,21 +386,22 @@ void Variant::remplace(Variant& autre) noexcept {
   autre.pose<variantNull>();
 }
 
+inline void Variant::libere(Type type) noexcept {
+  if (type == tChaine || type == tDate) corps()->~variant();
+}
+
 std::wstring& Variant::ChaineEnPlace() {
-  if (corps()->TypeReel() == tChaine) {
+  Type const type = corps()->TypeReel();
+  if (type == tChaine) {
     auto& texte = static_cast<variantChaine*>(corps())->enPlace();
     texte.clear();
     return texte;
   }
   // An empty text takes no memory: nothing can fail once the old body is
   // gone.
-  corps()->~variant();
+  libere(type);
   pose<variantChaine>();
   return static_cast<variantChaine*>(corps())->enPlace();
-}
-
-void Variant::libere(Type type) noexcept {
-  if (type == tChaine || type == tDate) corps()->~variant();
 }
 
 void Variant::DevientNul() noexcept {

@@ -116,6 +116,28 @@ TEST(DateConstruction, FromDayMonthYearCarriesOutOfRangeValues) {
   EXPECT_EQ(date(1, date::Janvier, 1970).getJourSemaine(), 4);  // a Thursday
 }
 
+// The error names the fields as they were given (before carrying, and
+// before the days added), whether the date is built or moved.
+TEST(DateConstruction, TheErrorNamesTheFieldsGiven) {
+  auto message = [](auto&& action) {
+    try {
+      action();
+    } catch (zyl::except::MauvaisFormatDate const& e) {
+      return std::wstring(e.getMessage());
+    }
+    return std::wstring(L"pas d'erreur");
+  };
+  EXPECT_EQ(message([] { date(1, date::Janvier, 10000); }), L"Format de date incorrect : 1/1/10000");
+  EXPECT_EQ(message([] { date(1, date::TypeMois(-2), 1400); }), L"Format de date incorrect : 1/-2/1400");
+  EXPECT_EQ(message([] { date(0u); }), L"Format de date incorrect : 0/0/0");
+  EXPECT_EQ(message([] {
+              date fin(31, date::Decembre, 9999);
+              fin += 1;
+            }),
+            L"Format de date incorrect : 31/12/9999");
+  EXPECT_EQ(message([] { (void)(date(2, date::Janvier, 1400) + -2); }), L"Format de date incorrect : 2/1/1400");
+}
+
 TEST(DateConstruction, OutsideTheCalendarThrows) {
   EXPECT_THROW(date(1, date::Janvier, 10000), zyl::except::MauvaisFormatDate);
   EXPECT_THROW(date(1, date::Janvier, 1399), zyl::except::MauvaisFormatDate);
