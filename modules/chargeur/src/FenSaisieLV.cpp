@@ -353,6 +353,7 @@ void TFSaisieLV::construit() {
     s->SetStep(1);
     s->SetValue(0);
     s->SetTabStop(false);
+    s->OnKeyPress = SOnKeyPress::Of([](vcl::TObject*, wchar_t& k) { zyl::chargeur::toucheNumerique(k, true); });
     cons::legende(this, p, std::wstring(L"Lbl") + nom, legende, s);
     return s;
   };

@@ -464,9 +464,10 @@ TEST_F(FenSaisieLVTest, LimiteDeColis) {
   fermeFiche(f);
 }
 
-// Typed as a user does: a letter in the count or the weight neither removes
-// the value selected there nor reaches the entry, and a refused group is
-// told over the form in French, not as a stray error of the window.
+// Typed as a user does: a letter in the count, the weight or an amount
+// neither removes the value selected there nor reaches the entry, and a
+// refused group is told over the form in French, not as a stray error of
+// the window.
 TEST_F(FenSaisieLVTest, NombreEtPoidsNePrennentQueDesChiffres) {
   std::vector<std::wstring> erreurs;
   vcl::Application->OnException =
@@ -486,6 +487,16 @@ TEST_F(FenSaisieLVTest, NombreEtPoidsNePrennentQueDesChiffres) {
   focus(f->Poids);
   vcl::test::Tape(L"x2,5kg");
   EXPECT_DOUBLE_EQ(f->Poids->GetValue(), 2.5);
+  // The amounts likewise.
+  for (SSpinEdit* montant : {f->CR, f->VD}) {
+    montant->SetValue(40);
+    focus(montant);
+    vcl::test::Tape(L"euros");
+    EXPECT_EQ(montant->GetValue(), 40);
+    vcl::test::Tape(L"12,5€");
+    EXPECT_DOUBLE_EQ(montant->GetValue(), 12.5);
+    montant->SetValue(0);
+  }
 
   // No goods: Enter and the button say why, over the form.
   f->Marchandise->SetText(L"");

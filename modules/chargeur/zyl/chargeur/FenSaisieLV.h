@@ -97,8 +97,8 @@ class TFSaisieLV : public TFZYLDialog {
   // except::ZYLException ("Erreur", ...), adding nothing.
   void AjouterClick(vcl::TObject* sender);
   // Enter in the parcel entry or list adds a group (its refusal shown over
-  // the form); the count takes digits only, the weight digits and a decimal
-  // separator.
+  // the form); the count takes digits only, the weight (as the amounts)
+  // digits and a decimal separator.
   void ColisKeyPress(vcl::TObject* sender, wchar_t& key);
   void AjouterAutresColisClick(vcl::TObject* sender);
   void ColisKeyUp(vcl::TObject* sender, vcl::WORD& key, vcl::TShiftState shift);
