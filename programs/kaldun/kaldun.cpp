@@ -5,34 +5,16 @@
 #include "zyl/cadre/Resume.h"
 #include "zyl/chemins.h"
 #include "zyl/dossan/importation.h"
-#include "zyl/except.h"
 #include "zyl/log.h"
 
 int main(int argc, char** argv) {
   using zyl::log;
-  zyl::cadre::Cadre cadre({L"kaldun", L"Kaldun "}, zyl::cadre::ligneCommande(argc, argv));
-  try {
-    cadre.prepare();
-    cadre.abonneJournal();
-    cadre.annonceDemarrage();
-    cadre.connecte();
-
-    int correct = 0;
-    int partiel = 0;
-    int rate = 0;
-    zyl::dossan::importation::importeDossier(zyl::chemins::get(L"imports"), log::get(), correct, partiel, rate);
-    log::info(zyl::cadre::resumeImport(correct, partiel, rate, L"\n", L"Rien n'a été importé.\n"));
-
-    cadre.termine(true);
-    return 0;
-  } catch (zyl::except::ZYLException const& e) {
-    cadre.fermeConnexion();
-    cadre.assureJournal();
-    log::error(e.getMessage());
-  } catch (...) {
-    cadre.fermeConnexion();
-    cadre.assureJournal();
-    log::error(L"Erreur inconnue lors de l'importation du dossier");
-  }
-  return 1;
+  return zyl::cadre::lanceSansFenetre(
+      {L"kaldun", L"Kaldun "}, argc, argv, L"Erreur inconnue lors de l'importation du dossier", [](zyl::cadre::Cadre&) {
+        int correct = 0;
+        int partiel = 0;
+        int rate = 0;
+        zyl::dossan::importation::importeDossier(zyl::chemins::get(L"imports"), log::get(), correct, partiel, rate);
+        log::info(zyl::cadre::resumeImport(correct, partiel, rate, L"\n", L"Rien n'a été importé.\n"));
+      });
 }

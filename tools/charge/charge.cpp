@@ -13,9 +13,6 @@
 #include "zyl/bavrin/lv.h"
 #include "zyl/cadre/Cadre.h"
 #include "zyl/dossan/lv.h"
-#include "zyl/except.h"
-#include "zyl/log.h"
-#include "zyl/textes.h"
 
 namespace {
 
@@ -29,48 +26,29 @@ void mesure(char const* etape, std::size_t lignes, Horloge::time_point debut) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using zyl::log;
   namespace bavrin = zyl::bavrin;
-  zyl::cadre::Cadre cadre({L"zylcharge", L"Charge "}, zyl::cadre::ligneCommande(argc, argv));
-  try {
-    cadre.prepare();
-    cadre.abonneJournal();
-    cadre.annonceDemarrage();
-    cadre.connecte();
-    auto const& base = cadre.connexion();
+  return zyl::cadre::lanceSansFenetre(
+      {L"zylcharge", L"Charge "}, argc, argv, L"Erreur de la charge", [](zyl::cadre::Cadre& cadre) {
+        auto const& base = cadre.connexion();
 
-    auto debut = Horloge::now();
-    zyl::metier::ListeObjets const lvs =
-        bavrin::lv::ListeEnCours(base, L"", L"", L"", bavrin::lv::StatutLvEnCours::Toutes, {});
-    mesure("list:open_notes", lvs.size(), debut);
+        auto debut = Horloge::now();
+        zyl::metier::ListeObjets const lvs =
+            bavrin::lv::ListeEnCours(base, L"", L"", L"", bavrin::lv::StatutLvEnCours::Toutes, {});
+        mesure("list:open_notes", lvs.size(), debut);
 
-    debut = Horloge::now();
-    mesure("list:open_parcels", bavrin::conteneur::ListeEnCours(base).size(), debut);
+        debut = Horloge::now();
+        mesure("list:open_parcels", bavrin::conteneur::ListeEnCours(base).size(), debut);
 
-    debut = Horloge::now();
-    mesure("list:depot_notes",
-           zyl::dossan::lv::ListeAImprimerDepot(base, 1, L"", {}, {}, zyl::dossan::lv::IndifferentCR, false, {})
-               .size(),
-           debut);
+        debut = Horloge::now();
+        mesure("list:depot_notes",
+               zyl::dossan::lv::ListeAImprimerDepot(base, 1, L"", {}, {}, zyl::dossan::lv::IndifferentCR, false, {})
+                   .size(),
+               debut);
 
-    debut = Horloge::now();
-    bavrin::lv::cloture(lvs);
-    std::size_t const restantes =
-        bavrin::lv::ListeEnCours(base, L"", L"", L"", bavrin::lv::StatutLvEnCours::Toutes, {}).size();
-    mesure("closing:notes", lvs.size() - std::min(restantes, lvs.size()), debut);
-
-    cadre.termine(true);
-    return 0;
-  } catch (zyl::except::ZYLException const& e) {
-    cadre.fermeConnexion();
-    cadre.assureJournal();
-    log::error(e.getMessage());
-    std::cerr << "zylcharge: " << zyl::toUtf8(e.getTitre()) << " : " << zyl::toUtf8(e.getMessage()) << std::endl;
-  } catch (std::exception const& e) {
-    cadre.fermeConnexion();
-    cadre.assureJournal();
-    log::error(L"Erreur de la charge : " + zyl::toUtf16(e.what()));
-    std::cerr << "zylcharge: " << e.what() << std::endl;
-  }
-  return 1;
+        debut = Horloge::now();
+        bavrin::lv::cloture(lvs);
+        std::size_t const restantes =
+            bavrin::lv::ListeEnCours(base, L"", L"", L"", bavrin::lv::StatutLvEnCours::Toutes, {}).size();
+        mesure("closing:notes", lvs.size() - std::min(restantes, lvs.size()), debut);
+      });
 }

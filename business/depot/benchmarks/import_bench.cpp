@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
@@ -30,21 +29,14 @@
 #include "zyl/dossan/lv.h"
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
-#include "zyl/params/parametres.h"
-#include "zyl/test/Postgres.h"
-#include "zyl/test/SgbdCompteur.h"
+#include "zyl/test/BancBase.h"
 #include "zyl/textes.h"
-#include "zyltest/BaseDeTest.h"
-#include "zyltest/DossierTemporaire.h"
 
 namespace {
-
-using zyl::test::SgbdCompteur;
 
 constexpr int kLignes = 10000;
 constexpr int kDestinataires = 300;
 
-using Pq = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 using zyl::test::copieEntrante;
 using zyl::test::executeLibpq;
 
@@ -122,28 +114,22 @@ using Entree = void (*)(boost::shared_ptr<zyl::bd::Sgbd> const&, zyl::bd::VueCSV
                         std::wostream&, zyl::observateur*);
 
 void mesure(benchmark::State& etat, std::string const& type, Fichier const& fichier, Entree entree) {
-  std::unique_ptr<zyl::test::BaseDeTest> base;
-  try {
-    base = std::make_unique<zyl::test::BaseDeTest>("dossan_bench");
-  } catch (std::exception const& e) {
-    etat.SkipWithError((std::string("no test server: ") + e.what()).c_str());
+  zyl::test::BancBase<> banc("dossan_bench", ZYL_BENCH_DOSSIER_PROGRAMME);
+  if (!banc.erreur.empty()) {
+    etat.SkipWithError(banc.erreur.c_str());
     return;
   }
-  zyl::test::DossierTemporaire dossier("dossan_bench");
-  zyl::chemins::init(zyl::toUtf16(ZYL_BENCH_DOSSIER_PROGRAMME), zyl::toUtf16(dossier.chemin().string()));
-  auto const villes = dossier.ecrit("villes.txt", "75011 PARIS\n69003 LYON\n69007 LYON\n13002 MARSEILLE\n33000 BORDEAUX\n");
+  auto const villes =
+      banc.dossier.ecrit("villes.txt", "75011 PARIS\n69003 LYON\n69007 LYON\n13002 MARSEILLE\n33000 BORDEAUX\n");
   std::filesystem::create_directories(zyl::toUtf8(zyl::chemins::get(L"villes")));
   zyl::utils::ListeVilles::AjoutePhonex(zyl::toUtf16(villes.string()),
                                         zyl::chemins::get(L"villes") + L"fr.villes");
-  zyl::bd::VueCSV const vue(zyl::toUtf16(dossier.ecrit("import.csv", octets(type, fichier)).string()), L';');
+  zyl::bd::VueCSV const vue(zyl::toUtf16(banc.dossier.ecrit("import.csv", octets(type, fichier)).string()), L';');
 
-  boost::shared_ptr<SgbdCompteur> compteur;
+  std::string erreur;
   try {
-    boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::test::creePostgres(*base, L"bench");
-    reel->Connecte(L"dossan_bench");
-    compteur.reset(new SgbdCompteur(reel));
     // The sender every row names.
-    zyl::dossan::expediteur exp(reel, true);
+    zyl::dossan::expediteur exp(banc.compteur, true);
     for (auto const& [champ, valeur] :
          std::vector<std::pair<std::wstring, std::wstring>>{{L"reference", L"BENCH"}, {L"nomcomplet", L"Expéditeur du banc"},
                                                             {L"libelle", L"Siège"}, {L"ligne1", L"1 RUE DE LA GARE"},
@@ -157,12 +143,9 @@ void mesure(benchmark::State& etat, std::string const& type, Fichier const& fich
     etat.SkipWithError(zyl::toUtf8(std::wstring(e.getTitre()) + L" : " + e.getMessage()).c_str());
     return;
   }
-  std::string const infos = "host=" + zyl::test::BaseDeTest::hote() + " port=" + zyl::test::BaseDeTest::port() +
-                            " user=" + zyl::test::BaseDeTest::utilisateur() + " dbname=" + base->nom();
-  Pq conn(PQconnectdb(infos.c_str()), &PQfinish);
-  std::string erreur;
-  if (PQstatus(conn.get()) != CONNECTION_OK || !executeLibpq(conn.get(), tableDeTransit(fichier), erreur)) {
-    etat.SkipWithError(PQerrorMessage(conn.get()));
+  PGconn* const conn = banc.conn.get();
+  if (!executeLibpq(conn, tableDeTransit(fichier), erreur)) {
+    etat.SkipWithError(erreur.c_str());
     return;
   }
   std::string const copie = texteCopie(fichier);
@@ -171,18 +154,18 @@ void mesure(benchmark::State& etat, std::string const& type, Fichier const& fich
   long long envois = 0;
   for (auto _ : etat) {
     etat.PauseTiming();
-    if (!executeLibpq(conn.get(), "DELETE FROM lv; TRUNCATE transit", erreur)) break;
-    compteur->envois = 0;
-    compteur->attente = 0;
+    if (!executeLibpq(conn, "DELETE FROM lv; TRUNCATE transit", erreur)) break;
+    banc.compteur->envois = 0;
+    banc.compteur->attente = 0;
     etat.ResumeTiming();
 
     auto const debut = std::chrono::steady_clock::now();
     int reussites = 0, echecs = 0;
     std::wostringstream ok, rates;
-    entree(compteur, &vue, reussites, echecs, ok, rates, nullptr);
+    entree(banc.compteur, &vue, reussites, echecs, ok, rates, nullptr);
     secondesImport += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-    envois += compteur->envois;
-    attente += compteur->attente;
+    envois += banc.compteur->envois;
+    attente += banc.compteur->attente;
 
     etat.PauseTiming();
     if (reussites != kLignes) {
@@ -190,7 +173,7 @@ void mesure(benchmark::State& etat, std::string const& type, Fichier const& fich
       break;
     }
     auto const debutCopie = std::chrono::steady_clock::now();
-    if (!copieEntrante(conn.get(), "transit", copie, erreur)) break;
+    if (!copieEntrante(conn, "transit", copie, erreur)) break;
     secondesCopie += std::chrono::duration<double>(std::chrono::steady_clock::now() - debutCopie).count();
     etat.ResumeTiming();
   }
@@ -198,16 +181,9 @@ void mesure(benchmark::State& etat, std::string const& type, Fichier const& fich
     etat.SkipWithError(erreur.c_str());
     return;
   }
-  double const lignes = static_cast<double>(etat.iterations()) * kLignes;
-  etat.SetItemsProcessed(static_cast<std::int64_t>(lignes));
-  etat.counters["import_lignes_s"] = lignes / secondesImport;
-  etat.counters["copy_lignes_s"] = lignes / secondesCopie;
-  etat.counters["rapport_import_copy"] = secondesImport / secondesCopie;
-  etat.counters["requetes_par_ligne"] = static_cast<double>(envois) / lignes;
-  etat.counters["part_connexion"] = attente / secondesImport;
-  compteur->Deconnecte();
+  zyl::test::rapporteImport(etat, static_cast<double>(etat.iterations()) * kLignes, secondesImport, secondesCopie,
+                            envois, attente);
   zyl::utils::ListeVilles::reinitialisePourTest();
-  zyl::params::Parametres::reinitialisePourTest();
 }
 
 void BM_ImportColis(benchmark::State& etat) {

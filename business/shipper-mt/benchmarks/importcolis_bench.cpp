@@ -19,19 +19,13 @@
 #include <sstream>
 #include <string>
 
-#include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
-#include "zyl/chemins.h"
-#include "zyl/except.h"
 #include "zyl/listevilles.h"
 #include "zyl/quirel/exp/um.h"
-#include "zyl/test/Postgres.h"
-#include "zyl/test/SgbdCompteur.h"
+#include "zyl/test/BancBase.h"
 #include "zyl/textes.h"
-#include "zyltest/BaseDeTest.h"
-#include "zyltest/DossierTemporaire.h"
 
 namespace {
 
@@ -40,8 +34,6 @@ constexpr int kAdresses = 300;
 
 using zyl::test::copieEntrante;
 using zyl::test::copieSortante;
-using zyl::test::SgbdCompteur;
-
 using zyl::test::executeLibpq;
 
 // The parcels file: kColis rows over kAdresses consignees in a few cities
@@ -64,37 +56,19 @@ std::wstring fichierColis(zyl::test::DossierTemporaire const& dossier) {
 }
 
 void BM_ImportColis(benchmark::State& etat) {
-  std::unique_ptr<zyl::test::BaseDeTest> base;
-  try {
-    base = std::make_unique<zyl::test::BaseDeTest>("quirel_bench", zyl::test::Saveur::MultiTransporteur);
-  } catch (std::exception const& e) {
-    etat.SkipWithError((std::string("no test server: ") + e.what()).c_str());
+  zyl::test::BancBase<> banc("quirel_bench", ZYL_BENCH_DOSSIER_PROGRAMME, zyl::test::Saveur::MultiTransporteur);
+  if (!banc.erreur.empty()) {
+    etat.SkipWithError(banc.erreur.c_str());
     return;
   }
-  zyl::test::DossierTemporaire dossier("quirel_bench");
-  zyl::chemins::init(zyl::toUtf16(ZYL_BENCH_DOSSIER_PROGRAMME), zyl::toUtf16(dossier.chemin().string()));
+  zyl::test::DossierTemporaire const& dossier = banc.dossier;
   auto const villes = dossier.ecrit("villes.txt", "75011 PARIS\n69003 LYON\n13002 MARSEILLE\n33000 BORDEAUX\n");
   zyl::utils::ListeVilles::AjoutePhonex(zyl::toUtf16(villes.string()),
                                         zyl::toUtf16((dossier.chemin() / "fr.villes").string()));
   zyl::utils::ListeVilles::get()->Charge(zyl::toUtf16((dossier.chemin() / "fr.villes").string()));
   zyl::bd::VueCSV const vue(fichierColis(dossier), L';');
-
-  boost::shared_ptr<SgbdCompteur> compteur;
-  try {
-    boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::test::creePostgres(*base, L"bench");
-    reel->Connecte(L"quirel_bench");
-    compteur.reset(new SgbdCompteur(reel));
-  } catch (zyl::except::ZYLException const& e) {
-    etat.SkipWithError(zyl::toUtf8(std::wstring(e.getTitre()) + L" : " + e.getMessage()).c_str());
-    return;
-  }
-  std::string const infos = "host=" + zyl::test::BaseDeTest::hote() + " port=" + zyl::test::BaseDeTest::port() +
-                            " user=" + zyl::test::BaseDeTest::utilisateur() + " dbname=" + base->nom();
-  std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(infos.c_str()), &PQfinish);
-  if (PQstatus(conn.get()) != CONNECTION_OK) {
-    etat.SkipWithError(PQerrorMessage(conn.get()));
-    return;
-  }
+  auto const& compteur = banc.compteur;
+  PGconn* const conn = banc.conn.get();
   std::string const vide = "DELETE FROM exp.ot; DELETE FROM exp.consignation; DELETE FROM exp.tournee;"
                            " DELETE FROM exp.transporteur; DELETE FROM exp.adresse;";
   double secondesImport = 0, secondesCopie = 0;
@@ -103,7 +77,7 @@ void BM_ImportColis(benchmark::State& etat) {
   std::string erreur;
   for (auto _ : etat) {
     etat.PauseTiming();
-    if (!executeLibpq(conn.get(), vide, erreur)) break;
+    if (!executeLibpq(conn, vide, erreur)) break;
     compteur->envois = 0;
     compteur->attente = 0;
     etat.ResumeTiming();
@@ -123,12 +97,12 @@ void BM_ImportColis(benchmark::State& etat) {
     }
     // The same orders and units, copied back into emptied tables; the
     // addresses, carrier, rounds and batches they name stay.
-    std::string const ots = copieSortante(conn.get(), "SELECT * FROM exp.ot ORDER BY id");
-    std::string const ums = copieSortante(conn.get(), "SELECT * FROM exp.um ORDER BY id");
-    if (!executeLibpq(conn.get(), "DELETE FROM exp.ot", erreur)) break;
+    std::string const ots = copieSortante(conn, "SELECT * FROM exp.ot ORDER BY id");
+    std::string const ums = copieSortante(conn, "SELECT * FROM exp.um ORDER BY id");
+    if (!executeLibpq(conn, "DELETE FROM exp.ot", erreur)) break;
     auto const debutCopie = std::chrono::steady_clock::now();
-    if (!executeLibpq(conn.get(), "BEGIN", erreur) || !copieEntrante(conn.get(), "exp.ot", ots, erreur) ||
-        !copieEntrante(conn.get(), "exp.um", ums, erreur) || !executeLibpq(conn.get(), "COMMIT", erreur))
+    if (!executeLibpq(conn, "BEGIN", erreur) || !copieEntrante(conn, "exp.ot", ots, erreur) ||
+        !copieEntrante(conn, "exp.um", ums, erreur) || !executeLibpq(conn, "COMMIT", erreur))
       break;
     secondesCopie += std::chrono::duration<double>(std::chrono::steady_clock::now() - debutCopie).count();
     etat.ResumeTiming();
@@ -137,14 +111,8 @@ void BM_ImportColis(benchmark::State& etat) {
     etat.SkipWithError(erreur.c_str());
     return;
   }
-  double const lignes = static_cast<double>(etat.iterations()) * kColis;
-  etat.SetItemsProcessed(static_cast<std::int64_t>(lignes));
-  etat.counters["import_lignes_s"] = lignes / secondesImport;
-  etat.counters["copy_lignes_s"] = lignes / secondesCopie;
-  etat.counters["rapport_import_copy"] = secondesImport / secondesCopie;
-  etat.counters["requetes_par_ligne"] = static_cast<double>(envois) / lignes;
-  etat.counters["part_connexion"] = attente / secondesImport;
-  compteur->Deconnecte();
+  zyl::test::rapporteImport(etat, static_cast<double>(etat.iterations()) * kColis, secondesImport, secondesCopie,
+                            envois, attente);
   zyl::utils::ListeVilles::reinitialisePourTest();
 }
 BENCHMARK(BM_ImportColis)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();

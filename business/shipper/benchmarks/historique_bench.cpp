@@ -23,17 +23,12 @@
 #include <vector>
 
 #include "zyl/bavrin/lv.h"
-#include "zyl/bd/FabriqueSGBD.h"
-#include "zyl/chemins.h"
 #include "zyl/except.h"
 #include "zyl/metier/tri/ClesTri.h"
-#include "zyl/params/parametres.h"
+#include "zyl/test/BancBase.h"
 #include "zyl/test/Chargeur.h"
-#include "zyl/test/Postgres.h"
 #include "zyl/test/SgbdCompteur.h"
 #include "zyl/textes.h"
-#include "zyltest/BaseDeTest.h"
-#include "zyltest/DossierTemporaire.h"
 
 namespace {
 
@@ -52,63 +47,37 @@ class SgbdNoteur : public zyl::test::SgbdCompteur {
 };
 
 // The base with its 50,000 closed notes, made once for every measure.
-struct Banc {
-  Banc() {
-    try {
-      base = std::make_unique<zyl::test::BaseDeTest>("bavrin_bench_historique");
-    } catch (std::exception const& e) {
-      erreur = std::string("no test server: ") + e.what();
-      return;
-    }
-    zyl::chemins::init(zyl::toUtf16(ZYL_BENCH_DOSSIER_PROGRAMME), zyl::toUtf16(dossier.chemin().string()));
+struct Banc : zyl::test::BancBase<SgbdNoteur> {
+  Banc() : BancBase("bavrin_bench_historique", ZYL_BENCH_DOSSIER_PROGRAMME) {
+    if (!erreur.empty()) return;
     zyl::test::ecritChargeur(L"demo", L"demo");
-    std::string const infos = "host=" + zyl::test::BaseDeTest::hote() + " port=" + zyl::test::BaseDeTest::port() +
-                              " user=" + zyl::test::BaseDeTest::utilisateur() + " dbname=" + base->nom();
-    conn.reset(PQconnectdb(infos.c_str()));
-    if (PQstatus(conn.get()) != CONNECTION_OK) {
-      erreur = PQerrorMessage(conn.get());
-      return;
-    }
     std::string const n = std::to_string(kNotes);
-    if (!zyl::test::executeLibpq(
-            conn.get(),
-            "BEGIN;"
-            "INSERT INTO fluxstatique (libelle, impression) VALUES ('Messagerie', 'Dépôt') ON CONFLICT DO NOTHING;"
-            "INSERT INTO adressestatique (reference, nom, ligne1, codepostal, ville) VALUES "
-            "('', 'DEMO EXPEDITIONS', '1 RUE DE LA GARE', '69007', 'LYON') ON CONFLICT DO NOTHING;"
-            "INSERT INTO adressestatique (reference, nom, ligne1, codepostal, ville) "
-            "SELECT 'DEST' || i, 'CLIENT ' || i, i || ' RUE DU PORT', "
-            "(ARRAY['75011', '69003', '13002', '33000'])[i % 4 + 1], "
-            "(ARRAY['PARIS', 'LYON', 'MARSEILLE', 'BORDEAUX'])[i % 4 + 1] "
-            "FROM generate_series(0, 299) i ON CONFLICT DO NOTHING;"
-            "INSERT INTO lv (idexpediteur, idadresseexpedition, idadressedestination, idflux, dateclotureprevue, "
-            "datecloture, numerolot, contreremboursementdeclare) "
-            "SELECT e.idtiers, a.id, d.ids[i % 300 + 1], f.id, t, t, 'J' || (i / 50), "
-            "CASE WHEN i % 7 = 0 THEN 15000 ELSE 0 END "
-            "FROM generate_series(0, " + n + " - 1) i "
-            "CROSS JOIN LATERAL (SELECT timestamp '2024-01-01 08:00' + i * interval '10 minutes' AS t) h, "
-            "(SELECT idtiers FROM expediteur WHERE login = 'demo') e, "
-            "(SELECT id FROM adressestatique WHERE nom = 'DEMO EXPEDITIONS' AND reference = '') a, "
-            "(SELECT array_agg(id ORDER BY id) AS ids FROM adressestatique WHERE reference LIKE 'DEST%') d, "
-            "(SELECT id FROM fluxstatique WHERE libelle = 'Messagerie' AND impression = 'Dépôt') f;"
-            "INSERT INTO conteneur (idlv, poidsdeclare, marchandise) "
-            "SELECT l.id, 1000 + (l.id * 37) % 20000, 'Textile' FROM lv l, generate_series(1, 2) k "
-            "WHERE k = 1 OR l.id % 2 = 0;"
-            "COMMIT; ANALYZE;",
-            erreur)) {
-      return;
-    }
-    try {
-      boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::test::creePostgres(*base, L"bench");
-      reel->Connecte(L"bavrin_bench");
-      sgbd.reset(new SgbdNoteur(reel));
-    } catch (zyl::except::ZYLException const& e) {
-      erreur = zyl::toUtf8(std::wstring(e.getTitre()) + L" : " + e.getMessage());
-    }
-  }
-  ~Banc() {
-    if (sgbd) sgbd->Deconnecte();
-    zyl::params::Parametres::reinitialisePourTest();
+    zyl::test::executeLibpq(
+        conn.get(),
+        "BEGIN;"
+        "INSERT INTO fluxstatique (libelle, impression) VALUES ('Messagerie', 'Dépôt') ON CONFLICT DO NOTHING;"
+        "INSERT INTO adressestatique (reference, nom, ligne1, codepostal, ville) VALUES "
+        "('', 'DEMO EXPEDITIONS', '1 RUE DE LA GARE', '69007', 'LYON') ON CONFLICT DO NOTHING;"
+        "INSERT INTO adressestatique (reference, nom, ligne1, codepostal, ville) "
+        "SELECT 'DEST' || i, 'CLIENT ' || i, i || ' RUE DU PORT', "
+        "(ARRAY['75011', '69003', '13002', '33000'])[i % 4 + 1], "
+        "(ARRAY['PARIS', 'LYON', 'MARSEILLE', 'BORDEAUX'])[i % 4 + 1] "
+        "FROM generate_series(0, 299) i ON CONFLICT DO NOTHING;"
+        "INSERT INTO lv (idexpediteur, idadresseexpedition, idadressedestination, idflux, dateclotureprevue, "
+        "datecloture, numerolot, contreremboursementdeclare) "
+        "SELECT e.idtiers, a.id, d.ids[i % 300 + 1], f.id, t, t, 'J' || (i / 50), "
+        "CASE WHEN i % 7 = 0 THEN 15000 ELSE 0 END "
+        "FROM generate_series(0, " + n + " - 1) i "
+        "CROSS JOIN LATERAL (SELECT timestamp '2024-01-01 08:00' + i * interval '10 minutes' AS t) h, "
+        "(SELECT idtiers FROM expediteur WHERE login = 'demo') e, "
+        "(SELECT id FROM adressestatique WHERE nom = 'DEMO EXPEDITIONS' AND reference = '') a, "
+        "(SELECT array_agg(id ORDER BY id) AS ids FROM adressestatique WHERE reference LIKE 'DEST%') d, "
+        "(SELECT id FROM fluxstatique WHERE libelle = 'Messagerie' AND impression = 'Dépôt') f;"
+        "INSERT INTO conteneur (idlv, poidsdeclare, marchandise) "
+        "SELECT l.id, 1000 + (l.id * 37) % 20000, 'Textile' FROM lv l, generate_series(1, 2) k "
+        "WHERE k = 1 OR l.id % 2 = 0;"
+        "COMMIT; ANALYZE;",
+        erreur);
   }
 
   // The statement through bare libpq, every cell read; false on failure.
@@ -126,12 +95,6 @@ struct Banc {
     benchmark::DoNotOptimize(octets);
     return true;
   }
-
-  std::unique_ptr<zyl::test::BaseDeTest> base;
-  zyl::test::DossierTemporaire dossier{"bavrin_bench_historique"};
-  boost::shared_ptr<SgbdNoteur> sgbd;
-  std::unique_ptr<PGconn, decltype(&PQfinish)> conn{nullptr, &PQfinish};
-  std::string erreur;
 };
 
 Banc& banc() {
@@ -149,14 +112,14 @@ void mesure(benchmark::State& etat, unsigned long long decalage, std::wstring co
   }
   zyl::metier::tri::ClesTri const tri{{L"datecloture", zyl::metier::tri::Decroissant}};
   double secondesBibliotheque = 0, secondesLibpq = 0;
-  b.sgbd->attente = 0;
+  b.compteur->attente = 0;
   for (auto _ : etat) {
-    b.sgbd->requetes.clear();
+    b.compteur->requetes.clear();
     unsigned long long lettres = 0, colis = 0, grammes = 0;
     auto const debut = std::chrono::steady_clock::now();
     try {
       zyl::datetime const toutes = zyl::datetime::DateNulle();
-      auto const page = zyl::bavrin::lv::ListeCloturees(b.sgbd, lettres, colis, grammes, L"", destinataire, L"", L"",
+      auto const page = zyl::bavrin::lv::ListeCloturees(b.compteur, lettres, colis, grammes, L"", destinataire, L"", L"",
                                                          L"", toutes, toutes, L"", departements, 0, 0, false, false,
                                                          kPage, decalage, tri);
       benchmark::DoNotOptimize(page.size());
@@ -170,7 +133,7 @@ void mesure(benchmark::State& etat, unsigned long long decalage, std::wstring co
 
     etat.PauseTiming();
     auto const debutLibpq = std::chrono::steady_clock::now();
-    for (auto const& sql : b.sgbd->requetes)
+    for (auto const& sql : b.compteur->requetes)
       if (!b.litLibpq(zyl::toUtf8(sql))) break;
     secondesLibpq += std::chrono::duration<double>(std::chrono::steady_clock::now() - debutLibpq).count();
     etat.ResumeTiming();
@@ -183,7 +146,7 @@ void mesure(benchmark::State& etat, unsigned long long decalage, std::wstring co
   double const n = static_cast<double>(etat.iterations());
   etat.counters["libpq_ms"] = 1000 * secondesLibpq / n;
   etat.counters["rapport_libpq"] = secondesBibliotheque / secondesLibpq;
-  etat.counters["part_connexion"] = b.sgbd->attente / secondesBibliotheque;
+  etat.counters["part_connexion"] = b.compteur->attente / secondesBibliotheque;
 }
 
 void BM_HistoriquePage(benchmark::State& etat) {

@@ -23,62 +23,34 @@
 
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/destinataire.h"
-#include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/chemins.h"
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
-#include "zyl/params/parametres.h"
+#include "zyl/test/BancBase.h"
 #include "zyl/test/Chargeur.h"
-#include "zyl/test/Postgres.h"
-#include "zyl/test/SgbdCompteur.h"
 #include "zyl/test/ServiceAdresses.h"
 #include "zyl/textes.h"
 #include "zyl/webapi.h"
-#include "zyltest/BaseDeTest.h"
-#include "zyltest/DossierTemporaire.h"
 
 namespace {
-
-using zyl::test::SgbdCompteur;
 
 constexpr int kLignes = 10000;
 constexpr int kDestinataires = 300;
 
 std::string const kEnTete = "FORMAT CSV ZYL3\r\n2.0\r\nZYL3_METIER.DLL\r\n3.0.0.1\r\n05/01/2024 14:05:09\r\n";
 
-// What both measures need: a fresh base, the folders of an installation
-// with the demo sender's "chargeur.xml" and the city files, the counting
-// connection and a bare libpq one. erreur says why it is not usable.
-struct Banc {
-  explicit Banc(char const* nom) {
-    try {
-      base = std::make_unique<zyl::test::BaseDeTest>(nom);
-    } catch (std::exception const& e) {
-      erreur = std::string("no test server: ") + e.what();
-      return;
-    }
-    zyl::chemins::init(zyl::toUtf16(ZYL_BENCH_DOSSIER_PROGRAMME), zyl::toUtf16(dossier.chemin().string()));
+// What both measures need: the bench, with the demo sender's "chargeur.xml"
+// and the city files in its data root.
+struct Banc : zyl::test::BancBase<> {
+  explicit Banc(char const* nom) : BancBase(nom, ZYL_BENCH_DOSSIER_PROGRAMME) {
+    if (!erreur.empty()) return;
     zyl::test::ecritChargeur(L"demo", L"demo");
     villes("fr.villes", "69007 LYON\n75011 PARIS\n69003 LYON\n13002 MARSEILLE\n33000 BORDEAUX\n42000 ST-ETIENNE\n");
     villes("be.villes", "1000 BRUXELLES\n4000 LIEGE\n9000 GENT\n");
-    try {
-      boost::shared_ptr<zyl::bd::Sgbd> reel = zyl::test::creePostgres(*base, L"bench");
-      reel->Connecte(L"bavrin_bench");
-      compteur.reset(new SgbdCompteur(reel));
-    } catch (zyl::except::ZYLException const& e) {
-      erreur = zyl::toUtf8(std::wstring(e.getTitre()) + L" : " + e.getMessage());
-      return;
-    }
-    std::string const infos = "host=" + zyl::test::BaseDeTest::hote() + " port=" + zyl::test::BaseDeTest::port() +
-                              " user=" + zyl::test::BaseDeTest::utilisateur() + " dbname=" + base->nom();
-    conn.reset(PQconnectdb(infos.c_str()));
-    if (PQstatus(conn.get()) != CONNECTION_OK) erreur = PQerrorMessage(conn.get());
   }
   ~Banc() {
-    if (compteur) compteur->Deconnecte();
     zyl::utils::ListeVilles::reinitialisePourTest();
-    zyl::params::Parametres::reinitialisePourTest();
     zyl::WebAPI::oublieReglages();
   }
 
@@ -105,22 +77,7 @@ struct Banc {
       return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
   }
-
-  std::unique_ptr<zyl::test::BaseDeTest> base;
-  zyl::test::DossierTemporaire dossier{"bavrin_bench"};
-  boost::shared_ptr<SgbdCompteur> compteur;
-  std::unique_ptr<PGconn, decltype(&PQfinish)> conn{nullptr, &PQfinish};
-  std::string erreur;
 };
-
-void rapporte(benchmark::State& etat, SgbdCompteur const& compteur, double secondesImport, double secondesCopie) {
-  etat.SetItemsProcessed(kLignes);
-  etat.counters["import_lignes_s"] = kLignes / secondesImport;
-  etat.counters["copy_lignes_s"] = kLignes / secondesCopie;
-  etat.counters["rapport_import_copy"] = secondesImport / secondesCopie;
-  etat.counters["requetes_par_ligne"] = static_cast<double>(compteur.envois) / kLignes;
-  etat.counters["part_connexion"] = compteur.attente / secondesImport;
-}
 
 void BM_ImportColis(benchmark::State& etat) {
   Banc banc("bavrin_bench_colis");
@@ -160,7 +117,8 @@ void BM_ImportColis(benchmark::State& etat) {
     etat.SkipWithError(banc.erreur.c_str());
     return;
   }
-  rapporte(etat, *banc.compteur, secondesImport, secondesCopie);
+  zyl::test::rapporteImport(etat, kLignes, secondesImport, secondesCopie, banc.compteur->envois,
+                            banc.compteur->attente);
 }
 BENCHMARK(BM_ImportColis)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
@@ -216,7 +174,8 @@ void BM_ImportCarnet(benchmark::State& etat) {
     etat.SkipWithError(banc.erreur.c_str());
     return;
   }
-  rapporte(etat, *banc.compteur, secondesImport, secondesCopie);
+  zyl::test::rapporteImport(etat, kLignes, secondesImport, secondesCopie, banc.compteur->envois,
+                            banc.compteur->attente);
   etat.counters["service_par_ligne"] = static_cast<double>(requetes) / kLignes;
 }
 BENCHMARK(BM_ImportCarnet)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

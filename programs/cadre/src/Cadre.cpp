@@ -7,6 +7,7 @@
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/chemins.h"
+#include "zyl/except.h"
 #include "zyl/fileutils.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
@@ -112,6 +113,31 @@ void Cadre::assureJournal() noexcept {
     }
   } catch (...) {
   }
+}
+
+int lanceSansFenetre(Programme const& programme, int argc, char** argv, std::wstring const& echecInconnu,
+                     std::function<void(Cadre&)> const& travail) {
+  Cadre cadre(programme, ligneCommande(argc, argv));
+  std::wstring echec;
+  try {
+    cadre.prepare();
+    cadre.abonneJournal();
+    cadre.annonceDemarrage();
+    cadre.connecte();
+    travail(cadre);
+    cadre.termine(true);
+    return 0;
+  } catch (except::ZYLException const& e) {
+    echec = e.getMessage();
+  } catch (std::exception const& e) {
+    echec = echecInconnu + L" : " + toUtf16(e.what());
+  } catch (...) {
+    echec = echecInconnu;
+  }
+  cadre.fermeConnexion();
+  cadre.assureJournal();
+  log::error(echec);
+  return 1;
 }
 
 }  // namespace zyl::cadre

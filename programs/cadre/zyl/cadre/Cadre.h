@@ -12,10 +12,11 @@
 // logger unsubscribed, the connections and the settings file released.
 //
 // Each program calls the steps in its order around its own work and keeps
-// its own failure handling; window programs go through lanceFenetre
-// (CadreFenetre.h).
+// its own failure handling, or goes through lanceSansFenetre below; window
+// programs go through lanceFenetre (CadreFenetre.h).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -105,5 +106,14 @@ class Cadre {
   bool journal_ = false;
   boost::shared_ptr<bd::Sgbd> connexion_;
 };
+
+// The run of a windowless program that does its work once and ends (kaldun,
+// zylcharge): the start-up up to the open connection, travail, then the
+// shutdown with the connection closed, and 0. A failure anywhere closes the
+// connection, makes sure the log has started and writes one ERREUR line,
+// then gives 1: the framework's message, or echecInconnu for any other
+// failure (followed by " : " and its text when it has one).
+int lanceSansFenetre(Programme const& programme, int argc, char** argv, std::wstring const& echecInconnu,
+                     std::function<void(Cadre&)> const& travail);
 
 }  // namespace zyl::cadre
