@@ -298,8 +298,12 @@ TEST_F(Echantillons, SolmekImporteLesColisDuChargeurEtImprimeLeursEtiquettes) {
   EXPECT_THAT(noms(chemin), ElementsAre("backup"));
   EXPECT_THAT(noms(chemin / "backup"), UnorderedElementsAreArray(chaines(a["sauvegardes"])));
 
+  // The demo's label: the parcel number as a Code 128 and as a QR code.
   std::vector<std::string> attendus;
-  for (std::string const& c : etiquettes) attendus.push_back("CODE-128:" + c);
+  for (std::string const& c : etiquettes) {
+    attendus.push_back("CODE-128:" + c);
+    attendus.push_back("QR-Code:" + c);
+  }
   std::vector<std::string> lus;
   for (fs::path const& p : pdfs(d() / "imprimantes" / "Colis")) {
     std::vector<std::string> const codes = decodePdf(p);

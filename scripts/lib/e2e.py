@@ -7,8 +7,15 @@ under its own virtual display and checks what the run left behind.
 The data root is ready (settings, templates, password); the database is a
 fresh demo database reached with psql as PGHOST/PGPORT/PGUSER say. The
 output folder receives the screenshots (NN-step.png), the PDFs of the
-virtual printers, the DISPOR folder, the program's log and comptes.json,
-the counts a second run must repeat.
+virtual printers, the DISPOR folder, the history's export, the program's
+log and comptes.json, the counts a second run must repeat.
+
+The road: the login refused then given; a consignee in the address book;
+three notes with their labels; a proforma journal, then the closing; a
+pickup request at the consignee's with its form and labels; the closed
+notes searched in the history and exported. Then a second session, the
+address service switched on (the switch is read once per process), makes
+one more note whose line 1 is a street the service proposed.
 
 Windows are found by their titles; Qt's widgets are not X windows, so the
 forms are driven by keyboard (typing, Tab, Enter) and, where needed, by
@@ -17,6 +24,7 @@ window shown or gone, a row in the database, a file written), bounded by a
 deadline; none is a fixed pause.
 """
 import argparse
+import csv
 import json
 import os
 import re
@@ -273,6 +281,12 @@ def pages_pdf(fichier):
     return int(re.search(r"^Pages:\s+(\d+)", r.stdout, re.M).group(1))
 
 
+def titre_pdf(fichier):
+    r = subprocess.run(["pdfinfo", fichier], capture_output=True, text=True, timeout=DELAI, check=True)
+    trouve = re.search(r"^Title:\s+(.*)$", r.stdout, re.M)
+    return trouve.group(1).strip() if trouve else None
+
+
 def texte_pdf(fichier):
     return subprocess.run(["pdftotext", "-layout", fichier, "-"], capture_output=True, text=True, timeout=DELAI,
                           check=True).stdout
@@ -437,9 +451,10 @@ class Parcours:
         self.ecran.attend_fenetre(" - 3 destinataires$")
         self.ferme_fiche(carnet, " - 3 destinataires$")
 
-    def saisie(self, colis, poids, reference, option, flux=None):
-        """A note for the consignee: parcels, a reference, an option;
-        Valider stores it and prints its labels."""
+    def saisie(self, colis, poids, reference, option, flux=None, rue=None):
+        """A note for the consignee: parcels, a reference, an option; with
+        `rue`, line 1 typed again and its street chosen from the address
+        service's proposals. Valider stores it and prints its labels."""
         self.entree("Saisie LV")
         fiche = self.ecran.attend_fenetre("^Saisie d.une lettre de voiture$")
         # Sending address and flow are proposed; the consignee is chosen
@@ -471,6 +486,8 @@ class Parcours:
         attend(lambda: self.ecran.geometrie(fiche)[3] != hauteur, "la référence ajoutée")
         if option:
             self.ecran.clic(fiche, 112, -149)  # Livraison avec hayon
+        if rue:
+            self.rue(fiche, rue)
         self.ecran.capture("saisie-lv")
         avant = len(self.base.lignes("SELECT 1 FROM conteneur WHERE dateimpression IS NOT NULL"))
         self.ecran.clic(fiche, -138, -35)  # Valider
@@ -482,9 +499,44 @@ class Parcours:
                "le PDF des étiquettes")
         if self.ecran.fenetres(self.ERREURS):
             raise Echec("l'impression des étiquettes a échoué")
+        if rue:
+            # The consignee's address differs from the book's: kept there.
+            question = self.ecran.attend_fenetre("^Modification de l.adresse$")
+            self.ecran.capture("question-adresse")
+            self.ecran.clic(question, 247, -17)  # oui
         # The form empties for the next note, back to its first height.
         attend(lambda: self.ecran.geometrie(fiche)[3] < 600, "le formulaire vidé pour la note suivante")
+        if rue:
+            # The note keeps the street chosen, and so does the book (its
+            # line 1 normalised in capitals, as the book writes it).
+            self.attend_ligne("SELECT 1 FROM lv JOIN adressestatique d ON d.id = lv.idadressedestination "
+                              "JOIN commande r ON r.idlv = lv.id WHERE r.reference = '%s' AND lv.datecloture IS NULL "
+                              "AND d.ligne1 = '8 Rue Jean Jaures' AND d.ligne2 = 'Batiment B' "
+                              "AND d.codepostal = '42300' AND d.ville = 'ROANNE'" % reference,
+                              "la note %s livrée rue Jean Jaures" % reference)
+            carnet = ("SELECT a.libelle, a.ligne1, a.ligne2, a.codepostal, a.ville FROM tiers t "
+                      "JOIN adresse a ON a.idtiers = t.id WHERE t.reference = 'E2E01'")
+            try:
+                attend(lambda: self.base.lignes(carnet) == [["Défaut", "8 RUE JEAN JAURES", "Batiment B", "42300",
+                                                             "ROANNE"]], "le carnet", 10, 0.25)
+            except Echec:
+                raise Echec("l'adresse de E2E01 dans le carnet n'est pas la rue choisie : %s"
+                            % self.base.lignes(carnet))
         self.ferme_fiche(fiche, "^Saisie d.une lettre de voiture$")
+
+    def rue(self, fiche, texte):
+        """Line 1 emptied, then typed: the address service proposes the
+        streets of the consignee's town; the first is chosen, which writes
+        line 1 and the town."""
+        requetes = len(self.service.requetes())
+        self.ecran.clic(fiche, 399, 179)  # Ligne 1
+        self.efface(fiche, 40)
+        self.ecran.tape(fiche, texte)
+        attend(lambda: any("type=street" in r and "postcode=42300" in r for r in self.service.requetes()[requetes:]),
+               "la recherche des voies envoyée au service d'adresses")
+        self.ecran.capture("saisie-lv-voies")
+        self.ecran.touches(fiche, "Down", "Return")
+        self.ecran.capture("saisie-lv-voie")
 
     def ferme_fiche(self, fiche, titre):
         """The close glyph of a form's title strip. A form that shrinks moves
@@ -505,6 +557,18 @@ class Parcours:
         flow printed at the depot."""
         self.entree("LV en cours")
         liste = self.ecran.attend_fenetre(" - En cours - 2 lettres de voiture, 4 colis pour 22.500 kg.$")
+        # First a proforma journal of the whole list, on the office's
+        # printer; the notes stay open.
+        avant = set(self.pdfs("Bureau"))
+        self.ecran.clic(liste, -128, -13)  # Journal, the whole list without a selection
+        question = self.ecran.attend_fenetre("^Impression journal proforma$")
+        self.ecran.capture("question-proforma")
+        self.ecran.clic(question, 247, -17)  # oui
+        self.proforma = self.nouveaux_pdfs("Bureau", avant, 1, "le PDF du journal proforma")[0]
+        self.ecran.attend_disparition("^Impression journal proforma$")
+        if self.base.lignes("SELECT 1 FROM lv WHERE datecloture IS NOT NULL"):
+            raise Echec("le journal proforma a clôturé des notes")
+        avant = set(self.pdfs("Bureau"))
         self.ecran.clic(liste, -47, -13)  # Clôturer, the whole list without a selection
         question = self.ecran.attend_fenetre("^Cl.*ture$")
         self.ecran.capture("question-cloture")
@@ -513,43 +577,118 @@ class Parcours:
         attend(lambda: len(self.base.lignes("SELECT 1 FROM lv WHERE datecloture IS NOT NULL "
                                             "AND numerolot IS NOT NULL")) == 2, "les deux notes closes avec leur lot")
         attend(lambda: os.path.exists(self.marque), "la commande après la génération DISPOR")
-        attend(lambda: len(self.pdfs("Bureau")) == 2 or self.ecran.fenetres(self.ERREURS),
-               "les documents de la clôture")
-        if self.ecran.fenetres(self.ERREURS):
-            raise Echec("une impression a échoué")
+        self.documents_cloture = self.nouveaux_pdfs("Bureau", avant, 2, "les documents de la clôture")
         self.ferme_fiche(liste, " - En cours - ")
 
     def enlevement(self):
-        """A pickup request from a client of the address book, its label
-        printed on request."""
+        """A pickup request at the consignee's, to the sender's head office:
+        the request printed, then its labels on request."""
         self.entree("Demande d'enlèvement")
         fiche = self.ecran.attend_fenetre("^Saisie d.une demande d.enl")
         hauteur = self.ecran.geometrie(fiche)[3]
-        # The client from its list; its pickup address shows under it.
-        self.ecran.touches(fiche, "Down", "Down", "Down", "Down", "Return", "Tab")
+        # The client field has the focus: its reference completes to the
+        # client, whose pickup address then shows under it.
+        self.ecran.tape(fiche, "E2E01")
         attend(lambda: self.ecran.geometrie(fiche)[3] > hauteur, "l'adresse d'enlèvement du client montrée")
-        self.ecran.clic(fiche, 165, -151)  # Marchandise
+        # Then the delivery address (the sender has two), the number of
+        # parcels, their weight, the goods (its default text emptied).
+        self.ecran.touches(fiche, "Tab", "Tab")
+        self.efface(fiche, 4)
+        self.ecran.tape(fiche, "2")
+        self.ecran.touches(fiche, "Tab")
+        self.efface(fiche, 8)
+        self.ecran.tape(fiche, "15")
+        self.ecran.touches(fiche, "Tab")
+        self.efface(fiche, 35)
         self.ecran.tape(fiche, "Palettes")
         self.ecran.capture("enlevement")
-        notes = len(self.base.lignes("SELECT 1 FROM lv"))
+        avant = set(self.pdfs("Bureau"))
         self.ecran.clic(fiche, -138, -35)  # Valider
         question = self.ecran.attend_fenetre("^Impression des .*tiquettes$")
         self.ecran.capture("question-etiquettes")
+        self.attend_ligne("SELECT 1 FROM lv JOIN fluxstatique f ON f.id = lv.idflux "
+                          "JOIN adressestatique e ON e.id = lv.idadresseexpedition "
+                          "JOIN adressestatique d ON d.id = lv.idadressedestination "
+                          "WHERE f.libelle = 'Enlèvement' AND lv.datecloture IS NULL "
+                          "AND e.reference = 'E2E01' AND e.ligne1 = '5 place de l''Hotel de Ville' "
+                          "AND e.codepostal = '42300' AND e.ville = 'ROANNE' AND d.ligne1 = '12 AV JEAN JAURES' "
+                          "AND (SELECT count(*) FROM conteneur c WHERE c.idlv = lv.id AND c.marchandise = 'Palettes' "
+                          "     AND c.dateimpression IS NULL) = 2 "
+                          "AND (SELECT sum(poidsdeclare) FROM conteneur c WHERE c.idlv = lv.id) = 15000",
+                          "la demande d'enlèvement enregistrée : 2 colis de palettes, 15 kg, chez E2E01")
+        # The request printed on the office's printer.
+        self.demande = self.nouveaux_pdfs("Bureau", avant, 1, "le PDF de la demande d'enlèvement")[0]
         self.ecran.clic(question, 247, -17)  # oui
-        attend(lambda: len(self.base.lignes("SELECT 1 FROM lv")) == notes + 1, "la demande d'enlèvement enregistrée")
         self.pdfs_attendus += 1
         attend(lambda: len(self.pdfs("Etiquettes")) >= self.pdfs_attendus or self.ecran.fenetres(self.ERREURS),
-               "le PDF de l'étiquette de l'enlèvement")
+               "le PDF des étiquettes de l'enlèvement")
         if self.ecran.fenetres(self.ERREURS):
-            raise Echec("l'impression de l'étiquette de l'enlèvement a échoué")
-        attend(lambda: self.ecran.geometrie(fiche)[3] == hauteur, "le formulaire vidé")
+            raise Echec("l'impression de la demande d'enlèvement ou de ses étiquettes a échoué")
+        self.attend_ligne("SELECT 1 FROM lv JOIN fluxstatique f ON f.id = lv.idflux WHERE f.libelle = 'Enlèvement' "
+                          "AND NOT EXISTS (SELECT 1 FROM conteneur c WHERE c.idlv = lv.id AND c.dateimpression IS NULL)",
+                          "les colis de l'enlèvement marqués imprimés")
+        # The form empties for the next request.
+        attend(lambda: self.ecran.geometrie(fiche)[3] == hauteur, "le formulaire vidé, à sa hauteur d'ouverture")
         self.ferme_fiche(fiche, "^Saisie d.une demande d.enl")
 
     ERREURS = "^Mauvaise imprimante$|^Erreur$|^Exception$"
 
+    def historique(self):
+        """The closed notes found in the history by a reference, exported
+        with the fields offered ticked (those of the last export)."""
+        self.entree("Historique")
+        # Empty until a search.
+        fiche = self.ecran.attend_fenetre(" - Historique$")
+        self.ecran.clic(fiche, 560, 63)  # Référence
+        self.ecran.tape(fiche, "cmd-e2e")
+        self.ecran.touches(fiche, "Return")
+        self.ecran.attend_fenetre(" - Historique - 2 lettres de voiture, 4 colis pour 22.500 kg.$")
+        self.ecran.capture("historique")
+        self.ecran.clic(fiche, -128, -13)  # Exporter, nothing checked
+        question = self.ecran.attend_fenetre("^Tout s.*lectionner \\?$")
+        self.ecran.clic(question, 247, -17)  # oui
+        dialogue = self.ecran.attend_fenetre("^Exporte des utilisateurs$")
+        self.ecran.touches(dialogue, "ctrl+a")
+        self.ecran.tape(dialogue, self.export)
+        self.ecran.capture("historique-fichier")
+        self.ecran.touches(dialogue, "Return")
+        champs = self.ecran.attend_fenetre(" - Choix des champs .* exporter$")
+        self.ecran.capture("historique-champs")
+        self.ecran.clic(champs, -40, -15)  # Valider
+        fin = self.ecran.attend_fenetre("^Export lettres de voiture$")
+        self.ecran.capture("historique-export")
+        self.ecran.touches(fin, "Return")
+        self.ecran.attend_disparition("^Export lettres de voiture$")
+        if not os.path.isfile(self.export):
+            raise Echec("l'export de l'historique n'a pas écrit " + self.export)
+        self.ferme_fiche(fiche, " - Historique - ")
+
+    def nouveaux_pdfs(self, imprimante, avant, nombre, quoi):
+        """Waits for that number of new PDFs on the printer (a failure shown
+        stops the wait); returns their paths."""
+        attend(lambda: len(set(self.pdfs(imprimante)) - avant) >= nombre or self.ecran.fenetres(self.ERREURS), quoi)
+        if self.ecran.fenetres(self.ERREURS):
+            self.ecran.capture("erreur")
+            raise Echec("échec d'impression : " + quoi)
+        nouveaux = sorted(set(self.pdfs(imprimante)) - avant)
+        if len(nouveaux) != nombre:
+            raise Echec("%s : %d PDF attendus, %s" % (quoi, nombre, nouveaux))
+        return [os.path.join(self.imprimantes[imprimante], f) for f in nouveaux]
+
     def pdfs(self, imprimante):
         dossier = self.imprimantes[imprimante]
         return sorted(f for f in os.listdir(dossier) if f.endswith(".pdf"))
+
+    def seconde_session(self):
+        """pintral again, with the address service switched on in the
+        settings (read once per process): the password stored by the first
+        session logs in without a question."""
+        regle_parametres(os.path.join(self.racine, "conf", "chargeur.xml"), "", {"utiliseBAN": "1"})
+        self.pintral = Pintral(self.o.build, self.racine, self.ecran, self.sortie, self.imprimantes)
+        self.principale = self.ecran.attend_fenetre("^ZYL Suite$", DELAI * 2)
+        if self.ecran.fenetres("^Erreur de connexion$| - Identification$"):
+            raise Echec("la seconde session redemande l'identification")
+        self.panneau()
 
     def ferme(self):
         # The title bar's rightmost button closes the main window.
@@ -581,61 +720,103 @@ class Parcours:
             "SELECT numero FROM lv WHERE idexpediteur = %s AND datecloture IS NOT NULL" % moi))
         pdfs = sorted(os.path.join(d, f) for d in self.imprimantes.values() for f in os.listdir(d)
                       if f.endswith(".pdf"))
-        codes, textes, pages = [], [], 0
+        codes, pages = [], 0
         for pdf in pdfs:
             codes += codes_pdf(pdf, os.path.join(self.sortie, "pages"))
-            textes.append(texte_pdf(pdf))
             pages += pages_pdf(pdf)
-        valeurs = sorted(c.split(":", 1)[1] for c in codes)
-        inconnus = sorted(set(valeurs) - set(imprimes))
-        if inconnus:
-            raise Echec("codes des étiquettes sans colis imprimé : %s" % inconnus)
-        manquants = sorted(set(imprimes) - set(valeurs))
-        if manquants:
-            raise Echec("colis imprimés sans code lu sur une étiquette : %s" % manquants)
+        # Each label carries its parcel's number twice, as a Code 128 and as
+        # a QR code: each symbology, read alone, gives every printed parcel
+        # once and nothing else.
+        for symbologie in ("CODE-128", "QR-Code"):
+            valeurs = sorted(c.split(":", 1)[1] for c in codes if c.split(":", 1)[0] == symbologie)
+            if valeurs != imprimes:
+                raise Echec("les %s lus %s ne sont pas les colis imprimés %s" % (symbologie, valeurs, imprimes))
+        autres = sorted(set(c.split(":", 1)[0] for c in codes) - {"CODE-128", "QR-Code"})
+        if autres:
+            raise Echec("codes inattendus sur les documents : %s" % autres)
         self.comptes["pdf"] = len(pdfs)
         self.comptes["pages_pdf"] = pages
         self.comptes["codes_lus"] = len(codes)
         self.comptes["types_codes"] = sorted(set(c.split(":", 1)[0] for c in codes))
-        if cloturees:
-            # The journal of the flow printed at the depot, the notes of the
-            # flow printed at the sender's: between them, every closed note.
-            documents = []
-            for titre in ("Journal des lettres de voiture", "Lettre de voiture"):
-                trouves = [t for t in textes if t.lstrip().startswith(titre)]
-                if not trouves:
-                    raise Echec("aucun document « %s » imprimé" % titre)
-                documents += trouves
-            absents = [n for n in cloturees if not any(n in t for t in documents)]
-            if absents:
-                raise Echec("notes absentes des documents de la clôture : %s" % absents)
-            self.comptes["documents_bureau"] = len(self.pdfs("Bureau"))
+        # The journal of the flow printed at the depot, the notes of the flow
+        # printed at the sender's: between them, every closed note.
+        documents = [texte_pdf(f) for f in self.documents_cloture]
+        for titre in ("Journal des lettres de voiture", "Lettre de voiture"):
+            if not any(t.lstrip().startswith(titre) for t in documents):
+                raise Echec("aucun document « %s » imprimé à la clôture" % titre)
+        absents = [n for n in cloturees if not any(n in t for t in documents)]
+        if absents:
+            raise Echec("notes absentes des documents de la clôture : %s" % absents)
+        self.comptes["documents_bureau"] = len(self.pdfs("Bureau"))
+        # The proforma journal, printed before the closing, names the notes
+        # the closing then closed.
+        titre = titre_pdf(self.proforma)
+        if titre != "Journal proforma (%d lettres de voiture)" % len(cloturees):
+            raise Echec("titre du journal proforma : %r" % titre)
+        texte = texte_pdf(self.proforma)
+        absents = [n for n in cloturees if n not in texte]
+        if absents or not texte.lstrip().startswith("Journal des lettres de voiture"):
+            raise Echec("le journal proforma ne nomme pas les notes %s :\n%s" % (absents, texte))
+        # The pickup request's form: its number, its place, its goods.
+        demande = self.base.valeur("SELECT lv.numero FROM lv JOIN fluxstatique f ON f.id = lv.idflux "
+                                   "WHERE f.libelle = 'Enlèvement' AND lv.idexpediteur = %s" % moi)
+        texte = texte_pdf(self.demande)
+        for attendu in ("Demande d'enlèvement", "N° %s" % demande, "Quincaillerie Roannaise", "42300 ROANNE",
+                        "Palettes"):
+            if attendu not in texte:
+                raise Echec("« %s » absent de la demande d'enlèvement imprimée :\n%s" % (attendu, texte))
+        self.verifie_export(moi)
         fichiers = sorted(f for f in os.listdir(self.dispor) if not f.endswith(".tmp"))
         self.comptes["fichiers_dispor"] = len(fichiers)
-        if cloturees:
-            if len(fichiers) != 1:
-                raise Echec("un fichier DISPOR attendu dans %s : %s" % (self.dispor, fichiers))
-            segments = segments_edifact(self.o.source, os.path.join(self.dispor, fichiers[0]))
-            messages = verifie_interchange(segments)
-            lots = sorted(l[0] for l in self.base.lignes(
-                "SELECT DISTINCT numerolot FROM lv WHERE idexpediteur = %s AND numerolot IS NOT NULL" % moi))
-            if sorted(m[0][1][0] for m in messages) != lots:
-                raise Echec("les messages DISPOR %s ne sont pas les lots %s" % ([m[0][1] for m in messages], lots))
-            notes = sorted(s[5][0] for m in messages for s in m if s[0] == ["DOC"] and s[1] == ["150"])
-            if notes != cloturees:
-                raise Echec("DISPOR nomme les notes %s, la base a clôturé %s" % (notes, cloturees))
-            colis = sorted(s[2][0] for m in messages for s in m if s[0] == ["GIN"] and s[1] == ["BN"])
-            attendus = sorted(l[0] for l in self.base.lignes(
-                "SELECT c.numero FROM conteneur c JOIN lv ON lv.id = c.idlv WHERE lv.idexpediteur = %s "
-                "AND lv.datecloture IS NOT NULL" % moi))
-            if colis != attendus:
-                raise Echec("DISPOR nomme les colis %s, la base a %s" % (colis, attendus))
-            self.comptes["segments_dispor"] = len(segments)
-            self.comptes["messages_dispor"] = len(messages)
-            # The command after the generation ran once the file was there.
-            with open(self.marque) as f:
-                if fichiers[0] not in f.read().split():
-                    raise Echec("la commande après DISPOR n'a pas vu le fichier")
+        if len(fichiers) != 1:
+            raise Echec("un fichier DISPOR attendu dans %s : %s" % (self.dispor, fichiers))
+        segments = segments_edifact(self.o.source, os.path.join(self.dispor, fichiers[0]))
+        messages = verifie_interchange(segments)
+        lots = sorted(l[0] for l in self.base.lignes(
+            "SELECT DISTINCT numerolot FROM lv WHERE idexpediteur = %s AND numerolot IS NOT NULL" % moi))
+        if sorted(m[0][1][0] for m in messages) != lots:
+            raise Echec("les messages DISPOR %s ne sont pas les lots %s" % ([m[0][1] for m in messages], lots))
+        notes = sorted(s[5][0] for m in messages for s in m if s[0] == ["DOC"] and s[1] == ["150"])
+        if notes != cloturees:
+            raise Echec("DISPOR nomme les notes %s, la base a clôturé %s" % (notes, cloturees))
+        colis = sorted(s[2][0] for m in messages for s in m if s[0] == ["GIN"] and s[1] == ["BN"])
+        attendus = sorted(l[0] for l in self.base.lignes(
+            "SELECT c.numero FROM conteneur c JOIN lv ON lv.id = c.idlv WHERE lv.idexpediteur = %s "
+            "AND lv.datecloture IS NOT NULL" % moi))
+        if colis != attendus:
+            raise Echec("DISPOR nomme les colis %s, la base a %s" % (colis, attendus))
+        self.comptes["segments_dispor"] = len(segments)
+        self.comptes["messages_dispor"] = len(messages)
+        # The command after the generation ran once the file was there.
+        with open(self.marque) as f:
+            if fichiers[0] not in f.read().split():
+                raise Echec("la commande après DISPOR n'a pas vu le fichier")
+
+    def verifie_export(self, moi):
+        """The history's export read with Python's csv: its head, then one
+        row per closed note the search found, with the fields chosen."""
+        with open(self.export, newline="", encoding="utf-8") as f:
+            lignes = list(csv.reader(f, delimiter=";"))
+        if len(lignes) < 7 or lignes[0] != ["FORMAT CSV ZYL3"] or lignes[5] != ["lv"]:
+            raise Echec("en-tête de l'export inattendu : %s" % lignes[:7])
+        colonnes = lignes[6]
+        # Each line ends with the separator.
+        if colonnes[-1:] != [""] or any(l[-1:] != [""] or len(l) != len(colonnes) for l in lignes[7:]):
+            raise Echec("lignes de l'export de longueurs inégales : %s" % lignes[6:])
+        colonnes = colonnes[:-1]
+        if sorted(colonnes) != ["flux", "nbcolis", "numero", "poidstotal"]:
+            raise Echec("colonnes de l'export : %s" % colonnes)
+        exportees = sorted(tuple(dict(zip(colonnes, l))[c] for c in ("numero", "flux", "nbcolis", "poidstotal"))
+                           for l in lignes[7:])
+        attendues = sorted(tuple(l) for l in self.base.lignes(
+            "SELECT lv.numero, f.libelle, count(c.id), sum(c.poidsdeclare) FROM lv "
+            "JOIN fluxstatique f ON f.id = lv.idflux JOIN conteneur c ON c.idlv = lv.id "
+            "WHERE lv.idexpediteur = %s AND lv.datecloture IS NOT NULL "
+            "AND EXISTS (SELECT 1 FROM commande r WHERE r.idlv = lv.id AND r.reference ILIKE '%%cmd-e2e%%') "
+            "GROUP BY lv.numero, f.libelle" % moi))
+        if exportees != attendues or not attendues:
+            raise Echec("l'export de l'historique %s n'est pas les notes closes trouvées %s" % (exportees, attendues))
+        self.comptes["lignes_export"] = len(exportees)
 
     def comptes_base(self):
         """What the demo sender has in the database."""
@@ -661,10 +842,14 @@ class Parcours:
         self.dispor = os.path.join(self.sortie, "dispor")
         os.makedirs(self.dispor, exist_ok=True)
         self.marque = os.path.join(self.sortie, "apres-dispor.txt")
+        self.export = os.path.join(self.sortie, "historique.csv")
+        regle_parametres(chargeur, "historique", {"champsExport": "numero,flux,nbcolis,poidstotal"})
         script = os.path.join(self.sortie, "apres-dispor.sh")
         with open(script, "w") as f:
             f.write('ls "%s" > "%s"\n' % (self.dispor, self.marque))
         regle_parametres(chargeur, "reference", {"present": "1"})
+        # A pickup request is printed when it is stored.
+        regle_parametres(chargeur, "etats", {"impressionDemandeEnlevement": "1"})
         regle_parametres(chargeur, "dispor", {"generationCloture": "1", "dossier": self.dispor,
                                               "script": "/bin/sh " + script})
         regle_parametres(chargeur, "", {"utiliseBAN": "0"})
@@ -694,12 +879,21 @@ class Parcours:
             self.etape("demarrage", self.demarre)
             self.etape("connexion", self.identification)
             self.etape("panneau", self.panneau)
-            self.etape("carnet", self.carnet)
-            self.etape("saisie-lv-1", lambda: self.saisie(2, "12,5", "CMD-E2E-1", True))
-            self.etape("saisie-lv-2", lambda: self.saisie(1, "4", "CMD-E2E-2", False))
-            self.etape("saisie-lv-3", lambda: self.saisie(1, "6", "CMD-E2E-3", False, "Mess"))
-            self.etape("cloture", self.cloture)
-            self.etape("fermeture", self.ferme)
+            route = [
+                ("carnet", self.carnet),
+                ("saisie-lv-1", lambda: self.saisie(2, "12,5", "CMD-E2E-1", True)),
+                ("saisie-lv-2", lambda: self.saisie(1, "4", "CMD-E2E-2", False)),
+                ("saisie-lv-3", lambda: self.saisie(1, "6", "CMD-E2E-3", False, "Mess")),
+                ("cloture", self.cloture),
+                ("enlevement", self.enlevement),
+                ("historique", self.historique),
+                ("fermeture", self.ferme),
+                ("seconde-session", self.seconde_session),
+                ("saisie-lv-voie", lambda: self.saisie(1, "3", "CMD-E2E-4", False, rue="8 rue jean")),
+                ("fermeture-2", self.ferme),
+            ]
+            for nom, action in route:
+                self.etape(nom, action)
             self.verifie()
             self.verifie_documents()
         finally:

@@ -209,7 +209,10 @@ void TFSaisieEnlevement::ClientChange(vcl::TObject*) {
 void TFSaisieEnlevement::AdresseEnlevementChange(vcl::TObject*) {
   auto const adresse = zyl::ObjetDe(AdresseEnlevement->GetItems(), AdresseEnlevement->GetItemIndex());
   if (!adresse) {
+    // Without a client the form is back to its opening height: the lines'
+    // panel goes too, not only its lines.
     for (SLabel* l : {ligne1, ligne2, ligne3, ligne4, ville}) l->SetVisible(false);
+    pnlChoixAdresse->SetVisible(false);
   } else {
     zyl::metier::Objet const& a = *adresse;
     ligne1->SetCaption(texteChampEnlevement(a, L"ligne1"));

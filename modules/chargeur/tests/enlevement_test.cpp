@@ -193,7 +193,7 @@ TEST_F(FenSaisieEnlevementTest, AdressesDuClientEtVerifications) {
   f->Client->SetText(L"ZZZ");
   vcl::test::Traite();
   EXPECT_EQ(f->AdresseEnlevement->GetItems()->Count(), 0);
-  EXPECT_FALSE(f->ligne1->Visible());
+  EXPECT_FALSE(f->pnlChoixAdresse->Visible());
   std::string const avant = valeur("SELECT count(*) FROM lv");
   struct {
     char const* obligatoire;
@@ -226,7 +226,9 @@ TEST_F(FenSaisieEnlevementTest, AdressesDuClientEtVerifications) {
 
 TEST_F(FenSaisieEnlevementTest, DemandeStockeeALEnversPuisFormulaireVide) {
   TFSaisieEnlevement* f = ouvre();
+  int const hauteur = f->Height();
   choisitClient(f, L"DEST002");
+  EXPECT_GT(f->Height(), hauteur) << "the pickup address shown";
   f->AdresseDestination->SetItemIndex(1);
   f->NbColis->SetValue(3);
   f->Poids->SetValue(2.5);
@@ -248,7 +250,8 @@ TEST_F(FenSaisieEnlevementTest, DemandeStockeeALEnversPuisFormulaireVide) {
 
   // Empty for the next request; the lists hold the new texts.
   EXPECT_EQ(f->Client->Text(), L"");
-  EXPECT_FALSE(f->pnlChoixAdresse->Visible() && f->ligne1->Visible());
+  EXPECT_FALSE(f->pnlChoixAdresse->Visible());
+  EXPECT_EQ(f->Height(), hauteur) << "back to the opening height";
   EXPECT_EQ(f->NbColis->GetValue(), 1);
   EXPECT_EQ(f->Poids->GetValue(), 1);
   EXPECT_EQ(f->Operateur->Text(), L"");

@@ -3,6 +3,7 @@
 // labels printed on a virtual PDF printer, the failures that store nothing,
 // the declared-value question, the checks, the weights, and the typed
 // address kept in the address book.
+#include <algorithm>
 #include <filesystem>
 
 #include "Banc.h"
@@ -147,11 +148,17 @@ TEST_F(FenSaisieLVEnregistrementTest, NoteColisEtEtiquettes) {
   EXPECT_NE(texte.find("4/5"), std::string::npos) << texte;
   EXPECT_NE(texte.find("5/5"), std::string::npos) << texte;
   EXPECT_EQ(texte.find("3/5"), std::string::npos) << "printed parcels are not printed again";
+  // The demo's label carries the parcel number as a Code 128 and as a QR
+  // code.
   std::vector<std::string> attendus;
   for (auto const& ligne : connexion().execute("SELECT numero FROM conteneur ORDER BY id OFFSET 3")) {
     attendus.push_back("CODE-128:" + ligne.at(0).value_or(""));
+    attendus.push_back("QR-Code:" + ligne.at(0).value_or(""));
   }
-  EXPECT_EQ(zyl::test::decodePdf(fichiers[1]), attendus);
+  auto lus = zyl::test::decodePdf(fichiers[1]);
+  std::sort(lus.begin(), lus.end());
+  std::sort(attendus.begin(), attendus.end());
+  EXPECT_EQ(lus, attendus);
   fermeFiche(f);
 }
 
