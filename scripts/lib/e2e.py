@@ -104,13 +104,26 @@ class Ecran:
         valeurs = dict(ligne.split("=", 1) for ligne in sortie.split() if "=" in ligne)
         return int(valeurs["X"]), int(valeurs["Y"]), int(valeurs["WIDTH"]), int(valeurs["HEIGHT"])
 
+    def stable(self, fenetre, quoi):
+        """Waits until the window keeps its place and size over a few
+        reads: a form that grows also moves, and a click placed from a
+        passing geometry lands outside it."""
+        lues = []
+
+        def immobile():
+            lues.append(self.geometrie(fenetre))
+            return len(lues) >= 3 and lues[-1] == lues[-2] == lues[-3]
+        attend(immobile, quoi, pas=0.05)
+
     def focus(self, fenetre):
         self.xdo("windowfocus", "--sync", str(fenetre))
 
     def touches(self, fenetre, *touches):
+        """The keys in one xdotool call: the program reads them in order
+        from its event queue."""
         self.focus(fenetre)
-        for t in touches:
-            self.xdo("key", "--clearmodifiers", t)
+        if touches:
+            self.xdo("key", "--clearmodifiers", "--delay", "15", *touches)
 
     def tape(self, fenetre, texte):
         self.focus(fenetre)
@@ -119,6 +132,9 @@ class Ecran:
     def clic(self, fenetre, x, y, bouton=1):
         """A click at (x, y) within the window (negative: from the right or
         bottom edge)."""
+        # Raised first: a click that went astray must not leave the form
+        # under the main window for the next ones.
+        self.xdo("windowraise", str(fenetre))
         fx, fy, l, h = self.geometrie(fenetre)
         if x < 0:
             x += l
@@ -467,6 +483,7 @@ class Parcours:
         self.ecran.touches(fiche, "Tab", "Down", "Down", "Down", "Down", "Return")
         self.ecran.touches(fiche, "Tab")
         attend(lambda: self.ecran.geometrie(fiche)[3] > 600, "l'adresse du destinataire montrée")
+        self.ecran.stable(fiche, "le formulaire à sa nouvelle taille")
         # Focus on the number of parcels, then weight and goods; Ajouter.
         self.efface(fiche, 3)
         self.ecran.tape(fiche, str(colis))
@@ -478,12 +495,14 @@ class Parcours:
         hauteur = self.ecran.geometrie(fiche)[3]
         self.ecran.clic(fiche, 137, 445)  # Ajouter
         attend(lambda: self.ecran.geometrie(fiche)[3] != hauteur, "le groupe de colis ajouté")
+        self.ecran.stable(fiche, "le formulaire à sa nouvelle taille")
         # The reference field, Enter adds it to the list under it.
         self.ecran.clic(fiche, 400, 499)
         self.ecran.tape(fiche, reference)
         hauteur = self.ecran.geometrie(fiche)[3]
         self.ecran.touches(fiche, "Return")
         attend(lambda: self.ecran.geometrie(fiche)[3] != hauteur, "la référence ajoutée")
+        self.ecran.stable(fiche, "le formulaire à sa nouvelle taille")
         if option:
             self.ecran.clic(fiche, 112, -149)  # Livraison avec hayon
         if rue:
@@ -590,6 +609,7 @@ class Parcours:
         # client, whose pickup address then shows under it.
         self.ecran.tape(fiche, "E2E01")
         attend(lambda: self.ecran.geometrie(fiche)[3] > hauteur, "l'adresse d'enlèvement du client montrée")
+        self.ecran.stable(fiche, "le formulaire à sa nouvelle taille")
         # Then the delivery address (the sender has two), the number of
         # parcels, their weight, the goods (its default text emptied).
         self.ecran.touches(fiche, "Tab", "Tab")
