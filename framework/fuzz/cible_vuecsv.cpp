@@ -32,12 +32,14 @@ ZYL_FUZZ_CIBLE(vuecsv) {
     }
     for (vue.Premier(); !vue.EstFini(); vue.Suivant()) {
       zyl::fuzz::exige(vue.NombreCellulesLigneCourante() >= 0, "une ligne a ses cellules");
+      zyl::fuzz::exige(vue.NumeroLigneFichierCourante() > 7 && vue.OctetsLigneCourante().size() <= taille,
+                       "une ligne a sa place dans le fichier");
       std::wostringstream copie;
       zyl::importcsv::copieLigne(vue, copie);
       (void)vue.LigneCouranteCompletee();
       bool complete = true;
       try {
-        zyl::importcsv::verifieLigneComplete(vue);
+        zyl::importcsv::verifieLigne(vue);
       } catch (zyl::except::ZYLException const&) {
         complete = false;
       }

@@ -1,11 +1,8 @@
 // The import of a file of parcels, one a row, grouped onto the notes of the
 // file's batch.
-#include <climits>
-#include <cmath>
-#include <optional>
 #include <string>
 
-#include "importcsv.h"
+#include "importdepot.h"
 #include "sql.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
@@ -23,27 +20,14 @@ namespace zyl::dossan {
 
 namespace {
 
-using importcsv::Adresse;
-using importcsv::Import;
-using importcsv::Partie;
+using importdepot::Adresse;
+using importdepot::ImportDepot;
+using importdepot::Partie;
 
 std::vector<std::wstring> const ObligatoiresColis = {
     L"expediteur_reference", L"destinataire_nom",   L"destinataire_ligne1",
     L"destinataire_codepostal", L"destinataire_ville", L"poids",
 };
-
-// Kilograms to grams: × 1000 + 0.5, the fraction dropped, once the product
-// is rounded to the millionth (so 1.005 kg stays 1005 g). A blank cell
-// weighs nothing; a weight the column cannot hold rejects the row.
-int grammesDuColis(std::wstring const& cellule) {
-  std::optional<double> const kg = nombreCellule(cellule);
-  if (!kg) return 0;
-  double const g = std::trunc(std::round((*kg * 1000.0 + 0.5) * 1e6) / 1e6);
-  if (!(g >= static_cast<double>(INT_MIN) && g <= static_cast<double>(INT_MAX))) {
-    throw except::ZYLException(L"Erreur à l'importation", L"Valeur numérique incorrecte : " + cellule, L"");
-  }
-  return static_cast<int>(g);
-}
 
 // The row's value, or the sender's own when the row leaves it empty.
 std::wstring ouDeLExpediteur(std::wstring const& valeur, expediteur const& exp, wchar_t const* champ) {
@@ -117,7 +101,7 @@ void conteneur::accroche(lv const* note) {
     // Sent again after a lost link, a script the server had already run
     // meets the parcel's key; the whole script is one transaction, so the
     // note's sums were not added twice either.
-    if (!importcsv::existe(*base, L"conteneur", cle)) throw;
+    if (!importdepot::existe(*base, L"conteneur", cle)) throw;
     log::warning(L"Le colis " + (numerote ? numero.Chaine() : std::to_wstring(cle)) +
                  L" est déjà importé : la réponse du serveur a été perdue, l'envoi répété l'a trouvé enregistré.");
   }
@@ -130,15 +114,15 @@ void conteneur::nettoieErreursImport(boost::shared_ptr<bd::Sgbd> const& base, st
 
 void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& importees,
                         int& rejetees, std::wostream& importes, std::wostream& rejetes, observateur* obs) {
-  Import import(base, *vue, ObligatoiresColis, {}, L", ce conteneur sera importé quand même.");
+  ImportDepot import(base, *vue, ObligatoiresColis, {}, L", ce conteneur sera importé quand même.");
   import.litReglages();
   datetime derniereCloture = datetime::DateNulle();
 
   auto const ligne = [&] {
     conteneur colis(base, true);
 
-    // The sender's values.
-    std::wstring const referenceLue = import.texte(L"expediteur_reference");
+    // The sender's values; a row without a sender reference goes no further.
+    std::wstring const referenceLue = importcsv::referenceExpediteur(import.texte(L"expediteur_reference"));
     Adresse exp;
     exp.reference = import.coupe(referenceLue, L"reference");
     exp.nom = import.texte(L"expediteur_nom", L"nom", exp.reference);
@@ -228,7 +212,7 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
       colis.set(L"identifiantcommande",
                 Variant(import.coupe(import.texte(L"identifiantcommande"), L"referencecommande")));
     }
-    colis.set(L"poids", Variant(grammesDuColis(import.texte(L"poids"))));
+    colis.set(L"poids", Variant(grammesCellule(import.texte(L"poids"))));
     colis.set(L"marchandise", Variant(marchandise));
 
     // The latest closing date counts even when the row fails later; an
@@ -265,14 +249,16 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
     colis.accroche(note.get());
   };
 
-  import.parcourt(ligne, [] { log::error(L"Erreur survenue lors de l'import d'un colis"); },
-                  [&](unsigned position) {
-                    std::wstring texte = L"Import du colis " + std::to_wstring(position);
-                    if (import.colonne(L"numero")) texte += L" (" + import.texteSur(L"numero") + L")";
-                    return texte + L" de l'expéditeur " +
-                           import.coupe(import.texteSur(L"expediteur_reference"), L"nom");
-                  },
-                  importees, rejetees, importes, rejetes, obs);
+  importcsv::Parcours parcours;
+  parcours.ligne = ligne;
+  parcours.avancement = [&](int position) {
+    std::wstring texte = L"Import du colis " + std::to_wstring(position);
+    if (import.colonne(L"numero")) texte += L" (" + import.texteSur(L"numero") + L")";
+    return texte + L" de l'expéditeur " + import.coupe(import.texteSur(L"expediteur_reference"), L"nom");
+  };
+  parcours.rejet = L"Erreur survenue lors de l'import d'un colis";
+  parcours.rejetAussiPourLeCadre = true;
+  import.parcourt(parcours, importees, rejetees, &importes, rejetes, obs);
 
   nettoieErreursImport(base, import.numeroLot());
   lv::cloture(base, import.numeroLot(), derniereCloture);

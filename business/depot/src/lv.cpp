@@ -108,7 +108,12 @@ void lv::fixeAdresse(std::wstring const& nomId, std::wstring const& prefixe) {
 
 int lv::insert() {
   auto const base = getBase();
-  if (base->EnTransaction()) {
+  // The script is its own transaction, except inside a piece of work that
+  // the caller isolated in its transaction (a row of an imported file):
+  // the piece then stands for it. Inside any other transaction its COMMIT
+  // would commit the caller's work early.
+  bool const isolee = base->EnIsolement();
+  if (base->EnTransaction() && !isolee) {
     throw except::BDException(base->getNom(), L"Une transaction est déjà en cours", L"BeginTransaction impossible");
   }
   fixeAdresse(L"idadresseexpedition", L"expediteur_");
@@ -143,10 +148,10 @@ int lv::insert() {
   }
 
   std::wstring const cle = base->SQLCleCourante(L"lv");
-  std::wstring script =
-      L"BEGIN; SET CONSTRAINTS trig_after_insert_lv_03_00_valorise DEFERRED;"
-      L"SET CONSTRAINTS trig_insert_or_delete_valorise_conteneur DEFERRED;" +
-      genereInsert(base, L"lv", colonnes) + L"\n";
+  std::wstring script = std::wstring(isolee ? L"" : L"BEGIN; ") +
+                        L"SET CONSTRAINTS trig_after_insert_lv_03_00_valorise DEFERRED;"
+                        L"SET CONSTRAINTS trig_insert_or_delete_valorise_conteneur DEFERRED;" +
+                        genereInsert(base, L"lv", colonnes) + L"\n";
   for (detailconteneur const& ligne : detailconteneurs) {
     if (ligne.nombre <= 0) continue;
     std::wstring const marchandise = base->EchappeChaine(ligne.marchandise);
@@ -175,7 +180,12 @@ int lv::insert() {
   if (champExiste(L"numerolot")) {
     script += L"CALL cloture('" + base->EchappeChaine(get(L"numerolot").Chaine()) + L"');";
   }
-  script += L"COMMIT;";
+  // Isolated, the deferred checks run at the end of the script, as its
+  // COMMIT would run them: a failing one rejects this piece, not the
+  // caller's whole transaction at its commit.
+  script += isolee ? L"SET CONSTRAINTS trig_after_insert_lv_03_00_valorise, trig_insert_or_delete_valorise_conteneur "
+                     L"IMMEDIATE;"
+                   : L"COMMIT;";
   base->ExecSQL(script);
   return 0;
 }

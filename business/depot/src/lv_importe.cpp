@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 
-#include "importcsv.h"
+#include "importdepot.h"
 #include "sql.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/VueCSV.h"
@@ -13,6 +13,7 @@
 #include "zyl/dossan/lv.h"
 #include "zyl/except.h"
 #include "zyl/log.h"
+#include "zyl/nombrecellule.h"
 #include "zyl/numerotelephone.h"
 #include "zyl/stringutils.h"
 #include "zyl/textes.h"
@@ -21,9 +22,9 @@ namespace zyl::dossan {
 
 namespace {
 
-using importcsv::Adresse;
-using importcsv::Import;
-using importcsv::Partie;
+using importdepot::Adresse;
+using importdepot::ImportDepot;
+using importdepot::Partie;
 
 std::wstring const SuffixeLv = L", cette lettre de voiture sera importée quand même.";
 
@@ -42,16 +43,16 @@ std::wstring sautsDeLigne(std::wstring texte) {
 }
 
 // A cell whose empty text means "not given".
-bool donnee(Import const& import, std::wstring const& colonne) {
+bool donnee(ImportDepot const& import, std::wstring const& colonne) {
   return import.colonne(colonne) && !import.texte(colonne).empty();
 }
 
-void importeLv(Import const& import, datetime const& debut) {
+void importeLv(ImportDepot const& import, datetime const& debut) {
   bd::Sgbd& base = import.base();
 
-  // The sender's values.
+  // The sender's values; a row without a sender reference goes no further.
   Adresse exp;
-  exp.reference = import.coupe(import.texte(L"expediteur_reference"), L"reference");
+  exp.reference = import.coupe(importcsv::referenceExpediteur(import.texte(L"expediteur_reference")), L"reference");
   std::wstring const referenceinovert = import.texte(L"expediteur_referenceinovert", L"referenceinovert", L"");
   exp.nom = import.coupe(import.texte(L"expediteur_nom"), L"nom");
   exp.pays = import.pays(L"expediteur_pays");
@@ -180,7 +181,7 @@ void importeLv(Import const& import, datetime const& debut) {
     if (!numero.empty()) script += L"numero, ";
     script += L"poidsdeclare, marchandise) VALUES(" + cle + L", ";
     if (!numero.empty()) script += L"'" + base.EchappeChaine(numero) + L"', ";
-    script += std::to_wstring(poids.empty() ? 1 : from_wstring<int>(poids)) + L", '" + marchandise + L"');\n";
+    script += std::to_wstring(poids.empty() ? 1 : grammesTexte(poids)) + L", '" + marchandise + L"');\n";
   }
 
   if (import.colonne(L"options")) {
@@ -214,7 +215,7 @@ void importeLv(Import const& import, datetime const& debut) {
     // Sent again after a lost link, a script the server had already run
     // meets the note's key, and the note stands whole (the script is one
     // transaction): the row is imported, once.
-    if (!importcsv::existe(base, L"lv", id)) throw;
+    if (!importdepot::existe(base, L"lv", id)) throw;
     log::warning(L"La lettre de voiture " + (donnee(import, L"numero") ? import.texte(L"numero") : cle) +
                  L" est déjà importée : la réponse du serveur a été perdue, l'envoi répété l'a trouvée enregistrée.");
   }
@@ -224,16 +225,19 @@ void importeLv(Import const& import, datetime const& debut) {
 
 void lv::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& importees, int& rejetees,
                  std::wostream& importes, std::wostream& rejetes, observateur* obs) {
-  Import import(base, *vue, ObligatoiresLv, {{L"referenceinovert", {L"expediteur", L"referenceinovert"}}}, SuffixeLv);
+  ImportDepot import(base, *vue, ObligatoiresLv, {{L"referenceinovert", {L"expediteur", L"referenceinovert"}}},
+                     SuffixeLv);
   datetime const debut;
   import.litReglages();
-  import.parcourt([&] { importeLv(import, debut); }, {},
-                  [&](unsigned position) {
-                    std::wstring texte = L"Import de la LV " + std::to_wstring(position);
-                    if (import.colonne(L"numero")) texte += L" (" + import.texteSur(L"numero") + L")";
-                    return texte + L" de l'expéditeur " + import.coupe(import.texteSur(L"expediteur_nom"), L"nom");
-                  },
-                  importees, rejetees, importes, rejetes, obs);
+  importcsv::Parcours parcours;
+  parcours.ligne = [&] { importeLv(import, debut); };
+  parcours.avancement = [&](int position) {
+    std::wstring texte = L"Import de la LV " + std::to_wstring(position);
+    if (import.colonne(L"numero")) texte += L" (" + import.texteSur(L"numero") + L")";
+    return texte + L" de l'expéditeur " + import.coupe(import.texteSur(L"expediteur_nom"), L"nom");
+  };
+  parcours.rejet = L"Erreur à l'importation";
+  import.parcourt(parcours, importees, rejetees, &importes, rejetes, obs);
   nouveaulotlv(base, import.numeroLot());
 }
 

@@ -4,6 +4,7 @@
 
 #include "sql.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
 #include "zyl/dossan/lv.h"
 #include "zyl/metier/ChargeListe.h"
 #include "zyl/metier/tri/OrdreSQL.h"
@@ -81,6 +82,17 @@ std::vector<boost::shared_ptr<lv>> lv::ListeAImprimerTournee(boost::shared_ptr<b
   requete << L")";
   finRequete(requete, justificationMQ, tri);
   return chargeNotes(base, requete.str());
+}
+
+std::set<unsigned int> lv::reserveImpression(boost::shared_ptr<bd::Sgbd> const& base,
+                                             std::set<unsigned int> const& ids) {
+  std::set<unsigned int> reservees;
+  if (ids.empty()) return reservees;
+  auto const vue = base->OpenSQL(L"UPDATE lv SET dateimpression = NOW() WHERE id IN (" + sql::ids(ids) +
+                                 L") AND dateimpression IS NULL RETURNING id;");
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant())
+    reservees.insert(static_cast<unsigned int>(vue->ValeurColonne(L"id").Entier()));
+  return reservees;
 }
 
 void lv::setDateImpressionMaintenant(boost::shared_ptr<bd::Sgbd> const& base, std::set<unsigned int> const& ids) {

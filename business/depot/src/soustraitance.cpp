@@ -5,6 +5,7 @@
 
 #include "sql.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
 #include "zyl/bd/entiersql.h"
 #include "zyl/metier/ChargeListe.h"
 #include "zyl/stringutils.h"
@@ -82,6 +83,17 @@ void soustraitance::setDateImpressionMaintenant(boost::shared_ptr<bd::Sgbd> cons
   base->ExecSQL(L"UPDATE soustraitance SET dateimpression = NOW() WHERE id IN " + liste +
                 L";\nUPDATE lv SET dateimpression = NOW() WHERE dateimpression IS NULL AND idsoustraitance IN " +
                 liste + L";");
+}
+
+bool soustraitance::reserveImpression(boost::shared_ptr<bd::Sgbd> const& base, unsigned int id) {
+  std::wstring const cle = std::to_wstring(id);
+  if (base->OpenSQL(L"UPDATE soustraitance SET dateimpression = NOW() WHERE id = " + cle +
+                    L" AND dateimpression IS NULL RETURNING id;")
+          ->NombreLignes() == 0)
+    return false;
+  base->ExecSQL(L"UPDATE lv SET dateimpression = NOW() WHERE dateimpression IS NULL AND idsoustraitance = " + cle +
+                L";");
+  return true;
 }
 
 void soustraitance::soustraite(std::vector<boost::shared_ptr<metier::Objet>> const& lvs, int idrecepteur) {

@@ -277,10 +277,10 @@ TEST_F(ImportLv, ProgressIsReportedPerRowAndNeverReachesAHundred) {
 
 TEST_F(ImportLv, EveryRowIsAccountedForInExactlyOneStream) {
   JournalDeTest journal;
-  // The first row carries a cell beyond the header: later rows, shorter
-  // than it, are still copied whole.
+  // The first row carries an empty cell beyond the header (a trailing
+  // ";"): later rows, shorter than it, are still copied whole.
   std::vector<std::string> const lignes = {
-      ligne({{"numero", "T1"}}) + ";en trop",
+      ligne({{"numero", "T1"}}) + ";",
       ligne({{"numero", "T2"}, {"options", "ZZZ#1"}}),
       "EXP1;Court;1 RUE",
       ligne({{"numero", "T4"}, {"destinataire_nom", "Hélène Müller"}, {"message", "\"«guillemets» ; point-virgule\""}}),

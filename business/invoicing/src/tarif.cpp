@@ -57,35 +57,25 @@ std::vector<boost::shared_ptr<tarif>> tarif::Liste(boost::shared_ptr<bd::Sgbd> c
 
 void tarif::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& importees, int& rejetees,
                     std::wostream& fluxImportees, std::wostream& fluxRejetees, observateur*) {
-  for (wchar_t const* colonne : {L"reference", L"libelle", L"valeur", L"expediteur"}) {
-    if (!vue->ColonneExiste(colonne))
-      throw except::ZYLException(L"Erreur à l'importation",
-                                 std::wstring(L"Le champs obligatoire ") + colonne + L" n'est pas présent", L"");
-  }
-  importcsv::Largeurs const largeurs(*base, {{L"reference", {L"tarif", L"reference"}},
-                                             {L"libelle", {L"tarif", L"libelle"}},
-                                             {L"expediteur", {L"expediteur", L"nomcomplet"}}});
-  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
-    try {
-      importcsv::verifieLigneComplete(*vue);
-      tarif entree(base, true);
-      entree.set(L"reference", largeurs.coupe(vue->ValeurColonne(L"reference").Chaine(), L"reference"));
-      entree.set(L"libelle", largeurs.coupe(vue->ValeurColonne(L"libelle").Chaine(), L"libelle"));
-      std::wstring const prix = vue->ValeurColonne(L"valeur").Chaine();
-      entree.set(L"valeur", money(nombreCellule(prix).value_or(0.0)));
-      std::wstring const nom = largeurs.coupe(vue->ValeurColonne(L"expediteur").Chaine(), L"expediteur");
-      int const idexpediteur = expediteur::id(base, nom);
-      if (idexpediteur == 0)
-        throw except::ZYLException(L"Erreur à l'importation", L"Expéditeur introuvable ou ambigu : " + nom, L"");
-      entree.set(L"idexpediteur", idexpediteur);
-      entree.insert();
-      importcsv::copieLigne(*vue, fluxImportees);
-      ++importees;
-    } catch (...) {
-      ++rejetees;
-      importcsv::copieLigne(*vue, fluxRejetees);
-    }
-  }
+  importcsv::Import const import(base, *vue, {L"reference", L"libelle", L"valeur", L"expediteur"},
+                                 {{L"reference", {L"tarif", L"reference"}},
+                                  {L"libelle", {L"tarif", L"libelle"}},
+                                  {L"expediteur", {L"expediteur", L"nomcomplet"}}});
+  importcsv::Parcours parcours;
+  parcours.ligne = [&] {
+    tarif entree(base, true);
+    entree.set(L"reference", import.coupe(import.texte(L"reference"), L"reference"));
+    entree.set(L"libelle", import.coupe(import.texte(L"libelle"), L"libelle"));
+    entree.set(L"valeur", money(nombreCellule(import.texte(L"valeur")).value_or(0.0)));
+    std::wstring const nom = import.coupe(import.texte(L"expediteur"), L"expediteur");
+    int const idexpediteur = expediteur::id(base, nom);
+    if (idexpediteur == 0)
+      throw except::ZYLException(L"Erreur à l'importation", L"Expéditeur introuvable ou ambigu : " + nom, L"");
+    entree.set(L"idexpediteur", idexpediteur);
+    entree.insert();
+  };
+  // The price list reports no progress.
+  import.parcourt(parcours, importees, rejetees, &fluxImportees, fluxRejetees, nullptr);
 }
 
 void tarif::augmentationParPourcentage(Entrees const& entrees, double pourcentage) {

@@ -140,7 +140,8 @@ TEST_F(ImportColis, ColumnRules) {
       {"poids virgule", d, dest + ";1,25", poids, "1250"},
       {"poids 0.0004", d, dest + ";0.0004", poids, "0"},
       {"poids 0.0006", d, dest + ";0.0006", poids, "1"},
-      {"poids négatif", d, dest + ";-1.5", poids, "-1499"},
+      // A negative weight is refused: -1.5 kg was stored as -1499 g.
+      {"poids négatif", d, dest + ";-1.5", "", ""},
       {"poids vide", d, dest + ";", poids, "0"},
       {"poids avec unité", d, dest + ";12,5 kg", "", ""},
       {"poids hors limites", d, dest + ";3000000", "", ""},

@@ -1,6 +1,7 @@
 #include "zyl/bavrin/conteneur.h"
 
 #include <cstddef>
+#include <set>
 #include <unordered_set>
 
 #include "outils.h"
@@ -99,6 +100,21 @@ void conteneur::AffecteDateImpression(ListeObjets const& conteneurs) {
   if (conteneurs.empty()) return;
   conteneurs.front()->getBase()->ExecSQL(L"UPDATE conteneur SET dateimpression = NOW() WHERE id IN (" +
                                          bd::ListeIds(conteneurs) + L");");
+}
+
+ListeObjets conteneur::reserveImpression(ListeObjets const& conteneurs) {
+  if (conteneurs.empty()) return {};
+  boost::shared_ptr<bd::Vue> const vue = conteneurs.front()->getBase()->OpenSQL(
+      L"UPDATE conteneur SET dateimpression = NOW() WHERE id IN (" + bd::ListeIds(conteneurs) +
+      L") AND dateimpression IS NULL AND idlv IN (SELECT id FROM lv WHERE idexpediteur = " +
+      session::instance().sqlIdExpediteur() + L") RETURNING id;");
+  std::set<long long> reserves;
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) reserves.insert(vue->ValeurColonne(L"id").Entier());
+  ListeObjets resultat;
+  for (auto const& colis : conteneurs) {
+    if (reserves.count(bd::EntierSQL(colis->get(L"id"))) != 0) resultat.push_back(colis);
+  }
+  return resultat;
 }
 
 void conteneur::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& conteneurs) {

@@ -58,8 +58,6 @@ class LigneColis {
       : vue(vue), largeurs(largeurs), moi(moi), ban(ban) {}
 
   void importe(boost::shared_ptr<bd::Sgbd> const& base) {
-    importcsv::verifieLigneComplete(vue);
-
     AdresseColis destination;
     destination.nom = StringUtils::trim(coupe(L"destinataire_nom", L"nom"));
     destination.pays = present(L"destinataire_pays") ? espaces(coupe(L"destinataire_pays", L"pays")) : L"fr";
@@ -209,18 +207,19 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
   }
   bool const ban = utiliseBAN();
 
-  importcsv::parcourt(
-      *vue, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs, L"Erreur survenue lors de l'import d'un colis", true,
-      [&] { LigneColis(*vue, largeurs, *moi, ban).importe(base); },
-      [&](int numero) {
-        std::wstring texte = L"Import du colis " + std::to_wstring(numero);
-        if (vue->ColonneExiste(L"numero")) texte += L" (" + importcsv::celluleOuVide(*vue, L"numero") + L")";
-        if (vue->ColonneExiste(L"expediteur_reference")) {
-          texte += L" de l'expéditeur " +
-                   largeurs.coupe(importcsv::celluleOuVide(*vue, L"expediteur_reference"), L"nom");
-        }
-        return texte;
-      });
+  importcsv::Parcours parcours;
+  parcours.ligne = [&] { LigneColis(*vue, largeurs, *moi, ban).importe(base); };
+  parcours.avancement = [&](int numero) {
+    std::wstring texte = L"Import du colis " + std::to_wstring(numero);
+    if (vue->ColonneExiste(L"numero")) texte += L" (" + importcsv::celluleOuVide(*vue, L"numero") + L")";
+    if (vue->ColonneExiste(L"expediteur_reference")) {
+      texte += L" de l'expéditeur " + largeurs.coupe(importcsv::celluleOuVide(*vue, L"expediteur_reference"), L"nom");
+    }
+    return texte;
+  };
+  parcours.rejet = L"Erreur survenue lors de l'import d'un colis";
+  parcours.rejetAussiPourLeCadre = true;
+  importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);
 }
 
 }  // namespace zyl::bavrin

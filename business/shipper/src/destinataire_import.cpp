@@ -32,7 +32,6 @@ class LigneCarnet {
   LigneCarnet(bd::VueCSV const& vue, importcsv::Largeurs const& largeurs) : vue(vue), largeurs(largeurs) {}
 
   void importe(boost::shared_ptr<bd::Sgbd> const& base) {
-    importcsv::verifieLigneComplete(vue);
     std::wstring const pays = present(L"pays") ? cellule(L"pays") : L"fr";
     bool const francaise = pays == L"fr";
     // A country that cannot name a file of the folder loads none: the list
@@ -105,13 +104,14 @@ void destinataire::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV c
   importcsv::Largeurs const largeurs(*base, kLargeursCarnet);
   // A city not matched, a refused insertion: the exception has logged its
   // reason.
-  importcsv::parcourt(
-      *vue, nbReussites, nbEchecs, nullptr, fluxEchecs, obs, L"Erreur survenue lors de l'import d'un destinataire",
-      false, [&] { LigneCarnet(*vue, largeurs).importe(base); },
-      [&](int numero) {
-        return L"Import du destinataire " + std::to_wstring(numero) + L" (référence " +
-               importcsv::celluleOuVide(*vue, L"reference") + L")";
-      });
+  importcsv::Parcours parcours;
+  parcours.ligne = [&] { LigneCarnet(*vue, largeurs).importe(base); };
+  parcours.avancement = [&](int numero) {
+    return L"Import du destinataire " + std::to_wstring(numero) + L" (référence " +
+           importcsv::celluleOuVide(*vue, L"reference") + L")";
+  };
+  parcours.rejet = L"Erreur survenue lors de l'import d'un destinataire";
+  importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, nullptr, fluxEchecs, obs);
 }
 
 }  // namespace zyl::bavrin

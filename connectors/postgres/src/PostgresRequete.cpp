@@ -276,7 +276,11 @@ void PostgresRequete::execute(bool lignesAttendues) {
     // the next statements do not run inside it.
     PQclear(PQexec(connexion, "ROLLBACK;"));
   }
-  throw except::BDException(L"Erreur", L"La requête a échoué.\n" + statut + L"\n" + message, L"");
+  except::BDException erreur(L"Erreur", L"La requête a échoué.\n" + statut + L"\n" + message, L"");
+  // The error's code tells a lock conflict (which running the work again
+  // may get past) from a statement that would fail again.
+  if (char const* const etat = PQresultErrorField(resultat, PG_DIAG_SQLSTATE)) erreur.setEtatSQL(depuisUtf8(etat));
+  throw erreur;
 }
 
 int PostgresRequete::OpenSQL() {

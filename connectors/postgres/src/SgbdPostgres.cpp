@@ -207,9 +207,10 @@ void SgbdPostgres::execute(PostgresRequete& requete, bool lignesAttendues) const
 }
 
 std::wstring SgbdPostgres::commande(std::wstring const& sql) const {
-  utils::chrono const chrono(&log::debug, MasqueSecrets(sql));
   verifieTransaction();
-  PostgresRequete requete(connexion, sql, enTransaction);
+  std::wstring const texte = AvecIsolement(sql);
+  utils::chrono const chrono(&log::debug, MasqueSecrets(texte));
+  PostgresRequete requete(connexion, texte, enTransaction);
   execute(requete, false);
   return requete.StatutCommande();
 }
@@ -217,9 +218,10 @@ std::wstring SgbdPostgres::commande(std::wstring const& sql) const {
 void SgbdPostgres::ExecSQL(std::wstring const& sql) const { commande(sql); }
 
 boost::shared_ptr<Vue> SgbdPostgres::OpenSQL(std::wstring const& sql) const {
-  utils::chrono const chrono(&log::debug, MasqueSecrets(sql));
   verifieTransaction();
-  auto requete = std::make_unique<PostgresRequete>(connexion, sql, enTransaction);
+  std::wstring const texte = AvecIsolement(sql);
+  utils::chrono const chrono(&log::debug, MasqueSecrets(texte));
+  auto requete = std::make_unique<PostgresRequete>(connexion, texte, enTransaction);
   execute(*requete, true);
   boost::shared_ptr<Vue> vue = boost::make_shared<VuePostgres>(requete.get());
   requete.release();  // owned by the view from now on

@@ -68,16 +68,31 @@ std::wstring const& CSVFile::Chaine(int ligne, int colonne) const { return cellu
 void CSVFile::ChangeTaille(int nbLignes, int nbColonnes) {
   lignes.resize(static_cast<std::size_t>(std::max(nbLignes, 0)));
   for (auto& champs : lignes) champs.resize(static_cast<std::size_t>(std::max(nbColonnes, 0)));
+  if (origines.size() > lignes.size()) origines.resize(lignes.size());
 }
 
 void CSVFile::SupprimeLigne(int ligne) {
   if (ligne < 0 || static_cast<std::size_t>(ligne) >= lignes.size()) horsDuTableau();
   lignes.erase(lignes.begin() + ligne);
+  if (static_cast<std::size_t>(ligne) < origines.size()) origines.erase(origines.begin() + ligne);
+}
+
+std::string_view CSVFile::OctetsLigne(int ligne) const {
+  if (ligne < 0 || static_cast<std::size_t>(ligne) >= origines.size()) return {};
+  Origine const& o = origines[static_cast<std::size_t>(ligne)];
+  return std::string_view(octets).substr(o.debut, o.fin - o.debut);
+}
+
+int CSVFile::NumeroLigneFichier(int ligne) const {
+  if (ligne < 0 || static_cast<std::size_t>(ligne) >= origines.size()) return 0;
+  return origines[static_cast<std::size_t>(ligne)].numero;
 }
 
 void CSVFile::Charge(std::wstring const& fichier) {
   lignes.clear();
-  std::wstring const texte = zylwin::latin1VersWide(litOctets(fichier));
+  origines.clear();
+  octets = litOctets(fichier);
+  std::wstring const texte = zylwin::latin1VersWide(octets);
   std::wistringstream flux(texte);
   LitEnTete(flux);
   if (!flux) return;
@@ -86,19 +101,29 @@ void CSVFile::Charge(std::wstring const& fichier) {
 
   std::wstring_view const t(texte);
   std::size_t pos = static_cast<std::size_t>(debut);
+  // The number of the line pos stands on.
+  int numero = 1 + static_cast<int>(std::count(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(pos), L'\n'));
   while (pos < t.size()) {
     std::size_t longueur = 0;
     if (csv::finDeLigneEn(t, pos, longueur)) {  // an empty line
       pos += longueur;
+      ++numero;
       continue;
     }
+    Origine origine{pos, pos, numero};
     std::vector<std::wstring> champs;
     for (;;) {
       csv::Champ champ = csv::lisChamp(t, pos, sep, csv::Arrets::Complets);
       champs.push_back(csv::decodeValeur(champ.texte));
-      if (champ.fin != csv::Fin::Separateur) break;
+      if (champ.fin == csv::Fin::Separateur) continue;
+      origine.fin = pos;
+      if (champ.fin == csv::Fin::FinDeLigne) origine.fin -= (pos >= 2 && t[pos - 2] == L'\r') ? 2 : 1;
+      break;
     }
+    numero += static_cast<int>(std::count(t.begin() + static_cast<std::ptrdiff_t>(origine.debut),
+                                          t.begin() + static_cast<std::ptrdiff_t>(pos), L'\n'));
     lignes.push_back(std::move(champs));
+    origines.push_back(origine);
   }
 }
 

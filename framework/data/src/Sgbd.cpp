@@ -122,18 +122,22 @@ std::wstring Sgbd::getSuiviBaseurl() const {
 
 void Sgbd::BeginTransaction() const {
   if (enTransaction) throw except::BDException(nom, L"Une transaction est déjà en cours", L"BeginTransaction impossible");
+  oublieIsolement();
   ExecBeginTransaction();
   enTransaction = true;
 }
 
 void Sgbd::Commit() const {
   if (!enTransaction) throw except::BDException(nom, L"Aucune transaction n'est en cours", L"Impossible de Commit");
+  // The commit releases every savepoint.
+  oublieIsolement();
   ExecCommit();
   enTransaction = false;
 }
 
 void Sgbd::Rollback() const {
   if (!enTransaction) return;
+  oublieIsolement();
   // The flag goes down even when the server call fails: the transaction is
   // over either way, and a flag left up would refuse every later one.
   struct Baisse {
@@ -141,6 +145,46 @@ void Sgbd::Rollback() const {
     ~Baisse() { drapeau = false; }
   } baisse{enTransaction};
   ExecRollback();
+}
+
+namespace {
+
+std::wstring const PointIsolement = L"zyl_isolement";
+
+}  // namespace
+
+void Sgbd::oublieIsolement() const {
+  isolement = Isolement::Aucun;
+  liberationEnAttente = false;
+}
+
+void Sgbd::DebutIsolement() const {
+  if (!enTransaction) throw except::BDException(nom, L"Aucune transaction n'est en cours", L"Isolement impossible");
+  if (isolement != Isolement::Aucun)
+    throw except::BDException(nom, L"Un isolement est déjà en cours", L"Isolement impossible");
+  isolement = Isolement::EnAttente;
+}
+
+void Sgbd::FinIsolement() const {
+  // A savepoint that never reached the server has nothing to release.
+  if (isolement == Isolement::Pose) liberationEnAttente = true;
+  isolement = Isolement::Aucun;
+}
+
+void Sgbd::AnnuleIsolement() const {
+  if (isolement != Isolement::Pose) return;
+  // The savepoint stays after the return to it: the piece may run again.
+  ExecSQL(L"ROLLBACK TO SAVEPOINT " + PointIsolement);
+}
+
+std::wstring Sgbd::AvecIsolement(std::wstring const& sql) const {
+  if (!liberationEnAttente && isolement != Isolement::EnAttente) return sql;
+  std::wstring texte;
+  if (liberationEnAttente) texte += L"RELEASE SAVEPOINT " + PointIsolement + L";";
+  if (isolement == Isolement::EnAttente) texte += L"SAVEPOINT " + PointIsolement + L";";
+  liberationEnAttente = false;
+  if (isolement == Isolement::EnAttente) isolement = Isolement::Pose;
+  return texte + sql;
 }
 
 void Sgbd::ExecSQLTrans(std::wstring const& sql) const {

@@ -1,6 +1,7 @@
 #include "zyl/importcsv.h"
 
 #include <boost/algorithm/string/trim.hpp>
+#include <exception>
 #include <ostream>
 #include <stdexcept>
 
@@ -13,8 +14,80 @@
 
 namespace zyl::importcsv {
 
+namespace {
+
+std::wstring const TitreImport = L"Erreur à l'importation";
+
+// How many times a row that lost a lock conflict runs again.
+constexpr int EssaisApresConflit = 3;
+
+thread_local FichierEnCours const* fichierCourant = nullptr;
+
+// Whether the failure is a lock conflict with another transaction: the
+// server chose this one to break a deadlock, or a lock could not be had in
+// time. The row never ran, so running it again is no resend.
+bool conflitDeVerrous(std::exception_ptr const& echec) {
+  try {
+    std::rethrow_exception(echec);
+  } catch (except::BDException const& e) {
+    return e.getEtatSQL() == L"40P01" || e.getEtatSQL() == L"55P03";
+  } catch (...) {
+    return false;
+  }
+}
+
+// A text on one line: each run of line ends becomes a blank.
+std::wstring surUneLigne(std::wstring const& texte) {
+  std::wstring resultat;
+  for (wchar_t c : texte) {
+    if (c == L'\r' || c == L'\n') {
+      if (!resultat.empty() && resultat.back() != L' ') resultat += L' ';
+    } else {
+      resultat += c;
+    }
+  }
+  return boost::algorithm::trim_copy(resultat);
+}
+
+// Why a row was rejected, as its rejection line says it.
+std::wstring motif(std::exception_ptr const& echec) {
+  try {
+    std::rethrow_exception(echec);
+  } catch (except::ZYLException const& e) {
+    // Some rejections carry their reason as the title, with "?" for text.
+    std::wstring const message = e.getMessage();
+    return surUneLigne(message.empty() || message == L"?" ? std::wstring(e.getTitre()) : message);
+  } catch (std::exception const& e) {
+    return surUneLigne(toUtf16(e.what()));
+  } catch (...) {
+    return L"erreur inconnue";
+  }
+}
+
+// The import's own line for a rejected row.
+void ligneDeLImport(std::exception_ptr const& echec, Parcours const& parcours) {
+  if (parcours.rejet.empty()) return;
+  try {
+    std::rethrow_exception(echec);
+  } catch (except::ZYLException const&) {
+    if (parcours.rejetAussiPourLeCadre) log::error(parcours.rejet);
+  } catch (std::exception const& e) {
+    log::error(parcours.rejet + L" : " + toUtf16(e.what()));
+  } catch (...) {
+    log::error(parcours.rejet + L" : erreur inconnue");
+  }
+}
+
+Largeurs largeursApresObligatoires(bd::Sgbd& base, bd::VueCSV const& vue, std::vector<std::wstring> const& obligatoires,
+                                   Largeurs::Table const& table) {
+  verifieObligatoires(vue, obligatoires);
+  return Largeurs(base, table);
+}
+
+}  // namespace
+
 Largeurs::Largeurs(bd::Sgbd& base, Table const& table) {
-  for (auto const& [cle, colonne] : table) largeurs[cle] = base.largeurMax(colonne.first, colonne.second);
+  for (auto const& [cle, colonne] : table) largeurs.emplace(cle, base.largeurMax(colonne.first, colonne.second));
 }
 
 std::wstring Largeurs::coupe(std::wstring const& texte, std::wstring const& cle) const {
@@ -25,17 +98,6 @@ std::wstring Largeurs::coupe(std::wstring const& texte, std::wstring const& cle)
 
 std::wstring sansEspaces(std::wstring const& texte) { return boost::algorithm::trim_copy(texte); }
 
-void verifieLigneComplete(bd::VueCSV const& vue) {
-  int const cellules = vue.NombreCellulesLigneCourante();
-  int const attendues = vue.NombreColonnesEnTete();
-  if (cellules < attendues) {
-    throw except::ZYLException(L"Erreur à l'importation",
-                               L"Ligne incomplète : " + std::to_wstring(cellules) + L" colonnes au lieu de " +
-                                   std::to_wstring(attendues),
-                               L"");
-  }
-}
-
 std::wstring celluleOuVide(bd::VueCSV const& vue, std::wstring const& colonne) {
   if (!vue.ColonneExiste(colonne)) return {};
   try {
@@ -45,10 +107,12 @@ std::wstring celluleOuVide(bd::VueCSV const& vue, std::wstring const& colonne) {
   }
 }
 
-void copieLigne(bd::VueCSV const& vue, std::wostream& flux) { flux << vue.LigneCouranteCompletee() << std::endl; }
+void refuseFichier(std::wstring const& message) { throw except::ZYLException(TitreImport, message, L""); }
 
-void refuseFichier(std::wstring const& message) {
-  throw except::ZYLException(L"Erreur à l'importation", message, L"");
+void verifieObligatoires(bd::VueCSV const& vue, std::vector<std::wstring> const& colonnes) {
+  for (std::wstring const& colonne : colonnes) {
+    if (!vue.ColonneExiste(colonne)) refuseFichier(L"Le champs obligatoire " + colonne + L" n'est pas présent");
+  }
 }
 
 void verifieColonnesColis(bd::VueCSV const& vue) {
@@ -56,44 +120,124 @@ void verifieColonnesColis(bd::VueCSV const& vue) {
     refuseFichier(L"Le champs obligatoire destinataire_nom n'est pas présent ou vide");
   if (!vue.ColonneExiste(L"destinataire_ligne1") && !vue.ColonneExiste(L"destinataire_lignevoie"))
     refuseFichier(L"destinataire_ligne1 ou destinataire_lignevoie n'est pas présent");
-  for (wchar_t const* colonne : {L"destinataire_codepostal", L"destinataire_ville", L"poids"}) {
-    if (!vue.ColonneExiste(colonne))
-      refuseFichier(L"Le champs obligatoire " + std::wstring(colonne) + L" n'est pas présent");
+  verifieObligatoires(vue, {L"destinataire_codepostal", L"destinataire_ville", L"poids"});
+}
+
+void verifieLigne(bd::VueCSV const& vue) {
+  int const cellules = vue.NombreCellulesLigneCourante();
+  int const attendues = vue.NombreColonnesEnTete();
+  auto const refuse = [&](wchar_t const* debut) {
+    refuseFichier(debut + std::to_wstring(cellules) + L" colonnes au lieu de " + std::to_wstring(attendues));
+  };
+  if (cellules < attendues) refuse(L"Ligne incomplète : ");
+  for (int colonne = attendues; colonne < cellules; ++colonne) {
+    if (!vue.ValeurColonne(colonne).Chaine().empty()) refuse(L"Ligne trop longue : ");
   }
 }
 
-void parcourt(bd::VueCSV const& vue, int& nbReussites, int& nbEchecs, std::wostream* fluxReussites,
-              std::wostream& fluxEchecs, observateur* obs, std::wstring const& rejet, bool rejetAussiPourLeCadre,
-              std::function<void()> const& ligne, std::function<std::wstring(int numero)> const& avancement) {
+std::wstring const& referenceExpediteur(std::wstring const& cellule) {
+  if (sansEspaces(cellule).empty()) refuseFichier(L"Référence expéditeur vide");
+  return cellule;
+}
+
+void copieLigne(bd::VueCSV const& vue, std::wostream& flux) {
+  std::string_view const octets = vue.OctetsLigneCourante();
+  if (auto* const resultat = dynamic_cast<FluxResultat*>(&flux); resultat != nullptr && !octets.empty()) {
+    resultat->ecritOctets(octets);
+    return;
+  }
+  flux << vue.LigneCouranteCompletee() << std::endl;
+}
+
+FichierEnCours::FichierEnCours(std::wstring nom, std::function<bool()> arret)
+    : nom_(std::move(nom)), arret_(std::move(arret)), precedent_(fichierCourant) {
+  fichierCourant = this;
+}
+
+FichierEnCours::~FichierEnCours() { fichierCourant = precedent_; }
+
+FichierEnCours const* FichierEnCours::courant() { return fichierCourant; }
+
+void parcourt(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& parcours, int& nbReussites,
+              int& nbEchecs, std::wostream* fluxReussites, std::wostream& fluxEchecs, observateur* obs) {
+  FichierEnCours const* const fichier = FichierEnCours::courant();
+  std::wstring const nom = fichier != nullptr ? fichier->nom() : vue.NomFichier();
   int const lignes = vue.NombreLignes();
-  float const pas = lignes != 0 ? static_cast<float>(100.0 / lignes) : 1.0f;
-  vue.Premier();
-  for (int index = 0; !vue.EstFini(); ++index, vue.Suivant()) {
-    bool stockee = false;
-    try {
-      ligne();
-      stockee = true;
-    } catch (except::ZYLException const&) {
-      if (rejetAussiPourLeCadre) log::error(rejet);
-    } catch (std::exception const& e) {
-      log::error(rejet + L" : " + toUtf16(e.what()));
-    } catch (...) {
-      log::error(rejet + L" : erreur inconnue");
+  float const pas = lignes != 0 ? static_cast<float>(100.0 / lignes) : 1.0F;
+  bool const isole = base.EnTransaction();
+  int position = 0;
+  for (vue.Premier(); !vue.EstFini(); vue.Suivant()) {
+    ++position;
+    if (fichier != nullptr && fichier->arretDemande()) throw ArretDemande();
+    int const numeroFichier = vue.NumeroLigneFichierCourante();
+    std::wstring const ligne = L"Ligne " + std::to_wstring(numeroFichier > 0 ? numeroFichier : position) + L" de " + nom;
+
+    std::exception_ptr echec;
+    if (isole) base.DebutIsolement();
+    for (int essai = 0;; ++essai) {
+      echec = nullptr;
+      try {
+        verifieLigne(vue);
+        parcours.ligne();
+      } catch (...) {
+        echec = std::current_exception();
+      }
+      if (!echec) break;
+      // Undone before anything else is sent; a failure to undo it is the
+      // transaction's, which ends the walk.
+      if (isole) base.AnnuleIsolement();
+      if (!isole || !conflitDeVerrous(echec)) break;
+      if (essai == EssaisApresConflit) {
+        base.FinIsolement();
+        log::error(ligne + L" : conflit de verrous persistant avec une autre écriture, l'importation du fichier "
+                           L"est abandonnée");
+        std::rethrow_exception(echec);
+      }
+      log::warning(ligne + L" : conflit de verrous avec une autre écriture, nouvel essai");
     }
-    if (stockee) {
+    if (isole) base.FinIsolement();
+
+    if (!echec) {
       if (fluxReussites != nullptr) copieLigne(vue, *fluxReussites);
       ++nbReussites;
     } else {
+      ligneDeLImport(echec, parcours);
+      log::error(ligne + L" rejetée : " + motif(echec));
       copieLigne(vue, fluxEchecs);
       ++nbEchecs;
     }
     if (obs != nullptr) {
-      std::wstring const texte = avancement(index + 1);
+      std::wstring const texte = parcours.avancement(position);
       log::info(texte);
-      obs->Message(MsgObs(texte));
-      obs->Avancement(static_cast<int>(static_cast<float>(index) * pas));
+      obs->Message(MsgObs(texte, Variant()));
+      obs->Avancement(static_cast<int>(static_cast<float>(position - 1) * pas));
     }
   }
+}
+
+Import::Import(boost::shared_ptr<bd::Sgbd> base, bd::VueCSV const& vue, std::vector<std::wstring> const& obligatoires,
+               Largeurs::Table const& largeurs)
+    : base_(std::move(base)), vue_(vue), largeurs_(largeursApresObligatoires(*base_, vue_, obligatoires, largeurs)) {}
+
+bool Import::colonne(std::wstring const& nom) const { return vue_.ColonneExiste(nom); }
+
+Variant Import::cellule(std::wstring const& nom) const { return vue_.ValeurColonne(nom); }
+
+std::wstring Import::texte(std::wstring const& nom) const { return vue_.ValeurColonne(nom).Chaine(); }
+
+std::wstring Import::texte(std::wstring const& nom, std::wstring const& cle, std::wstring const& defaut) const {
+  return colonne(nom) ? coupe(texte(nom), cle) : defaut;
+}
+
+std::wstring Import::coupe(std::wstring const& texte, std::wstring const& cle) const {
+  return largeurs_.coupe(texte, cle);
+}
+
+std::wstring Import::texteSur(std::wstring const& nom) const { return celluleOuVide(vue_, nom); }
+
+void Import::parcourt(Parcours const& parcours, int& nbReussites, int& nbEchecs, std::wostream* fluxReussites,
+                      std::wostream& fluxEchecs, observateur* obs) const {
+  importcsv::parcourt(*base_, vue_, parcours, nbReussites, nbEchecs, fluxReussites, fluxEchecs, obs);
 }
 
 }  // namespace zyl::importcsv

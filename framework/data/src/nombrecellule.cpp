@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cwctype>
 #include <limits>
 
 #include "zyl/except.h"
@@ -13,6 +14,10 @@ namespace {
 
 [[noreturn]] void refuse(std::wstring const& cellule) {
   throw except::ZYLException(L"Erreur à l'importation", L"Valeur numérique incorrecte : " + cellule, L"");
+}
+
+[[noreturn]] void horsLimites(std::wstring const& cellule) {
+  throw except::ZYLException(L"Erreur à l'importation", L"Poids hors limites : " + cellule, L"");
 }
 
 }  // namespace
@@ -52,10 +57,26 @@ int grammesCellule(std::wstring const& cellule) {
   std::optional<double> const kg = nombreCellule(cellule);
   if (!kg) return 0;
   double const grammes = std::trunc(std::round(*kg * 1000.0 * 1e6) / 1e6 + 0.5);
-  if (!(grammes >= static_cast<double>(std::numeric_limits<int>::min()) &&
-        grammes <= static_cast<double>(std::numeric_limits<int>::max()))) {
-    throw except::ZYLException(L"Erreur à l'importation", L"Poids hors limites : " + cellule, L"");
+  // A negative weight would reach the totals, the DISPOR files and the
+  // invoices; one the column cannot hold would be stored as another.
+  if (*kg < 0 || !(grammes <= static_cast<double>(std::numeric_limits<int>::max()))) horsLimites(cellule);
+  return static_cast<int>(grammes);
+}
+
+int grammesTexte(std::wstring const& texte) {
+  std::size_t i = 0;
+  while (i < texte.size() && std::iswspace(static_cast<wint_t>(texte[i])) != 0) ++i;
+  bool negatif = false;
+  if (i < texte.size() && (texte[i] == L'+' || texte[i] == L'-')) negatif = texte[i++] == L'-';
+  long long grammes = 0;
+  bool chiffres = false;
+  for (; i < texte.size() && texte[i] >= L'0' && texte[i] <= L'9'; ++i) {
+    chiffres = true;
+    grammes = grammes * 10 + (texte[i] - L'0');
+    if (grammes > std::numeric_limits<int>::max()) horsLimites(texte);
   }
+  if (!chiffres) return 0;
+  if (negatif && grammes != 0) horsLimites(texte);
   return static_cast<int>(grammes);
 }
 

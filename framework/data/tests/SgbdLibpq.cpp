@@ -66,14 +66,16 @@ void SgbdLibpq::Deconnecte() {
   conn_ = nullptr;
 }
 
-void SgbdLibpq::ExecSQL(std::wstring const& sql) const {
+void SgbdLibpq::ExecSQL(std::wstring const& texte) const {
+  std::wstring const sql = AvecIsolement(texte);
   Resultat r(PQexec(conn_, toUtf8(sql).c_str()), &PQclear);
   if (PQresultStatus(r.get()) != PGRES_COMMAND_OK && PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
     throw except::BDException(getNom(), toUtf16(PQerrorMessage(conn_)), sql);
   }
 }
 
-boost::shared_ptr<bd::Vue> SgbdLibpq::OpenSQL(std::wstring const& sql) const {
+boost::shared_ptr<bd::Vue> SgbdLibpq::OpenSQL(std::wstring const& texte) const {
+  std::wstring const sql = AvecIsolement(texte);
   Resultat r(PQexec(conn_, toUtf8(sql).c_str()), &PQclear);
   if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
     throw except::BDException(getNom(), toUtf16(PQerrorMessage(conn_)), sql);

@@ -59,10 +59,11 @@ TEST(NombreCellule, PoidsEnGrammes) {
   };
   std::vector<Cas> const cas = {
       {L"2.3456", 2346}, {L"2.0004", 2000}, {L"12,5", 12500}, {L"12.5", 12500}, {L"", 0},
-      {L"1.005", 1005},  {L"0.0005", 1},    {L"0.0004", 0},   {L"-1.5", -1499}, {L"2147483.647", 2147483647},
+      {L"1.005", 1005},  {L"0.0005", 1},    {L"0.0004", 0},   {L"-0", 0},       {L"2147483.647", 2147483647},
   };
   for (auto const& c : cas) EXPECT_EQ(zyl::grammesCellule(c.cellule), c.grammes) << std::string(c.cellule.begin(), c.cellule.end());
-  for (std::wstring const t : {L"2147483.648", L"1e12", L"-1e12"}) {
+  // A negative weight is refused, however small: -5 kg was stored as -4999 g.
+  for (std::wstring const t : {L"2147483.648", L"1e12", L"-1e12", L"-5", L"-1.5", L"-0.0001"}) {
     try {
       zyl::grammesCellule(t);
       ADD_FAILURE() << "accepted: " << std::string(t.begin(), t.end());
@@ -71,6 +72,26 @@ TEST(NombreCellule, PoidsEnGrammes) {
     }
   }
   EXPECT_THROW(zyl::grammesCellule(L"12,5 kg"), zyl::except::ZYLException);
+}
+
+// Whole grams at the start of a text, as a stream reads them; what does not
+// begin with a number weighs nothing, and no weight saturates.
+TEST(NombreCellule, GrammesEntiers) {
+  struct Cas {
+    std::wstring texte;
+    int grammes;
+  };
+  std::vector<Cas> const cas = {{L"1500", 1500},  {L" 250", 250}, {L"+7", 7},     {L"12g", 12}, {L"abc", 0},
+                                {L"", 0},         {L"-0", 0},     {L"-", 0},      {L"2147483647", 2147483647}};
+  for (auto const& c : cas) EXPECT_EQ(zyl::grammesTexte(c.texte), c.grammes) << std::string(c.texte.begin(), c.texte.end());
+  for (std::wstring const t : {L"2147483648", L"99999999999999999999", L"-5", L" -1500"}) {
+    try {
+      zyl::grammesTexte(t);
+      ADD_FAILURE() << "accepted: " << std::string(t.begin(), t.end());
+    } catch (zyl::except::ZYLException const& e) {
+      EXPECT_EQ(std::wstring(e.getMessage()), L"Poids hors limites : " + t);
+    }
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zyl {
@@ -49,6 +50,14 @@ class CSVFile {
   void ChangeTaille(int nbLignes, int nbColonnes);
   // Removes a row; std::out_of_range when there is no such row.
   void SupprimeLigne(int ligne);
+
+  // Where a row loaded by Charge came from: its bytes as the file held them
+  // (from its first field to its last, the line end left out; a quoted
+  // field's own line ends kept) and the number of the file's line it starts
+  // on (from 1, the header block and empty lines counted). Nothing and 0
+  // for a row that was not loaded from a file.
+  std::string_view OctetsLigne(int ligne) const;
+  int NumeroLigneFichier(int ligne) const;
 
   // Empties the table, then reads the file: the header block (LitEnTete),
   // then the rows. A file that cannot be read gives a stream that reads
@@ -80,6 +89,16 @@ class CSVFile {
 
   wchar_t sep;
   std::vector<std::vector<std::wstring>> lignes;
+
+ private:
+  // The loaded file's bytes and, for each row loaded from them, its place.
+  struct Origine {
+    std::size_t debut = 0;
+    std::size_t fin = 0;
+    int numero = 0;
+  };
+  std::string octets;
+  std::vector<Origine> origines;
 };
 
 }  // namespace zyl

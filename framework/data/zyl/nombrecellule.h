@@ -22,9 +22,15 @@ std::optional<double> nombreCellule(std::wstring const& cellule);
 // A weight cell in kilograms as whole grams: the kilograms times 1000,
 // rounded to a millionth (so that 1.005 kg stays 1005 g), plus 0.5, the
 // fraction dropped toward zero ("2.3456" gives 2346, "12,5" 12500); a blank
-// cell weighs 0. Refuses what nombreCellule refuses, and a weight beyond
-// what an int holds (except::ZYLException, "Erreur à l'importation",
-// "Poids hors limites : " + cellule).
+// cell weighs 0. Refuses what nombreCellule refuses, and a negative weight
+// or one beyond what an int holds (except::ZYLException, "Erreur à
+// l'importation", "Poids hors limites : " + cellule).
 int grammesCellule(std::wstring const& cellule);
+
+// A weight in whole grams written at the start of a text ("1500", " 250g"),
+// as a wide stream reads an int: leading blanks skipped, then a sign and
+// digits; a text that does not begin with a number weighs 0. A negative
+// weight, or one beyond what an int holds, is refused as above.
+int grammesTexte(std::wstring const& texte);
 
 }  // namespace zyl

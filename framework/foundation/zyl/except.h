@@ -78,9 +78,16 @@ class BDException : public ZYLException {
   // constructor is only in the log line.
   wchar_t const* getDebug() const override;
 
+  // The five-character code of the server's error (SQLSTATE), when the
+  // server answered with one: "40P01" for a deadlock, for instance. Empty
+  // otherwise.
+  std::wstring const& getEtatSQL() const { return etatSQL; }
+  void setEtatSQL(std::wstring const& etat) { etatSQL = etat; }
+
  private:
   std::wstring base;
   std::wstring debugBase;
+  std::wstring etatSQL;
 };
 
 // A refused connection: message "Erreur de connexion " + message.

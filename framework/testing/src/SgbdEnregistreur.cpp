@@ -29,7 +29,8 @@ void SgbdEnregistreur::Deconnecte() {
   journal_.push_back(L"DECONNEXION");
 }
 
-void SgbdEnregistreur::ExecSQL(std::wstring const& sql) const {
+void SgbdEnregistreur::ExecSQL(std::wstring const& texte) const {
+  std::wstring const sql = AvecIsolement(texte);
   journal_.push_back(sql);
   if (!echec_.empty() && sql.find(echec_) != std::wstring::npos) {
     throw except::BDException(getNom(), L"La requête a échoué.", sql);
@@ -37,7 +38,8 @@ void SgbdEnregistreur::ExecSQL(std::wstring const& sql) const {
   (enTransaction ? enAttente_ : validees_).push_back(sql);
 }
 
-boost::shared_ptr<bd::Vue> SgbdEnregistreur::OpenSQL(std::wstring const& sql) const {
+boost::shared_ptr<bd::Vue> SgbdEnregistreur::OpenSQL(std::wstring const& texte) const {
+  std::wstring const sql = AvecIsolement(texte);
   journal_.push_back(sql);
   if (!echec_.empty() && sql.find(echec_) != std::wstring::npos) {
     throw except::BDException(getNom(), L"La requête a échoué.", sql);

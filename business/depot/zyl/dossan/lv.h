@@ -74,7 +74,11 @@ class lv : public metier::Objet {
   // script leaves no row; the frozen rows stay. Inside a framework
   // transaction it throws except::BDException ("Une transaction est déjà
   // en cours") before sending anything, since its COMMIT would commit the
-  // caller's work. The note's key is not read back. Gives 0.
+  // caller's work, unless the caller isolated a piece of work in it
+  // (Sgbd::DebutIsolement, a row of an imported file): the script then
+  // goes without BEGIN, and ends by setting both triggers IMMEDIATE in
+  // place of its COMMIT, so that their checks run there and a refusal
+  // fails that piece. The note's key is not read back. Gives 0.
   int insert() override;
 
   // "INSERT INTO <table>(<keys, in the map's order>) VALUES(<values>);":
@@ -155,6 +159,12 @@ class lv : public metier::Objet {
   // Stamps the notes as printed at the server's current time; an empty set
   // sends nothing.
   static void setDateImpressionMaintenant(boost::shared_ptr<bd::Sgbd> const& base, std::set<unsigned int> const& ids);
+  // Claims the printing of the notes: stamps those still unprinted, in one
+  // statement, and gives their ids. Inside the transaction that prints
+  // them, a second run that claims the same notes waits for it and gets
+  // none of those it printed; a failed printing rolls the stamps back.
+  static std::set<unsigned int> reserveImpression(boost::shared_ptr<bd::Sgbd> const& base,
+                                                  std::set<unsigned int> const& ids);
   // The notes of a subcontracting record, from "vuelvsoustraitance", in the
   // order of a ready ORDER BY text (none when empty). A text that is not a
   // sort list throws except::ZYLException before anything is sent.

@@ -36,6 +36,11 @@ class soustraitance : public metier::Objet {
   // Stamps the records, and those of their notes not printed yet, with the
   // server's current time, in one text; nothing is sent for no id.
   static void setDateImpressionMaintenant(boost::shared_ptr<bd::Sgbd> const& base, std::set<unsigned int> const& ids);
+  // Claims the printing of one record's journal: stamps the record and its
+  // notes not printed yet, as above, only when the record itself is still
+  // unprinted; whether it was. Inside the transaction that prints the
+  // journal, a second run waits for it and gets false.
+  static bool reserveImpression(boost::shared_ptr<bd::Sgbd> const& base, unsigned int id);
   // Asks the server to hand the notes over to the receiver, in one text on
   // the first note's connection: the notes whose field flux is exactly
   // "Enlèvement" as a pickup, every other as a delivery (deliveries first).

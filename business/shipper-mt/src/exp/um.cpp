@@ -1,5 +1,7 @@
 #include "zyl/quirel/exp/um.h"
 
+#include <set>
+
 #include "../sql.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
@@ -152,6 +154,20 @@ void um::AffecteDateImpression(metier::ListeObjets const& ums) {
   ums.front()->getBase()->ExecSQL(L"UPDATE exp.um SET dateimpression = NOW() WHERE id IN (" + bd::ListeIds(ums) + L");");
 }
 
+metier::ListeObjets um::reserveImpression(metier::ListeObjets const& ums) {
+  if (ums.empty()) return {};
+  boost::shared_ptr<bd::Vue> const vue = ums.front()->getBase()->OpenSQL(
+      L"UPDATE exp.um SET dateimpression = NOW() WHERE id IN (" + bd::ListeIds(ums) +
+      L") AND dateimpression IS NULL RETURNING id;");
+  std::set<long long> reservees;
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) reservees.insert(vue->ValeurColonne(L"id").Entier());
+  metier::ListeObjets resultat;
+  for (auto const& unite : ums) {
+    if (reservees.count(bd::EntierSQL(unite->get(L"id"))) != 0) resultat.push_back(unite);
+  }
+  return resultat;
+}
+
 metier::ListeObjets um::Liste(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots) {
   if (ots.empty()) return {};
   return charge(base, L"SELECT * FROM exp.vueum WHERE idot IN (" + bd::ListeIds(ots) + L") ORDER BY id ASC;");
@@ -263,7 +279,6 @@ class Colis {
   Colis(bd::VueCSV const& vue, importcsv::Largeurs const& largeurs) : vue(vue), largeurs(largeurs) {}
 
   void importe(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& siret) {
-    importcsv::verifieLigneComplete(vue);
     std::wstring const tournee = present(L"tournee") ? StringUtils::trim(coupe(L"tournee", L"tournee_nom")) : L"";
 
     // The consignee, its postcode and city checked against the city list.
@@ -385,15 +400,16 @@ void um::importe(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& si
   importcsv::verifieColonnesColis(*vue);
 
   importcsv::Largeurs const largeurs(*base, kLargeursColis);
-  importcsv::parcourt(
-      *vue, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs, L"Erreur survenue lors de l'import d'un colis", true,
-      [&] { Colis(*vue, largeurs).importe(base, siret); },
-      [&](int numero) {
-        std::wstring texte = L"Import du colis " + std::to_wstring(numero);
-        if (vue->ColonneExiste(L"numero")) texte += L" (" + importcsv::celluleOuVide(*vue, L"numero") + L")";
-        return texte + L" de l'expéditeur " +
-               largeurs.coupe(importcsv::celluleOuVide(*vue, L"expediteur_reference"), L"nom");
-      });
+  importcsv::Parcours parcours;
+  parcours.ligne = [&] { Colis(*vue, largeurs).importe(base, siret); };
+  parcours.avancement = [&](int numero) {
+    std::wstring texte = L"Import du colis " + std::to_wstring(numero);
+    if (vue->ColonneExiste(L"numero")) texte += L" (" + importcsv::celluleOuVide(*vue, L"numero") + L")";
+    return texte + L" de l'expéditeur " + largeurs.coupe(importcsv::celluleOuVide(*vue, L"expediteur_reference"), L"nom");
+  };
+  parcours.rejet = L"Erreur survenue lors de l'import d'un colis";
+  parcours.rejetAussiPourLeCadre = true;
+  importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);
 }
 
 }  // namespace zyl::quirel::exp

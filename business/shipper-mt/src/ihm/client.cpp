@@ -34,7 +34,6 @@ importcsv::Largeurs::Table const kLargeursClient = {
 // Stores one row as a new customer, or throws.
 void importeClient(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const& vue,
                    importcsv::Largeurs const& largeurs) {
-  importcsv::verifieLigneComplete(vue);
   auto const cellule = [&](std::wstring const& colonne) { return vue.ValeurColonne(colonne).Chaine(); };
   // An optional column cut to its width, or the default.
   auto const optionnel = [&](std::wstring const& colonne, std::wstring const& cle, std::wstring const& defaut) {
@@ -155,22 +154,18 @@ void client::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, std::set<int> c
 
 void client::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& nbImportes,
                      int& nbEchecs, std::wostream& fluxEchecs, observateur* obs) {
-  for (wchar_t const* colonne : {L"reference", L"nom", L"codepostal", L"ville"}) {
-    if (!vue->ColonneExiste(colonne)) {
-      throw except::ZYLException(L"Erreur à l'importation",
-                                 L"Le champs obligatoire " + std::wstring(colonne) + L" n'est pas présent", L"");
-    }
-  }
+  importcsv::verifieObligatoires(*vue, {L"reference", L"nom", L"codepostal", L"ville"});
   importcsv::Largeurs const largeurs(*base, kLargeursClient);
   utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
   // The framework's exceptions are already in the log with their text.
-  importcsv::parcourt(
-      *vue, nbImportes, nbEchecs, nullptr, fluxEchecs, obs, L"Erreur à l'importation", false,
-      [&] { importeClient(base, *vue, largeurs); },
-      [&](int numero) {
-        return L"Import du destinataire " + std::to_wstring(numero) + L" (référence " +
-               importcsv::celluleOuVide(*vue, L"reference") + L")";
-      });
+  importcsv::Parcours parcours;
+  parcours.ligne = [&] { importeClient(base, *vue, largeurs); };
+  parcours.avancement = [&](int numero) {
+    return L"Import du destinataire " + std::to_wstring(numero) + L" (référence " +
+           importcsv::celluleOuVide(*vue, L"reference") + L")";
+  };
+  parcours.rejet = L"Erreur à l'importation";
+  importcsv::parcourt(*base, *vue, parcours, nbImportes, nbEchecs, nullptr, fluxEchecs, obs);
 }
 
 }  // namespace zyl::quirel::ihm

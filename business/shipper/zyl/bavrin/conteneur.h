@@ -67,6 +67,12 @@ class conteneur : public metier::Objet {
 
   // Stamps the parcels as printed now (the objects are left as they are).
   static void AffecteDateImpression(metier::ListeObjets const& conteneurs);
+  // Claims the printing of the parcels: stamps those of the logged-in
+  // sender's notes still unprinted, in one statement, and gives them, in
+  // the list's order. Inside the transaction that prints them, a second run
+  // that claims the same parcels waits for it and gets none of those it
+  // printed; a failed printing rolls the stamps back.
+  static metier::ListeObjets reserveImpression(metier::ListeObjets const& conteneurs);
   // Deletes the parcels; only those of the logged-in sender's notes go.
   static void eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& conteneurs);
   // Whether a note holds a parcel of that number; its note number then goes

@@ -107,6 +107,23 @@ class Sgbd : public sujet {
   void Rollback() const;
   bool EnTransaction() const { return enTransaction; }
 
+  // One piece of work isolated inside the open transaction (a row of an
+  // imported file): its failure undoes that piece only, and the transaction
+  // goes on. The savepoint travels with the next statement sent, its
+  // release with the one after the piece, so isolating costs no round trip
+  // of its own; only a failure sends one (the return to the savepoint).
+  // DebutIsolement throws except::BDException without a transaction or
+  // inside another piece.
+  void DebutIsolement() const;
+  // The piece went through.
+  void FinIsolement() const;
+  // The piece failed: what it did is undone (nothing to send when none of
+  // its statements was sent). The piece stays open and may run again;
+  // FinIsolement ends it. A failure here (the link lost, the transaction
+  // gone) is the transaction's: the caller ends it.
+  void AnnuleIsolement() const;
+  bool EnIsolement() const { return isolement != Isolement::Aucun; }
+
   // One statement in its own transaction; on failure rollback, then the
   // same exception.
   void ExecSQLTrans(std::wstring const& sql) const;
@@ -121,6 +138,11 @@ class Sgbd : public sujet {
   bool autoriseImportCSV() const;
 
  protected:
+  // The text a connector sends for sql: the steps of the isolation that
+  // wait for a statement, then sql. Every ExecSQL and OpenSQL of a connector
+  // sends what this returns.
+  std::wstring AvecIsolement(std::wstring const& sql) const;
+
   // Only connectors build connections, then store login and password with
   // ChangeParams.
   Sgbd(std::wstring const& nom, std::wstring const& fichier, std::wstring const& serveur, std::int16_t port,
@@ -140,6 +162,15 @@ class Sgbd : public sujet {
   int versionMajeure = 0;
   int versionMineure = 0;
   int versionRelease = 0;
+
+ private:
+  // No piece, a piece whose savepoint waits for its first statement, a
+  // piece whose savepoint is on the server.
+  enum class Isolement { Aucun, EnAttente, Pose };
+  void oublieIsolement() const;
+  mutable Isolement isolement = Isolement::Aucun;
+  // A release waiting for the next statement.
+  mutable bool liberationEnAttente = false;
 };
 
 // The statements of a script, cut at the semicolons that stand outside

@@ -107,6 +107,13 @@ class VueCSV : public Vue, public CSVFile {
   // written empty instead of failing.
   std::wstring LigneCouranteCompletee() const;
 
+  // The current row as the file held it, and the file's line it starts on
+  // (CSVFile::OctetsLigne, NumeroLigneFichier).
+  std::string_view OctetsLigneCourante() const { return OctetsLigne(ligne); }
+  int NumeroLigneFichierCourante() const { return NumeroLigneFichier(ligne); }
+  // The file the view was loaded from or is saved to.
+  std::wstring const& NomFichier() const { return fichier; }
+
  private:
   void ajouteColonne(std::wstring const& nom);
 

@@ -13,6 +13,7 @@
 #include "zyl/chemins.h"
 #include "zyl/listevilles.h"
 #include "zyl/observateur.h"
+#include "zyl/textes.h"
 #include "zyl/test/Soutien.h"
 #include "zyltest/DossierTemporaire.h"
 

@@ -32,12 +32,12 @@ class SgbdCompteur : public bd::Sgbd {
   void ExecSQL(std::wstring const& sql) const override {
     ++envois;
     Chrono const c(attente);
-    reel_->ExecSQL(sql);
+    reel_->ExecSQL(AvecIsolement(sql));
   }
   boost::shared_ptr<bd::Vue> OpenSQL(std::wstring const& sql) const override {
     ++envois;
     Chrono const c(attente);
-    return reel_->OpenSQL(sql);
+    return reel_->OpenSQL(AvecIsolement(sql));
   }
   bool EstConnecte() override { return reel_->EstConnecte(); }
   std::wstring TypeBase() override { return reel_->TypeBase(); }

@@ -68,6 +68,12 @@ class um : public metier::Objet {
   // Stamps the units as printed at the server's time; the records keep
   // their loaded value.
   static void AffecteDateImpression(metier::ListeObjets const& ums);
+  // Claims the printing of the units: stamps those still unprinted, in one
+  // statement, and gives them, in the list's order. Inside the transaction
+  // that prints them, a second run that claims the same units waits for it
+  // and gets none of those it printed; a failed printing rolls the stamps
+  // back.
+  static metier::ListeObjets reserveImpression(metier::ListeObjets const& ums);
 
   // The units of the listed transport orders, by id, not numbered.
   static metier::ListeObjets Liste(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots);

@@ -1,0 +1,88 @@
+// What the two CSV imports of the depot add to the suite's import frame
+// (zyl/importcsv.h): the widths every depot import asks, the file's batch
+// number, the settings of "depot_import.xml", the checks and frozen copies
+// of the addresses, the frozen flow and the sender found or created by its
+// reference.
+//
+// Addresses are checked against the city list of their country or, for
+// French addresses when "utiliseBAN" is 1, through the address web
+// service; a city or first line that matches nothing is logged and kept.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "zyl/importcsv.h"
+
+namespace zyl::dossan {
+class expediteur;
+}
+
+namespace zyl::dossan::importdepot {
+
+// Whose address a check concerns: the log lines name it.
+enum class Partie { Expediteur, Destinataire };
+
+// The twelve texts of a frozen address but its tag (always empty), plain.
+struct Adresse {
+  std::wstring reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, telephone, libelle;
+};
+
+// Whether the table (a fixed name) holds the row of that key: after a
+// failed write whose key was drawn beforehand, it tells a write that a
+// first send stored, its answer lost, from one never stored. False when the
+// question itself fails.
+bool existe(bd::Sgbd const& base, wchar_t const* table, int id);
+
+class ImportDepot : public importcsv::Import {
+ public:
+  // The frame's checks of the required columns (nothing sent before), the
+  // widths (the common keys and those given), then the batch number.
+  // suffixe ends the log lines of failed checks.
+  ImportDepot(boost::shared_ptr<bd::Sgbd> base, bd::VueCSV const& vue, std::vector<std::wstring> const& obligatoires,
+              importcsv::Largeurs::Table const& largeursEnPlus, std::wstring suffixe);
+
+  // Reads "utiliseBAN" from "depot_import.xml" in the configuration
+  // folder, which becomes the process's open parameter file. Only the
+  // number 1 turns it on.
+  void litReglages();
+
+  std::wstring const& numeroLot() const { return numeroLot_; }
+  bool utiliseBAN() const { return utiliseBAN_; }
+
+  // The country of a column: cut to "pays", lower-cased; "fr" without it.
+  std::wstring pays(std::wstring const& colonne) const;
+  // Loads the city list of the country, unless the web service checks it.
+  // A country that is no plain two- or three-letter code loads no file.
+  void chargeVilles(std::wstring const& pays) const;
+  // Checks (and may correct) a city and postcode; logs a failure.
+  void verifieVille(Partie partie, std::wstring const& pays, std::wstring& codepostal, std::wstring& ville) const;
+  // Checks (and may correct) a non-empty French first line through the web
+  // service when it is in use; logs a failure.
+  void verifieLigne1(Partie partie, std::wstring const& pays, std::wstring& ligne1, std::wstring const& ville,
+                     std::wstring const& codepostal) const;
+  // The id of the frozen copy of the address (texts escaped here).
+  int adresseFigee(Adresse const& adresse) const;
+  // The id of the frozen flow of the row: column "flux", else "Import
+  // transporteur", printed at "Dépôt".
+  int flux() const;
+
+  // The sender of that reference. An empty or blank reference rejects the
+  // row before any lookup. Only when the lookup says no sender has it, the
+  // reference is locked until the end of the transaction (so that two
+  // imports make one sender), looked up again, and a new sender filled by
+  // cree (which gives the reference it stored) is inserted and looked up.
+  // Any other failure passes out.
+  boost::shared_ptr<expediteur> expediteurDeReference(std::wstring const& reference,
+                                                      std::function<std::wstring(expediteur&)> const& cree) const;
+
+ private:
+  std::wstring suffixe_;
+  std::wstring numeroLot_;
+  bool utiliseBAN_ = false;
+};
+
+}  // namespace zyl::dossan::importdepot
