@@ -59,6 +59,24 @@ CREATE TABLE appelroutine (
 );
 ALTER SEQUENCE cle_appelroutine OWNED BY appelroutine.id;
 
+-- One row per shipment file an import program imported, written in the
+-- file's own transaction: a file found again (its run died after the
+-- commit) is only finished, and a file whose contents were already
+-- imported with at least one row stored is not imported again.
+CREATE SEQUENCE cle_fichierimporte;
+CREATE TABLE fichierimporte (
+    id               integer PRIMARY KEY DEFAULT nextval('cle_fichierimporte'),
+    programme        varchar(20) NOT NULL,
+    nom              text NOT NULL,
+    taille           bigint NOT NULL,
+    empreinte        varchar(64) NOT NULL,
+    lignesimportees  integer NOT NULL,
+    lignesrejetees   integer NOT NULL,
+    dateimport       timestamp NOT NULL DEFAULT now()
+);
+ALTER SEQUENCE cle_fichierimporte OWNED BY fichierimporte.id;
+CREATE INDEX fichierimporte_empreinte ON fichierimporte (empreinte);
+
 CREATE FUNCTION noteappel(routine text, argument text) RETURNS void
     LANGUAGE sql VOLATILE
     SET search_path = public, pg_temp

@@ -1,20 +1,37 @@
 // kaldun: the depot's unattended import. One pass over the named folder
-// "imports", then the end. Exit code 0 after a complete pass, 1 when
-// anything failed (the reason is in "kaldun.log").
+// "imports", then the end. Exit code 0 after a complete pass, and after a
+// pass stopped by SIGTERM or SIGINT (the file under way rolled back and
+// left for the next run); 1 when anything failed (the reason is in
+// "kaldun.log").
+#include "zyl/cadre/Arret.h"
 #include "zyl/cadre/Cadre.h"
-#include "zyl/cadre/Resume.h"
 #include "zyl/chemins.h"
 #include "zyl/dossan/importation.h"
+#include "zyl/importcsv.h"
+#include "zyl/importfichiers/Passe.h"
+#include "zyl/importfichiers/Resume.h"
 #include "zyl/log.h"
+#include "zyl/params/param.h"
 
 int main(int argc, char** argv) {
   using zyl::log;
+  zyl::cadre::installeArret();
   return zyl::cadre::lanceSansFenetre(
-      {L"kaldun", L"Kaldun "}, argc, argv, L"Erreur inconnue lors de l'importation du dossier", [](zyl::cadre::Cadre&) {
+      {L"kaldun", L"Kaldun "}, argc, argv, L"Erreur inconnue lors de l'importation du dossier",
+      [](zyl::cadre::Cadre& cadre) {
         int correct = 0;
         int partiel = 0;
         int rate = 0;
-        zyl::dossan::importation::importeDossier(zyl::chemins::get(L"imports"), log::get(), correct, partiel, rate);
-        log::info(zyl::cadre::resumeImport(correct, partiel, rate, L"\n", L"Rien n'a été importé.\n"));
+        zyl::dossan::importation::Options options;
+        options.delaiStabilite =
+            zyl::importfichiers::delaiStabilite(*cadre.parametres());
+        options.arret = zyl::cadre::arretDemande;
+        try {
+          zyl::dossan::importation::importeDossier(zyl::chemins::get(L"imports"), log::get(), correct, partiel,
+                                                   rate, options);
+        } catch (zyl::importcsv::ArretDemande const&) {
+          log::info(L"Arrêt demandé par le système.");
+        }
+        log::info(zyl::importfichiers::resumeImport(correct, partiel, rate, L"\n", L"Rien n'a été importé.\n"));
       });
 }

@@ -50,11 +50,15 @@ std::string listeSQL(std::vector<std::string> const& numeros) {
 }
 
 // The ERREUR lines of a log, without their time stamp.
-std::vector<std::wstring> erreurs(std::vector<std::wstring> const& lignes) {
+// The ERREUR lines, those of the rejected rows ("ERREUR Ligne <n> de
+// <file> rejetée : <reason>") apart.
+std::vector<std::wstring> erreurs(std::vector<std::wstring> const& lignes, bool rejets = false) {
   std::vector<std::wstring> trouvees;
   for (std::wstring const& l : lignes) {
     std::size_t const fin = l.find(L"] ");
-    if (fin != std::wstring::npos && l.compare(fin + 2, 7, L"ERREUR ") == 0) trouvees.push_back(l.substr(fin + 2));
+    if (fin == std::wstring::npos || l.compare(fin + 2, 7, L"ERREUR ") != 0) continue;
+    if ((l.compare(fin + 2, 13, L"ERREUR Ligne ") == 0 && l.find(L" rejetée : ") != std::wstring::npos) == rejets)
+      trouvees.push_back(l.substr(fin + 2));
   }
   return trouvees;
 }
@@ -175,6 +179,12 @@ TEST_F(Echantillons, KaldunImporteLeDepotEtFrelisImprimeSesNotes) {
                                    L"ERREUR Erreur à l'importation : Ligne incomplète : 2 colonnes au lieu de 11",
                                    L"ERREUR Erreur inconnue lors de la traduction de " +
                                        versWide(imports / "inconnu.dat") + L" : ?"));
+  // Each rejected row once, with its line of its file.
+  EXPECT_THAT(erreurs(lignes, true),
+              UnorderedElementsAre(::testing::EndsWith(L" de " + versWide(imports / "colis.csv") +
+                                                       L" rejetée : Valeur numérique incorrecte : lourd"),
+                                   ::testing::EndsWith(L" de " + versWide(imports / "notes.csv") +
+                                                       L" rejetée : Ligne incomplète : 2 colonnes au lieu de 11")));
   std::string const brut = litFichier(d() / "depot" / "logs" / "kaldun.log");
   EXPECT_NE(brut.find(zylwin::wideVersLatin1(L"] INFO 1 fichier importé correctement.\n2 fichiers importés "
                                              L"partiellement.\n\r\n")),
@@ -191,7 +201,8 @@ TEST_F(Echantillons, KaldunImporteLeDepotEtFrelisImprimeSesNotes) {
   EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero = 'ECHPLOURD'"), 0);
 
   // What was imported left the folder; the file no plug-in converts stays.
-  EXPECT_THAT(noms(imports), ElementsAre("ImportsOK", "ImportsRates", "inconnu.dat"));
+  EXPECT_THAT(noms(imports), ElementsAre("EnCours", "ImportsOK", "ImportsRates", "inconnu.dat"));
+  EXPECT_THAT(noms(imports / "EnCours"), IsEmpty());
   EXPECT_EQ(noms(imports / "ImportsOK").size(), 3u);
   std::vector<std::wstring> const refuses = cellulesResultats(imports / "ImportsRates", 1);
   EXPECT_THAT(refuses, UnorderedElementsAreArray({L"LIGNE COURTE", L"Hélène DUPONT"}));
@@ -235,6 +246,7 @@ TEST_F(Echantillons, TarvikImporteLeDossierSiretEtImprimeSesEtiquettes) {
   EXPECT_THAT(erreurs(lignes),
               UnorderedElementsAre(L"ERREUR Erreur à l'importation : Valeur numérique incorrecte : beaucoup",
                                    L"ERREUR Erreur survenue lors de l'import d'un colis"));
+  EXPECT_THAT(erreurs(lignes, true), ElementsAre(::testing::EndsWith(L" rejetée : Valeur numérique incorrecte : beaucoup")));
   EXPECT_EQ(compteLignes(lignes, L"INFO 1 fichier importé correctement. 1 fichier importé partiellement. "), 1);
   EXPECT_EQ(compteLignes(lignes, L"INFO Arrêt demandé par le système."), 1);
   EXPECT_EQ(compteLignes(lignes, L"INFO Fermeture de l'application " + versWide(programme("tarvik"))), 1);
@@ -247,7 +259,8 @@ TEST_F(Echantillons, TarvikImporteLeDossierSiretEtImprimeSesEtiquettes) {
             a["siret"].get<std::string>());
 
   // The SIRET folder is empty; the other folders were never looked into.
-  EXPECT_THAT(noms(chemin / a["siret"].get<std::string>()), IsEmpty());
+  EXPECT_THAT(noms(chemin / a["siret"].get<std::string>()), ElementsAre("EnCours"));
+  EXPECT_THAT(noms(chemin / a["siret"].get<std::string>() / "EnCours"), IsEmpty());
   for (std::string const& reste : chaines(a["restent"])) EXPECT_TRUE(fs::exists(chemin / reste)) << reste;
   fs::path const imports = d() / "multitransporteur" / "imports";
   EXPECT_THAT(cellulesResultats(imports / "ImportsRates", 6), ElementsAre(L"UMLOURD"));
@@ -295,7 +308,8 @@ TEST_F(Echantillons, SolmekImporteLesColisDuChargeurEtImprimeLeursEtiquettes) {
               for (std::string const& s : tags) t += (t.empty() ? "" : ",") + s;
               return t;
             }());
-  EXPECT_THAT(noms(chemin), ElementsAre("backup"));
+  EXPECT_THAT(noms(chemin), ElementsAre("EnCours", "backup"));
+  EXPECT_THAT(noms(chemin / "EnCours"), IsEmpty());
   EXPECT_THAT(noms(chemin / "backup"), UnorderedElementsAreArray(chaines(a["sauvegardes"])));
 
   // The demo's label: the parcel number as a Code 128 and as a QR code.

@@ -1,6 +1,6 @@
-#include "zyl/cadre/Resume.h"
+#include "zyl/importfichiers/Resume.h"
 
-namespace zyl::cadre {
+namespace zyl::importfichiers {
 
 namespace {
 
@@ -19,4 +19,4 @@ std::wstring resumeImport(int correct, int partiel, int rate, std::wstring const
          piece(rate, L"", L" dont l'import a raté.", fin);
 }
 
-}  // namespace zyl::cadre
+}  // namespace zyl::importfichiers

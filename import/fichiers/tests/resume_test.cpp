@@ -1,5 +1,5 @@
 // The summary of a folder pass in the forms the import programs log.
-#include "zyl/cadre/Resume.h"
+#include "zyl/importfichiers/Resume.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ TEST(ResumeImport, PiecesOfTheCountsThatAreNotZeroWithTheirPlural) {
   };
   for (Cas const& c : cas) {
     SCOPED_TRACE(zyl::toUtf8(c.attendu));
-    EXPECT_EQ(zyl::cadre::resumeImport(c.correct, c.partiel, c.rate, L"\n", L"Rien n'a été importé.\n"), c.attendu);
+    EXPECT_EQ(zyl::importfichiers::resumeImport(c.correct, c.partiel, c.rate, L"\n", L"Rien n'a été importé.\n"), c.attendu);
   }
-  EXPECT_EQ(zyl::cadre::resumeImport(0, 0, 0, L" ", L""), L"");
-  EXPECT_EQ(zyl::cadre::resumeImport(0, 0, 2, L" ", L""), L"2 fichiers dont l'import a raté. ");
+  EXPECT_EQ(zyl::importfichiers::resumeImport(0, 0, 0, L" ", L""), L"");
+  EXPECT_EQ(zyl::importfichiers::resumeImport(0, 0, 2, L" ", L""), L"2 fichiers dont l'import a raté. ");
 }
 
 }  // namespace

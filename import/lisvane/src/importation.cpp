@@ -4,42 +4,71 @@
 
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/VueCSV.h"
-#include "zyl/cadre/FichierImport.h"
 #include "zyl/chemins.h"
 #include "zyl/dossan/conteneur.h"
 #include "zyl/dossan/lv.h"
+#include "zyl/importfichiers/FichierImport.h"
+#include "zyl/importfichiers/Passe.h"
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
 #include "zyl/stringutils.h"
 
 namespace zyl::dossan::importation {
 
-bool estUnFichierCSVZYL3(std::wstring const& fichier) { return cadre::estUnFichierCSVZYL3(fichier); }
+namespace {
 
-std::wstring importeFichier(std::wstring const& fichier, observateur* obs, int& nbOk, int& nbKo) {
-  log::info(L"Importation de " + fichier);
-  cadre::FichierImport f(fichier);
+std::wstring resume(std::wstring const& nom, int nbOk, int nbKo) {
+  return L"Importation de " + nom + L" terminé (Réussite(s) : " + std::to_wstring(nbOk) + L", échec(s) : " +
+         std::to_wstring(nbKo) + L")";
+}
+
+class Depot : public importfichiers::Programme {
+ public:
+  explicit Depot(observateur* obs) : obs_(obs) {}
+
+  std::wstring nom() const override { return L"kaldun"; }
+  void importe(importfichiers::Fichier const& fichier, importfichiers::FichierImport& import, int& nbOk,
+               int& nbKo) override {
+    importeFichier(fichier, import, obs_, nbOk, nbKo);
+  }
+  void apres(importfichiers::Fichier const& fichier, int nbOk, int nbKo) override {
+    log::info(resume(fichier.nom, nbOk, nbKo));
+  }
+
+ private:
+  observateur* obs_;
+};
+
+}  // namespace
+
+bool estUnFichierCSVZYL3(std::wstring const& fichier) { return importfichiers::estUnFichierCSVZYL3(fichier); }
+
+std::wstring importeFichier(importfichiers::Fichier const& fichier, importfichiers::FichierImport& import,
+                            observateur* obs, int& nbOk, int& nbKo) {
+  log::info(L"Importation de " + fichier.nom);
   nbOk = 0;
   nbKo = 0;
   utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
-  bd::VueCSV* const vue = &f.vue();
+  bd::VueCSV* const vue = &import.vue();
   if (StringUtils::LowerString(vue->NomType()) == L"lv")
-    lv::importe(bd::Bdd::BD(), vue, nbOk, nbKo, f.importes(), f.rejetes(), obs);
+    lv::importe(bd::Bdd::BD(), vue, nbOk, nbKo, import.importes(), import.rejetes(), obs);
   else
-    conteneur::importe(bd::Bdd::BD(), vue, nbOk, nbKo, f.importes(), f.rejetes(), obs);
-  f.ferme();
-  std::wstring const resume = L"Importation de " + fichier + L" terminé (Réussite(s) : " + std::to_wstring(nbOk) +
-                              L", échec(s) : " + std::to_wstring(nbKo) + L")";
-  log::info(resume);
-  return resume;
+    conteneur::importe(bd::Bdd::BD(), vue, nbOk, nbKo, import.importes(), import.rejetes(), obs);
+  return resume(fichier.nom, nbOk, nbKo);
 }
 
-void importeDossier(std::wstring const& dossier, observateur* obs, int& correct, int& partiel, int& rate) {
-  cadre::verifieDossier(dossier);
+void importeDossier(std::wstring const& dossier, observateur* obs, int& correct, int& partiel, int& rate,
+                    Options const& options) {
+  importfichiers::verifieDossier(dossier);
   log::info(L"Importation du dossier " + dossier);
-  cadre::importeFichiers(
-      dossier, [obs](std::wstring const& fichier, int& nbOk, int& nbKo) { importeFichier(fichier, obs, nbOk, nbKo); },
-      correct, partiel, rate);
+  importfichiers::Reglages reglages;
+  reglages.base = bd::Bdd::BD();
+  reglages.dossier = dossier;
+  reglages.resultats = chemins::get(L"imports");
+  reglages.delaiStabilite = options.delaiStabilite;
+  reglages.arret = options.arret;
+  Depot depot(obs);
+  importfichiers::importeDossier(reglages, depot, correct, partiel, rate);
 }
 
 }  // namespace zyl::dossan::importation

@@ -66,8 +66,9 @@ class ImportDossier : public AvecDepot<ImportDossier> {
     std::sort(noms.begin(), noms.end());
     return noms;
   }
+  // A pass that takes the files at once (no settling delay).
   void importe(int& correct, int& partiel, int& rate) {
-    importeDossier(versWide(imports_), nullptr, correct, partiel, rate);
+    importeDossier(versWide(imports_), nullptr, correct, partiel, rate, {0, {}});
   }
 
   fs::path imports_;
@@ -103,7 +104,7 @@ TEST_F(ImportDossier, MissingResultFoldersAreCreatedAndKeepTheRefusedRows) {
   importe(correct, partiel, rate);
 
   EXPECT_EQ(std::vector<int>({correct, partiel, rate}), std::vector<int>({0, 1, 0}));
-  EXPECT_THAT(fichiersDe(imports_), ElementsAre("ImportsOK", "ImportsRates"));
+  EXPECT_THAT(fichiersDe(imports_), ElementsAre("EnCours", "ImportsOK", "ImportsRates"));
   EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero = 'LV1'"), 1);
   auto const rates = fichiersDe(imports_ / "ImportsRates");
   ASSERT_EQ(rates.size(), 1U);
@@ -111,9 +112,10 @@ TEST_F(ImportDossier, MissingResultFoldersAreCreatedAndKeepTheRefusedRows) {
   EXPECT_THAT(rates[0], ::testing::MatchesRegex("zyl.*\\.csv"));
   EXPECT_THAT(fichiersDe(imports_ / "ImportsOK"), ElementsAre(rates[0]));
   std::string const octets = litFichier(imports_ / "ImportsRates" / rates[0]);
-  EXPECT_EQ(octets, enTeteZYL3("conteneur", Colonnes) + "\r\n" + colis("LV2", "lourd") + ";\r\n");
+  // Each row as the file held it.
+  EXPECT_EQ(octets, enTeteZYL3("conteneur", Colonnes) + "\r\n" + colis("LV2", "lourd") + "\r\n");
   EXPECT_THAT(cellulesLuesParPython(imports_ / "ImportsOK" / rates[0], 8),
-              ElementsAre(ElementsAre(L"LIS1", L"DUPONT", L"2 RUE DU PORT", L"13002", L"MARSEILLE", L"1,5", L"LV1", L"")));
+              ElementsAre(ElementsAre(L"LIS1", L"DUPONT", L"2 RUE DU PORT", L"13002", L"MARSEILLE", L"1,5", L"LV1")));
 }
 
 TEST_F(ImportDossier, AFileWithoutRowsIsImportedCorrectlyAndAFileNothingConvertsStays) {
@@ -128,7 +130,7 @@ TEST_F(ImportDossier, AFileWithoutRowsIsImportedCorrectlyAndAFileNothingConverts
 
   EXPECT_EQ(std::vector<int>({correct, partiel, rate}), std::vector<int>({1, 0, 0}));
   EXPECT_THAT(fichiersDe(imports_),
-              ElementsAre("ImportsOK", "ImportsRates", "etranger.csv", "etranger.txt", "sous.csv"));
+              ElementsAre("EnCours", "ImportsOK", "ImportsRates", "etranger.csv", "etranger.txt", "sous.csv"));
   EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero = 'LV9'"), 0);
   std::wstring const txt = versWide(imports_ / "etranger.txt");
   EXPECT_EQ(journal.compte(L"ERREUR Erreur inconnue lors de la traduction de " + txt + L" : ?"), 1);
@@ -158,7 +160,7 @@ TEST_F(ImportDossier, AFolderThatIsEmptyRelativeOrMissingIsRefusedBeforeAnything
   for (std::wstring const& dossier : {std::wstring(), std::wstring(L"."), versWide(imports_ / "absent")}) {
     SCOPED_TRACE(toUtf8(dossier));
     int correct = 0, partiel = 0, rate = 0;
-    EXPECT_EQ(refus([&] { importeDossier(dossier, nullptr, correct, partiel, rate); }),
+    EXPECT_EQ(refus([&] { importeDossier(dossier, nullptr, correct, partiel, rate, {0, {}}); }),
               L"Dossier d'import invalide : " + dossier);
   }
   fs::current_path(ici);

@@ -1,19 +1,19 @@
 #include "zyl/cadre/FicheImport.h"
 
-#include <signal.h>
-
-#include <csignal>
 #include <exception>
 #include <utility>
 
 #include "vcl/controls/Messages.h"
 #include "vcl/controls/StdCtrls.h"
+#include "vcl/forms/Application.h"
 #include "vcl/forms/Icon.h"
 #include "vcl/forms/Menus.h"
 #include "vcl/system/Timer.h"
 #include "vcl/wingui/user.h"
+#include "zyl/cadre/Arret.h"
 #include "zyl/except.h"
 #include "zyl/ihm/raii_trayicon.h"
+#include "zyl/importcsv.h"
 #include "zyl/log.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
@@ -24,14 +24,11 @@ namespace zyl::cadre {
 
 namespace {
 
-// Set by the signal handler, read from the message loop: the only thing a
-// handler may safely do.
-volatile std::sig_atomic_t arretSignale = 0;
-
-extern "C" void noteArret(int) { arretSignale = 1; }
-
 // How often the message loop looks at a stop asked by a signal.
 constexpr unsigned PeriodeArretMs = 200;
+
+// How often a pass lets the window's events through.
+constexpr std::chrono::milliseconds PeriodeEvenements(100);
 
 }  // namespace
 
@@ -65,11 +62,7 @@ FicheImport::FicheImport(vcl::TComponent* owner, ConstantesFicheImport constante
       from_wstring<int>(params::Parametres::get(constantes.fichierParametres)->ReadValue(L"periode"));
   Timer1->SetInterval(periode > 0 ? static_cast<unsigned>(periode) : 0U);
 
-  struct sigaction action{};
-  action.sa_handler = noteArret;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  installeArret();
   arret_ = new vcl::TTimer(this);
   arret_->SetInterval(PeriodeArretMs);
   arret_->SetOnTimer(vcl::TNotifyEvent(this, &FicheImport::arretDemande));
@@ -78,8 +71,7 @@ FicheImport::FicheImport(vcl::TComponent* owner, ConstantesFicheImport constante
 FicheImport::~FicheImport() {
   // Once the form is gone nobody answers the request: a signal ends the
   // process again as it would without the form.
-  std::signal(SIGTERM, SIG_DFL);
-  std::signal(SIGINT, SIG_DFL);
+  retireArret();
 }
 
 void FicheImport::montreIcone() { icone_->Affiche(Handle(), Icon()->Handle(), message_, infobulle_.c_str()); }
@@ -96,6 +88,16 @@ void FicheImport::WndProc(vcl::TMessage& message) {
 void FicheImport::Timer1Timer(vcl::TObject* sender) { LancerClick(sender); }
 
 void FicheImport::miQuitterClick(vcl::TObject*) {
+  // Chosen during a pass (whose rows let the events through): the pass
+  // stops first, then the program.
+  if (enPasse_) {
+    quitterDemande_ = true;
+    return;
+  }
+  quitte();
+}
+
+void FicheImport::quitte() {
   // A tick already due would otherwise start one more pass before the loop
   // returns: the loop handles the events of its round before it looks at
   // the request to end.
@@ -104,16 +106,29 @@ void FicheImport::miQuitterClick(vcl::TObject*) {
 }
 
 void FicheImport::arretDemande(vcl::TObject*) {
-  if (arretSignale == 0) return;
+  // During a pass, the pass looks at it between two rows.
+  if (!cadre::arretDemande() || enPasse_) return;
   arret_->SetEnabled(false);
   log::info(L"Arrêt demandé par le système.");
-  miQuitterClick(nullptr);
+  quitte();
+}
+
+bool FicheImport::arretPendantPasse() {
+  auto const maintenant = std::chrono::steady_clock::now();
+  if (maintenant - derniersEvenements_ >= PeriodeEvenements) {
+    derniersEvenements_ = maintenant;
+    vcl::Application->ProcessMessages();
+  }
+  return quitterDemande_ || cadre::arretDemande();
 }
 
 void FicheImport::LancerClick(vcl::TObject*) {
   Timer1->SetEnabled(false);
+  enPasse_ = true;
   try {
     Passe();
+  } catch (importcsv::ArretDemande const&) {
+    // The pass rolled its file back and said so.
   } catch (except::ZYLException const&) {
     // Logged when it was built.
   } catch (std::exception const& e) {
@@ -121,7 +136,16 @@ void FicheImport::LancerClick(vcl::TObject*) {
   } catch (...) {
     log::error(L"Une erreur inconnue s'est produite");
   }
-  Timer1->SetEnabled(true);
+  enPasse_ = false;
+  if (cadre::arretDemande()) {
+    arret_->SetEnabled(false);
+    log::info(L"Arrêt demandé par le système.");
+    quitte();
+  } else if (quitterDemande_) {
+    quitte();
+  } else {
+    Timer1->SetEnabled(true);
+  }
 }
 
 }  // namespace zyl::cadre

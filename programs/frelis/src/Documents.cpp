@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include <boost/make_shared.hpp>
 
 #include "zyl/bd/Bdd.h"
+#include "zyl/bd/Sgbd.h"
 #include "zyl/chemins.h"
 #include "zyl/dossan/conteneur.h"
 #include "zyl/dossan/expediteur.h"
@@ -52,6 +54,20 @@ void imprime(std::wstring const& fichier, ListeObjets const& liste) {
   zyl::etats::EtatVCL etat(fichier, nullptr);
   etat.SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(liste));
   etat.Imprime(L"");
+}
+
+// Runs the work in a transaction of the default connection, rolled back
+// when the work fails.
+void enTransaction(std::function<void()> const& travail) {
+  auto const base = zyl::bd::Bdd::BD();
+  base->BeginTransaction();
+  try {
+    travail();
+    base->Commit();
+  } catch (...) {
+    base->Rollback();
+    throw;
+  }
 }
 
 std::set<unsigned int> ids(ListeObjets const& liste) {
@@ -123,10 +139,23 @@ void imprimeLvClasse(ListeObjets const& notes, int classe) {
   log::info(zyl::to_wstring(static_cast<unsigned long long>(lot.size())) +
             L" lettres de voiture à imprimer pour les expéditeurs de classe " + zyl::to_wstring(classe));
   try {
-    imprime(etatClasse(classe), lot);
-    zyl::dossan::lv::setDateImpressionMaintenant(zyl::bd::Bdd::BD(), ids(lot));
+    ListeObjets imprimees;
+    enTransaction([&] {
+      // The notes are claimed by their stamps before they print: a run
+      // started at the same time prints none of them, and a failed printing
+      // rolls the stamps back.
+      std::set<unsigned int> const reservees = zyl::dossan::lv::reserveImpression(zyl::bd::Bdd::BD(), ids(lot));
+      for (auto const& note : lot) {
+        if (reservees.count(static_cast<unsigned int>(note->get(L"id").Entier())) != 0) imprimees.push_back(note);
+      }
+      if (imprimees.size() != lot.size()) {
+        log::info(zyl::to_wstring(static_cast<unsigned long long>(lot.size() - imprimees.size())) +
+                  L" lettre(s) de voiture déjà imprimée(s) entre-temps");
+      }
+      if (!imprimees.empty()) imprime(etatClasse(classe), imprimees);
+    });
     log::info(L"Impression des lettres de voiture terminée.");
-    imprimeEtiquettesEnlevement(lot);
+    imprimeEtiquettesEnlevement(imprimees);
   } catch (zyl::except::ZYLException const&) {
     // Its line is written; the next class goes on.
   } catch (std::exception const& e) {
@@ -186,8 +215,11 @@ void imprimeJournalSoustraitance() {
     std::wstring const modele = cheminEtat(litImpressionDepot(L"EtatJournalSoustraitance"));
     std::wstring const ordre = triJournalSoustraitance();
     unsigned int const id = static_cast<unsigned int>(enregistrement->get(L"id").Entier());
-    imprime(modele, objets(zyl::dossan::lv::Liste(base, static_cast<int>(id), ordre)));
-    zyl::dossan::soustraitance::setDateImpressionMaintenant(base, {id});
+    // Claimed by its stamp before it prints, as the notes are.
+    enTransaction([&] {
+      if (zyl::dossan::soustraitance::reserveImpression(base, id))
+        imprime(modele, objets(zyl::dossan::lv::Liste(base, static_cast<int>(id), ordre)));
+    });
   }
 }
 

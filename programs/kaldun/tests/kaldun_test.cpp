@@ -48,6 +48,8 @@ class Kaldun : public AvecDepot<Kaldun> {
     AvecDepot::SetUp();
     if (compte("SELECT count(*) FROM tiers WHERE reference = 'KAL1'") == 0) creeExpediteur(sgbd_, L"KAL1");
     ecritParams(racine_, base().nom());
+    // The files are complete when written: taken at once.
+    racine_.ecrit("conf/kaldun.xml", "<kaldun.xml><delaiStabilite>0</delaiStabilite></kaldun.xml>");
     fs::create_directories(imports_);
     fs::create_directories(filtres_.chemin());
     fs::copy_file(fs::path(std::getenv("ZYL_FILTRES_ESSAI")) / "d_convertit.so", filtres_.chemin() / "d_convertit.so");
@@ -110,7 +112,8 @@ TEST_F(Kaldun, APassImportsConvertsCountsAndKeepsWhatItCouldNotImport) {
             "Hélène DUPONT");
 
   // What was imported is gone; the unconverted file and the sub-folder stay.
-  EXPECT_THAT(noms(imports_), ElementsAre("ImportsOK", "ImportsRates", "inconnu.dat", "sous"));
+  EXPECT_THAT(noms(imports_), ElementsAre("EnCours", "ImportsOK", "ImportsRates", "inconnu.dat", "sous"));
+  EXPECT_TRUE(fs::is_empty(imports_ / "EnCours"));
   auto const ok = noms(imports_ / "ImportsOK");
   auto const rates = noms(imports_ / "ImportsRates");
   EXPECT_EQ(ok.size(), 4U);

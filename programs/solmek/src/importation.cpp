@@ -1,5 +1,10 @@
 #include "zyl/solmek/importation.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -10,12 +15,14 @@
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/VueCSV.h"
-#include "zyl/cadre/FichierImport.h"
-#include "zyl/cadre/Resume.h"
 #include "zyl/chemins.h"
 #include "zyl/etats/EtatVCL.h"
 #include "zyl/except.h"
 #include "zyl/fileutils.h"
+#include "zyl/importcsv.h"
+#include "zyl/importfichiers/FichierImport.h"
+#include "zyl/importfichiers/Passe.h"
+#include "zyl/importfichiers/Resume.h"
 #include "zyl/log.h"
 #include "zyl/metier/VueObjetsMetier.h"
 #include "zyl/params/param.h"
@@ -46,25 +53,39 @@ std::wstring cheminEtat() {
   return chemin;
 }
 
+// Prints the parcels no other run printed on that printer (empty: the
+// report's own, else the default one). They are claimed by their stamps
+// before they print, in one transaction with their tags cleaned (by
+// printer), which a failed printing rolls back: their tags then keep their
+// printer for the next pass, and nothing is stamped that did not print.
+void imprime(zyl::metier::ListeObjets const& selection, std::wstring const& imprimante, bool parImprimante) {
+  boost::shared_ptr<zyl::bd::Sgbd> const base = zyl::bd::Bdd::BD();
+  base->BeginTransaction();
+  try {
+    zyl::metier::ListeObjets const colis = conteneur::reserveImpression(selection);
+    if (!colis.empty()) {
+      zyl::etats::EtatVCL etat(cheminEtat(), nullptr);
+      etat.SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(colis));
+      if (parImprimante) conteneur::nettoyerTag(colis);
+      etat.Imprime(imprimante);
+    }
+    base->Commit();
+  } catch (...) {
+    base->Rollback();
+    throw;
+  }
+}
+
 void imprimeParImprimante() {
   boost::shared_ptr<zyl::bd::Sgbd> const base = zyl::bd::Bdd::BD();
   for (std::wstring const& imprimante : conteneur::ListeImprimantes(base)) {
-    // The tags lose their printer before the labels print them: only the
-    // commit of the stamps makes that final, so a failed printer keeps its
-    // parcels for the next pass.
-    base->BeginTransaction();
+    // A printer that fails keeps its parcels and stops no other printer.
     try {
-      zyl::etats::EtatVCL etat(cheminEtat(), nullptr);
       zyl::metier::ListeObjets const colis = conteneur::conteneursNonimprimes(base, imprimante);
       log::info(std::to_wstring(colis.size()) + L" étiquettes à imprimer sur l'imprimante " + imprimante);
-      etat.SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(colis));
-      conteneur::nettoyerTag(colis);
-      etat.Imprime(imprimante);
-      conteneur::AffecteDateImpression(colis);
-      base->Commit();
+      imprime(colis, imprimante, true);
     } catch (...) {
-      base->Rollback();
-      throw;
+      log::error(L"Impression des étiquettes impossible sur l'imprimante " + imprimante);
     }
   }
 }
@@ -73,11 +94,68 @@ void imprimeParFlux() {
   zyl::metier::ListeObjets const colis = conteneur::nonImprimes(zyl::bd::Bdd::BD(), reglage(L"flux"));
   log::info(std::to_wstring(colis.size()) + L" étiquettes à imprimer.");
   if (colis.empty()) return;
-  zyl::etats::EtatVCL etat(cheminEtat(), nullptr);
-  etat.SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(colis));
-  etat.Imprime(L"");
-  conteneur::AffecteDateImpression(colis);
+  imprime(colis, L"", false);
 }
+
+// The backup copy of a claimed file: backup/<its name>, replaced whole by
+// a rename, so that a link standing at that name is replaced and never
+// written through, and a reader never sees half a copy.
+void copieDeSecours(zyl::importfichiers::Fichier const& fichier, std::wstring const& backup) {
+  auto const echec = [&] {
+    throw zyl::except::ZYLException(L"Erreur", L"Impossible de copier " + fichier.nom + L" dans " + backup, L"");
+  };
+  std::error_code erreur;
+  if (!fs::is_directory(fs::symlink_status(cheminSysteme(backup), erreur))) echec();
+  fs::path const cible = cheminSysteme(backup + zyl::FileUtils::Nom(fichier.nom));
+  fs::path const brouillon = cheminSysteme(backup + L"." + zyl::FileUtils::Nom(fichier.nom) + L".copie");
+  fs::remove(brouillon, erreur);
+  int const source = ::open(cheminSysteme(fichier.reclame).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (source < 0) echec();
+  int const copie = ::open(brouillon.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  bool copiee = copie >= 0;
+  char tampon[65536];
+  while (copiee) {
+    ssize_t const lus = ::read(source, tampon, sizeof tampon);
+    if (lus < 0 && errno == EINTR) continue;
+    if (lus <= 0) {
+      copiee = lus == 0;
+      break;
+    }
+    for (ssize_t ecrits = 0; copiee && ecrits < lus;) {
+      ssize_t const n = ::write(copie, tampon + ecrits, static_cast<std::size_t>(lus - ecrits));
+      if (n < 0 && errno == EINTR) continue;
+      copiee = n > 0;
+      if (copiee) ecrits += n;
+    }
+  }
+  ::close(source);
+  if (copie >= 0) copiee = ::close(copie) == 0 && copiee;
+  if (!copiee || ::rename(brouillon.c_str(), cible.c_str()) != 0) {
+    fs::remove(brouillon, erreur);
+    echec();
+  }
+}
+
+// The shipper import of the files of "chemin".
+class Expediteur : public zyl::importfichiers::Programme {
+ public:
+  Expediteur(zyl::observateur* obs, std::wstring backup) : obs_(obs), backup_(std::move(backup)) {}
+
+  std::wstring nom() const override { return L"solmek"; }
+  void avant(zyl::importfichiers::Fichier const& fichier) override { copieDeSecours(fichier, backup_); }
+  void importe(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import, int& nbOk,
+               int& nbKo) override {
+    importeFichier(fichier, import, obs_, nbOk, nbKo);
+  }
+  void apres(zyl::importfichiers::Fichier const& fichier, int nbOk, int nbKo) override {
+    log::info(L"Importation de " + fichier.nom + L" terminé (Réussite(s) : " + std::to_wstring(nbOk) +
+              L", échec(s) : " + std::to_wstring(nbKo) + L")");
+  }
+
+ private:
+  zyl::observateur* obs_;
+  std::wstring backup_;
+};
 
 }  // namespace
 
@@ -85,7 +163,7 @@ std::wstring reglage(std::wstring const& cle) {
   return zyl::params::Parametres::get(zyl::chemins::fichierConfiguration(L"solmek.xml"))->ReadValue(cle);
 }
 
-void passe() {
+void passe(std::function<bool()> const& arret) {
   std::wstring const chemin = reglage(L"chemin");
   log::info(L"Tentative d'importation automatique du dossier " + chemin + L"...");
   std::error_code erreur;
@@ -100,8 +178,8 @@ void passe() {
     int correct = 0;
     int partiel = 0;
     int rate = 0;
-    importeDossier(chemin, log::get(), correct, partiel, rate);
-    log::info(zyl::cadre::resumeImport(correct, partiel, rate, L" ", L"Rien n'a été importé. "));
+    importeDossier(chemin, log::get(), correct, partiel, rate, arret);
+    log::info(zyl::importfichiers::resumeImport(correct, partiel, rate, L" ", L"Rien n'a été importé. "));
     if (reglageVrai(L"impressionEtiquettes")) {
       log::info(L"Impression automatique des étiquettes...");
       if (reglageVrai(L"imprimanteDansConteneurTag"))
@@ -110,47 +188,40 @@ void passe() {
         imprimeParFlux();
       log::info(L"Impression terminée.");
     }
+  } catch (zyl::importcsv::ArretDemande const&) {
+    throw;
   } catch (...) {
     log::error(L"Erreur lors de l'import automatique du dossier " + chemin);
   }
 }
 
-void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& correct, int& partiel, int& rate) {
+void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& correct, int& partiel, int& rate,
+                    std::function<bool()> const& arret) {
   log::info(L"Importation du dossier " + dossier);
-  zyl::cadre::verifieDossier(dossier);
-  std::wstring const backup = dossier + (dossier.back() == L'/' ? L"" : L"/") + L"backup/";
-  zyl::cadre::importeFichiers(
-      dossier, [obs](std::wstring const& fichier, int& nbOk, int& nbKo) { importeFichier(fichier, obs, nbOk, nbKo); },
-      correct, partiel, rate, [&backup](std::wstring const& fichier) {
-        // The copy is what lets a file be imported: without the folder
-        // "backup" nothing is. A link is never followed to its target.
-        std::error_code erreur;
-        fs::path const cible = cheminSysteme(backup + zyl::FileUtils::Nom(fichier));
-        if (!fs::is_directory(cheminSysteme(backup), erreur) ||
-            !fs::is_regular_file(fs::symlink_status(cheminSysteme(fichier), erreur)) ||
-            !fs::copy_file(cheminSysteme(fichier), cible, fs::copy_options::overwrite_existing, erreur))
-          throw zyl::except::ZYLException(L"Erreur",
-                                          L"Impossible de copier " + fichier + L" dans " + backup, L"");
-      });
+  zyl::importfichiers::verifieDossier(dossier);
+  zyl::importfichiers::Reglages reglages;
+  reglages.base = zyl::bd::Bdd::BD();
+  reglages.dossier = dossier;
+  reglages.resultats = zyl::chemins::get(L"imports");
+  reglages.delaiStabilite = zyl::importfichiers::delaiStabilite(
+      *zyl::params::Parametres::get(zyl::chemins::fichierConfiguration(L"solmek.xml")));
+  reglages.arret = arret;
+  Expediteur programme(obs, dossier + (dossier.back() == L'/' ? L"" : L"/") + L"backup/");
+  zyl::importfichiers::importeDossier(reglages, programme, correct, partiel, rate);
 }
 
-std::wstring importeFichier(std::wstring const& fichier, zyl::observateur* obs, int& nbOk, int& nbKo) {
-  log::info(L"Importation de " + fichier);
-  zyl::cadre::FichierImport f(fichier);
+void importeFichier(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import,
+                    zyl::observateur* obs, int& nbOk, int& nbKo) {
+  log::info(L"Importation de " + fichier.nom);
   nbOk = 0;
   nbKo = 0;
-  std::wstring const type = zyl::StringUtils::LowerString(f.vue().NomType());
+  std::wstring const type = zyl::StringUtils::LowerString(import.vue().NomType());
   // A file of another type would be counted and deleted with nothing of it
   // imported.
   if (type != L"conteneur")
     throw zyl::except::ZYLException(
-        L"Impossible d'importer " + fichier + L" car la traduction a créé un fichier de type " + type, L"?", L"");
-  conteneur::importe(zyl::bd::Bdd::BD(), &f.vue(), nbOk, nbKo, f.importes(), f.rejetes(), obs);
-  f.ferme();
-  std::wstring const resume = L"Importation de " + fichier + L" terminé (Réussite(s) : " + std::to_wstring(nbOk) +
-                              L", échec(s) : " + std::to_wstring(nbKo) + L")";
-  log::info(resume);
-  return resume;
+        L"Impossible d'importer " + fichier.nom + L" car la traduction a créé un fichier de type " + type, L"?", L"");
+  conteneur::importe(zyl::bd::Bdd::BD(), &import.vue(), nbOk, nbKo, import.importes(), import.rejetes(), obs);
 }
 
 }  // namespace solmek

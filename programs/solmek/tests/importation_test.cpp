@@ -47,7 +47,9 @@ class Solmek : public AvecImport<Solmek> {
   void SetUp() override {
     ASSERT_TRUE(outilsPdfDisponibles());
     AvecImport::SetUp();
-    execute("DELETE FROM lv");
+    // The tests share a database: contents one imported would be refused
+    // to the next as already imported.
+    execute("DELETE FROM lv; DELETE FROM fichierimporte");
     bd::Bdd::InitBD(sgbd_, L"essai");
     // The folder "filtres" holds the test plug-in that converts "ETRANGER"
     // files.
@@ -85,7 +87,8 @@ class Solmek : public AvecImport<Solmek> {
   static void reglages(std::string const& chemin, std::string const& autres) {
     zyl::test::ecritConfiguration("solmek.xml", "<chemin>" + chemin +
                                                     "</chemin><impressionEtiquettes>1</impressionEtiquettes>"
-                                                    "<etatEtiquette>etiquette.xml</etatEtiquette>" +
+                                                    "<etatEtiquette>etiquette.xml</etatEtiquette>"
+                                                    "<delaiStabilite>0</delaiStabilite>" +
                                                     autres);
   }
   fs::path depose(std::string const& nom, std::string const& contenu) const {
@@ -133,16 +136,34 @@ TEST_F(Solmek, UneImpressionParImprimanteDesTagsNettoyes) {
   EXPECT_TRUE(resume(L"Impression terminée.")) << journal_.brut();
 }
 
+// A printer that fails (a misspelt name that sorts first) keeps its parcels
+// for the next pass and stops no other printer.
 TEST_F(Solmek, UneImprimanteAbsenteGardeSesColisPourLaPasseSuivante) {
   imprimantes("P1=" + (pdf_.chemin() / "P1").string());
-  depose("colis.csv", fichier("conteneur", {colis("S1", "palette#P1"), colis("S3", "sac#P2")}));
+  depose("colis.csv", fichier("conteneur", {colis("S1", "sac#A1"), colis("S3", "palette#P1")}));
   solmek::passe();
-  EXPECT_EQ(tags(), "palette,sac#P2");
+  EXPECT_EQ(tags(), "sac#A1,palette");
   EXPECT_EQ(nonImprimes(), "1");
   EXPECT_EQ(pdfs("P1").size(), 1u);
-  EXPECT_TRUE(journal_.contient(L"ERREUR Erreur lors de l'import automatique du dossier " + versWide(chemin_)))
-      << journal_.brut();
+  EXPECT_TRUE(journal_.contient(L"ERREUR Impression des étiquettes impossible sur l'imprimante A1")) << journal_.brut();
+  EXPECT_TRUE(resume(L"Impression terminée.")) << journal_.brut();
+  EXPECT_FALSE(journal_.contient(L"ERREUR Erreur lors de l'import automatique du dossier " + versWide(chemin_)));
   EXPECT_FALSE(sgbd_->EnTransaction());
+}
+
+// The backup copy replaces a link standing at its name, never writes
+// through it.
+TEST_F(Solmek, LaCopieDeSecoursNEcritJamaisAuTraversDUnLien) {
+  DossierTemporaire const ailleurs("ailleurs");
+  fs::path const cible = ailleurs.ecrit("cible.txt", "intact");
+  fs::create_symlink(cible, chemin_ / "backup" / "colis.csv");
+  std::string const contenu = fichier("conteneur", {colis("S1", "")});
+  depose("colis.csv", contenu);
+  solmek::passe();
+  EXPECT_EQ(litFichier(cible), "intact");
+  EXPECT_FALSE(fs::is_symlink(chemin_ / "backup" / "colis.csv"));
+  EXPECT_EQ(litFichier(chemin_ / "backup" / "colis.csv"), contenu);
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE numero = 'S1'"), "1");
 }
 
 TEST_F(Solmek, SansDossierDeSauvegardeRienNEstImporte) {

@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/VueCSV.h"
-#include "zyl/cadre/FichierImport.h"
-#include "zyl/cadre/Resume.h"
 #include "zyl/chemins.h"
 #include "zyl/chrono.h"
 #include "zyl/except.h"
 #include "zyl/fileutils.h"
+#include "zyl/importcsv.h"
+#include "zyl/importfichiers/FichierImport.h"
+#include "zyl/importfichiers/Passe.h"
+#include "zyl/importfichiers/Resume.h"
 #include "zyl/log.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
@@ -33,13 +36,37 @@ using zyl::log;
 
 fs::path cheminSysteme(std::wstring const& chemin) { return fs::path(zylwin::nativePathUtf8(chemin)); }
 
+// The multi-carrier import of one SIRET folder's files.
+class Multitransporteur : public zyl::importfichiers::Programme {
+ public:
+  explicit Multitransporteur(zyl::observateur* obs) : obs_(obs) {}
+
+  std::wstring nom() const override { return L"tarvik"; }
+  void importe(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import, int& nbOk,
+               int& nbKo) override {
+    debut_.emplace(nullptr, L"");
+    importeFichier(fichier, import, obs_, nbOk, nbKo);
+  }
+  void apres(zyl::importfichiers::Fichier const& fichier, int nbOk, int nbKo) override {
+    imprimeApres(siretDe(fichier));
+    long long const ms = debut_ ? debut_->elapsed() : 0;
+    debut_.reset();
+    log::info(L"Importation de " + fichier.nom + L" terminée (Réussite(s) : " + std::to_wstring(nbOk) +
+              L", échec(s) : " + std::to_wstring(nbKo) + L") en " + std::to_wstring(ms) + L" ms");
+  }
+
+ private:
+  zyl::observateur* obs_;
+  std::optional<zyl::utils::chrono> debut_;
+};
+
 }  // namespace
 
 std::wstring reglage(std::wstring const& cle) {
   return zyl::params::Parametres::get(zyl::chemins::fichierConfiguration(L"tarvik.xml"))->ReadValue(cle);
 }
 
-void passe() {
+void passe(std::function<bool()> const& arret) {
   log::info(L"Tentative d'importation...");
   std::wstring const chemin = reglage(L"chemin");
   std::error_code erreur;
@@ -57,7 +84,7 @@ void passe() {
     if (estDossierSiret(entree)) dossiers.push_back(entree);
   }
   std::sort(dossiers.begin(), dossiers.end());
-  for (std::wstring const& d : dossiers) importeDossiers(d);
+  for (std::wstring const& d : dossiers) importeDossiers(d, arret);
 }
 
 bool estDossierSiret(std::wstring const& chemin) {
@@ -67,59 +94,63 @@ bool estDossierSiret(std::wstring const& chemin) {
   return nom.size() == 14 && std::all_of(nom.begin(), nom.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
-void importeDossiers(std::wstring const& dossier) {
+void importeDossiers(std::wstring const& dossier, std::function<bool()> const& arret) {
   try {
     log::debug(L"Tentative d'importation automatique du dossier " + dossier + L"...");
     int correct = 0;
     int partiel = 0;
     int rate = 0;
-    importeDossier(dossier, log::get(), correct, partiel, rate);
-    std::wstring const resume = zyl::cadre::resumeImport(correct, partiel, rate, L" ", L"");
+    importeDossier(dossier, log::get(), correct, partiel, rate, arret);
+    std::wstring const resume = zyl::importfichiers::resumeImport(correct, partiel, rate, L" ", L"");
     if (!resume.empty()) log::info(resume);
+  } catch (zyl::importcsv::ArretDemande const&) {
+    throw;
   } catch (...) {
     log::error(L"Erreur lors de l'import automatique du dossier " + dossier);
   }
 }
 
-void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& correct, int& partiel, int& rate) {
+void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& correct, int& partiel, int& rate,
+                    std::function<bool()> const& arret) {
   log::debug(L"Importation du dossier " + dossier);
-  zyl::cadre::verifieDossier(dossier);
-  zyl::cadre::importeFichiers(
-      dossier, [obs](std::wstring const& fichier, int& nbOk, int& nbKo) { importeFichier(fichier, obs, nbOk, nbKo); },
-      correct, partiel, rate);
+  zyl::importfichiers::Reglages reglages;
+  reglages.base = zyl::bd::Bdd::BD();
+  reglages.dossier = dossier;
+  reglages.resultats = zyl::chemins::get(L"imports");
+  reglages.delaiStabilite = zyl::importfichiers::delaiStabilite(
+      *zyl::params::Parametres::get(zyl::chemins::fichierConfiguration(L"tarvik.xml")));
+  reglages.arret = arret;
+  Multitransporteur programme(obs);
+  zyl::importfichiers::importeDossier(reglages, programme, correct, partiel, rate);
 }
 
-std::wstring importeFichier(std::wstring const& fichier, zyl::observateur* obs, int& nbOk, int& nbKo) {
-  zyl::utils::chrono const chrono(nullptr, L"");
-  std::wstring const siret = zyl::FileUtils::Nom(zyl::FileUtils::Chemin(fichier));
-  log::info(L"Importation de " + fichier + L" (" + siret + L")");
-  zyl::cadre::FichierImport f(fichier);
+std::wstring siretDe(zyl::importfichiers::Fichier const& fichier) { return zyl::FileUtils::Nom(fichier.dossier); }
+
+void importeFichier(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import,
+                    zyl::observateur* obs, int& nbOk, int& nbKo) {
+  std::wstring const siret = siretDe(fichier);
+  log::info(L"Importation de " + fichier.nom + L" (" + siret + L")");
   nbOk = 0;
   nbKo = 0;
-  std::wstring const type = zyl::StringUtils::LowerString(f.vue().NomType());
+  std::wstring const type = zyl::StringUtils::LowerString(import.vue().NomType());
   if (type != L"conteneur")
     throw zyl::except::ZYLException(
-        L"Impossible d'importer " + fichier + L" car la traduction a créé un fichier de type " + type, L"?", L"");
-  zyl::quirel::exp::um::importe(zyl::bd::Bdd::BD(), siret, &f.vue(), nbOk, nbKo, f.importes(), f.rejetes(), obs);
+        L"Impossible d'importer " + fichier.nom + L" car la traduction a créé un fichier de type " + type, L"?", L"");
+  zyl::quirel::exp::um::importe(zyl::bd::Bdd::BD(), siret, &import.vue(), nbOk, nbKo, import.importes(),
+                                import.rejetes(), obs);
+}
+
+void imprimeApres(std::wstring const& siret) {
   zyl::metier::ListeObjets const ums = zyl::quirel::exp::um::nonImprimes(zyl::bd::Bdd::BD(), siret);
   log::info(std::to_wstring(ums.size()) + L" étiquettes à imprimer pour le siret " + siret);
-  if (!ums.empty() && zyl::from_wstring<bool>(reglage(L"impressionEtiquettes"))) {
-    // The rows are in: a printing failure must not leave the file for a
-    // second import. The units stay unprinted and come back with the next
-    // file of this SIRET.
-    try {
-      imprimeEtiquettesUm(ums);
-      zyl::quirel::exp::um::AffecteDateImpression(ums);
-    } catch (...) {
-      log::error(L"Impression des étiquettes impossible pour le siret " + siret);
-    }
+  if (ums.empty() || !zyl::from_wstring<bool>(reglage(L"impressionEtiquettes"))) return;
+  // The rows are in: a printing failure leaves the units unprinted, to come
+  // back with the next file of this SIRET.
+  try {
+    imprimeEtiquettesUm(ums);
+  } catch (...) {
+    log::error(L"Impression des étiquettes impossible pour le siret " + siret);
   }
-  f.ferme();
-  std::wstring const resume = L"Importation de " + fichier + L" terminée (Réussite(s) : " + std::to_wstring(nbOk) +
-                              L", échec(s) : " + std::to_wstring(nbKo) + L") en " +
-                              std::to_wstring(chrono.elapsed()) + L" ms";
-  log::info(resume);
-  return resume;
 }
 
 }  // namespace tarvik

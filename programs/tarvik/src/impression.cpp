@@ -7,6 +7,7 @@
 #include <boost/make_shared.hpp>
 
 #include "zyl/bd/Bdd.h"
+#include "zyl/bd/Sgbd.h"
 #include "zyl/chemins.h"
 #include "zyl/etats/EtatVCL.h"
 #include "zyl/ihm/FicheApercu.h"
@@ -125,15 +126,22 @@ void imprimeEtiquettes(ListeObjets const& ums) {
 }
 
 void imprimeEtiquettesUm(ListeObjets const& ums) {
-  imprimeEtiquettes(ums);
-  um::AffecteDateImpression(ums);
+  if (ums.empty()) return;
+  zyl::bd::Sgbd const& base = *ums.front()->getBase();
+  // The units are claimed by their stamps before they print, in the
+  // transaction that a failed printing rolls back: another run prints none
+  // of them, and nothing is stamped that did not print.
+  base.BeginTransaction();
+  try {
+    imprimeEtiquettes(um::reserveImpression(ums));
+    base.Commit();
+  } catch (...) {
+    base.Rollback();
+    throw;
+  }
 }
 
-void imprimeEtiquettesOt(int idot) {
-  ListeObjets const ums = um::nonImprimes(zyl::bd::Bdd::BD(), idot);
-  imprimeEtiquettes(ums);
-  um::AffecteDateImpression(ums);
-}
+void imprimeEtiquettesOt(int idot) { imprimeEtiquettesUm(um::nonImprimes(zyl::bd::Bdd::BD(), idot)); }
 
 std::wstring titreLettresDeVoiture(int n, std::wstring const& transporteur, std::wstring const& tournee) {
   return std::to_wstring(n) + L" lettre" + pluriel(n) + L" de voiture pour le transporteur " + transporteur +

@@ -58,15 +58,20 @@ class Passe : public BancTarvik<Passe> {
     utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
     fs::create_directories(chemin_ / Siret);
     reglages(chemin_.string(), true);
+    // The tests of the suite share a database: contents imported by one
+    // would be refused to the next as already imported.
+    execute("DELETE FROM fichierimporte");
   }
   void TearDown() override {
     utils::ListeVilles::reinitialisePourTest();
     BancTarvik::TearDown();
   }
 
+  // The files, complete when written, are taken at once.
   static void reglages(std::string const& chemin, bool impression) {
     zyl::test::ecritConfiguration("tarvik.xml", "<chemin>" + chemin + "</chemin><impressionEtiquettes>" +
-                                                    (impression ? "1" : "0") + "</impressionEtiquettes>");
+                                                    (impression ? "1" : "0") +
+                                                    "</impressionEtiquettes><delaiStabilite>0</delaiStabilite>");
   }
   fs::path depose(std::string const& dossier, std::string const& nom, std::string const& contenu) const {
     fs::create_directories(chemin_ / dossier);

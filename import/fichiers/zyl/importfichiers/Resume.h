@@ -10,8 +10,8 @@
 
 #include <string>
 
-namespace zyl::cadre {
+namespace zyl::importfichiers {
 
 std::wstring resumeImport(int correct, int partiel, int rate, std::wstring const& fin, std::wstring const& rien);
 
-}  // namespace zyl::cadre
+}  // namespace zyl::importfichiers

@@ -11,11 +11,14 @@
 // which ends the message loop; the icon goes with the form.
 //
 // A stop asked by the system (SIGTERM, as a service manager or `kill`
-// sends it, or SIGINT from a terminal) does what "Quitter" does once the
-// pass under way, if any, has ended: the program shuts down as usual and
-// ends with 0 instead of dying in the middle of a file.
+// sends it, or SIGINT from a terminal) does what "Quitter" does: the
+// program shuts down as usual and ends with 0 instead of dying in the
+// middle of a file. During a pass the stop, and "Quitter", are looked at
+// between two rows of a file (arretPendantPasse): the pass rolls the file
+// back and ends, then the program shuts down.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -71,15 +74,24 @@ class FicheImport : public vcl::TForm {
   void montreIcone();
   // The program's pass.
   virtual void Passe() = 0;
+  // For the pass, between two rows: whether to stop. The window's events
+  // ("Quitter" in the icon's menu) are handled here, at most every tenth of
+  // a second.
+  bool arretPendantPasse();
 
  private:
   // Looks at the stop asked by a signal from the message loop.
   void arretDemande(vcl::TObject* sender);
+  // Ends the program's message loop.
+  void quitte();
 
   std::unique_ptr<raii_trayicon> icone_;
   vcl::TTimer* arret_ = nullptr;
   unsigned int message_ = 0;
   std::wstring infobulle_;
+  bool enPasse_ = false;
+  bool quitterDemande_ = false;
+  std::chrono::steady_clock::time_point derniersEvenements_;
 };
 
 }  // namespace zyl::cadre

@@ -22,16 +22,21 @@ namespace frelis {
 void imprimeLv();
 // The notes of one class: outside a full-printing window only the whole
 // batches; the template "EtatLV" with "_<classe>" after its stem (class 0:
-// none), else "EtatLV" itself; printed, then stamped, then their pickup
-// labels. Any failure after the counting line ends this class only.
+// none), else "EtatLV" itself; then their pickup labels. The notes are
+// claimed by their stamps (lv::reserveImpression) in the transaction of
+// their printing, which a failed printing rolls back: of two runs at once,
+// each prints the notes it claimed and none twice. Any failure after the
+// counting line ends this class only.
 void imprimeLvClasse(zyl::metier::ListeObjets const& notes, int classe);
 // The labels of the parcels of the pickup notes ("Enlèvement" created by
 // "Expéditeur") whose sender asks for them; parcels printed before only
 // when impressionEtiquettesToujours. The parcels are not stamped.
 void imprimeEtiquettesEnlevement(zyl::metier::ListeObjets const& notes);
 // One journal per subcontracting record not printed yet, in list order,
-// each over the record's notes (even none) and then stamped with them. A
-// failure passes out and leaves that record and the following ones.
+// each over the record's notes (even none), claimed with them by its stamp
+// in the transaction of its printing (soustraitance::reserveImpression) as
+// the notes are. A failure passes out and leaves that record and the
+// following ones.
 void imprimeJournalSoustraitance();
 
 // The path of a template of the folder "etats". A name that is not a plain

@@ -1,18 +1,25 @@
 // The shipper's automatic import: every file of the folder "chemin" of
-// "solmek.xml" is first copied into its sub-folder "backup", then imported
-// as parcels of the sender named by "chargeur.xml", under the contract of
-// the import programs (zyl/cadre/FichierImport.h). When
-// "impressionEtiquettes" is "1" the labels of the parcels still to print
-// follow, with the report definition "etatEtiquette" of the reports
-// folder: per printer named at the end of the parcels' tags ("#P1") when
-// "imprimanteDansConteneurTag" is "1", else for the flow "flux".
+// "solmek.xml" is imported under the folder pass of the import programs
+// (zyl/importfichiers/Passe.h: files claimed once complete, one
+// transaction per file, nothing stored twice), a copy of it first written
+// into its sub-folder "backup", as parcels of the sender named by
+// "chargeur.xml". When "impressionEtiquettes" is "1" the labels of the
+// parcels still to print follow, with the report definition
+// "etatEtiquette" of the reports folder: per printer named at the end of
+// the parcels' tags ("#P1") when "imprimanteDansConteneurTag" is "1", else
+// for the flow "flux".
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace zyl {
 class observateur;
 }
+namespace zyl::importfichiers {
+class FichierImport;
+struct Fichier;
+}  // namespace zyl::importfichiers
 
 namespace solmek {
 
@@ -22,24 +29,31 @@ std::wstring reglage(std::wstring const& cle);
 // One pass. A "chemin" that is empty, relative or missing logs "Dossier
 // d'import invalide : " + value at ERREUR and touches nothing. Any other
 // failure ends the pass with "Erreur lors de l'import automatique du
-// dossier " + chemin at ERREUR; nothing escapes.
+// dossier " + chemin at ERREUR; only the stop (importcsv::ArretDemande)
+// that arret asks between two files or two rows escapes.
 //
-// Printing by printer runs, for each printer, in one transaction of the
-// default connection: the tags cleaned, the labels printed, the parcels
-// stamped; a failure rolls it back, so the parcels keep their printer for
-// the next pass.
-void passe();
+// Labels print once: the parcels are claimed by their stamps
+// (conteneur::reserveImpression) before they print, in one transaction
+// (with, by printer, their tags cleaned) that a failed printing rolls
+// back. A printer that fails is logged at ERREUR ("Impression des
+// étiquettes impossible sur l'imprimante " + name), keeps its parcels for
+// the next pass, and the next printer goes on.
+void passe(std::function<bool()> const& arret = {});
 
-// The folder pass with the backup copy before each file: a file that
-// cannot be copied is neither imported nor deleted nor counted.
-void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& correct, int& partiel, int& rate);
+// The folder pass, with the settling delay "delaiStabilite" of
+// "solmek.xml" and the backup copy of each claimed file before its import:
+// "backup/<name>" replaced whole (never written through a link standing
+// there); a file that cannot be copied is neither imported nor deleted nor
+// counted.
+void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& correct, int& partiel, int& rate,
+                    std::function<bool()> const& arret = {});
 
-// Imports one file; nbOk and nbKo are its rows imported and refused. A
+// The rows of one claimed file, in the caller's transaction; nbOk and nbKo
+// are its rows imported and refused. Logs "Importation de <nom>" first. A
 // file of another type than "conteneur" throws except::ZYLException
-// ("Impossible d'importer " + fichier + " car la traduction a créé un
-// fichier de type " + type, "?"), so it stays. Returns and logs
-// "Importation de <fichier> terminé (Réussite(s) : <nbOk>, échec(s) :
-// <nbKo>)".
-std::wstring importeFichier(std::wstring const& fichier, zyl::observateur* obs, int& nbOk, int& nbKo);
+// ("Impossible d'importer " + nom + " car la traduction a créé un fichier
+// de type " + type, "?"), so it stays.
+void importeFichier(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import,
+                    zyl::observateur* obs, int& nbOk, int& nbKo);
 
 }  // namespace solmek

@@ -14,8 +14,10 @@
 // A list is printed whole with the template of its first element's carrier
 // ("transporteur_siret") and round ("tournee_id"), on the report's own
 // printer, else the suite's default one; an empty list prints nothing.
-// Stamps come after the printing and only when it went through. Every
-// failure (template, report, printer, database) reaches the caller.
+// Labels are stamped before they print, in the transaction of the
+// printing; the other documents are stamped after the printing and only
+// when it went through. Every failure (template, report, printer,
+// database) reaches the caller.
 #pragma once
 
 #include <string>
@@ -40,9 +42,11 @@ std::wstring cheminEtatLvTransporteur(std::wstring const& siret, int tournee);
 
 // Prints the labels of the handling units; stamps nothing.
 void imprimeEtiquettes(ListeObjets const& ums);
-// Prints the labels, then stamps the units printed.
+// Prints the labels of the units no other run printed, stamped as printed
+// in the transaction of their printing (um::reserveImpression), which a
+// failed printing rolls back.
 void imprimeEtiquettesUm(ListeObjets const& ums);
-// The units of one transport order still to print: printed, then stamped.
+// The units of one transport order still to print, printed as above.
 void imprimeEtiquettesOt(int idot);
 
 // The documents of a consignment batch, its transport orders ordered by

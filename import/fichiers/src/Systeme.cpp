@@ -1,0 +1,137 @@
+#include "Systeme.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+
+#include "zyl/except.h"
+#include "zylwin/paths.h"
+
+namespace zyl::importfichiers::systeme {
+
+namespace {
+
+// Copies the open source into a new file cible (refused when cible exists,
+// a link included) and puts it on the disk.
+bool copieVers(int source, std::string const& cible) {
+  int const destination = ::open(cible.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (destination < 0) return false;
+  char tampon[65536];
+  bool reussi = true;
+  for (;;) {
+    ssize_t const lus = ::read(source, tampon, sizeof tampon);
+    if (lus == 0) break;
+    if (lus < 0) {
+      if (errno == EINTR) continue;
+      reussi = false;
+      break;
+    }
+    for (ssize_t ecrits = 0; ecrits < lus;) {
+      ssize_t const n = ::write(destination, tampon + ecrits, static_cast<std::size_t>(lus - ecrits));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        reussi = false;
+        break;
+      }
+      ecrits += n;
+    }
+    if (!reussi) break;
+  }
+  reussi = reussi && ::fsync(destination) == 0;
+  reussi = ::close(destination) == 0 && reussi;
+  if (!reussi) ::unlink(cible.c_str());
+  return reussi;
+}
+
+}  // namespace
+
+std::string natif(std::wstring const& chemin) { return zylwin::nativePathUtf8(chemin); }
+
+Renommage renommeSansRemplacer(std::wstring const& source, std::wstring const& cible) {
+  std::string const de = natif(source);
+  std::string const vers = natif(cible);
+  int resultat = ::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, vers.c_str(), RENAME_NOREPLACE);
+  // A file system without that kind of rename: a second link, which fails
+  // as well when the name is taken, then the first one removed.
+  if (resultat != 0 && errno == EINVAL) {
+    resultat = ::link(de.c_str(), vers.c_str());
+    if (resultat == 0 && ::unlink(de.c_str()) != 0) {
+      ::unlink(vers.c_str());
+      return Renommage::Echec;
+    }
+  }
+  if (resultat == 0) return Renommage::Fait;
+  switch (errno) {
+    case EEXIST: return Renommage::CibleExiste;
+    case ENOENT: return Renommage::SourceAbsente;
+    default: return Renommage::Echec;
+  }
+}
+
+void deplace(std::wstring const& source, std::wstring const& cible) {
+  Renommage const renomme = renommeSansRemplacer(source, cible);
+  if (renomme == Renommage::Fait) return;
+  bool deplace = false;
+  if (renomme == Renommage::Echec && errno == EXDEV) {
+    int const fd = ::open(natif(source).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+      struct stat etat{};
+      deplace = ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode) && copieVers(fd, natif(cible));
+      ::close(fd);
+      if (deplace && ::unlink(natif(source).c_str()) != 0) {
+        ::unlink(natif(cible).c_str());
+        deplace = false;
+      }
+    }
+  }
+  if (!deplace) throw except::ZYLException(L"Erreur", L"Impossible de déplacer " + source + L" vers " + cible, L"");
+}
+
+std::wstring nomAleatoire(std::wstring const& prefixe, std::wstring const& suffixe) {
+  static wchar_t const lettres[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 generateur{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> tirage(0, sizeof lettres / sizeof lettres[0] - 2);
+  std::wstring nom = prefixe;
+  for (int i = 0; i < 10; ++i) nom += lettres[tirage(generateur)];
+  return nom + suffixe;
+}
+
+std::string sha256(std::string_view octets) {
+  unsigned char empreinte[EVP_MAX_MD_SIZE];
+  unsigned int taille = 0;
+  if (EVP_Digest(octets.data(), octets.size(), empreinte, &taille, EVP_sha256(), nullptr) != 1)
+    throw except::ZYLException(L"Erreur", L"Calcul de l'empreinte SHA-256 impossible", L"");
+  static char const chiffres[] = "0123456789abcdef";
+  std::string texte;
+  for (unsigned int i = 0; i < taille; ++i) {
+    texte += chiffres[empreinte[i] >> 4];
+    texte += chiffres[empreinte[i] & 0x0F];
+  }
+  return texte;
+}
+
+bool panne(std::string_view point) {
+#ifdef ZYL_POINTS_DE_PANNE
+  char const* const pannes = std::getenv("ZYL_PANNE");
+  if (pannes == nullptr) return false;
+  std::string_view liste(pannes);
+  while (!liste.empty()) {
+    std::size_t const virgule = liste.find(',');
+    if (liste.substr(0, virgule) == point) return true;
+    if (virgule == std::string_view::npos) break;
+    liste.remove_prefix(virgule + 1);
+  }
+  return false;
+#else
+  (void)point;
+  return false;
+#endif
+}
+
+}  // namespace zyl::importfichiers::systeme

@@ -1,0 +1,38 @@
+// The file-system steps of the import programs' folder passes: renames that
+// never replace a file, moves across file systems, digests, and the fault
+// points of test builds.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zyl::importfichiers::systeme {
+
+// The path as the system calls take it.
+std::string natif(std::wstring const& chemin);
+
+// What a rename that must not replace a file gave.
+enum class Renommage { Fait, CibleExiste, SourceAbsente, Echec };
+
+// Renames source to cible, atomically, unless cible exists (then nothing
+// moves). Both in one file system.
+Renommage renommeSansRemplacer(std::wstring const& source, std::wstring const& cible);
+
+// Moves a regular file to cible, which must not exist: a rename, or across
+// file systems a copy (never through a link) then the removal of the
+// source. Throws except::ZYLException ("Erreur", "Impossible de déplacer "
+// + source + " vers " + cible) on failure; the source then stays.
+void deplace(std::wstring const& source, std::wstring const& cible);
+
+// A name made of the prefix, random letters and digits, and the suffix.
+std::wstring nomAleatoire(std::wstring const& prefixe, std::wstring const& suffixe);
+
+// The SHA-256 digest of the bytes, in lower-case hexadecimal (64 digits).
+std::string sha256(std::string_view octets);
+
+// Test builds only (ZYL_POINTS_DE_PANNE): whether the fault point of that
+// name is set in the environment variable ZYL_PANNE (names separated by
+// commas). Always false in other builds.
+bool panne(std::string_view point);
+
+}  // namespace zyl::importfichiers::systeme

@@ -1,0 +1,318 @@
+// The folder pass on a fresh test database, with a program of its own whose
+// rows go to a table "essai_ligne" (a cell "KO" refused, a cell "BOUM" the
+// whole file failing after its rows): files claimed only once complete,
+// one transaction per file with its row of "fichierimporte", results
+// published after the commit, files taken back from "EnCours", the same
+// contents never stored twice, and the stop between rows.
+#include "zyl/importfichiers/Passe.h"
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "zyl/bd/VueCSV.h"
+#include "zyl/except.h"
+#include "zyl/importcsv.h"
+#include "zyl/importfichiers/FichierImport.h"
+#include "zyl/test/ImportCSV.h"
+#include "zyl/test/JournalDeTest.h"
+#include "zyl/test/Postgres.h"
+
+namespace zyl::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Rows into essai_ligne; "KO" refused; a file whose last cell is "BOUM"
+// fails after its rows.
+class ProgrammeDEssai : public importfichiers::Programme {
+ public:
+  std::wstring nom() const override { return L"essai"; }
+  void importe(importfichiers::Fichier const& fichier, importfichiers::FichierImport& import, int& nbOk,
+               int& nbKo) override {
+    bd::VueCSV const& vue = import.vue();
+    bool boum = false;
+    importcsv::Parcours parcours;
+    parcours.ligne = [&] {
+      std::wstring const valeur = vue.ValeurColonne(L"valeur").Chaine();
+      if (valeur == L"KO") throw except::ZYLException(L"Erreur à l'importation", L"Valeur refusée", L"");
+      boum = valeur == L"BOUM";
+      base->ExecSQL(L"INSERT INTO essai_ligne(valeur) VALUES('" + base->EchappeChaine(valeur) + L"')");
+    };
+    parcours.avancement = [](int position) { return L"Ligne " + std::to_wstring(position); };
+    parcours.rejet = L"Erreur à l'importation";
+    nbOk = nbKo = 0;
+    importcsv::parcourt(*base, vue, parcours, nbOk, nbKo, &import.importes(), import.rejetes(), nullptr);
+    if (boum) throw except::ZYLException(L"Erreur", L"Le fichier échoue après ses lignes", L"");
+    importes.push_back(fichier.nom);
+  }
+  void apres(importfichiers::Fichier const& fichier, int nbOk, int nbKo) override {
+    apresFichiers.push_back(fichier.nom + L" " + std::to_wstring(nbOk) + L"/" + std::to_wstring(nbKo));
+  }
+
+  boost::shared_ptr<bd::Sgbd> base;
+  std::vector<std::wstring> importes;
+  std::vector<std::wstring> apresFichiers;
+};
+
+// An exclusive lock on a file, as a live run holds it.
+class VerrouDEssai {
+ public:
+  explicit VerrouDEssai(fs::path const& chemin) : fd_(::open(chemin.c_str(), O_RDONLY)) {
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  ~VerrouDEssai() { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+class Passe : public AvecBase<Passe> {
+ protected:
+  static void SetUpTestSuite() {
+    AvecBase::SetUpTestSuite();
+    base().connecte().execute("CREATE TABLE essai_ligne (valeur text NOT NULL)");
+  }
+
+  void SetUp() override {
+    sgbd_->Connecte(L"importfichiers_test");
+    programme_.base = sgbd_;
+    base().connecte().execute("DELETE FROM essai_ligne; DELETE FROM fichierimporte");
+    fs::create_directories(arrivee_);
+  }
+  void TearDown() override { sgbd_->Deconnecte(); }
+
+  static std::string fichier(std::vector<std::string> const& valeurs) {
+    std::string octets = enTeteZYL3("conteneur", "valeur");
+    for (std::string const& v : valeurs) octets += v + "\r\n";
+    return octets;
+  }
+  fs::path ecrit(std::string const& nom, std::string const& contenu, fs::path const& dossier = {}) const {
+    fs::path const chemin = (dossier.empty() ? arrivee_ : dossier) / nom;
+    std::ofstream(chemin, std::ios::binary) << contenu;
+    return chemin;
+  }
+  // One pass; the counts correct, partiel, rate.
+  std::vector<int> passe(std::function<bool()> arret = {}, int delai = 0) {
+    importfichiers::Reglages reglages;
+    reglages.base = sgbd_;
+    reglages.dossier = versWide(arrivee_);
+    reglages.resultats = versWide(resultats_.chemin());
+    reglages.delaiStabilite = delai;
+    reglages.arret = std::move(arret);
+    int correct = 0, partiel = 0, rate = 0;
+    importfichiers::importeDossier(reglages, programme_, correct, partiel, rate);
+    return {correct, partiel, rate};
+  }
+  static std::vector<std::string> noms(fs::path const& dossier) {
+    std::vector<std::string> resultat;
+    if (!fs::exists(dossier)) return resultat;
+    for (auto const& e : fs::directory_iterator(dossier)) resultat.push_back(e.path().filename().string());
+    std::sort(resultat.begin(), resultat.end());
+    return resultat;
+  }
+  static std::vector<std::string> lignes() {
+    std::vector<std::string> valeurs;
+    for (Ligne const& l : base().connecte().execute("SELECT valeur FROM essai_ligne ORDER BY valeur"))
+      valeurs.push_back(*l[0]);
+    return valeurs;
+  }
+  static std::string valeur(std::string const& sql) { return base().connecte().valeur(sql).value_or("<null>"); }
+  static void execute(std::string const& sql) { base().connecte().execute(sql); }
+
+  Installation installation_;
+  boost::shared_ptr<bd::Sgbd> sgbd_ = creePostgres(base());
+  ProgrammeDEssai programme_;
+  DossierTemporaire racine_{"passe"};
+  DossierTemporaire resultats_{"resultats"};
+  fs::path const arrivee_ = racine_.chemin() / "arrivee";
+  JournalDeTest journal_;
+};
+
+// A file is imported in one transaction with its row of the table; its
+// results are published under one name in both folders, with its rows'
+// bytes; the file is gone.
+TEST_F(Passe, AFileIsImportedWithItsRowAndItsResultsThenRemoved) {
+  std::string const contenu = fichier({"A", "KO", "B"});
+  ecrit("colis.csv", contenu);
+  EXPECT_THAT(passe(), ElementsAre(0, 1, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B"));
+  EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours"));
+  EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
+  EXPECT_EQ(valeur("SELECT programme || ' ' || nom || ' ' || taille || ' ' || lignesimportees || ' ' || "
+                   "lignesrejetees || ' ' || (empreinte = encode(sha256(convert_to('" +
+                   contenu + "', 'UTF8')), 'hex')) FROM fichierimporte"),
+            "essai " + (arrivee_ / "colis.csv").string() + " " + std::to_string(contenu.size()) + " 2 1 true");
+  auto const ok = noms(resultats_.chemin() / "ImportsOK");
+  ASSERT_EQ(ok.size(), 1U);
+  EXPECT_THAT(ok[0], ::testing::MatchesRegex("zyl.*\\.csv"));
+  EXPECT_EQ(noms(resultats_.chemin() / "ImportsRates"), ok);
+  EXPECT_EQ(litFichier(resultats_.chemin() / "ImportsRates" / ok[0]), enTeteZYL3("conteneur", "valeur") + "\r\nKO\r\n");
+  EXPECT_EQ(litFichier(resultats_.chemin() / "ImportsOK" / ok[0]), enTeteZYL3("conteneur", "valeur") + "\r\nA\r\nB\r\n");
+  EXPECT_THAT(programme_.apresFichiers, ElementsAre(versWide(arrivee_ / "colis.csv") + L" 2/1"));
+}
+
+// What a transfer leaves unfinished, hidden files, links and folders are
+// never taken.
+TEST_F(Passe, NamesOfATransferHiddenFilesLinksAndFoldersStay) {
+  for (std::string const nom : {".cache.csv", "a.tmp", "b.part", "c.filepart"}) ecrit(nom, fichier({"X"}));
+  DossierTemporaire const ailleurs("ailleurs");
+  fs::create_symlink(ailleurs.ecrit("cible.csv", fichier({"L"})), arrivee_ / "lien.csv");
+  fs::create_directories(arrivee_ / "sous.csv");
+  ecrit("d.csv", fichier({"D"}));
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("D"));
+  EXPECT_THAT(noms(arrivee_), ElementsAre(".cache.csv", "EnCours", "a.tmp", "b.part", "c.filepart", "lien.csv",
+                                          "sous.csv"));
+}
+
+// A file still growing over the settling delay waits for a later pass,
+// which takes it whole.
+TEST_F(Passe, AFileStillWrittenWaitsForTheNextPass) {
+  fs::path const chemin = ecrit("moitie.csv", fichier({"A"}));
+  bool ajoute = false;
+  auto const ecrivain = [&] {
+    // The writer goes on during the wait.
+    if (!ajoute) std::ofstream(chemin, std::ios::binary | std::ios::app) << "B\r\n";
+    ajoute = true;
+    return false;
+  };
+  EXPECT_THAT(passe(ecrivain, 1), ElementsAre(0, 0, 0));
+  EXPECT_THAT(lignes(), IsEmpty());
+  EXPECT_TRUE(fs::exists(chemin));
+  EXPECT_THAT(passe({}, 1), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B"));
+}
+
+// A file whose import fails is rolled back whole and handed back to its
+// folder; so is one whose result file cannot be written, before any row.
+TEST_F(Passe, AFailedFileStoresNothingAndGoesBack) {
+  ecrit("boum.csv", fichier({"A", "BOUM"}));
+  EXPECT_THAT(passe(), ElementsAre(0, 0, 0));
+  EXPECT_THAT(lignes(), IsEmpty());
+  EXPECT_EQ(valeur("SELECT count(*) FROM fichierimporte"), "0");
+  EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours", "boum.csv"));
+  EXPECT_THAT(noms(resultats_.chemin() / "ImportsOK"), IsEmpty());
+  EXPECT_TRUE(journal_.contient(L"ERREUR Erreur : Le fichier échoue après ses lignes"));
+
+  fs::remove(arrivee_ / "boum.csv");
+  ecrit("colis.csv", fichier({"C"}));
+  fs::remove_all(resultats_.chemin() / "ImportsRates");
+  ecrit("ImportsRates", "un fichier, pas un dossier", resultats_.chemin());
+  EXPECT_THAT(passe(), ElementsAre(0, 0, 0));
+  EXPECT_THAT(lignes(), IsEmpty());
+  EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours", "colis.csv"));
+  fs::remove(resultats_.chemin() / "ImportsRates");
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("C"));
+}
+
+// Files left in "EnCours": a live run's (its lock held) is left alone; a
+// dead run's is imported whole when the table has no row of it, and only
+// finished (its waiting results published, the file removed) when it has.
+TEST_F(Passe, FilesLeftInProgressAreTakenBackWhenTheirRunDied) {
+  fs::create_directories(arrivee_ / "EnCours");
+  fs::path const vivant = ecrit("vivant.csv", fichier({"V"}), arrivee_ / "EnCours");
+  ecrit("mort.csv", fichier({"M"}), arrivee_ / "EnCours");
+  {
+    VerrouDEssai const verrou(vivant);
+    EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+    EXPECT_THAT(lignes(), ElementsAre("M"));
+    EXPECT_THAT(noms(arrivee_ / "EnCours"), ElementsAre("vivant.csv"));
+  }
+
+  // A run that died after its commit: its row stands, its results wait
+  // under their own names.
+  std::string const contenu = fichier({"T"});
+  fs::path const termine = ecrit("termine.csv", contenu, arrivee_ / "EnCours");
+  std::string const nom = (arrivee_ / "termine.csv").string();
+  execute("INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, lignesrejetees) VALUES "
+          "('essai', '" + nom + "', " + std::to_string(contenu.size()) + ", encode(sha256(convert_to('" + contenu +
+          "', 'UTF8')), 'hex'), 1, 0)");
+  std::string const enAttente = toUtf8(importfichiers::nomResultatEnAttente(versWide(termine)));
+  ecrit(enAttente, "resultat OK", resultats_.chemin() / "ImportsOK");
+  ecrit(enAttente, "resultat KO", resultats_.chemin() / "ImportsRates");
+  programme_.importes.clear();
+  EXPECT_THAT(passe(), ElementsAre(2, 0, 0));
+  EXPECT_THAT(programme_.importes, ElementsAre(versWide(arrivee_ / "vivant.csv")));
+  EXPECT_THAT(lignes(), ElementsAre("M", "V"));
+  EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
+  EXPECT_EQ(valeur("SELECT count(*) FROM fichierimporte"), "3");
+  std::vector<std::string> publies;
+  for (std::string const d : {"ImportsOK", "ImportsRates"}) {
+    for (std::string const& n : noms(resultats_.chemin() / d)) {
+      if (litFichier(resultats_.chemin() / d / n).rfind("resultat", 0) == 0) publies.push_back(d + "/" + n);
+    }
+  }
+  ASSERT_EQ(publies.size(), 2U);
+  EXPECT_THAT(publies[0], ::testing::MatchesRegex("ImportsOK/zyl.*\\.csv"));
+  EXPECT_TRUE(journal_.contient(L"INFO Importation de " + toUtf16(nom) +
+                                L" déjà enregistrée : ses résultats sont publiés"));
+}
+
+// The same contents dropped again are not stored twice: the copy goes to
+// "ImportsRates" with its reason. A file that stored no row may come again.
+TEST_F(Passe, TheSameContentsAreNotImportedTwice) {
+  ecrit("premier.csv", fichier({"A", "B"}));
+  ecrit("vide.csv", fichier({}));
+  EXPECT_THAT(passe(), ElementsAre(2, 0, 0));
+  std::string const date = valeur("SELECT to_char(dateimport, 'DD/MM/YYYY HH24:MI:SS') FROM fichierimporte WHERE "
+                                  "lignesimportees = 2");
+  ecrit("second.csv", fichier({"A", "B"}));
+  ecrit("vide2.csv", fichier({}));
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 1));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B"));
+  EXPECT_TRUE(journal_.contient(L"ATTENTION " + versWide(arrivee_ / "second.csv") + L" : Fichier déjà importé le " +
+                                toUtf16(date)));
+  EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours"));
+  int copies = 0;
+  for (std::string const& n : noms(resultats_.chemin() / "ImportsRates"))
+    if (litFichier(resultats_.chemin() / "ImportsRates" / n) == fichier({"A", "B"})) ++copies;
+  EXPECT_EQ(copies, 1);
+}
+
+// A stop asked between two rows rolls the file back and hands it back; the
+// next pass stores it whole.
+TEST_F(Passe, AStopBetweenRowsRollsTheFileBack) {
+  ecrit("long.csv", fichier({"A", "B", "C", "D"}));
+  int demandes = 0;
+  EXPECT_THROW(passe([&] { return ++demandes > 3; }), importcsv::ArretDemande);
+  EXPECT_THAT(lignes(), IsEmpty());
+  EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours", "long.csv"));
+  EXPECT_TRUE(journal_.contient(L"INFO Arrêt demandé : importation de " + versWide(arrivee_ / "long.csv") +
+                                L" annulée"));
+  EXPECT_THAT(noms(resultats_.chemin() / "ImportsOK"), IsEmpty());
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B", "C", "D"));
+}
+
+// A file that cannot be removed after its commit stays in "EnCours"; the
+// next pass removes it without importing it again.
+TEST_F(Passe, AFileThatCouldNotBeRemovedIsNotImportedAgain) {
+  ecrit("colis.csv", fichier({"A"}));
+  ::setenv("ZYL_PANNE", "suppression", 1);
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  ::unsetenv("ZYL_PANNE");
+  EXPECT_THAT(noms(arrivee_ / "EnCours"), ElementsAre("colis.csv"));
+  EXPECT_TRUE(journal_.contient(L"ERREUR Erreur : Impossible de supprimer " + versWide(arrivee_ / "EnCours" / "colis.csv")));
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A"));
+  EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
+  EXPECT_EQ(noms(resultats_.chemin() / "ImportsOK").size(), 1U);
+}
+
+}  // namespace
+}  // namespace zyl::test

@@ -1,0 +1,70 @@
+// One shipment file of an import program made a CSV view, with its two
+// result files.
+//
+// The file is read from a private temporary copy that is a CSV file of the
+// suite: the file itself copied when it is one, converted by the plug-ins
+// of the named folder "filtres" otherwise. The rows imported and refused go
+// to two result files named after that copy, in "ImportsOK" and
+// "ImportsRates" of the results folder (created when missing): the header
+// block as read, an empty line, then each row's bytes as its file held
+// them, every line ended by CR LF. Until they are published the result
+// files stand beside their final names under names of their own, which
+// depend only on the claimed file's path: a run that dies after the commit
+// leaves them for the next run to publish (publieResultats).
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace zyl::bd {
+class VueCSV;
+}
+
+namespace zyl::importfichiers {
+
+class FichierImport {
+ public:
+  // Reads fichier (the claimed file), which the log lines name nom (where
+  // it was found), and writes the header of both result files under
+  // resultats. Throws except::ZYLException when the file is not a regular
+  // file (a link is never followed), when no plug-in converts it ("Erreur
+  // inconnue lors de la traduction de " + nom, "?"), and when a result file
+  // cannot be written; the reading's failures pass through. A converted file
+  // is logged at INFO: nom + " converti en " + copy.
+  FichierImport(std::wstring const& fichier, std::wstring const& nom, std::wstring const& resultats);
+  // Deletes the temporary copy, and the result files unless published.
+  ~FichierImport();
+  FichierImport(FichierImport const&) = delete;
+  FichierImport& operator=(FichierImport const&) = delete;
+
+  bd::VueCSV& vue();
+  // The streams of the rows imported and refused.
+  std::wostream& importes();
+  std::wostream& rejetes();
+  // Writes what is pending and closes both result files, on the disk;
+  // throws as the constructor when a write failed. Called before the
+  // import's commit.
+  void ferme();
+  // Gives both result files their final names. Called after the commit.
+  void publie();
+
+ private:
+  struct Etat;
+  std::unique_ptr<Etat> etat_;
+};
+
+// The name a result file of that claimed file has until it is published:
+// hidden, made of the file's name and of a digest of its whole path.
+std::wstring nomResultatEnAttente(std::wstring const& fichier);
+
+// Publishes the result files of that claimed file that wait under their
+// own names in resultats (a run died between its commit and their
+// publication). Whether there were any.
+bool publieResultats(std::wstring const& fichier, std::wstring const& resultats);
+
+// Whether the file is a CSV file of the suite: extension "csv" (any case)
+// and a first line that is exactly "FORMAT CSV ZYL3".
+bool estUnFichierCSVZYL3(std::wstring const& fichier);
+
+}  // namespace zyl::importfichiers

@@ -1,0 +1,116 @@
+// The folder pass of the import programs (kaldun, tarvik, solmek): files
+// claimed only once complete, each imported in one transaction, results
+// published and the file removed after its commit, nothing stored twice.
+//
+// Claiming. A file of the folder (not a sub-folder, not a link) is taken
+// once its size and modification time have not changed over the settling
+// delay, and never when its name starts with "." or ends with ".tmp",
+// ".part" or ".filepart" (a transfer under way). The run locks it
+// (exclusive flock, held until it is done with the file) and renames it
+// into the folder "EnCours" beside it (created when missing) before
+// anything is read: another run skips it, a run that dies lets it go.
+// Files left in "EnCours" are taken back first, at every pass, when their
+// lock can be had at once (their run died; a live run's file is never
+// taken).
+//
+// One transaction per file. The file's rows are imported in one
+// transaction of the connection, each row isolated in it (zyl/importcsv.h),
+// with the file's row of the table "fichierimporte" (program, name where it
+// was found, size, SHA-256 digest, rows stored and rejected, time). The
+// result files are written, on the disk, before the commit, and published
+// after it; the file is removed after that. So, for a file taken back from
+// "EnCours": with its row in the table it was imported, and is only
+// finished (results published, file removed); without, it is imported
+// whole. A file whose digest is that of a file already imported with at
+// least one row stored is not imported: it goes to "ImportsRates" and
+// "<nom> : Fichier déjà importé le <DD/MM/YYYY HH:MM:SS>" is logged at
+// ATTENTION. Two runs check digests one after the other (a lock on the
+// digest, held to the commit).
+//
+// Failures. A file whose import fails before its commit (conversion,
+// reading, a result file that cannot be written, a lost link, a lock
+// conflict that outlived its tries) is rolled back and handed back to its
+// folder for the next pass; the pass goes on with the next file. A failure
+// at the commit or after it leaves the file in "EnCours", where the next
+// pass finishes it. A stop asked between two rows rolls the file back,
+// hands it back, logs "Arrêt demandé : importation de <nom> annulée" at INFO
+// and ends the pass with importcsv::ArretDemande.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+namespace zyl::bd {
+class Sgbd;
+class VueCSV;
+}  // namespace zyl::bd
+namespace zyl::params {
+class param;
+}
+
+namespace zyl::importfichiers {
+
+class FichierImport;
+
+// A claimed file: where it was found, and where it is read.
+struct Fichier {
+  std::wstring dossier;  // the watched folder it was found in
+  std::wstring nom;      // its path there, which the logs and the table name
+  std::wstring reclame;  // its path in "EnCours"
+};
+
+// What one program does with the files of a pass.
+class Programme {
+ public:
+  virtual ~Programme();
+  // The program's name in the table "fichierimporte" ("kaldun").
+  virtual std::wstring nom() const = 0;
+  // Before the file is read, outside its transaction (solmek: its backup
+  // copy). A failure leaves the file for the next pass.
+  virtual void avant(Fichier const& fichier);
+  // The file's rows into the connection, inside the file's transaction:
+  // nbOk and nbKo are set to its rows stored and rejected. Throws to fail
+  // the file (a type it does not import, a failure outside the rows).
+  virtual void importe(Fichier const& fichier, FichierImport& import, int& nbOk, int& nbKo) = 0;
+  // After the file's commit, for a file imported or finished: its summary,
+  // and what follows an import (tarvik: the labels). Its failures are its
+  // own business (logged), the file being imported.
+  virtual void apres(Fichier const& fichier, int nbOk, int nbKo);
+};
+
+struct Reglages {
+  boost::shared_ptr<bd::Sgbd> base;
+  // The folder whose files are imported (an absolute path).
+  std::wstring dossier;
+  // The folder of "ImportsOK" and "ImportsRates" (an absolute path).
+  std::wstring resultats;
+  // The settling delay, in seconds: 0 takes a file at once.
+  int delaiStabilite = 2;
+  // Asked before each file and between two rows: whether to stop.
+  std::function<bool()> arret;
+};
+
+// A folder a pass may empty must be an absolute path to an existing
+// folder: otherwise except::ZYLException ("Erreur", "Dossier d'import
+// invalide : " + dossier).
+void verifieDossier(std::wstring const& dossier);
+
+// The settling delay of a program's settings, "delaiStabilite" at the
+// current position of that parameter set: a whole number of seconds; 2
+// when the key is missing (read without the missing key's warning, as
+// passes run often), not a number or negative.
+int delaiStabilite(params::param& reglages);
+
+// One pass over the folder. Adds one to correct for a file without
+// refused row, to partiel for one with rows stored and refused, to rate
+// for one whose rows were all refused and for a file already imported. A
+// file whose import failed is not counted; the failure is logged and does
+// not escape (an exception of the framework has logged itself; any other
+// is logged at ERREUR). Throws verifieDossier's exception before anything
+// is touched, and importcsv::ArretDemande when asked to stop.
+void importeDossier(Reglages const& reglages, Programme& programme, int& correct, int& partiel, int& rate);
+
+}  // namespace zyl::importfichiers
