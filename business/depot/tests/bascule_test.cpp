@@ -1,10 +1,11 @@
 // A depot import while the database fails over. The pair of servers that
 // scripts/bascule made (a primary and its streaming standby, on 127.0.0.1)
-// switches just as the answer to a note's script is lost: the primary stops
-// with a fast shutdown and the standby is promoted. The connector was given
-// both servers and asked for the one that accepts writes: its reset finds
-// the promoted standby and sends the script again, which meets the note the
-// primary had stored. Every row is accounted for, none stored twice.
+// switches in the middle of a file: the primary stops with a fast shutdown
+// just as the answer to a note's script is lost, and the standby is
+// promoted. The connector was given both servers and asked for the one that
+// accepts writes: its reset finds the promoted standby, but the file's
+// transaction went down with the primary, so that file fails whole and is
+// handed back; the next pass imports it whole, once, on the standby.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,9 @@
 #include <string>
 
 #include "ImportDepot.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/chemins.h"
+#include "zyl/dossan/importation.h"
 #include "zyl/dossan/lv.h"
 #include "zyl/listevilles.h"
 #include "zyl/params/parametres.h"
@@ -88,40 +92,49 @@ class Bascule : public ::testing::Test {
   std::map<std::string, std::string> paire_;
 };
 
-TEST_F(Bascule, AnImportGoesOnOnThePromotedStandbyAndStoresEveryRowOnce) {
+TEST_F(Bascule, AFileCutByTheSwitchIsImportedWholeOnceOnThePromotedStandby) {
   auto const relais = Relais::versPort(std::stoi(reglage("PORT_PRIMAIRE")));
   auto const sgbd = bd::FabriqueSGBD::Cree(L"Postgres", L"bascule", L"", 0, L"", L"", L"", L"", L"");
   sgbd->ConnecteChaine(chaine(relais->port()));
   ASSERT_EQ(premiere(*sgbd, L"SELECT pg_is_in_recovery()::text"), L"false");
   creeExpediteur(sgbd, L"BASC1");
+  bd::Bdd::InitBD(sgbd, L"bascule");
 
   JournalDeTest const journal;
   ObservateurActif obs;
-  // The third note's script reaches the primary, which stores the note;
-  // then the primary stops, the standby takes over, and the answer is lost.
+  // The third note's script reaches the primary; then the primary stops,
+  // the standby takes over, and the answer is lost.
+  bool arme = false;
   obs.apres = [&](int rang) {
-    if (rang == 2) relais->perdReponse("INSERT INTO lv(", [&] { bascule(); }, true);
+    if (rang == 2 && !arme) {
+      arme = true;
+      relais->perdReponse("INSERT INTO lv(", [&] { bascule(); }, true);
+    }
   };
-  std::vector<std::string> lignes;
   std::set<std::string> numeros;
+  std::string octets = enTeteZYL3("lv", ColonnesBascule);
   for (int i = 1; i <= 6; ++i) {
-    lignes.push_back(ligneBascule("F" + std::to_string(i)));
+    octets += ligneBascule("F" + std::to_string(i)) + "\r\n";
     numeros.insert("F" + std::to_string(i));
   }
-  auto const vue = fichierCSV(dossier_, "lv", ColonnesBascule, lignes);
-  Resultats r(dossier_);
-  dossan::lv::importe(sgbd, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, &obs);
+  std::filesystem::path const imports = toUtf8(chemins::get(L"imports"));
+  std::filesystem::create_directories(imports);
+  std::ofstream(imports / "notes.csv", std::ios::binary) << octets;
 
+  // The file fails whole with its transaction, and goes back to its folder.
+  int correct = 0, partiel = 0, rate = 0;
+  dossan::importation::importeDossier(chemins::get(L"imports"), &obs, correct, partiel, rate, {0, {}});
   EXPECT_EQ(relais->pertes(), 1);
-  EXPECT_EQ(r.nbImportes, 6);
-  EXPECT_EQ(r.nbRejetes, 0);
-  std::set<std::string> importees;
-  for (auto const& ligne : r.lignesImportees()) importees.insert(toUtf8(ligne.at(9)));
-  EXPECT_EQ(importees, numeros);
-
-  // The session is on the promoted standby, which holds each note once,
-  // with its two parcels.
+  EXPECT_EQ(correct + partiel + rate, 0);
+  EXPECT_TRUE(std::filesystem::exists(imports / "notes.csv"));
+  EXPECT_EQ(journal.compte(L"INFO Reconnexion réussie."), 1);
   EXPECT_EQ(premiere(*sgbd, L"SELECT current_setting('port')"), toUtf16(reglage("PORT_SECOURS")));
+  EXPECT_EQ(premiere(*sgbd, L"SELECT count(*) FROM lv"), L"0");
+
+  // The next pass, on the promoted standby, imports it whole.
+  dossan::importation::importeDossier(chemins::get(L"imports"), &obs, correct, partiel, rate, {0, {}});
+  EXPECT_EQ(correct, 1);
+  EXPECT_FALSE(std::filesystem::exists(imports / "notes.csv"));
   Connexion standby = secours();
   EXPECT_EQ(standby.valeur("SELECT pg_is_in_recovery()::text"), "false");
   for (std::string const& numero : numeros) {
@@ -131,9 +144,8 @@ TEST_F(Bascule, AnImportGoesOnOnThePromotedStandbyAndStoresEveryRowOnce) {
               "2")
         << numero;
   }
-  EXPECT_EQ(journal.compte(L"INFO Reconnexion réussie."), 1);
-  EXPECT_EQ(lignesCommencant(journal, L"ATTENTION La lettre de voiture F3 est déjà importée"), 1);
-  sgbd->Deconnecte();
+  EXPECT_EQ(standby.valeur("SELECT lignesimportees || '/' || lignesrejetees FROM fichierimporte"), "6/0");
+  bd::Bdd::Release();
 }
 
 }  // namespace

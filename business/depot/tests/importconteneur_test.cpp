@@ -265,5 +265,47 @@ TEST_F(ImportColis, AParcelWhoseAnswerIsLostIsStoredOnce) {
   EXPECT_EQ(lignesCommencant(journal, L"ATTENTION Le colis Q2 est déjà importé"), 1);
 }
 
+// Bad cells, each rejecting its row with its reason and its line, inside
+// the file's transaction as the import programs run it: the neighbours are
+// stored, and a rejected row leaves nothing behind (no sender made for a
+// blank reference, no note).
+TEST_F(ImportColis, BadCellsRejectTheirRowOnly) {
+  struct Cas {
+    std::string ligne;
+    std::wstring motif;
+  };
+  std::vector<Cas> const cas = {
+      {colis({{"numero", "B1"}, {"poids", "-5"}}), L"Poids hors limites : -5"},
+      {colis({{"numero", "B2"}, {"poids", "3000000"}}), L"Poids hors limites : 3000000"},
+      {colis({{"numero", "B3"}, {"expediteur_reference", ""}}), L"Référence expéditeur vide"},
+      // A NUL ends the cell: the later cells move one column.
+      {colis({{"numero", "B4"},
+              {"destinataire_ville", std::string("MARS\0EILLE", 10)},
+              {"instructionslivraison", "Sonner"}}),
+       L"Ligne trop longue : 12 colonnes au lieu de 11"},
+  };
+  std::vector<std::string> lignes = {colis({{"numero", "BON1"}, {"destinataire_nom", "AILLEURS"}})};
+  for (Cas const& c : cas) lignes.push_back(c.ligne);
+  lignes.push_back(colis({{"numero", "BON2"}}));
+  int const expediteurs = compte("SELECT count(*) FROM expediteur");
+  JournalDeTest journal;
+  Resultats r(dossier_);
+  auto const vue = fichierCSV(dossier_, "conteneur", ColonnesColis, lignes);
+  sgbd_->BeginTransaction();
+  dossan::conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+  sgbd_->Commit();
+
+  EXPECT_EQ(r.nbImportes, 2);
+  EXPECT_EQ(r.nbRejetes, static_cast<int>(cas.size()));
+  EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero IN ('BON1', 'BON2')"), 2);
+  EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero LIKE 'B_'"), 0);
+  EXPECT_EQ(compte("SELECT count(*) FROM expediteur"), expediteurs);
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    EXPECT_TRUE(journal.contient(L"ERREUR Ligne " + std::to_wstring(9 + i) + L" de " + vue->NomFichier() +
+                                 L" rejetée : " + cas[i].motif))
+        << toUtf8(cas[i].motif) << "\n" << journal.brut();
+  }
+}
+
 }  // namespace
 }  // namespace zyl::test

@@ -353,5 +353,45 @@ TEST_F(ImportLv, AScriptWhoseAnswerIsLostIsNeverStoredTwice) {
   }
 }
 
+// Bad cells, each rejecting its row with its reason and its line, inside
+// the file's transaction as the import programs run it: the neighbours are
+// stored, and a rejected row leaves nothing behind (no sender made for a
+// blank reference).
+TEST_F(ImportLv, BadCellsRejectTheirRowOnly) {
+  struct Cas {
+    std::string ligne;
+    std::wstring motif;
+  };
+  std::vector<Cas> const cas = {
+      {ligne({{"numero", "B1"}, {"detailconteneurs", "P1#-5"}}), L"Poids hors limites : -5"},
+      {ligne({{"numero", "B2"}, {"detailconteneurs", "P1#3000000000"}}), L"Poids hors limites : 3000000000"},
+      {ligne({{"numero", "B3"}, {"expediteur_reference", "   "}}), L"Référence expéditeur vide"},
+      // A bare tab ends the cell: the later cells move one column.
+      {ligne({{"numero", "B4"}, {"destinataire_nom", "DUP\tONT"}, {"message", "Appeler"}}),
+       L"Ligne trop longue : 17 colonnes au lieu de 16"},
+  };
+  std::vector<std::string> lignes = {ligne({{"numero", "BON1"}})};
+  for (Cas const& c : cas) lignes.push_back(c.ligne);
+  lignes.push_back(ligne({{"numero", "BON2"}}));
+  int const expediteurs = compte("SELECT count(*) FROM expediteur");
+  JournalDeTest journal;
+  Resultats r(dossier_);
+  auto const vue = fichierCSV(dossier_, "lv", ColonnesLv, lignes);
+  sgbd_->BeginTransaction();
+  dossan::lv::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+  sgbd_->Commit();
+
+  EXPECT_EQ(r.nbImportes, 2);
+  EXPECT_EQ(r.nbRejetes, static_cast<int>(cas.size()));
+  EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN ('BON1', 'BON2')"), 2);
+  EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero LIKE 'B_'"), 0);
+  EXPECT_EQ(compte("SELECT count(*) FROM expediteur"), expediteurs);
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    EXPECT_TRUE(journal.contient(L"ERREUR Ligne " + std::to_wstring(9 + i) + L" de " + vue->NomFichier() +
+                                 L" rejetée : " + cas[i].motif))
+        << toUtf8(cas[i].motif) << "\n" << journal.brut();
+  }
+}
+
 }  // namespace
 }  // namespace zyl::test

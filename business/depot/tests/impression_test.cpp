@@ -222,6 +222,31 @@ TEST_F(Impression, ApresLeTamponLaSelectionEstVide) {
             static_cast<int>(notes.size()));
 }
 
+// Printing claims the notes: a claim stamps only what no one stamped, in
+// the claimer's transaction, and a rolled back claim gives them back.
+TEST_F(Impression, UneReservationNeDonneQueLesNotesEncoreAImprimer) {
+  std::string const tournee =
+      std::to_string(dossan::tourneestatique::id(sgbd_, L"RESERVE", dossan::tourneestatique::Livraison));
+  execute("INSERT INTO lv (idexpediteur, idadresseexpedition, idadressedestination, idflux, idtournee, datecloture) "
+          "SELECT idexpediteur, idadresseexpedition, idadressedestination, idflux, " + tournee +
+          ", now() FROM lv ORDER BY id LIMIT 3");
+  auto const notes = lv::ListeAImprimerTournee(sgbd_, {L"RESERVE"}, lv::IndifferentCR, false, L"", false, {});
+  ASSERT_EQ(notes.size(), 3u);
+  std::set<unsigned int> tous;
+  for (auto const& note : notes) tous.insert(static_cast<unsigned int>(note->get(L"id").Entier()));
+  unsigned int const premiere = *tous.begin();
+  sgbd_->BeginTransaction();
+  EXPECT_EQ(lv::reserveImpression(sgbd_, {premiere}), std::set<unsigned int>{premiere});
+  sgbd_->Rollback();
+  EXPECT_EQ(lv::reserveImpression(sgbd_, {premiere}), std::set<unsigned int>{premiere});
+  std::set<unsigned int> autres = tous;
+  autres.erase(premiere);
+  EXPECT_EQ(lv::reserveImpression(sgbd_, tous), autres);
+  EXPECT_TRUE(lv::reserveImpression(sgbd_, tous).empty());
+  EXPECT_TRUE(lv::reserveImpression(sgbd_, {}).empty());
+  EXPECT_TRUE(lv::ListeAImprimerTournee(sgbd_, {L"RESERVE"}, lv::IndifferentCR, false, L"", false, {}).empty());
+}
+
 TEST_F(Impression, LesNotesDUnSousTraitantEtDUnLot) {
   std::string const intervenant =
       valeur("INSERT INTO intervenant (qualifiant, nom1) VALUES ('ZZ', 'SOUS''TRAITANT') RETURNING id");

@@ -138,6 +138,41 @@ TEST_F(LvCree, UnRefusAuCommitNeLaisseQueLesLignesFigees) {
   EXPECT_NE(derniere(), "<null>");
 }
 
+// Inside a piece of work isolated in the caller's transaction (a row of an
+// imported file) the script goes without BEGIN and runs its deferred checks
+// at its end: a refusal fails that piece, and the transaction goes on.
+TEST_F(LvCree, DansUnePieceIsoleeLesControlesDifferesJouentALaFinDuScript) {
+  // The parcels' valuation, which the script defers, refuses these goods.
+  std::string const valorisation = valeur("SELECT pg_get_functiondef('valo.valorise_conteneur'::regproc)");
+  execute(
+      "CREATE OR REPLACE FUNCTION valo.valorise_conteneur() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "IF TG_OP = 'INSERT' AND NEW.marchandise = 'Refusée' THEN RAISE EXCEPTION 'colis refusé'; END IF; "
+      "RETURN NULL; END $$;");
+  auto refusee = note();
+  refusee->set(L"reference", Variant(L"REFUS"));
+  refusee->detailconteneurs = {{L"Refusée", 2, 10}};
+  auto acceptee = note();
+  acceptee->set(L"reference", Variant(L"ACCEPTE"));
+  acceptee->detailconteneurs = {{L"Pièces", 1, 10}};
+
+  sgbd_->BeginTransaction();
+  // Outside an isolated piece, the script is refused before it is sent.
+  EXPECT_THROW(acceptee->insert(), except::BDException);
+  sgbd_->DebutIsolement();
+  EXPECT_THROW(refusee->insert(), except::BDException);
+  sgbd_->AnnuleIsolement();
+  sgbd_->FinIsolement();
+  sgbd_->DebutIsolement();
+  acceptee->insert();
+  sgbd_->FinIsolement();
+  sgbd_->Commit();
+  execute(valorisation);
+
+  EXPECT_EQ(compte("SELECT count(*) FROM commande WHERE reference = 'REFUS'"), 0);
+  EXPECT_EQ(compte("SELECT count(*) FROM commande WHERE reference = 'ACCEPTE'"), 1);
+  EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE marchandise = 'Refusée'"), 0);
+}
+
 TEST_F(LvCree, UnLotSeNumeroteSeFermeEtSAnnonce) {
   std::wstring const lot = lv::nextNumeroLot(sgbd_);
   ASSERT_FALSE(lot.empty());

@@ -213,5 +213,20 @@ TEST_F(Tarifs, EntreesEtChangementsEnMasse) {
   EXPECT_EQ(compte("SELECT count(*) FROM valo.tarif WHERE reference = 'M'"), 0);
 }
 
+// A row longer than the header whose extra cells hold something is refused
+// with its reason; the empty cell of a trailing ";" passes.
+TEST_F(Tarifs, UneLigneTropLongueEstRejetee) {
+  creeExpediteur(sgbd_, L"TAR5", L"Gamma");
+  auto const vue = fichierCSV(dossier_, "tarif", "reference;libelle;valeur;expediteur;",
+                              {"L1;Tab\tulation;1;Gamma", "L2;Bon;2;Gamma;"});
+  JournalDeTest journal;
+  int importees = 0, rejetees = 0;
+  std::wostringstream bons, mauvais;
+  tarif::importe(sgbd_, vue.get(), importees, rejetees, bons, mauvais, nullptr);
+  EXPECT_EQ(importees, 1);
+  EXPECT_EQ(rejetees, 1);
+  EXPECT_TRUE(journal.contient(L"ERREUR Erreur à l'importation : Ligne trop longue : 5 colonnes au lieu de 4"));
+}
+
 }  // namespace
 }  // namespace zyl::test

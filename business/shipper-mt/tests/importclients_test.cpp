@@ -124,5 +124,14 @@ TEST_F(ImportClients, AMissingColumnRefusesTheFileBeforeAnyRow) {
   EXPECT_EQ(valeur("SELECT count(*) FROM ihm.client"), "1");
 }
 
+// A row longer than the header whose extra cells hold something is refused
+// with its reason.
+TEST_F(ImportClients, ARowTooLongIsRejected) {
+  importe("reference;nom;codepostal;ville", {"L1;Un;75011;PARIS", "L2;De\tux;75011;PARIS", "L3;Trois;75011;PARIS;"});
+  EXPECT_EQ(importes_, 2);
+  EXPECT_EQ(echecs_, 1);
+  EXPECT_TRUE(journal_.contient(L"ERREUR Erreur à l'importation : Ligne trop longue : 5 colonnes au lieu de 4"));
+}
+
 }  // namespace
 }  // namespace zyl::quirel::test

@@ -270,5 +270,17 @@ TEST_F(ImportColis, WithoutShipperSiteEveryRowIsRejected) {
   EXPECT_EQ(journal_.compte(L"ERREUR Erreur survenue lors de l'import d'un colis"), 2);
 }
 
+// A row longer than the header whose extra cells hold something (a bare
+// tab ended a cell, the later cells moved) is refused with its reason; the
+// empty cell of a trailing ";" passes.
+TEST_F(ImportColis, ARowTooLongIsRejected) {
+  importe("destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids",
+          {"A;1 RUE;75011;PARIS;1", "B;1\tRUE;75011;PARIS;2", "C;1 RUE;75011;PARIS;1;"});
+  EXPECT_EQ(reussites_, 2);
+  EXPECT_EQ(echecs_, 1);
+  EXPECT_TRUE(journal_.contient(L"ERREUR Erreur à l'importation : Ligne trop longue : 6 colonnes au lieu de 5"));
+  EXPECT_EQ(valeur("SELECT count(*) FROM exp.um"), "2");
+}
+
 }  // namespace
 }  // namespace zyl::quirel::test

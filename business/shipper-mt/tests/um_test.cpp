@@ -194,6 +194,15 @@ TEST_F(Etiquettes, PrintMarksTakeTheServersTimeAndOnlyTheListedUnits) {
   um::AffecteDateImpression({liste[0]});
   EXPECT_EQ(valeur("SELECT dateimpression > '" + premiere + "' FROM exp.um WHERE dateimpression IS NOT NULL"), "t");
   EXPECT_EQ(um::nonImprimes(sgbd_, std::wstring(L"90000000400012")).size(), 1u);
+
+  // A claim stamps only what no one stamped, and gives it in the list's
+  // order; a rolled back claim gives it back.
+  sgbd_->BeginTransaction();
+  EXPECT_EQ(ids(um::reserveImpression(liste)), ids({liste[1]}));
+  sgbd_->Rollback();
+  EXPECT_EQ(ids(um::reserveImpression({liste[1], liste[0]})), ids({liste[1]}));
+  EXPECT_TRUE(um::reserveImpression(liste).empty());
+  EXPECT_TRUE(um::nonImprimes(sgbd_, std::wstring(L"90000000400012")).empty());
 }
 
 TEST_F(Etiquettes, ListsOfUnitsAndCorrections) {

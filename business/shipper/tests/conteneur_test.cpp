@@ -139,7 +139,13 @@ TEST_F(Conteneurs, UnprintedParcelsByFlow) {
   // Nothing is stamped by this selection.
   EXPECT_EQ(imprimes(), "1");
   auto const selection = conteneur::nonImprimes(sgbd_, L"Express");
-  conteneur::AffecteDateImpression(selection);
+  // A claim stamps only what no one stamped, in the claimer's transaction.
+  sgbd_->BeginTransaction();
+  EXPECT_EQ(rangs(conteneur::reserveImpression(selection)), "91:1/2 92:2/2");
+  sgbd_->Rollback();
+  conteneur::AffecteDateImpression({selection[0]});
+  EXPECT_EQ(rangs(conteneur::reserveImpression(selection)), "92:2/2");
+  EXPECT_TRUE(conteneur::reserveImpression(selection).empty());
   EXPECT_EQ(imprimes("idlv = 9"), "2");
   EXPECT_EQ(rangs(conteneur::nonImprimes(sgbd_, L"Express")), "");
 }

@@ -181,5 +181,17 @@ TEST_F(ImportCarnet, DefaultsOfAbsentColumns) {
   EXPECT_EQ(service().requetes().size(), 1u);
 }
 
+// A row longer than the header whose extra cells hold something is refused
+// with its reason.
+TEST_F(ImportCarnet, ARowTooLongIsRejected) {
+  ecritVilles({"1000 BRUXELLES"}, "be.villes");
+  importe("reference;raisonsociale;codepostal;ville;pays",
+          {"T1;ACME\tSA;1000;BRUXELLES;be", "T2;ACME;1000;BRUXELLES;be;"});
+  EXPECT_EQ(reussites_, 1);
+  EXPECT_EQ(echecs_, 1);
+  EXPECT_TRUE(journal_.contient(L"ERREUR Erreur à l'importation : Ligne trop longue : 6 colonnes au lieu de 5"));
+  EXPECT_EQ(stockee("T1"), "-");
+}
+
 }  // namespace
 }  // namespace zyl::test

@@ -252,5 +252,19 @@ TEST_F(ImportColis, ProgressTextsWithoutNumberNorSender) {
   EXPECT_EQ(reussites_, 1);
 }
 
+// A row longer than the header whose extra cells hold something, and a
+// negative weight, are refused with their reason.
+TEST_F(ImportColis, ARowTooLongOrANegativeWeightIsRejected) {
+  std::string const colonnes = kDestinataire + ";poids;numero";
+  importe(colonnes, {"DUPONT;1 RUE;75011;PARIS;1;T1", "DU\tPONT;1 RUE;75011;PARIS;1;T2", "DUPONT;1 RUE;75011;PARIS;-5;T3",
+                     "DUPONT;1 RUE;75011;PARIS;1;T4;"});
+  EXPECT_EQ(reussites_, 2);
+  EXPECT_EQ(echecs_, 2);
+  EXPECT_TRUE(journal_.contient(L"ERREUR Erreur à l'importation : Ligne trop longue : 7 colonnes au lieu de 6"));
+  EXPECT_TRUE(journal_.contient(L"ERREUR Erreur à l'importation : Poids hors limites : -5"));
+  EXPECT_EQ(colis("T2"), "-");
+  EXPECT_EQ(colis("T3"), "-");
+}
+
 }  // namespace
 }  // namespace zyl::test
