@@ -162,7 +162,10 @@ void mesure(benchmark::State& etat, std::string const& type, Fichier const& fich
     auto const debut = std::chrono::steady_clock::now();
     int reussites = 0, echecs = 0;
     std::wostringstream ok, rates;
+    // As kaldun runs it: the file's rows in one transaction, each isolated.
+    banc.compteur->BeginTransaction();
     entree(banc.compteur, &vue, reussites, echecs, ok, rates, nullptr);
+    banc.compteur->Commit();
     secondesImport += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     envois += banc.compteur->envois;
     attente += banc.compteur->attente;

@@ -85,7 +85,10 @@ void BM_ImportColis(benchmark::State& etat) {
     auto const debut = std::chrono::steady_clock::now();
     int reussites = 0, echecs = 0;
     std::wostringstream ok, rates;
+    // As tarvik runs it: the file's rows in one transaction, each isolated.
+    compteur->BeginTransaction();
     zyl::quirel::exp::um::importe(compteur, L"90000000400012", &vue, reussites, echecs, ok, rates, nullptr);
+    compteur->Commit();
     secondesImport += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     envois += compteur->envois;
     attente += compteur->attente;

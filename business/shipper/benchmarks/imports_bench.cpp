@@ -105,7 +105,10 @@ void BM_ImportColis(benchmark::State& etat) {
     int reussites = 0, echecs = 0;
     std::wostringstream ok, rates;
     auto const debut = std::chrono::steady_clock::now();
+    // As solmek runs it: the file's rows in one transaction, each isolated.
+    banc.compteur->BeginTransaction();
     zyl::bavrin::conteneur::importe(banc.compteur, &vue, reussites, echecs, ok, rates, nullptr);
+    banc.compteur->Commit();
     secondesImport = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     if (reussites != kLignes) {
       etat.SkipWithError(("rows rejected: " + std::to_string(echecs)).c_str());

@@ -73,7 +73,7 @@ struct FichierImport::Etat {
   std::array<std::wstring, 2> dossiers;
   std::optional<FichierResultat> importes;
   std::optional<FichierResultat> rejetes;
-  bool publies = false;
+  bool gardes = false;  // the result files outlive the object
 };
 
 FichierImport::FichierImport(std::wstring const& fichier, std::wstring const& nom, std::wstring const& resultats) {
@@ -101,7 +101,7 @@ FichierImport::FichierImport(std::wstring const& fichier, std::wstring const& no
 }
 
 FichierImport::~FichierImport() {
-  if (!etat_ || etat_->publies) return;
+  if (!etat_ || etat_->gardes) return;
   // Results of an import that did not stand are no results.
   for (std::wstring const& dossier : etat_->dossiers) {
     if (!dossier.empty()) ::unlink(systeme::natif(dossier + L"/" + etat_->enAttente).c_str());
@@ -118,7 +118,7 @@ void FichierImport::ferme() {
 }
 
 void FichierImport::publie() {
-  etat_->publies = true;
+  etat_->gardes = true;
   std::wstring const nomFinal = FileUtils::Nom(etat_->copie.nom);
   for (std::wstring const& dossier : etat_->dossiers) publieDans(dossier, etat_->enAttente, nomFinal);
 }
@@ -128,6 +128,8 @@ void FichierImport::publie() {
 std::wstring nomResultatEnAttente(std::wstring const& fichier) {
   return L"." + FileUtils::Nom(fichier) + L"." + toUtf16(systeme::sha256(toUtf8(fichier)).substr(0, 16)) + L".part";
 }
+
+void FichierImport::conserve() { etat_->gardes = true; }
 
 bool publieResultats(std::wstring const& fichier, std::wstring const& resultats) {
   std::wstring const enAttente = nomResultatEnAttente(fichier);

@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "Systeme.h"
+#include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
+#include "zyl/chemins.h"
 #include "zyl/except.h"
 #include "zyl/fileutils.h"
 #include "zyl/importcsv.h"
@@ -149,6 +151,16 @@ std::optional<std::wstring> premiere(bd::Sgbd const& base, std::wstring const& r
   return vue->ValeurColonne(colonne).Chaine();
 }
 
+}  // namespace
+
+struct Observations::Vu {
+  Etat etat;
+  std::chrono::steady_clock::time_point depuis;
+};
+
+Observations::Observations() = default;
+Observations::~Observations() = default;
+
 // The pass over one folder.
 class Passe {
  public:
@@ -175,8 +187,11 @@ class Passe {
       if (nomEnTransfert(nom)) continue;
       if (auto const etat = etatDe(dossier + L"/" + nom)) avant.emplace(nom, *etat);
     }
-    if (avant.empty()) return;
-    if (r_.delaiStabilite > 0) attends(r_.delaiStabilite, r_.arret);
+    if (r_.observations != nullptr) {
+      retientStables(dossier, avant, *r_.observations);
+    } else if (!avant.empty() && r_.delaiStabilite > 0) {
+      attends(r_.delaiStabilite, r_.arret);
+    }
     for (auto const& [nom, etat] : avant) {
       arreteSiDemande();
       std::wstring const chemin = dossier + L"/" + nom;
@@ -192,6 +207,24 @@ class Passe {
 
  private:
   enum class Issue { Importe, Termine, Doublon };
+
+  // Keeps the files whose state has not changed since the settling delay
+  // and notes the state of the others; forgets the files gone.
+  void retientStables(std::wstring const& dossier, std::map<std::wstring, Etat>& fichiers,
+                      Observations& observations) const {
+    auto const maintenant = std::chrono::steady_clock::now();
+    std::wstring const prefixe = dossier + L"/";
+    for (auto it = observations.vus_.lower_bound(prefixe);
+         it != observations.vus_.end() && it->first.compare(0, prefixe.size(), prefixe) == 0;) {
+      it = fichiers.count(it->first.substr(prefixe.size())) == 0 ? observations.vus_.erase(it) : std::next(it);
+    }
+    for (auto it = fichiers.begin(); it != fichiers.end();) {
+      auto [vu, nouveau] = observations.vus_.try_emplace(prefixe + it->first, Observations::Vu{it->second, maintenant});
+      if (!nouveau && !(vu->second.etat == it->second)) vu->second = {it->second, maintenant};
+      bool const stable = maintenant - vu->second.depuis >= std::chrono::seconds(r_.delaiStabilite);
+      it = stable ? std::next(it) : fichiers.erase(it);
+    }
+  }
 
   void arreteSiDemande() const {
     if (r_.arret && r_.arret()) throw importcsv::ArretDemande();
@@ -276,7 +309,7 @@ class Passe {
         import->ferme();
       }
     } catch (importcsv::ArretDemande const&) {
-      base.Rollback();
+      annule(base);
       import.reset();
       rend(f);
       log::info(L"Arrêt demandé : importation de " + f.nom + L" annulée");
@@ -293,9 +326,10 @@ class Passe {
       base.Commit();
     } catch (...) {
       // Whether it stood is not known: the next pass finds out from the
-      // table.
+      // table, and publishes the results that wait if it did.
       journaliseEchec(f);
       annule(base);
+      if (import) import->conserve();
       return;
     }
 
@@ -348,11 +382,21 @@ class Passe {
   int& rate_;
 };
 
-}  // namespace
-
 Programme::~Programme() = default;
 void Programme::avant(Fichier const&) {}
 void Programme::apres(Fichier const&, int, int) {}
+
+Reglages reglagesPour(std::wstring const& dossier, int delaiStabilite, std::function<bool()> arret,
+                      Observations* observations) {
+  Reglages reglages;
+  reglages.base = bd::Bdd::BD();
+  reglages.dossier = dossier;
+  reglages.resultats = chemins::get(L"imports");
+  reglages.delaiStabilite = delaiStabilite;
+  reglages.arret = std::move(arret);
+  reglages.observations = observations;
+  return reglages;
+}
 
 void verifieDossier(std::wstring const& dossier) {
   std::error_code erreur;

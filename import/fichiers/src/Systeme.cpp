@@ -1,5 +1,7 @@
 #include "Systeme.h"
 
+#include "zyl/importfichiers/Copie.h"
+
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <stdio.h>
@@ -135,3 +137,23 @@ bool panne(std::string_view point) {
 }
 
 }  // namespace zyl::importfichiers::systeme
+
+namespace zyl::importfichiers {
+
+bool remplaceParCopie(std::wstring const& source, std::wstring const& cible) {
+  int const fd = ::open(systeme::natif(source).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat etat{};
+  std::wstring const dossier = cible.substr(0, cible.rfind(L'/') + 1);
+  std::string const brouillon = systeme::natif(dossier + systeme::nomAleatoire(L".copie", L".part"));
+  bool const copie = ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode) && systeme::copieVers(fd, brouillon);
+  ::close(fd);
+  if (!copie) return false;
+  if (::rename(brouillon.c_str(), systeme::natif(cible).c_str()) != 0) {
+    ::unlink(brouillon.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zyl::importfichiers

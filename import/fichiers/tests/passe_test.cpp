@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -106,13 +108,15 @@ class Passe : public AvecBase<Passe> {
     return chemin;
   }
   // One pass; the counts correct, partiel, rate.
-  std::vector<int> passe(std::function<bool()> arret = {}, int delai = 0) {
+  std::vector<int> passe(std::function<bool()> arret = {}, int delai = 0,
+                         importfichiers::Observations* observations = nullptr) {
     importfichiers::Reglages reglages;
     reglages.base = sgbd_;
     reglages.dossier = versWide(arrivee_);
     reglages.resultats = versWide(resultats_.chemin());
     reglages.delaiStabilite = delai;
     reglages.arret = std::move(arret);
+    reglages.observations = observations;
     int correct = 0, partiel = 0, rate = 0;
     importfichiers::importeDossier(reglages, programme_, correct, partiel, rate);
     return {correct, partiel, rate};
@@ -194,6 +198,24 @@ TEST_F(Passe, AFileStillWrittenWaitsForTheNextPass) {
   EXPECT_THAT(lignes(), IsEmpty());
   EXPECT_TRUE(fs::exists(chemin));
   EXPECT_THAT(passe({}, 1), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B"));
+}
+
+// Passes that run again and again wait for nothing: a file is taken by the
+// first pass that finds it unchanged since the settling delay.
+TEST_F(Passe, RepeatedPassesTakeAFileOnceItHasNotChangedForTheDelay) {
+  importfichiers::Observations observations;
+  fs::path const chemin = ecrit("moitie.csv", fichier({"A"}));
+  auto const debut = std::chrono::steady_clock::now();
+  EXPECT_THAT(passe({}, 1, &observations), ElementsAre(0, 0, 0));
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::milliseconds(900));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  std::ofstream(chemin, std::ios::binary | std::ios::app) << "B\r\n";
+  EXPECT_THAT(passe({}, 1, &observations), ElementsAre(0, 0, 0));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_THAT(passe({}, 1, &observations), ElementsAre(0, 0, 0));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_THAT(passe({}, 1, &observations), ElementsAre(1, 0, 0));
   EXPECT_THAT(lignes(), ElementsAre("A", "B"));
 }
 

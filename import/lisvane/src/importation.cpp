@@ -61,14 +61,9 @@ void importeDossier(std::wstring const& dossier, observateur* obs, int& correct,
                     Options const& options) {
   importfichiers::verifieDossier(dossier);
   log::info(L"Importation du dossier " + dossier);
-  importfichiers::Reglages reglages;
-  reglages.base = bd::Bdd::BD();
-  reglages.dossier = dossier;
-  reglages.resultats = chemins::get(L"imports");
-  reglages.delaiStabilite = options.delaiStabilite;
-  reglages.arret = options.arret;
   Depot depot(obs);
-  importfichiers::importeDossier(reglages, depot, correct, partiel, rate);
+  importfichiers::importeDossier(importfichiers::reglagesPour(dossier, options.delaiStabilite, options.arret), depot,
+                                 correct, partiel, rate);
 }
 
 }  // namespace zyl::dossan::importation

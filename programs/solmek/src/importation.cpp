@@ -1,10 +1,5 @@
 #include "zyl/solmek/importation.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -20,6 +15,7 @@
 #include "zyl/except.h"
 #include "zyl/fileutils.h"
 #include "zyl/importcsv.h"
+#include "zyl/importfichiers/Copie.h"
 #include "zyl/importfichiers/FichierImport.h"
 #include "zyl/importfichiers/Passe.h"
 #include "zyl/importfichiers/Resume.h"
@@ -40,6 +36,9 @@ using zyl::log;
 using zyl::bavrin::conteneur;
 
 fs::path cheminSysteme(std::wstring const& chemin) { return fs::path(zylwin::nativePathUtf8(chemin)); }
+
+// The files the passes have seen, from one pass to the next.
+zyl::importfichiers::Observations observations;
 
 bool reglageVrai(wchar_t const* cle) { return zyl::from_wstring<bool>(reglage(cle)); }
 
@@ -97,43 +96,14 @@ void imprimeParFlux() {
   imprime(colis, L"", false);
 }
 
-// The backup copy of a claimed file: backup/<its name>, replaced whole by
-// a rename, so that a link standing at that name is replaced and never
-// written through, and a reader never sees half a copy.
+// The backup copy of a claimed file: backup/<its name>, replaced whole, so
+// that a link standing at that name is replaced and never written through,
+// and a reader never sees half a copy.
 void copieDeSecours(zyl::importfichiers::Fichier const& fichier, std::wstring const& backup) {
-  auto const echec = [&] {
-    throw zyl::except::ZYLException(L"Erreur", L"Impossible de copier " + fichier.nom + L" dans " + backup, L"");
-  };
   std::error_code erreur;
-  if (!fs::is_directory(fs::symlink_status(cheminSysteme(backup), erreur))) echec();
-  fs::path const cible = cheminSysteme(backup + zyl::FileUtils::Nom(fichier.nom));
-  fs::path const brouillon = cheminSysteme(backup + L"." + zyl::FileUtils::Nom(fichier.nom) + L".copie");
-  fs::remove(brouillon, erreur);
-  int const source = ::open(cheminSysteme(fichier.reclame).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (source < 0) echec();
-  int const copie = ::open(brouillon.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  bool copiee = copie >= 0;
-  char tampon[65536];
-  while (copiee) {
-    ssize_t const lus = ::read(source, tampon, sizeof tampon);
-    if (lus < 0 && errno == EINTR) continue;
-    if (lus <= 0) {
-      copiee = lus == 0;
-      break;
-    }
-    for (ssize_t ecrits = 0; copiee && ecrits < lus;) {
-      ssize_t const n = ::write(copie, tampon + ecrits, static_cast<std::size_t>(lus - ecrits));
-      if (n < 0 && errno == EINTR) continue;
-      copiee = n > 0;
-      if (copiee) ecrits += n;
-    }
-  }
-  ::close(source);
-  if (copie >= 0) copiee = ::close(copie) == 0 && copiee;
-  if (!copiee || ::rename(brouillon.c_str(), cible.c_str()) != 0) {
-    fs::remove(brouillon, erreur);
-    echec();
-  }
+  if (!fs::is_directory(fs::symlink_status(cheminSysteme(backup), erreur)) ||
+      !zyl::importfichiers::remplaceParCopie(fichier.reclame, backup + zyl::FileUtils::Nom(fichier.nom)))
+    throw zyl::except::ZYLException(L"Erreur", L"Impossible de copier " + fichier.nom + L" dans " + backup, L"");
 }
 
 // The shipper import of the files of "chemin".
@@ -199,15 +169,11 @@ void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& cor
                     std::function<bool()> const& arret) {
   log::info(L"Importation du dossier " + dossier);
   zyl::importfichiers::verifieDossier(dossier);
-  zyl::importfichiers::Reglages reglages;
-  reglages.base = zyl::bd::Bdd::BD();
-  reglages.dossier = dossier;
-  reglages.resultats = zyl::chemins::get(L"imports");
-  reglages.delaiStabilite = zyl::importfichiers::delaiStabilite(
+  int const delai = zyl::importfichiers::delaiStabilite(
       *zyl::params::Parametres::get(zyl::chemins::fichierConfiguration(L"solmek.xml")));
-  reglages.arret = arret;
   Expediteur programme(obs, dossier + (dossier.back() == L'/' ? L"" : L"/") + L"backup/");
-  zyl::importfichiers::importeDossier(reglages, programme, correct, partiel, rate);
+  zyl::importfichiers::importeDossier(zyl::importfichiers::reglagesPour(dossier, delai, arret, &observations),
+                                      programme, correct, partiel, rate);
 }
 
 void importeFichier(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import,

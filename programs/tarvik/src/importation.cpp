@@ -36,6 +36,9 @@ using zyl::log;
 
 fs::path cheminSysteme(std::wstring const& chemin) { return fs::path(zylwin::nativePathUtf8(chemin)); }
 
+// The files the passes have seen, from one pass to the next.
+zyl::importfichiers::Observations observations;
+
 // The multi-carrier import of one SIRET folder's files.
 class Multitransporteur : public zyl::importfichiers::Programme {
  public:
@@ -113,15 +116,11 @@ void importeDossiers(std::wstring const& dossier, std::function<bool()> const& a
 void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& correct, int& partiel, int& rate,
                     std::function<bool()> const& arret) {
   log::debug(L"Importation du dossier " + dossier);
-  zyl::importfichiers::Reglages reglages;
-  reglages.base = zyl::bd::Bdd::BD();
-  reglages.dossier = dossier;
-  reglages.resultats = zyl::chemins::get(L"imports");
-  reglages.delaiStabilite = zyl::importfichiers::delaiStabilite(
+  int const delai = zyl::importfichiers::delaiStabilite(
       *zyl::params::Parametres::get(zyl::chemins::fichierConfiguration(L"tarvik.xml")));
-  reglages.arret = arret;
   Multitransporteur programme(obs);
-  zyl::importfichiers::importeDossier(reglages, programme, correct, partiel, rate);
+  zyl::importfichiers::importeDossier(zyl::importfichiers::reglagesPour(dossier, delai, arret, &observations),
+                                      programme, correct, partiel, rate);
 }
 
 std::wstring siretDe(zyl::importfichiers::Fichier const& fichier) { return zyl::FileUtils::Nom(fichier.dossier); }

@@ -48,6 +48,10 @@ class FichierImport {
   void ferme();
   // Gives both result files their final names. Called after the commit.
   void publie();
+  // Leaves both result files waiting under their own names: the commit's
+  // outcome is not known, and the run that finds the file's row publishes
+  // them (publieResultats).
+  void conserve();
 
  private:
   struct Etat;

@@ -4,7 +4,7 @@
 //
 // Claiming. A file of the folder (not a sub-folder, not a link) is taken
 // once its size and modification time have not changed over the settling
-// delay, and never when its name starts with "." or ends with ".tmp",
+// delay (Observations), and never when its name starts with "." or ends with ".tmp",
 // ".part" or ".filepart" (a transfer under way). The run locks it
 // (exclusive flock, held until it is done with the file) and renames it
 // into the folder "EnCours" beside it (created when missing) before
@@ -38,6 +38,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -81,6 +82,23 @@ class Programme {
   virtual void apres(Fichier const& fichier, int nbOk, int nbKo);
 };
 
+// What a program that passes over its folders again and again keeps from
+// one pass to the next: the state (size, modification time) in which each
+// file was last seen to change, so that a pass takes a file once it has
+// not changed for the settling delay, without waiting itself.
+class Observations {
+ public:
+  Observations();
+  ~Observations();
+  Observations(Observations const&) = delete;
+  Observations& operator=(Observations const&) = delete;
+
+ private:
+  friend class Passe;
+  struct Vu;
+  std::map<std::wstring, Vu> vus_;
+};
+
 struct Reglages {
   boost::shared_ptr<bd::Sgbd> base;
   // The folder whose files are imported (an absolute path).
@@ -89,9 +107,18 @@ struct Reglages {
   std::wstring resultats;
   // The settling delay, in seconds: 0 takes a file at once.
   int delaiStabilite = 2;
+  // Without observations (kaldun's single pass), the pass waits the delay
+  // itself and takes the files that did not change meanwhile; with them, it
+  // takes the files unchanged since the delay and waits for none.
+  Observations* observations = nullptr;
   // Asked before each file and between two rows: whether to stop.
   std::function<bool()> arret;
 };
+
+// The settings of a pass of an import program over that folder: the
+// default connection, the results in the named folder "imports".
+Reglages reglagesPour(std::wstring const& dossier, int delaiStabilite, std::function<bool()> arret,
+                      Observations* observations = nullptr);
 
 // A folder a pass may empty must be an absolute path to an existing
 // folder: otherwise except::ZYLException ("Erreur", "Dossier d'import
