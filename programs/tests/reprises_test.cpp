@@ -481,14 +481,20 @@ TEST_F(Reprises, TwoRunsStartedTogetherStoreEachRowOnce) {
 }
 
 // Two files whose new consignees come in crossed order, imported at once
-// by two runs: they meet on the same frozen addresses; each row is stored
-// once, a file that lost the lock conflict being imported whole by the
-// next run.
+// by two runs: they meet on the same frozen addresses, each waiting for
+// the other (a deadlock that running a row again cannot break: the rows
+// each run stored before hold the other). Each row is stored once, the
+// file whose run gave up being imported whole by the next run.
 TEST_F(Reprises, TwoFilesWithCrossedConsigneesStoreEachRowOnce) {
   int const lignes = lignesFichier() / 2;
   auto const croise = [&](bool inverse) {
     return [lignes, inverse](int i) { return "CROISE " + std::to_string(inverse ? lignes + 1 - i : i); };
   };
+  // The rows' sender address and flow are stored first: the two runs meet
+  // only on the consignees.
+  Fichier const amorce = fichier(Prog::Kaldun, "amorce.csv", "XP-", 1, false);
+  depose(Prog::Kaldun, amorce);
+  ASSERT_EQ(passe(Prog::Kaldun), 0);
   Fichier const a = fichier(Prog::Kaldun, "a.csv", "XA-", lignes, true, croise(false));
   Fichier const b = fichier(Prog::Kaldun, "b.csv", "XB-", lignes, true, croise(true));
   depose(Prog::Kaldun, a);

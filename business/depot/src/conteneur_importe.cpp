@@ -100,8 +100,9 @@ void conteneur::accroche(lv const* note) {
   } catch (except::BDException const&) {
     // Sent again after a lost link, a script the server had already run
     // meets the parcel's key; the whole script is one transaction, so the
-    // note's sums were not added twice either.
-    if (!importdepot::existe(*base, L"conteneur", cle)) throw;
+    // note's sums were not added twice either. Inside a transaction
+    // nothing is sent again.
+    if (base->EnTransaction() || !importdepot::existe(*base, L"conteneur", cle)) throw;
     log::warning(L"Le colis " + (numerote ? numero.Chaine() : std::to_wstring(cle)) +
                  L" est déjà importé : la réponse du serveur a été perdue, l'envoi répété l'a trouvé enregistré.");
   }

@@ -214,8 +214,9 @@ void importeLv(ImportDepot const& import, datetime const& debut) {
   } catch (except::BDException const&) {
     // Sent again after a lost link, a script the server had already run
     // meets the note's key, and the note stands whole (the script is one
-    // transaction): the row is imported, once.
-    if (!importdepot::existe(base, L"lv", id)) throw;
+    // transaction): the row is imported, once. Inside a transaction
+    // nothing is sent again.
+    if (base.EnTransaction() || !importdepot::existe(base, L"lv", id)) throw;
     log::warning(L"La lettre de voiture " + (donnee(import, L"numero") ? import.texte(L"numero") : cle) +
                  L" est déjà importée : la réponse du serveur a été perdue, l'envoi répété l'a trouvée enregistrée.");
   }
