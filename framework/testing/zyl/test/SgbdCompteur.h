@@ -26,6 +26,23 @@ class SgbdCompteur : public bd::Sgbd {
              L""),
         reel_(std::move(reel)) {}
 
+  // The keys as the real connection draws them (the connector's own
+  // sequences), counted as the statements they are.
+  int getCle(std::wstring const& table) override {
+    ++envois;
+    Chrono const c(attente);
+    return reel_->getCle(table);
+  }
+  int readCle(std::wstring const& table) override {
+    ++envois;
+    Chrono const c(attente);
+    return reel_->readCle(table);
+  }
+  void IncrementeCle(std::wstring const& table) override {
+    ++envois;
+    Chrono const c(attente);
+    reel_->IncrementeCle(table);
+  }
   void Connecte(std::wstring const& application) override { reel_->Connecte(application); }
   void ConnecteChaine(std::wstring const& chaine) override { reel_->ConnecteChaine(chaine); }
   void Deconnecte() override { reel_->Deconnecte(); }
