@@ -378,6 +378,8 @@ class Parcours:
         self.dossier_pdf = os.path.join(self.sortie, "pdf")
         os.makedirs(self.dossier_pdf, exist_ok=True)
         self.etiquettes = []
+        # What the host's log lacks or holds wrongly, said at the end.
+        self.constats = []
         self.comptes = {}
         self.etapes = []
 
@@ -585,7 +587,9 @@ class Parcours:
         try:
             attend(dans_le_journal, "« %s »" % statut, 10, 0.25)
         except Echec:
-            raise Echec("la barre d'état ne dit pas « %s » (rien de tel dans %s)" % (statut, journal))
+            # Reported at the end with the log's other findings: the rest of
+            # the road is still run and checked.
+            self.constats.append("la barre d'état ne dit pas « %s » (rien de tel dans le journal)" % statut)
         finally:
             # The main window's status bar, kept as it is seen.
             self.ecran.capture("barre-etat")
@@ -769,15 +773,18 @@ class Parcours:
         # The log is written in Latin-1.
         with open(journal, encoding="latin-1") as f:
             lignes = f.read().splitlines()
+        constats = list(self.constats)
         erreurs = [l for l in lignes if "] ERREUR" in l]
         if erreurs:
-            raise Echec("le journal de pintral a des lignes ERREUR :\n" + "\n".join(erreurs[:20]))
+            constats.append("le journal de pintral a des lignes ERREUR :\n" + "\n".join(erreurs[:20]))
         # Every key the programs read is in the demo's settings, list
         # layouts and report definitions.
         manquants = sorted(set(l.split("] ", 1)[-1] for l in lignes if "n'existe pas dans le fichier" in l))
         if manquants:
-            raise Echec("le journal de pintral signale %d clés absentes :\n%s"
-                        % (len(manquants), "\n".join(manquants[:40])))
+            constats.append("le journal de pintral signale %d clés absentes :\n%s"
+                            % (len(manquants), "\n".join(manquants[:60])))
+        if constats:
+            raise Echec("\n".join(constats))
         self.comptes.update(self.comptes_base())
 
     def verifie_documents(self):
@@ -953,8 +960,8 @@ class Parcours:
             ]
             for nom, action in route:
                 self.etape(nom, action)
-            self.verifie()
             self.verifie_documents()
+            self.verifie()
         finally:
             if hasattr(self, "pintral"):
                 self.pintral.tue()
