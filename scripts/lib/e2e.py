@@ -484,9 +484,10 @@ class Parcours:
         self.ecran.attend_fenetre(" - 3 destinataires$")
         self.ferme_fiche(carnet, " - 3 destinataires$")
 
-    # The consignees of the demo sender, as the note's list sorts them by
-    # name: the demo's own two, then the one the run adds.
-    DESTINATAIRES = ["DUPONT", "L'Atelier du Meuble", "Quincaillerie Roannaise"]
+    # The consignees of the demo sender as the note's list sorts them by
+    # name (the demo's own two and the one the run adds), with their city.
+    DESTINATAIRES = {"L'Atelier du Meuble": ("38100", "GRENOBLE"), "M. DUPONT Jean": ("69002", "LYON"),
+                     "Quincaillerie Roannaise": ("42300", "ROANNE")}
 
     def saisie(self, colis, poids, reference, option, flux=None, rue=None, destinataire="Quincaillerie Roannaise"):
         """A note for a consignee: parcels, a reference, an option; with
@@ -502,7 +503,8 @@ class Parcours:
         if flux:
             # The flow's list completes the letters typed.
             self.ecran.tape(fiche, flux)
-        self.ecran.touches(fiche, "Tab", *["Down"] * (2 + self.DESTINATAIRES.index(destinataire)), "Return")
+        rang = sorted(self.DESTINATAIRES).index(destinataire)
+        self.ecran.touches(fiche, "Tab", *["Down"] * (2 + rang), "Return")
         self.ecran.touches(fiche, "Tab")
         attend(lambda: self.ecran.geometrie(fiche)[3] > 600, "l'adresse du destinataire montrée")
         self.ecran.stable(fiche, "le formulaire à sa nouvelle taille")
@@ -572,8 +574,7 @@ class Parcours:
     def verifie_enregistree(self, reference, destinataire):
         """The note stored for that consignee's city, and the status bar
         naming its number, which the host also writes to its log."""
-        villes = {"DUPONT": ("69002", "LYON"), "Quincaillerie Roannaise": ("42300", "ROANNE")}
-        cp, ville = villes[destinataire]
+        cp, ville = self.DESTINATAIRES[destinataire]
         numero = self.attend_ligne(
             "SELECT lv.numero FROM lv JOIN adressestatique d ON d.id = lv.idadressedestination "
             "JOIN commande r ON r.idlv = lv.id WHERE r.reference = '%s' AND d.codepostal = '%s' AND d.ville = '%s'"
@@ -947,7 +948,7 @@ class Parcours:
             self.etape("panneau", self.panneau)
             route = [
                 ("carnet", self.carnet),
-                ("saisie-lv-1", lambda: self.saisie(2, "12,5", "CMD-E2E-1", True, destinataire="DUPONT")),
+                ("saisie-lv-1", lambda: self.saisie(2, "12,5", "CMD-E2E-1", True, destinataire="M. DUPONT Jean")),
                 ("saisie-lv-2", lambda: self.saisie(1, "4", "CMD-E2E-2", False)),
                 ("saisie-lv-3", lambda: self.saisie(1, "6", "CMD-E2E-3", False, "Mess")),
                 ("cloture", self.cloture),
