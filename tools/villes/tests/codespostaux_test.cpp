@@ -72,7 +72,7 @@ TEST(CodesPostaux, LesLibellesPrennentLaFormeDesFichiersDeVilles) {
       {"CHALONS/MARNE", L"CHALONS-SUR-MARNE"},
   };
   for (Cas const& c : cas) EXPECT_EQ(zyl::villes::nomDeVille(c.libelle), c.nom) << c.libelle;
-  for (char const* refuse : {"", "16", "MÂCON", "LYON\t2", "LYON;", "(LA)"})
+  for (char const* refuse : {"", "16", "MÂCON", "LYON\t2", "LYON;", "()"})
     EXPECT_THROW(zyl::villes::nomDeVille(refuse), ErreurCodesPostaux) << refuse;
 }
 
@@ -195,23 +195,31 @@ TEST(CodesPostaux, LePaquetEntierDonneUneEntreeParPaireNormalisee) {
 
   const nlohmann::json records = nlohmann::json::parse(zyl::test::litFichier(json));
   std::set<std::pair<std::string, std::string>> brutes;
-  std::set<std::pair<std::string, std::wstring>> normalisees;
+  std::set<std::pair<std::wstring, std::wstring>> normalisees;
   for (auto const& r : records) {
-    brutes.emplace(r.at("codePostal"), r.at("libelleAcheminement"));
-    normalisees.emplace(r.at("codePostal"), zyl::villes::nomDeVille(r.at("libelleAcheminement").get<std::string>()));
+    const std::string cp = r.at("codePostal").get<std::string>();
+    const std::string libelle = r.at("libelleAcheminement").get<std::string>();
+    brutes.emplace(cp, libelle);
+    normalisees.emplace(zylwin::utf8VersWide(cp), zyl::villes::nomDeVille(libelle));
   }
   EXPECT_EQ(records.size(), 35684u);
   EXPECT_EQ(brutes.size(), 35636u);
   EXPECT_EQ(entrees, normalisees.size());
 
+  // The file's pairs are exactly the package's, each once, in order.
   const std::vector<std::string> ecrites = lignes(villes);
   ASSERT_EQ(ecrites.size(), entrees);
   EXPECT_TRUE(std::is_sorted(ecrites.begin(), ecrites.end()));
   EXPECT_EQ(std::adjacent_find(ecrites.begin(), ecrites.end()), ecrites.end());
   verifieCles(ecrites);
+  std::set<std::pair<std::wstring, std::wstring>> fichier;
+  for (std::string const& ligne : ecrites) {
+    const std::wstring entree = zylwin::utf8VersWide(ligne);
+    fichier.emplace(ListeVilles::CP(entree), ListeVilles::Nom(entree));
+  }
+  EXPECT_TRUE(fichier == normalisees);
   ListeVilles liste;
   liste.Charge(zylwin::utf8VersWide(villes.string()));
-  for (auto const& [cp, nom] : normalisees) ASSERT_TRUE(liste.Existe(zylwin::utf8VersWide(cp), nom)) << cp;
   for (wchar_t const* paire : {L"69002 LYON", L"42000 ST-ETIENNE", L"85000 LA-ROCHE-SUR-YON", L"75016 PARIS",
                                L"13002 MARSEILLE", L"20220 L-ILE-ROUSSE"})
     EXPECT_TRUE(liste.Existe(paire)) << zylwin::wideVersUtf8(paire);
