@@ -116,6 +116,28 @@ class Temporaire {
   fs::path chemin_;
 };
 
+// The deepest nesting of arrays and objects in a JSON text, brackets within
+// strings left aside; the parser judges the rest.
+int profondeur(std::string_view texte) {
+  int niveau = 0;
+  int maxi = 0;
+  bool chaine = false;
+  for (std::size_t i = 0; i < texte.size(); ++i) {
+    char const c = texte[i];
+    if (chaine) {
+      if (c == '\\') ++i;
+      else if (c == '"') chaine = false;
+    } else if (c == '"') {
+      chaine = true;
+    } else if (c == '[' || c == '{') {
+      maxi = std::max(maxi, ++niveau);
+    } else if (c == ']' || c == '}') {
+      --niveau;
+    }
+  }
+  return maxi;
+}
+
 }  // namespace
 
 std::wstring nomDeVille(std::string_view libelle) {
@@ -146,15 +168,13 @@ std::wstring nomDeVille(std::string_view libelle) {
 }
 
 Paires lisCodesPostaux(std::string_view texte) {
-  // The format nests three deep (array, record, value): anything deeper is
-  // refused while it is read, before it can take memory.
-  json::parser_callback_t const profondeur = [](int niveau, json::parse_event_t, json&) {
-    if (niveau > 2) refuse("codes-postaux.json : imbrication plus profonde que le format");
-    return true;
-  };
+  // The format nests two deep (the array, its records): anything deeper is
+  // refused before the parser builds it. (The parser's own filtering hook
+  // would do it too, but costs a walk of the whole array at each record.)
+  if (profondeur(texte) > 2) refuse("codes-postaux.json : imbrication plus profonde que le format");
   json document;
   try {
-    document = json::parse(texte.begin(), texte.end(), profondeur);
+    document = json::parse(texte.begin(), texte.end());
   } catch (json::exception const& e) {
     refuse(std::string("codes-postaux.json n'est pas un JSON valide : ") + e.what());
   }
