@@ -113,6 +113,9 @@ void SgbdPostgres::Connecte(std::wstring const& application) {
   parametres.emplace_back("user", toUtf8(login));
   parametres.emplace_back("password", toUtf8(password));
   if (!application.empty()) parametres.emplace_back("application_name", toUtf8(application));
+  // Without it libpq would wait for ever on a server that takes the
+  // connection and never answers.
+  parametres.emplace_back("connect_timeout", std::to_string(delaiConnexion));
   parametres.emplace_back("options", optionsAvecReglages(""));
   ouvre(parametres);
 }

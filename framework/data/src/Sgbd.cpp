@@ -104,6 +104,8 @@ void Sgbd::ChangeParams(std::wstring const& serveur, int port, std::wstring cons
   this->password = password;
 }
 
+void Sgbd::ChangeDelaiConnexion(int secondes) { delaiConnexion = std::max(1, secondes); }
+
 void Sgbd::Change(std::wstring const& serveur, std::wstring const& fichier, std::int16_t port) {
   this->serveur = serveur;
   this->fichier = fichier;

@@ -28,6 +28,9 @@ class Vue;
 
 class Sgbd : public sujet {
  public:
+  // Seconds, when the settings give no connection time-out.
+  static constexpr int DelaiConnexionParDefaut = 10;
+
   virtual ~Sgbd();
 
   // Key counters (table "cles"). Table names must be identifiers (a letter
@@ -93,6 +96,11 @@ class Sgbd : public sujet {
   std::wstring const& getLogin() const { return login; }
   std::wstring const& getPassword() const { return password; }
   std::uint16_t getPort() const { return port; }
+  // The longest wait for the server while connecting, in seconds (whole,
+  // at least 1): a server that takes the connection and never answers
+  // ends in the usual connection failure.
+  int getDelaiConnexion() const { return delaiConnexion; }
+  void ChangeDelaiConnexion(int secondes);
   // The stored service addresses, or when empty the default address of the
   // service for this database (see Sgbd.cpp).
   std::wstring getCartographieBaseurl() const;
@@ -137,6 +145,7 @@ class Sgbd : public sujet {
   std::wstring password;
   std::wstring cartographieBaseurl;
   std::wstring suiviBaseurl;
+  int delaiConnexion = DelaiConnexionParDefaut;
   int versionMajeure = 0;
   int versionMineure = 0;
   int versionRelease = 0;
