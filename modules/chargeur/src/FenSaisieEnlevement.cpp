@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "AdressesFigees.h"
 #include "Construction.h"
 #include "Garde.h"
 #include "hurnet/button.h"
@@ -292,7 +293,10 @@ int TFSaisieEnlevement::creeDemande() {
   demande.colis.push_back(groupe);
   demande.set(L"valeurdeclaree", zyl::Variant(0));
   demande.set(L"contreremboursement", zyl::Variant(0));
-  return demande.insert();
+  auto const coupes = zyl::chargeur::coupeAdressesFigees(*Bdd::BD(), demande);
+  int const id = demande.insert();
+  zyl::chargeur::signaleCoupes(id, coupes);
+  return id;
 }
 
 void TFSaisieEnlevement::memoriseValeurs() {

@@ -148,7 +148,10 @@ void TFSaisieLV::construit() {
   AdresseLigne1 = cons::liste(this, pnlChoixAdresse, L"AdresseLigne1", L"Ligne 1 :");
   AdresseLigne2 = cons::edition(this, pnlChoixAdresse, L"AdresseLigne2", L"Ligne 2 :");
   AdresseLigne3 = cons::edition(this, pnlChoixAdresse, L"AdresseLigne3", L"Ligne 3 :");
-  AdresseLigne4 = cons::edition(this, pnlChoixAdresse, L"AdresseLigne4", L"Ligne 4 :");
+  // Line 4 keeps its row while the address service hides it.
+  pnlLigne4 = groupeLV(this, pnlChoixAdresse, L"pnlLigne4");
+  AdresseLigne4 = cons::edition(this, pnlLigne4, L"AdresseLigne4", L"Ligne 4 :");
+  pnlLigne4->SetHeight(cons::hauteurContenu(pnlLigne4));
   AdresseVille = cons::liste(this, pnlChoixAdresse, L"AdresseVille", L"Ville :");
   AdressePays = cons::liste(this, pnlChoixAdresse, L"AdressePays", L"Pays :");
   pnlTag = groupeLV(this, pnlChoixAdresse, L"pnlTag");
@@ -159,13 +162,11 @@ void TFSaisieLV::construit() {
   for (SComboBox* c : {Adresse, AdresseLigne1, AdresseVille, AdressePays}) c->SetTabStop(false);
   AdresseLigne1->SetAutoComplete(false);
   AdresseLigne1->SetChangeTextWithArrowKeys(false);
-  pnlChoixAdresse->SetVisible(false);
+  // The address rows stand from the opening, empty until a consignee fills
+  // them, so that nothing below them moves when one is chosen.
   zyl::chargeur::SaisieAdresse::Regles regles;
   regles.paysEnMinuscules = true;
-  regles.montreLigne4 = [this](bool service) {
-    AdresseLigne4->SetVisible(!service);
-    ajusteHauteur();
-  };
+  regles.montreLigne4 = [this](bool service) { AdresseLigne4->SetVisible(!service); };
   saisie_ = std::make_unique<zyl::chargeur::SaisieAdresse>(
       zyl::chargeur::SaisieAdresse::Champs{this, AdressePays, AdresseLigne1, AdresseLigne2, AdresseLigne3,
                                            AdresseLigne4, AdresseVille},
@@ -285,7 +286,8 @@ void TFSaisieLV::construit() {
     s->SetFontSize(8);
     s->SetHeight(21);
     s->SetAlignWithMargins(true);
-    s->Margins()->SetBounds(48, 3, 8, 3);
+    // Room for the widest caption, "Valeur :", and a margin.
+    s->Margins()->SetBounds(56, 3, 8, 3);
     s->SetAlign(vcl::alTop);
     s->SetParent(p);
     s->SetMin(0);
@@ -519,9 +521,6 @@ void TFSaisieLV::chargeAdresses() {
     zyl::AjouteListe(Adresse->GetItems(), zyl::bavrin::adresse::Liste(Bdd::BD(), static_cast<int>(id)));
     if (Adresse->GetItems()->Count() > 0) Adresse->SetItemIndex(0);
   }
-  pnlChoixAdresse->SetVisible(Adresse->GetItems()->Count() > 0);
-  ajusteHauteur();
-  Invalidate();
 }
 
 void TFSaisieLV::rechargeDestinataires(vcl::TObject* sender) {
@@ -563,5 +562,4 @@ void TFSaisieLV::AdresseChange(vcl::TObject*) {
     AdresseTag->SetText(adresse->get(L"tag").Chaine());
     saisie_->copie(*adresse);
   }
-  ajusteHauteur();
 }

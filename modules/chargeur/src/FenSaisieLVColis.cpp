@@ -49,11 +49,11 @@ void TFSaisieLV::NbColisChange(vcl::TObject*) {
 
 void TFSaisieLV::AjouterClick(vcl::TObject*) {
   if (ch::operateurObligatoire() && Operateur->Text().empty()) {
-    throw zyl::except::ZYLException(L"Erreur", L"L'opérateur est obligatoire", L"");
+    throw zyl::chargeur::RefusChamp(Operateur, L"L'opérateur est obligatoire");
   }
-  if (Marchandise->Text().empty()) throw zyl::except::ZYLException(L"Erreur", L"La marchandise est obligatoire", L"");
+  if (Marchandise->Text().empty()) throw zyl::chargeur::RefusChamp(Marchandise, L"La marchandise est obligatoire");
   double const kilos = Poids->GetValue();
-  if (!(kilos > 0)) throw zyl::except::ZYLException(L"Erreur", L"Le poids doit être supérieur à 0.", L"");
+  if (!(kilos > 0)) throw zyl::chargeur::RefusChamp(Poids, L"Le poids doit être supérieur à 0.");
   zyl::bavrin::lv::ligneColis groupe;
   groupe.marchandise = Marchandise->Text();
   groupe.operateur = Operateur->Text();

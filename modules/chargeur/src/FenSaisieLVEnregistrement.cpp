@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "AdressesFigees.h"
 #include "Garde.h"
+#include "SaisieAdresse.h"
 #include "hurnet/button.h"
 #include "hurnet/checkbox.h"
 #include "hurnet/combobox.h"
@@ -44,14 +46,6 @@ boost::shared_ptr<zyl::metier::Objet> objetChoisi(SComboBox const* combo, wchar_
   return objet;
 }
 
-// The first two blank-separated words of a city field: postal code, city.
-std::pair<std::wstring, std::wstring> motsVille(std::wstring const& texte) {
-  std::wistringstream mots(texte);
-  std::wstring codePostal, ville;
-  mots >> codePostal >> ville;
-  return {codePostal, ville};
-}
-
 // The delivery address as typed. With the address service for France,
 // line 1 shows the former commune in brackets: it is split off into line 4.
 struct AdresseTapee {
@@ -62,7 +56,7 @@ AdresseTapee litAdresse(TFSaisieLV const& f) {
   AdresseTapee a{f.AdresseLigne1->Text(), f.AdresseLigne2->Text(), f.AdresseLigne3->Text(), f.AdresseLigne4->Text(),
                  {}, {}, f.AdressePays->Text()};
   if (f.utiliseBAN && a.pays == L"fr") zyl::WebAPI::ExtraitAncienneCommune(f.AdresseLigne1->Text(), a.ligne1, a.ligne4);
-  std::tie(a.codePostal, a.ville) = motsVille(f.AdresseVille->Text());
+  std::tie(a.codePostal, a.ville) = zyl::chargeur::SaisieAdresse::codePostalEtVille(f.AdresseVille->Text());
   return a;
 }
 
@@ -98,23 +92,28 @@ void TFSaisieLV::ValiderClick(vcl::TObject*) {
 void TFSaisieLV::verifie() {
   bool const operateurObligatoire = ch::operateurObligatoire();
   bool const referenceObligatoire = ch::referenceObligatoire();
-  auto const refuse = [](wchar_t const* message) { throw zyl::except::ZYLException(L"Erreur", message, L""); };
-  if (operateurObligatoire && Operateur->Text().empty()) refuse(L"L'opérateur est obligatoire.");
+  // Each refusal names its field: the message opens beside it.
+  auto const refuse = [](vcl::TControl const* champ, wchar_t const* message) {
+    throw zyl::chargeur::RefusChamp(champ, message);
+  };
+  if (operateurObligatoire && Operateur->Text().empty()) refuse(Operateur, L"L'opérateur est obligatoire.");
   if (referenceObligatoire && Reference->Text().empty() && References->GetItems()->Count() == 0) {
-    refuse(L"Une référence est obligatoire.");
+    refuse(Reference, L"Une référence est obligatoire.");
   }
-  if (Destinataire->GetItemIndex() == -1) refuse(L"Un destinataire est obligatoire.");
-  if (AdresseLigne1->Text().empty()) refuse(L"La ligne d'adresse est obligatoire.");
+  if (Destinataire->GetItemIndex() == -1) refuse(Destinataire, L"Un destinataire est obligatoire.");
+  if (AdresseLigne1->Text().empty()) refuse(AdresseLigne1, L"La ligne d'adresse est obligatoire.");
   if (utiliseBAN && AdressePays->Text() == L"fr") {
-    if (!zyl::utils::ListeVilles::EstUnCp(AdresseVille->Text().substr(0, 5))) refuse(L"Le code postal est obligatoire.");
-  } else if (!zyl::utils::ListeVilles::get()->Existe(AdresseVille->Text())) {
-    refuse(L"La ville est obligatoire.");
+    if (!zyl::utils::ListeVilles::EstUnCp(AdresseVille->Text().substr(0, 5))) {
+      refuse(AdresseVille, L"Le code postal est obligatoire.");
+    }
+  } else if (!zyl::chargeur::SaisieAdresse::villeConnue(AdresseVille->Text())) {
+    refuse(AdresseVille, L"La ville est obligatoire.");
   }
-  if (AdressePays->Text().empty()) refuse(L"Le pays est obligatoire.");
+  if (AdressePays->Text().empty()) refuse(AdressePays, L"Le pays est obligatoire.");
   // Only a date chosen is sent, so only a date chosen is checked: a form
   // left open overnight still saves for a sender who cannot see the date.
   if (!DateCloturePrevue->Text().empty() && vcl::DateOf(DateCloturePrevue->GetDate()) < vcl::Date()) {
-    refuse(L"La date de clôture prévue doit être supérieure ou égale à la date du jour.");
+    refuse(DateCloturePrevue, L"La date de clôture prévue doit être supérieure ou égale à la date du jour.");
   }
 }
 
@@ -192,7 +191,10 @@ int TFSaisieLV::creeLv() {
   }
   note.setReferences(references);
   note.setOptions(options());
-  return note.insert();
+  auto const coupes = zyl::chargeur::coupeAdressesFigees(*Bdd::BD(), note);
+  int const id = note.insert();
+  zyl::chargeur::signaleCoupes(id, coupes);
+  return id;
 }
 
 void TFSaisieLV::imprimeEtiquettes(std::vector<boost::shared_ptr<zyl::metier::Objet>> const& conteneurs) {
