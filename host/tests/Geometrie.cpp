@@ -68,6 +68,18 @@ void tropLong(std::vector<std::string>& fautes, vcl::TControl const* c, std::wst
                    " pixels, le contrôle lui en donne " + std::to_string(place));
 }
 
+// A link draws its caption after its margin and its glyph's frame (a third
+// of the glyph), up to its right edge less a pixel.
+template <class Lien>
+void verifieLien(Lien* l, std::vector<std::string>& fautes) {
+  if (l->Caption().empty()) return;
+  Mesure m(l);
+  int x = l->Margin();
+  if (l->Glyph()->Height() != 0) x += l->Margin() + l->Glyph()->Width() / 3;
+  int const place = l->Width() - 1 - x;
+  if (m.largeur(l->Caption()) > place) tropLong(fautes, l, l->Caption(), m.largeur(l->Caption()), place);
+}
+
 void verifieTexte(vcl::TControl* c, std::vector<std::string>& fautes) {
   if (auto* l = dynamic_cast<SCustomLabel*>(c)) {
     if (l->Caption().empty()) return;
@@ -81,21 +93,11 @@ void verifieTexte(vcl::TControl* c, std::vector<std::string>& fautes) {
     return;
   }
   if (auto* l = dynamic_cast<SCustomLightClickableLabel*>(c)) {
-    if (l->Caption().empty()) return;
-    Mesure m(l);
-    int x = l->Margin();
-    if (l->Glyph()->Height() != 0) x += l->Margin() + l->Glyph()->Width() / 3;
-    int const place = l->Width() - 1 - x;
-    if (m.largeur(l->Caption()) > place) tropLong(fautes, c, l->Caption(), m.largeur(l->Caption()), place);
+    verifieLien(l, fautes);
     return;
   }
   if (auto* l = dynamic_cast<SCustomClickableLabel*>(c)) {
-    if (l->Caption().empty()) return;
-    Mesure m(l);
-    int x = l->Margin();
-    if (l->Glyph()->Height() != 0) x = 2 * l->Margin() + l->Glyph()->Width() / 3;
-    int const place = l->Width() - 1 - x;
-    if (m.largeur(l->Caption()) > place) tropLong(fautes, c, l->Caption(), m.largeur(l->Caption()), place);
+    verifieLien(l, fautes);
     return;
   }
   if (auto* b = dynamic_cast<SCustomCheckBox*>(c)) {

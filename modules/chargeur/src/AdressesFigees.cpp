@@ -1,5 +1,6 @@
 #include "AdressesFigees.h"
 
+#include "zyl/bavrin/lv.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/log.h"
 #include "zyl/metier/Objet.h"
@@ -24,10 +25,13 @@ std::vector<std::wstring> coupeAdressesFigees(bd::Sgbd& base, metier::Objet& not
   return coupes;
 }
 
-void signaleCoupes(int idNote, std::vector<std::wstring> const& coupes) {
+int insereNote(bavrin::lv& note) {
+  std::vector<std::wstring> const coupes = coupeAdressesFigees(*note.getBase(), note);
+  int const id = note.insert();
   for (std::wstring const& coupe : coupes) {
-    log::warning(L"Lettre de voiture d'identifiant " + std::to_wstring(idNote) + L" : " + coupe);
+    log::warning(L"Lettre de voiture d'identifiant " + std::to_wstring(id) + L" : " + coupe);
   }
+  return id;
 }
 
 }  // namespace zyl::chargeur

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace zyl::bavrin {
+class lv;
+}
 namespace zyl::bd {
 class Sgbd;
 }
@@ -21,10 +24,12 @@ class Objet;
 
 namespace zyl::chargeur {
 
-// Cuts the note's texts before it is inserted; one description per text
-// cut: the field, its width and the whole text.
+// Cuts the note's texts on that connection's widths; one description per
+// text cut: the field, its width and the whole text.
 std::vector<std::wstring> coupeAdressesFigees(bd::Sgbd& base, metier::Objet& note);
-// One ATTENTION line per cut, naming the note stored.
-void signaleCoupes(int idNote, std::vector<std::wstring> const& coupes);
+// Inserts the note (lv::insert) on its connection, its texts cut first;
+// then one ATTENTION line per cut, naming the note stored. The id of the
+// note that received the parcels.
+int insereNote(bavrin::lv& note);
 
 }  // namespace zyl::chargeur

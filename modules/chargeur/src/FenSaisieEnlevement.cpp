@@ -293,10 +293,7 @@ int TFSaisieEnlevement::creeDemande() {
   demande.colis.push_back(groupe);
   demande.set(L"valeurdeclaree", zyl::Variant(0));
   demande.set(L"contreremboursement", zyl::Variant(0));
-  auto const coupes = zyl::chargeur::coupeAdressesFigees(*Bdd::BD(), demande);
-  int const id = demande.insert();
-  zyl::chargeur::signaleCoupes(id, coupes);
-  return id;
+  return zyl::chargeur::insereNote(demande);
 }
 
 void TFSaisieEnlevement::memoriseValeurs() {

@@ -60,15 +60,16 @@ AdresseTapee litAdresse(TFSaisieLV const& f) {
   return a;
 }
 
-// The typed address into an address object, its label and tag aside.
-void copieAdresseTapee(AdresseTapee const& tapee, zyl::metier::Objet& a) {
-  a.set(L"codepostal", Variant(tapee.codePostal));
-  a.set(L"ville", Variant(tapee.ville));
-  a.set(L"pays", Variant(tapee.pays));
-  a.set(L"ligne1", Variant(tapee.ligne1));
-  a.set(L"ligne2", Variant(tapee.ligne2));
-  a.set(L"ligne3", Variant(tapee.ligne3));
-  a.set(L"ligne4", Variant(tapee.ligne4));
+// The typed address into an address object, or into a note's fields of
+// that prefix; its label and tag aside.
+void copieAdresseTapee(AdresseTapee const& tapee, zyl::metier::Objet& a, std::wstring const& prefixe = {}) {
+  a.set(prefixe + L"codepostal", Variant(tapee.codePostal));
+  a.set(prefixe + L"ville", Variant(tapee.ville));
+  a.set(prefixe + L"pays", Variant(tapee.pays));
+  a.set(prefixe + L"ligne1", Variant(tapee.ligne1));
+  a.set(prefixe + L"ligne2", Variant(tapee.ligne2));
+  a.set(prefixe + L"ligne3", Variant(tapee.ligne3));
+  a.set(prefixe + L"ligne4", Variant(tapee.ligne4));
 }
 
 }  // namespace
@@ -163,14 +164,7 @@ int TFSaisieLV::creeLv() {
   note.set(L"destinataire_nom", destinataire->get(L"nomcomplet"));
   note.set(L"destinataire_telephone", destinataire->get(L"telfixe"));
   note.set(L"destinataire_libelle", Variant(Adresse->Text()));
-  AdresseTapee const tapee = litAdresse(*this);
-  note.set(L"destinataire_ligne1", Variant(tapee.ligne1));
-  note.set(L"destinataire_ligne2", Variant(tapee.ligne2));
-  note.set(L"destinataire_ligne3", Variant(tapee.ligne3));
-  note.set(L"destinataire_ligne4", Variant(tapee.ligne4));
-  note.set(L"destinataire_codepostal", Variant(tapee.codePostal));
-  note.set(L"destinataire_ville", Variant(tapee.ville));
-  note.set(L"destinataire_pays", Variant(tapee.pays));
+  copieAdresseTapee(litAdresse(*this), note, L"destinataire_");
   note.set(L"destinataire_tag", Variant(AdresseTag->Text()));
   note.set(L"message", Variant(Message->Text()));
   note.set(L"instructions", Variant(Instructions->Text()));
@@ -191,10 +185,7 @@ int TFSaisieLV::creeLv() {
   }
   note.setReferences(references);
   note.setOptions(options());
-  auto const coupes = zyl::chargeur::coupeAdressesFigees(*Bdd::BD(), note);
-  int const id = note.insert();
-  zyl::chargeur::signaleCoupes(id, coupes);
-  return id;
+  return zyl::chargeur::insereNote(note);
 }
 
 void TFSaisieLV::imprimeEtiquettes(std::vector<boost::shared_ptr<zyl::metier::Objet>> const& conteneurs) {
