@@ -385,7 +385,7 @@ TFichePropos::TFichePropos(vcl::TComponent* owner) : TFicheZYL(owner, L"FichePro
   SGroupBox2 = new SGroupBox(this);
   SGroupBox2->SetName(L"SGroupBox2");
   SGroupBox2->SetCaption(L"");
-  SGroupBox2->SetBounds(500, 100, 227, 100);
+  SGroupBox2->SetBounds(495, 100, 220, 100);
   SGroupBox2->SetBorderColor(33023);
   SGroupBox2->SetParent(CorpsDeFiche);
   VersionModule = etiquette(this, SGroupBox2, L"VersionModule", L"", vcl::alNone);
