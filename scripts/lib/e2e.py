@@ -455,8 +455,8 @@ class Parcours:
         self.ecran.clic(carnet, 72, -13)  # Nouveau...
         fiche = self.ecran.attend_fenetre("dition d'un nouveau destinataire$")
         # From the kind of consignee (a company): reference, status, SIREN,
-        # company name, phone, mobile, fax, email, label, country, line 1;
-        # line 2 shows once line 1 is filled, line 3 once line 2 is.
+        # company name, phone, mobile, fax, email, label, country, then the
+        # four address lines, laid out from the start.
         self.ecran.touches(fiche, "Tab")
         self.ecran.tape(fiche, "E2E01")
         self.ecran.touches(fiche, "Tab", "Tab", "Tab")
@@ -467,7 +467,7 @@ class Parcours:
         self.ecran.tape(fiche, "5 place de l'Hotel de Ville")
         self.ecran.touches(fiche, "Tab")
         self.ecran.tape(fiche, "Batiment B")
-        self.ecran.touches(fiche, "Tab", "Tab")
+        self.ecran.touches(fiche, "Tab", "Tab", "Tab")
         # A name typed: the city file proposes the towns of that name first
         # (then those that sound alike); leaving the field puts the first
         # one in.
@@ -496,6 +496,8 @@ class Parcours:
         its labels."""
         self.entree("Saisie LV")
         fiche = self.ecran.attend_fenetre("^Saisie d.une lettre de voiture$")
+        self.ecran.stable(fiche, "le formulaire à sa taille d'ouverture")
+        ouverture = self.ecran.geometrie(fiche)
         # Sending address and flow are proposed; the consignee is chosen
         # from its list (the first Down opens it): its address fills the
         # form.
@@ -505,9 +507,14 @@ class Parcours:
             self.ecran.tape(fiche, flux)
         rang = sorted(self.DESTINATAIRES).index(destinataire)
         self.ecran.touches(fiche, "Tab", *["Down"] * (2 + rang), "Return")
-        self.ecran.touches(fiche, "Tab")
-        attend(lambda: self.ecran.geometrie(fiche)[3] > 600, "l'adresse du destinataire montrée")
-        self.ecran.stable(fiche, "le formulaire à sa nouvelle taille")
+        # The address rows stand from the opening: choosing the consignee
+        # fills them and moves neither a field nor the window. Tab crosses
+        # lines 2 to 4 to the number of parcels.
+        self.ecran.touches(fiche, "Tab", "Tab", "Tab", "Tab")
+        self.ecran.stable(fiche, "le formulaire après le choix du destinataire")
+        if self.ecran.geometrie(fiche) != ouverture:
+            raise Echec("le choix du destinataire a déplacé le formulaire : %s puis %s"
+                        % (ouverture, self.ecran.geometrie(fiche)))
         # Focus on the number of parcels, then weight and goods; Ajouter.
         self.efface(fiche, 3)
         self.ecran.tape(fiche, str(colis))
@@ -550,8 +557,8 @@ class Parcours:
             question = self.ecran.attend_fenetre("^Modification de l.adresse$")
             self.ecran.capture("question-adresse")
             self.ecran.clic(question, 247, -17)  # oui
-        # The form empties for the next note, back to its first height.
-        attend(lambda: self.ecran.geometrie(fiche)[3] < 600, "le formulaire vidé pour la note suivante")
+        # The form empties for the next note, back to its opening height.
+        attend(lambda: self.ecran.geometrie(fiche)[3] == ouverture[3], "le formulaire vidé pour la note suivante")
         self.verifie_enregistree(reference, destinataire)
         if rue:
             # The note keeps the street chosen, and so does the book (its
@@ -710,7 +717,7 @@ class Parcours:
         self.entree("Historique")
         # Empty until a search.
         fiche = self.ecran.attend_fenetre(" - Historique$")
-        self.ecran.clic(fiche, 560, 63)  # Référence
+        self.ecran.clic(fiche, 560, 78)  # Référence
         self.ecran.tape(fiche, "cmd-e2e")
         self.ecran.touches(fiche, "Return")
         self.ecran.attend_fenetre(" - Historique - 3 lettres de voiture, 4 colis pour 22.500 kg.$")
