@@ -236,6 +236,12 @@ bool PostgresRequete::reussi(bool lignesAttendues) const {
 }
 
 void PostgresRequete::execute(bool lignesAttendues) {
+  // The text goes to the server as a C string: a NUL would end it there,
+  // and the server would run what comes before it. It is not sent.
+  if (sql.find(L'\0') != std::wstring::npos) {
+    throw except::BDException(L"Erreur", L"La requête contient un caractère nul (U+0000) : elle n'est pas envoyée.",
+                              L"");
+  }
   // Whether a transaction is open must be known before sending: a lost
   // link takes the server's transaction with it.
   bool const enTransaction = transactionOuverte || transactionServeur(connexion);

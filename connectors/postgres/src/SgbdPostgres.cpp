@@ -298,7 +298,13 @@ std::wstring SgbdPostgres::SQLCleCourante(std::wstring const& table) {
 std::wstring SgbdPostgres::LitteralBooleen(bool valeur) { return valeur ? L"'t'" : L"'f'"; }
 
 std::wstring SgbdPostgres::EchappeChaine(std::wstring const& texte) {
-  std::string const octets = toUtf8(texte.substr(0, texte.find(L'\0')));
+  // The server stores no NUL in a text: cut there, the rest of the text
+  // would be lost without a word.
+  if (texte.find(L'\0') != std::wstring::npos) {
+    throw except::BDException(nom, L"Texte refusé : il contient un caractère nul (U+0000), que la base ne peut pas "
+                                   L"enregistrer.", L"");
+  }
+  std::string const octets = toUtf8(texte);
   std::string tampon(2 * octets.size() + 1, '\0');
   int erreur = 0;
   std::size_t const longueur = PQescapeStringConn(connexion, tampon.data(), octets.data(), octets.size(), &erreur);

@@ -342,6 +342,16 @@ std::wstring MasqueTexteServeur(std::wstring const& texte) {
   return sortie;
 }
 
+std::wstring MotifLike(Sgbd& base, std::wstring const& texte) {
+  std::wstring motif;
+  motif.reserve(texte.size());
+  for (wchar_t const c : texte) {
+    if (c == L'\\') motif += L'\\';
+    motif += c;
+  }
+  return base.EchappeChaine(motif);
+}
+
 bool EstIdentifiant(std::wstring const& nom) {
   auto partie = [&](std::size_t debut, std::size_t fin) {
     if (debut >= fin || !estDebutIdentifiant(nom[debut])) return false;

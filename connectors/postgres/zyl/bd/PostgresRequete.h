@@ -4,6 +4,10 @@
 // text, sends the text in one PQexec and keeps the whole result until it
 // is destroyed; reading rows never touches the connection again.
 //
+// A text holding a NUL is never sent (libpq would send what comes before
+// it): except::BDException "La requête contient un caractère nul (U+0000) :
+// elle n'est pas envoyée." (base "Erreur").
+//
 // Failures throw except::BDException, after an ERREUR line with the
 // server's message (secrets masked, see MasqueTexteServeur):
 //   - the link was lost (PQstatus CONNECTION_BAD afterwards) and no

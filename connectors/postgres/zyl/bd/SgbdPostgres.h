@@ -91,8 +91,11 @@ class SgbdPostgres : public Sgbd {
   std::wstring SQLCleCourante(std::wstring const& table) override;
   // 't' and 'f', quotes included.
   std::wstring LitteralBooleen(bool valeur) override;
-  // Up to the first NUL; single quotes doubled, nothing else changed (the
-  // session has standard conforming strings); no surrounding quotes.
+  // Single quotes doubled, nothing else changed (the session has standard
+  // conforming strings); no surrounding quotes. A text holding a NUL, which
+  // the server cannot store, throws except::BDException ("Texte refusé :
+  // il contient un caractère nul (U+0000), que la base ne peut pas
+  // enregistrer.").
   std::wstring EchappeChaine(std::wstring const& texte) override;
   void ExecBeginTransaction() const override;
   void ExecCommit() const override;

@@ -169,6 +169,13 @@ std::wstring MasqueSecrets(std::wstring const& sql);
 // of error and the names of tables, columns and constraints stay readable.
 std::wstring MasqueTexteServeur(std::wstring const& texte);
 
+// The searched text of a LIKE or ILIKE filter, ready to stand inside the
+// pattern's quotes: its backslashes doubled first, so that each matches
+// itself (the backslash is LIKE's escape character), then the text escaped
+// by the connection. "%" and "_" keep their wildcard meaning. Every LIKE
+// filter of the suite builds its searched text here.
+std::wstring MotifLike(Sgbd& base, std::wstring const& texte);
+
 // Whether a name may stand as a table name in a generated statement: an
 // identifier, optionally dotted once (schema.table).
 bool EstIdentifiant(std::wstring const& nom);
