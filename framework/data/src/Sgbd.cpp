@@ -26,6 +26,11 @@ std::wstring const& tableVerifiee(std::wstring const& base, std::wstring const& 
   return table;
 }
 
+// What a connector that cannot run statements with parameters answers.
+[[noreturn]] void sansParametres(std::wstring const& base) {
+  throw except::BDException(base, L"Ce connecteur n'exécute pas les instructions avec paramètres.", L"");
+}
+
 // Ends the transaction of a failed bracket; the first failure is the one
 // that matters, so a failing rollback is only logged (by its exception).
 void annuleEnSilence(Sgbd const& base) noexcept {
@@ -90,6 +95,12 @@ int Sgbd::readCle(std::wstring const& table) {
 }
 
 void Sgbd::CommandeSpecifique(std::wstring const&) {}
+
+void Sgbd::ExecPrepare(std::wstring const&, Parametres const&) const { sansParametres(nom); }
+
+boost::shared_ptr<Vue> Sgbd::OpenPrepare(std::wstring const&, Parametres const&) const { sansParametres(nom); }
+
+void Sgbd::ExecLot(Lot&) const { sansParametres(nom); }
 
 void Sgbd::IncrementeCle(std::wstring const& table) {
   ExecSQL(L"UPDATE cles SET valeurcle = valeurcle + 1 WHERE nomtable = '" + tableVerifiee(nom, table) + L"'");

@@ -20,10 +20,12 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "zyl/bd/Parametre.h"
 #include "zyl/observateur.h"
 
 namespace zyl::bd {
 
+class Lot;
 class Vue;
 
 class Sgbd : public sujet {
@@ -85,6 +87,25 @@ class Sgbd : public sujet {
   virtual int VersionMajeure() const { return versionMajeure; }
   virtual int VersionMineure() const { return versionMineure; }
   virtual int VersionRelease() const { return versionRelease; }
+
+  // Statements with parameters (slots after the ones above, whose order
+  // stays). The text names its values $1, $2... and the values travel apart
+  // from it (see Parametre): they are never escaped into SQL. The connector
+  // prepares each text once per session of the connection (again after the
+  // link is reset, the connection opened anew, or the session's prepared
+  // statements discarded) and then only runs it with the values: they are
+  // meant for the fixed texts a program sends again and again, each
+  // distinct text staying prepared for the session. They fail as ExecSQL
+  // and OpenSQL do, with the same exceptions and texts; the exception's log
+  // line names the statement. A connector that cannot run them throws
+  // except::BDException and sends nothing (the base's behaviour).
+  virtual void ExecPrepare(std::wstring const& sql, Parametres const& valeurs) const;
+  virtual boost::shared_ptr<Vue> OpenPrepare(std::wstring const& sql, Parametres const& valeurs) const;
+  // Sends the batch's statements without waiting for each answer, each
+  // getting its outcome in order (see Lot). Throws only for what is not a
+  // statement's own failure: a lost link, a connection that cannot run
+  // batches, a handler's exception.
+  virtual void ExecLot(Lot& lot) const;
 
   // Parameters. ChangeParams keeps the port's low 16 bits.
   void ChangeParams(std::wstring const& serveur, int port, std::wstring const& fichier, std::wstring const& login,
