@@ -43,6 +43,7 @@
 #include "zyl/dossier.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/Listes.h"
+#include "zyl/ihm/Statut.h"
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
 #include "zyl/metier/tri/ClesTri.h"
@@ -149,6 +150,13 @@ void copieAdresseTapee(AdresseTapee const& tapee, zyl::metier::Objet& a) {
 }
 
 bool estChiffreLV(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// What the status line says of a saved note: its number, which its parcels
+// carry.
+std::wstring noteEnregistree(zyl::metier::ListeObjets const& conteneurs) {
+  std::wstring const numero = conteneurs.empty() ? std::wstring() : conteneurs.front()->get(L"lv_numero").Chaine();
+  return L"Lettre de voiture " + (numero.empty() ? std::wstring() : numero + L" ") + L"enregistrée.";
+}
 
 }  // namespace
 
@@ -847,6 +855,8 @@ void TFSaisieLV::enregistre(vcl::TObject*) {
     int const id = creeLv();
     zyl::metier::ListeObjets const conteneurs = zyl::bavrin::conteneur::nonImprimes(base, id);
     base->Commit();
+    // Stored from here: the clerk is told before the labels print.
+    zyl::ihm::statut::annonce(noteEnregistree(conteneurs));
     imprimeEtiquettes(conteneurs);
     memoriseValeurs();
     proposeEnregistrementAdresse();
