@@ -1,6 +1,6 @@
 // kaldun: the depot's unattended import. One pass over the named folder
 // "imports", then the end. Exit code 0 after a complete pass, 1 when
-// anything failed (the reason is in "kaldun.log").
+// anything failed (the reason is in "kaldun.log" and on standard error).
 #include "zyl/cadre/Cadre.h"
 #include "zyl/cadre/Resume.h"
 #include "zyl/chemins.h"

@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 
 #include "zyl/bd/Sgbd.h"
+#include "zyl/datetime.h"
 #include "zyl/dossan/lv.h"
 #include "zyl/test/Depot.h"
 #include "zyl/test/SgbdEnregistreur.h"
@@ -323,6 +324,21 @@ TEST_F(LvScript, UneNoteCompleteSuitLOrdreDesColonnesEtDesAppels) {
                 L"INSERT INTO commande(idlv, reference) VALUES(currval('cle_lv'), 'R''1');"
                 L"CALL facture.insere_lignedefacture(42, currval('cle_lv'), 50, NULL::character varying);"
                 L"CALL cloture('L''1');COMMIT;");
+}
+
+// A date-time of the program is its local time: it leaves with its zone,
+// so that a server whose session runs in another zone stores that moment.
+TEST_F(LvScript, UneDateHeureDuProgrammePartAvecSonFuseau) {
+  auto n = note();
+  n->set(L"datecloture", Variant(datetime(date(10, date::Mars, 2026), zyl::time(9, 15, 0))));
+  n->set(L"dateimpression", Variant(L"09/03/2026 19:00:00"));  // a text read from a file goes as it is
+  n->insert();
+  ASSERT_EQ(sgbd_->journal().size(), 1u);
+  EXPECT_NE(sgbd_->journal()[0].find(L"INSERT INTO lv(datecloture, dateimpression, idadressedestination, "
+                                     L"idadresseexpedition, idexpediteur, idflux) VALUES(TIMESTAMP WITH TIME ZONE "
+                                     L"'2026-03-10 09:15:00+01:00', '09/03/2026 19:00:00', 8, 7, 42, 9);"),
+            std::wstring::npos)
+      << toUtf8(sgbd_->journal()[0]);
 }
 
 TEST_F(LvScript, UnIdExpediteurQuiNEstPasUnEntierNEnvoieRien) {

@@ -15,6 +15,7 @@
 #include "zyl/bd/PipelinePostgres.h"
 #include "zyl/bd/PostgresRequete.h"
 #include "zyl/bd/VuePostgres.h"
+#include "zyl/bd/ZoneLocale.h"
 #include "zyl/chrono.h"
 #include "zyl/except.h"
 #include "zyl/log.h"
@@ -30,8 +31,11 @@ using ParametresConnexion = std::vector<std::pair<std::string, std::string>>;
 // The session settings, given with the connection parameters so that a
 // reset of the link keeps them: UTF-8 texts (the client_encoding keyword),
 // dates read day first and written ISO (as datetime::FromSQL reads them),
-// and quotes doubled as the only escaping. The server reads the switches of
-// "options" in order, so the suite's, placed last, win over the caller's.
+// quotes doubled as the only escaping, and the program's own time zone, so
+// that the server's clock reads as the program's local time (a name made
+// only of letters, digits and "_+-/", which the options take as it
+// stands). The server reads the switches of "options" in order, so the
+// suite's, placed last, win over the caller's.
 std::string optionsAvecReglages(std::string options) {
   // A backslash ending the caller's text escapes nothing there, but would
   // escape the blank placed after it.
@@ -39,7 +43,7 @@ std::string optionsAvecReglages(std::string options) {
   while (barres < options.size() && options[options.size() - 1 - barres] == '\\') ++barres;
   if (barres % 2 == 1) options.pop_back();
   if (!options.empty()) options += ' ';
-  return options + "-c DateStyle=ISO,DMY -c standard_conforming_strings=on";
+  return options + "-c DateStyle=ISO,DMY -c standard_conforming_strings=on -c TimeZone=" + NomZoneLocale();
 }
 
 // A notice of the server (RAISE NOTICE, a warning...) as a log line: a

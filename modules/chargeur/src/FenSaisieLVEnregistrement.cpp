@@ -27,6 +27,7 @@
 #include "zyl/chargeur/Poids.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/Listes.h"
+#include "zyl/ihm/Statut.h"
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
 #include "zyl/params/chargeur.h"
@@ -70,6 +71,13 @@ void copieAdresseTapee(AdresseTapee const& tapee, zyl::metier::Objet& a, std::ws
   a.set(prefixe + L"ligne2", Variant(tapee.ligne2));
   a.set(prefixe + L"ligne3", Variant(tapee.ligne3));
   a.set(prefixe + L"ligne4", Variant(tapee.ligne4));
+}
+
+// What the status line says of a saved note: its number, which its parcels
+// carry.
+std::wstring noteEnregistree(zyl::metier::ListeObjets const& conteneurs) {
+  std::wstring const numero = conteneurs.empty() ? std::wstring() : conteneurs.front()->get(L"lv_numero").Chaine();
+  return L"Lettre de voiture " + (numero.empty() ? std::wstring() : numero + L" ") + L"enregistrée.";
 }
 
 }  // namespace
@@ -126,6 +134,8 @@ void TFSaisieLV::enregistre(vcl::TObject*) {
     int const id = creeLv();
     zyl::metier::ListeObjets const conteneurs = zyl::bavrin::conteneur::nonImprimes(base, id);
     base->Commit();
+    // Stored from here: the clerk is told before the labels print.
+    zyl::ihm::statut::annonce(noteEnregistree(conteneurs));
     imprimeEtiquettes(conteneurs);
     memoriseValeurs();
     proposeEnregistrementAdresse();

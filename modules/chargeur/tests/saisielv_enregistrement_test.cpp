@@ -1,8 +1,8 @@
 // Saving a consignment note from the entry form over the test database:
 // the rows written in one transaction, the parcels stamped and their
-// labels printed on a virtual PDF printer, the failures that store nothing,
-// the declared-value question, the checks, the weights, and the typed
-// address kept in the address book.
+// labels printed on a virtual PDF printer, the clerk told by the status
+// line, the failures that store nothing, the declared-value question, the
+// checks, the weights, and the typed address kept in the address book.
 #include <algorithm>
 #include <filesystem>
 
@@ -24,6 +24,7 @@
 #include "zyl/chargeur/FenSaisieLV.h"
 #include "zyl/etats/EtatVCL.h"
 #include "zyl/ihm/Listes.h"
+#include "zyl/ihm/Statut.h"
 #include "zyl/listevilles.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Horloge.h"
@@ -33,6 +34,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using Vu = std::pair<std::wstring, std::wstring>;
+
+// What the program's status line is told while the object lives.
+class EcouteStatut : public zyl::observateur {
+ public:
+  EcouteStatut() { zyl::ihm::statut::observateurs().abonne(this); }
+  ~EcouteStatut() { zyl::ihm::statut::observateurs().resilie(this); }
+  EcouteStatut(EcouteStatut const&) = delete;
+  EcouteStatut& operator=(EcouteStatut const&) = delete;
+  void Message(zyl::MsgObs const& m) const override { messages.push_back(m.texte); }
+  void Avancement(int) override {}
+  void Annule() override {}
+  mutable std::vector<std::wstring> messages;
+};
 
 class FenSaisieLVEnregistrementTest : public zyl::test::AvecFichesChargeur<FenSaisieLVEnregistrementTest> {
  protected:
@@ -162,7 +176,26 @@ TEST_F(FenSaisieLVEnregistrementTest, NoteColisEtEtiquettes) {
   fermeFiche(f);
 }
 
+// The clerk is told the note is saved, by its number; the demo's label
+// gives each parcel's weight in kilograms as the clerk writes it.
+TEST_F(FenSaisieLVEnregistrementTest, LeCommisEstPrevenuEtLEtiquetteDitLePoidsEnKilos) {
+  ASSERT_TRUE(zyl::test::outilsPdfDisponibles());
+  EcouteStatut statut;
+  TFSaisieLV* f = prete(2, 12.5);
+  valide(f);
+  std::string const numero = valeur("SELECT numero FROM lv");
+  EXPECT_EQ(statut.messages, std::vector<std::wstring>{L"Lettre de voiture " + zyl::toUtf16(numero) + L" enregistrée."});
+  EXPECT_EQ(valeur("SELECT string_agg(poidsdeclare::text, ',' ORDER BY id) FROM conteneur"), "6250,6250");
+  std::string const texte = zyl::test::textePdf(pdfs().at(0));
+  std::size_t fois = 0;
+  for (std::size_t i = texte.find("6,25 kg"); i != std::string::npos; i = texte.find("6,25 kg", i + 1)) ++fois;
+  EXPECT_EQ(fois, 2u) << texte;
+  EXPECT_EQ(texte.find("6.25"), std::string::npos) << texte;
+  fermeFiche(f);
+}
+
 TEST_F(FenSaisieLVEnregistrementTest, UnEchecDansLaTransactionNeLaisseRien) {
+  EcouteStatut statut;
   execute("CREATE FUNCTION refuse_colis() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
           "'colis refusé'; END $$;"
           "CREATE TRIGGER refuse_colis BEFORE INSERT ON conteneur FOR EACH ROW EXECUTE FUNCTION refuse_colis()");
@@ -187,9 +220,12 @@ TEST_F(FenSaisieLVEnregistrementTest, UnEchecDansLaTransactionNeLaisseRien) {
       << zyl::toUtf8(coupe.second);
   rienDEnregistre();
 
+  EXPECT_TRUE(statut.messages.empty()) << "nothing saved, nothing said";
+
   execute("DROP TRIGGER refuse_colis ON conteneur; DROP FUNCTION refuse_colis()");
   valide(f);
   EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr);
+  EXPECT_EQ(statut.messages.size(), 1u);
   EXPECT_EQ(lignes("lv"), "1");
   EXPECT_EQ(lignes("conteneur"), "2") << "stored once";
   fermeFiche(f);

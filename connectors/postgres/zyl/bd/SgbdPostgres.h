@@ -3,9 +3,10 @@
 //
 // Connecte opens the link from the stored parameters, passed to libpq as
 // keyword/value pairs (nothing is quoted, so any password works); the
-// session always runs in UTF-8, with the day-first ISO date style and
-// standard conforming strings, settings that a reset of the link keeps and
-// that a connection text cannot turn off.
+// session always runs in UTF-8, with the day-first ISO date style,
+// standard conforming strings and the program's local time zone
+// (NomZoneLocale), settings that a reset of the link keeps and that a
+// connection text cannot turn off.
 // After connecting it reads the schema version and explores the tables
 // and columns once; largeurMax, NomsTables and NomsColonnes answer from
 // that exploration.
