@@ -172,10 +172,15 @@ function(_zyl_allocateur name)
 endfunction()
 
 # zyl_program(name SOURCES ... [LIBS ...])
+# Under AddressSanitizer a program names fontconfig's process-long
+# configuration as no leak (cmake/sanitizers/fontconfig_programmes.cpp).
 function(zyl_program name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  if(ZYL_SANITIZE MATCHES "address")
+    target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/sanitizers/fontconfig_programmes.cpp")
+  endif()
   _zyl_allocateur(${name})
   zyl_stamp_version(${name})
 endfunction()

@@ -29,6 +29,7 @@
 #include "zyl/fileutils.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/FenAttente.h"
+#include "zyl/ihm/Statut.h"
 #include "zyl/ihm/VarGlobales.h"
 #include "zyl/log.h"
 #include "zyl/params/param.h"
@@ -216,6 +217,9 @@ TPintralMainForm::TPintralMainForm(vcl::TComponent* owner) : vcl::TForm(owner) {
   zyl::ValeurPhysique::setDefauts(L"kg", 3, L',');
   observateurs_.abonne(&status_);
   observateurs_.abonne(zyl::log::get());
+  // What the modules' forms have done for the user shows in the status line.
+  zyl::ihm::statut::observateurs().abonne(&status_);
+  zyl::ihm::statut::observateurs().abonne(zyl::log::get());
   envoie(L"Ouverture de la fiche principale");
 
   Bases->OnChange = vcl::TNotifyEvent();
@@ -231,6 +235,8 @@ TPintralMainForm::TPintralMainForm(vcl::TComponent* owner) : vcl::TForm(owner) {
 }
 
 TPintralMainForm::~TPintralMainForm() {
+  zyl::ihm::statut::observateurs().resilie(&status_);
+  zyl::ihm::statut::observateurs().resilie(zyl::log::get());
   observateurs_.resilie();
   if (principale() == this) principale() = nullptr;
 }
@@ -348,6 +354,7 @@ void TPintralMainForm::FormDestroy(vcl::TObject*) {
   // The window goes at the program's end, when its status line can no
   // longer be drawn: from now on only the log hears the window.
   observateurs_.resilie(&status_);
+  zyl::ihm::statut::observateurs().resilie(&status_);
   envoie(L"Fermeture de la fiche principale");
   zyl::params::param* p = zyl::params::Parametres::get(zyl::chemins::fichierParams());
   p->StartSection(L"Scripts");
@@ -385,7 +392,7 @@ TFichePropos::TFichePropos(vcl::TComponent* owner) : TFicheZYL(owner, L"FichePro
   SGroupBox2 = new SGroupBox(this);
   SGroupBox2->SetName(L"SGroupBox2");
   SGroupBox2->SetCaption(L"");
-  SGroupBox2->SetBounds(500, 100, 227, 100);
+  SGroupBox2->SetBounds(495, 100, 220, 100);
   SGroupBox2->SetBorderColor(33023);
   SGroupBox2->SetParent(CorpsDeFiche);
   VersionModule = etiquette(this, SGroupBox2, L"VersionModule", L"", vcl::alNone);

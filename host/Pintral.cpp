@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -86,6 +87,7 @@ T borne(T valeur, T mini, T maxi) {
 
 int Entree(std::wstring const& dossierProgramme, std::wstring const& ligneCommande) {
   Annonces annonces;
+  std::unique_ptr<zylwin::NomDeFenetreReserve> unique;
   try {
     // Every failure below may have to show a window.
     vcl::Application->Initialize();
@@ -105,11 +107,14 @@ int Entree(std::wstring const& dossierProgramme, std::wstring const& ligneComman
       throw vcl::Exception(L"Fichier de paramètres incorrect (pas de section \"General\")");
     }
     params->StartSection(L"General");
-    if (zylwin::HWND autre = zylwin::FindWindowW(L"TPintralMainForm", nullptr)) {
-      if (!zyl::from_wstring<bool>(params->ReadValue(L"MultiInstances"))) {
-        zylwin::SetForegroundWindow(autre);
-        return 1;
-      }
+    // The main window's name is taken now and held for the whole run, not
+    // when the window appears: a host started during this one's splash,
+    // connection or modules finds it too. Testing and taking are one step,
+    // so of two hosts started together one runs.
+    unique = zylwin::ReserveNomDeFenetre(L"TPintralMainForm");
+    if (!unique && !zyl::from_wstring<bool>(params->ReadValue(L"MultiInstances"))) {
+      if (zylwin::HWND autre = zylwin::FindWindowW(L"TPintralMainForm", nullptr)) zylwin::SetForegroundWindow(autre);
+      return 1;
     }
     // Bounded: a size below 0 would wrap, a level outside the scale would
     // mean nothing.

@@ -4,10 +4,14 @@
 // load, the main window and the message loop; then the closing line, the
 // default base disconnected and the registries released.
 //
-// Exit codes: 0 after a normal end; 1 when another host's window exists
+// The single-instance check takes the main window's name as soon as the
+// general settings are read, before the log, the splash and the connection,
+// and holds it for the whole run.
+//
+// Exit codes: 0 after a normal end; 1 when another host holds that name
 // (and "MultiInstances" is not "1") or when the start-up fails (the
-// parameter file, the database, a module's database), each failure shown
-// with its own message.
+// parameter file, the database, its connection time-out, a module's
+// database), each failure shown with its own message.
 #pragma once
 
 #include <string>

@@ -10,6 +10,10 @@
 // selected so that the next character replaces it. A text that matches no
 // item stays as typed, with no current item.
 //
+// The list opens only when it holds items: asked to open while empty, or
+// emptied while open (its proposals being replaced), it stays closed until
+// items come, and then opens if the field still has the keyboard.
+//
 // Keys: Up and Down open a closed list, walk an open one (copying the item
 // into the field with ChangeTextWithArrowKeys); Enter closes it (and,
 // without ChangeTextWithArrowKeys, copies the current item); Escape closes
@@ -54,6 +58,8 @@ class SCustomComboBox : public SCustomEdit {
   bool DroppedDown() const;
   const vcl::TNotifyEvent& OnSelChange() const { return onSelChange_; }
 
+  // Opens the list under the field (above it without room below); a list
+  // without items stays closed.
   virtual void DropDown();
   virtual void CloseUp();
   virtual void Complete();
@@ -113,6 +119,9 @@ class SCustomComboBox : public SCustomEdit {
   void LeftButtonDown(vcl::TObject* sender);
   // The list's current item changed.
   void SelChanged(vcl::TObject* sender);
+  // The list's items changed: an emptied list closes, a list awaited
+  // opens.
+  void ItemsChanged(vcl::TObject* sender);
   // The first item that starts with `text` (case-sensitive), else the
   // first that does ignoring case, else -1.
   int Cherche(const std::wstring& text) const;
@@ -141,6 +150,8 @@ class SCustomComboBox : public SCustomEdit {
   SPopupListBox* popup_ = nullptr;
   bool autoComplete_ = false;
   bool deleting_ = false;
+  // Asked to open while it had no items.
+  bool ouvertureAttendue_ = false;
   bool changeTextWithArrowKeys_ = false;
   vcl::TNotifyEvent onSelChange_;
   int minPopupWidth_ = 0;

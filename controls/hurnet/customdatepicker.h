@@ -6,7 +6,8 @@
 // Choosing a day writes its date into the field and closes the calendar.
 // A complete valid date typed in the field moves the calendar to it (the
 // separators are not examined; a text with anything but digits in the
-// day, month or year places is not a date). Opening the calendar gives
+// day, month or year places, or a year the calendar does not offer (before
+// 1901, after 2099), is not a date). Opening the calendar gives
 // the focus to the field's parent, so the first character typed into a
 // closed field opens the calendar and gives way to its date. Leaving the
 // field restores the calendar's date over an incomplete or impossible one
@@ -46,12 +47,13 @@ class SCustomDatePicker : public SCustomEdit {
   // A complete valid date other than the calendar's becomes its date.
   void SetCalendar(const std::wstring& text);
   // Ten characters whose day (1-2), month (4-5) and year (7-10) places
-  // are digits forming a real date.
+  // are digits forming a real date of the years 1901 to 2099.
   bool IsValidDate(const std::wstring& text) const;
   std::wstring GetStrDate() const;
   vcl::TDateTime GetDate() const;
   // When it differs from the calendar's: the calendar's date, Changed(),
-  // repaint.
+  // repaint. A date the calendar refuses (a year outside 1901..2099)
+  // changes nothing.
   void SetDate(vcl::TDateTime date);
   void SetMinPopupWidth(int width);
 

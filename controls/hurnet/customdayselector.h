@@ -9,6 +9,8 @@
 // Any mouse button takes the focus and selects the day under the pointer
 // (a day of the month before or after moves there); OnClick follows in
 // every case, even off the grid. The arrow keys move by a day or a week.
+// The date never leaves the years 1901 to 2099 that the year selector
+// offers: keys and clicks beyond them change nothing.
 // The grid shows no focus colour and raises no enter or exit events.
 //
 // SetMonth and SetYear keep the day within the new month (31 January in
@@ -67,7 +69,8 @@ class SCustomDaySelector : public SSmartControl {
   virtual void SetTodayColor(vcl::TColor color);
   virtual void SetSelBottomColor(vcl::TColor color);
   virtual void SetSelTopColor(vcl::TColor color);
-  // When it differs: store, repaint, OnChange.
+  // When it differs and its year is one of 1901..2099: store, repaint,
+  // OnChange. Otherwise nothing.
   virtual void SetDate(vcl::TDateTime date);
   virtual void SetBgColor(vcl::TColor color);
 

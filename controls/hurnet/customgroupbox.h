@@ -3,7 +3,8 @@
 //
 // The caption is written at (Round, 0); the frame, Round x Round corners,
 // runs round the box below the caption (its top is the caption's height
-// + 3 down when there is a caption and a parent). The box shows no hover.
+// + 3 down when there is a caption and a parent). Aligned children are
+// laid out inside the frame, clear of its lines. The box shows no hover.
 // A change of font is handed down as in SSmartControl, then put on the
 // canvas font, which the caption keeps.
 //
@@ -54,6 +55,8 @@ class SCustomGroupBox : public SSmartControl {
   void ShowControls();
 
  protected:
+  // Inside the frame.
+  void AdjustClientRect(vcl::TRect& rect) override;
   void Paint() override;
   void MouseLeave(vcl::TMessage& message) override;
   void MouseEnter(vcl::TMessage& message) override;

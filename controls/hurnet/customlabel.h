@@ -2,7 +2,9 @@
 //
 // The caption is drawn with the Windows DrawText rules (so "&x" underlines
 // x) on one line (MonoLigne) or word-wrapped, aligned left, right or
-// centred, on BgColor unless Transparent; grey when disabled. With AutoSize
+// centred, on BgColor unless Transparent; grey when disabled. A wrapped
+// label with CoupeMots breaks a word wider than itself after its last
+// character that fits, instead of letting its end fall outside. With AutoSize
 // (the label's own, not the layer's) the label takes the size of its text
 // after each change of text, font or wrapping; a word-wrapped label keeps
 // its width and grows in height. OnChange follows every change of text or
@@ -35,6 +37,7 @@ class SCustomLabel : public SSmartLightControl {
   bool Transparent() const { return transparent_; }
   bool AutoSize() const { return autoSize_; }
   bool MonoLigne() const { return monoLigne_; }
+  bool CoupeMots() const { return coupeMots_; }
   SAlignment Alignment() const { return alignment_; }
   int BuddySpacing() const { return buddySpacing_; }
   SBuddyPos BuddyPos() const { return buddyPos_; }
@@ -53,6 +56,8 @@ class SCustomLabel : public SSmartLightControl {
   virtual void SetAlignment(SAlignment alignment);
   // When the value differs: store; AutoBounder() with AutoSize; repaint.
   virtual void SetMonoLigne(bool value);
+  // When the value differs: store; AutoBounder() with AutoSize; repaint.
+  virtual void SetCoupeMots(bool value);
   // AutoPos().
   virtual void BuddyMoved(vcl::TObject* sender);
   // Takes the size of the text (measured within the current width when
@@ -66,7 +71,8 @@ class SCustomLabel : public SSmartLightControl {
   void followBuddy() override;
   void leaveBuddy(SSmartControl* buddy) override;
 
-  // DT_SINGLELINE or DT_WORDBREAK, with DT_CENTER or DT_RIGHT.
+  // DT_SINGLELINE or DT_WORDBREAK (with DT_EDITCONTROL for CoupeMots),
+  // with DT_CENTER or DT_RIGHT.
   unsigned getFormat() const;
   std::wstring GetChaine() const;
   void SetChaine(const std::wstring& text);
@@ -84,6 +90,7 @@ class SCustomLabel : public SSmartLightControl {
   bool transparent_ = false;
   bool autoSize_ = false;
   bool monoLigne_ = true;
+  bool coupeMots_ = false;
   SAlignment alignment_ = aLeft;
   int buddySpacing_ = 0;
   SBuddyPos buddyPos_ = bpLeft;

@@ -7,8 +7,9 @@
 // that would leave the bounds is ignored rather than clamped.
 //
 // Typing: '.' and ',' become the process's decimal separator; validText
-// lets through only a text that reads whole as a number within the bounds
-// (an empty text too; a lone '-' or a trailing blank is refused). A double
+// lets through only a text that reads whole as a number within the bounds,
+// compared at the precision Value has (an empty text too; a lone '-' or a
+// trailing blank is refused), so a typed value never passes Max. A double
 // click selects nothing.
 #pragma once
 

@@ -83,6 +83,12 @@ class SHoriGradient : public SPainter {
 // 28 for a month outside 1..12.
 int LengthOfMonth(int month, int year);
 
+// The years the calendars offer, those of the year selector: the day grid
+// and the date picker refuse a date outside them.
+inline constexpr int kPremiereAnnee = 1901;
+inline constexpr int kDerniereAnnee = 2099;
+inline constexpr bool AnneeDuCalendrier(int year) { return year >= kPremiereAnnee && year <= kDerniereAnnee; }
+
 // The light grey ground of a control that is disabled or read-only.
 inline constexpr vcl::TColor clFondInactif = 15658734;
 

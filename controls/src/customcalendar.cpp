@@ -59,7 +59,7 @@ void SCustomCalendar::MonthChanged(TObject*) {
   if (mois_->Pas() != 0) ecart = mois_->Pas();
   int a = 0, m = 0, j = 0;
   DecodeDate(IncMonth(jours_->Date(), ecart), a, m, j);
-  if (a < 1901 || a > 2099) {
+  if (!sctrl::AnneeDuCalendrier(a)) {
     mois_->SetNumMonth(jours_->GetMonth());
     return;
   }

@@ -48,10 +48,12 @@ SCustomComboBox::SCustomComboBox(TComponent* owner) : SCustomEdit(owner) {
   popup_->SetName(L"popup_list_of_" + Name());
   popup_->SetVisible(false);
   popup_->OnSelChange = TNotifyEvent(this, &SCustomComboBox::SelChanged);
+  popup_->OnItemsChanged = TNotifyEvent(this, &SCustomComboBox::ItemsChanged);
 }
 
 SCustomComboBox::~SCustomComboBox() {
   popup_->OnSelChange = nullptr;
+  popup_->OnItemsChanged = nullptr;
   delete popup_;
   delete bouton_;
 }
@@ -142,6 +144,14 @@ void SCustomComboBox::Complete() {
 // ------------------------------------------------------------- drop-down
 
 void SCustomComboBox::DropDown() {
+  // An empty list would only hide what lies under it: it opens when its
+  // items come, the field still having the keyboard.
+  if (GetItems()->Count() == 0) {
+    popup_->Hide();
+    ouvertureAttendue_ = true;
+    return;
+  }
+  ouvertureAttendue_ = false;
   const TPoint p = ClientToScreen(TPoint(0, Height() + 1));
   const int largeur = std::max(Width(), minPopupWidth_);
   popup_->SetBounds(popup_->Left(), popup_->Top(), largeur, kHauteurListe);
@@ -152,7 +162,24 @@ void SCustomComboBox::DropDown() {
   popup_->Show();
 }
 
-void SCustomComboBox::CloseUp() { popup_->Hide(); }
+void SCustomComboBox::CloseUp() {
+  ouvertureAttendue_ = false;
+  popup_->Hide();
+}
+
+void SCustomComboBox::ItemsChanged(TObject*) {
+  if (GetItems()->Count() == 0) {
+    // Emptied while open, as when its proposals are replaced: it opens
+    // again with the new ones.
+    if (popup_->Visible()) DropDown();
+  } else if (ouvertureAttendue_ && !popup_->Visible()) {
+    if (Focused()) {
+      DropDown();
+    } else {
+      ouvertureAttendue_ = false;
+    }
+  }
+}
 
 void SCustomComboBox::LeftButtonDown(TObject*) {
   if (CanFocus()) SetFocus();
@@ -185,7 +212,7 @@ void SCustomComboBox::KeyDown(WORD& key, TShiftState shift) {
       return;
     }
     case zylwin::VK_ESCAPE:
-      if (popup_->Visible()) CloseUp();
+      CloseUp();
       return;
     case zylwin::VK_UP:
       if (!popup_->Visible()) {
@@ -213,7 +240,7 @@ void SCustomComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, i
 }
 
 void SCustomComboBox::DoExit() {
-  if (popup_->Visible()) CloseUp();
+  CloseUp();
   SCustomEdit::DoExit();
 }
 

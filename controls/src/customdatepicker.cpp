@@ -73,6 +73,7 @@ TDateTime SCustomDatePicker::GetDate() const { return calendrier_->GetDate(); }
 void SCustomDatePicker::SetDate(TDateTime date) {
   if (static_cast<double>(date) == static_cast<double>(calendrier_->GetDate())) return;
   calendrier_->SetDate(date);
+  if (static_cast<double>(date) != static_cast<double>(calendrier_->GetDate())) return;  // refused
   Changed();
   Invalidate();
 }
@@ -83,7 +84,8 @@ bool SCustomDatePicker::IsValidDate(const std::wstring& text) const {
   const int mois = chiffres(text, 3, 2);
   const int annee = chiffres(text, 6, 4);
   if (jour < 0 || mois < 0 || annee < 0) return false;
-  return vcl::IsValidDate(annee, mois, jour);
+  // A year the calendar cannot show ("0202" typed for 2020) is no date.
+  return sctrl::AnneeDuCalendrier(annee) && vcl::IsValidDate(annee, mois, jour);
 }
 
 void SCustomDatePicker::SetCalendar(const std::wstring& text) {

@@ -63,6 +63,11 @@ std::wstring SCustomDaySelector::GetStrDate() const {
 
 void SCustomDaySelector::SetDate(TDateTime date) {
   if (static_cast<double>(date) == static_cast<double>(date_)) return;
+  // The year selector shows no other year: the arrow keys and a click on
+  // a day of December 1900 or January 2100 stop at the bounds.
+  int a = 0, m = 0, j = 0;
+  DecodeDate(date, a, m, j);
+  if (!sctrl::AnneeDuCalendrier(a)) return;
   date_ = date;
   Invalidate();
   OnChange(this);
@@ -83,7 +88,7 @@ void SCustomDaySelector::SetMonth(int month) {
 }
 
 void SCustomDaySelector::SetYear(int year) {
-  if (year < 1901 || year > 2099 || year == GetYear()) return;
+  if (!sctrl::AnneeDuCalendrier(year) || year == GetYear()) return;
   date_ = dateBornee(year, GetMonth(), GetDay());
   OnChange(this);
   Invalidate();

@@ -1,5 +1,7 @@
 #include "hurnet/customgroupbox.h"
 
+#include <algorithm>
+
 #include "hurnet/lightclickablelabel.h"
 #include "vcl/graphics/Canvas.h"
 
@@ -35,7 +37,19 @@ void SCustomGroupBox::UpdateBorderRect() {
     f->SetName(FontName());
     bordure_.Top += Canvas()->TextHeight(texte) + 3;
   }
+  // The aligned children lie inside the frame.
+  Realign();
   Invalidate();
+}
+
+void SCustomGroupBox::AdjustClientRect(TRect& rect) {
+  SSmartControl::AdjustClientRect(rect);
+  rect.Left = std::max(rect.Left, bordure_.Left + 1);
+  rect.Top = std::max(rect.Top, bordure_.Top + 1);
+  rect.Right = std::min(rect.Right, bordure_.Right);
+  rect.Bottom = std::min(rect.Bottom, bordure_.Bottom);
+  if (rect.Right < rect.Left) rect.Right = rect.Left;
+  if (rect.Bottom < rect.Top) rect.Bottom = rect.Top;
 }
 
 void SCustomGroupBox::SetBounds(int left, int top, int width, int height) {

@@ -41,8 +41,16 @@ void SCustomLabel::SetMonoLigne(bool value) {
   Invalidate();
 }
 
+void SCustomLabel::SetCoupeMots(bool value) {
+  if (value == coupeMots_) return;
+  coupeMots_ = value;
+  if (autoSize_) AutoBounder();
+  Invalidate();
+}
+
 unsigned SCustomLabel::getFormat() const {
   unsigned format = monoLigne_ ? DT_SINGLELINE : DT_WORDBREAK;
+  if (!monoLigne_ && coupeMots_) format |= DT_EDITCONTROL;
   if (alignment_ == aCenter) format |= DT_CENTER;
   if (alignment_ == aRight) format |= DT_RIGHT;
   return format;

@@ -9,11 +9,6 @@
 
 using namespace vcl;
 
-namespace {
-
-
-}  // namespace
-
 SCustomSpinEdit::SCustomSpinEdit(TComponent* owner) : SCustomEdit(owner) {
   SetMaxLength(255);
   // No owner: the spin edit frees it itself.
@@ -79,10 +74,13 @@ bool SCustomSpinEdit::validText(const std::wstring& text) {
     if (c == L',') c = L'.';
   }
   if (s.empty()) return true;
-  // A 32-bit float read with the classic locale, the whole text consumed.
+  // Read with the classic locale, the whole text consumed, and in double
+  // precision as Value reads it: a 32-bit read would let "9999,00001"
+  // through a Max of 9999 (it rounds to 9999) and refuse a Max of 0,3
+  // typed exactly (it rounds above).
   std::wistringstream flux(s);
   flux.imbue(std::locale::classic());
-  float nombre = 0;
+  double nombre = 0;
   flux >> nombre;
   if (flux.fail()) return false;
   flux.peek();

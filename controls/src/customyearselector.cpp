@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "hurnet/utils.h"
 #include "vcl/system/DateTime.h"
 
 using namespace vcl;
@@ -14,7 +15,7 @@ SCustomYearSelector::SCustomYearSelector(TComponent* owner) : SSelector(owner) {
 SCustomYearSelector::~SCustomYearSelector() = default;
 
 void SCustomYearSelector::SetYear(int year) {
-  if (year < 1901 || year > 2099 || year == year_) return;
+  if (!sctrl::AnneeDuCalendrier(year) || year == year_) return;
   year_ = year;
   OnChange(this);
   Invalidate();

@@ -185,6 +185,41 @@ TEST_F(Calendriers, ClicksAndArrowKeysOnTheGrid) {
   EXPECT_TRUE(g->Focused());
 }
 
+// The grid keeps to the years the year selector offers: the arrow keys,
+// a click on a day of December 1900 and a date set by program stop there,
+// and the selectors still agree with the grid.
+TEST_F(Calendriers, TheGridStaysWithinTheYears1901To2099) {
+  auto* c = calendrier(1901, 1, 1);
+  montre();
+  SDaySelector* g = c->getDaySelector();
+  g->SetFocus();
+  struct Cas {
+    int annee, mois, jour;
+    Qt::Key touche;
+    const char* apres;
+  };
+  for (const Cas& k : {Cas{1901, 1, 1, Qt::Key_Left, "1/1/1901"}, Cas{1901, 1, 6, Qt::Key_Up, "6/1/1901"},
+                       Cas{1901, 1, 8, Qt::Key_Up, "1/1/1901"}, Cas{2099, 12, 31, Qt::Key_Right, "31/12/2099"},
+                       Cas{2099, 12, 25, Qt::Key_Down, "25/12/2099"}, Cas{2099, 12, 24, Qt::Key_Down, "31/12/2099"}}) {
+    c->SetDate(EncodeDate(k.annee, k.mois, k.jour));
+    test::Touche(k.touche);
+    EXPECT_EQ(date(c), k.apres) << k.annee << "-" << k.mois << "-" << k.jour;
+    EXPECT_EQ(c->getYearSelector()->Year(), c->GetYear());
+    EXPECT_EQ(c->getMonthSelector()->NumMonth(), c->GetMonth());
+  }
+  // 1 January 1901 is a Tuesday: cell 7 is Monday 31 December 1900.
+  c->SetDate(EncodeDate(1901, 1, 10));
+  const TPoint p = cellule(g, 7);
+  test::Clic(g, p.X, p.Y);
+  EXPECT_EQ(date(c), "10/1/1901");
+  changes_ = 0;
+  for (TDateTime hors : {EncodeDate(202, 1, 1), EncodeDate(1850, 6, 1), EncodeDate(1900, 12, 31),
+                         EncodeDate(2100, 1, 1), EncodeDate(2150, 6, 1)})
+    c->SetDate(hors);
+  EXPECT_EQ(date(c), "10/1/1901");
+  EXPECT_EQ(changes_, 0);
+}
+
 TEST_F(Calendriers, TheGridIsPaintedWithTodayAndTheSelection) {
   auto* c = calendrier(2024, 3, 20);
   montre();

@@ -181,6 +181,32 @@ TEST_F(Combos, AClickOutsideTheListClosesIt) {
   EXPECT_FALSE(c->DroppedDown());
 }
 
+// Empty proposal lists opened as white boxes over the fields below and
+// the form's buttons, and stayed until a click elsewhere: an empty list
+// never opens, an emptied one closes, Escape closes an open one.
+TEST_F(Combos, AnEmptyListStaysClosedAndEscapeClosesAnOpenOne) {
+  auto* c = combo({});
+  montre();
+  c->SetFocus();
+  c->DropDown();
+  EXPECT_FALSE(c->DroppedDown()) << "asked by a form";
+  test::Touche(Qt::Key_Down);
+  EXPECT_FALSE(c->DroppedDown()) << "by the arrow key";
+  test::Clic(c->Button(), 8, 8);
+  EXPECT_FALSE(c->DroppedDown()) << "by the arrow button";
+  c->GetItems()->Add(L"Lille");
+  c->GetItems()->Add(L"Lyon");
+  test::Touche(Qt::Key_Down);
+  ASSERT_TRUE(c->DroppedDown());
+  test::Touche(Qt::Key_Escape);
+  EXPECT_FALSE(c->DroppedDown()) << "Escape";
+  c->DropDown();
+  ASSERT_TRUE(c->DroppedDown());
+  c->GetItems()->Clear();
+  test::Traite();
+  EXPECT_FALSE(c->DroppedDown()) << "emptied while open";
+}
+
 TEST_F(Combos, AFormsSelectionHandlerGetsThePopupAsSender) {
   auto* c = combo({L"Lille", L"Lyon"});
   std::vector<TObject*> envois;

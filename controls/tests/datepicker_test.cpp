@@ -16,6 +16,7 @@
 #include "hurnet/edit.h"
 #include "hurnet/monthselector.h"
 #include "hurnet/popupcalendar.h"
+#include "hurnet/yearselector.h"
 #include "vcl/forms/Application.h"
 #include "vcl/system/DateTime.h"
 #include "zyltest/Horloge.h"
@@ -83,6 +84,37 @@ TEST_F(Dates, TextsThatAreNotDatesAnswerFalseWithoutRaising) {
   EXPECT_TRUE(d.IsValidDate(L"05.03.2024"));
   d.SetCalendar(L"ab/03/2024");
   EXPECT_EQ(d.GetStrDate(), L"05/03/2024");
+}
+
+// A year the calendar does not offer is refused as any impossible date:
+// typed, it leaves the calendar where it was and gives way on leaving.
+TEST_F(Dates, AYearOutside1901To2099IsNoDate) {
+  {
+    SDatePicker d(nullptr);
+    for (const wchar_t* s : {L"01/01/0202", L"01/01/1850", L"31/12/1900", L"01/01/2100", L"01/01/2150"})
+      EXPECT_FALSE(d.IsValidDate(s)) << std::string(s, s + std::wcslen(s));
+    for (const wchar_t* s : {L"01/01/1901", L"31/12/2099"})
+      EXPECT_TRUE(d.IsValidDate(s)) << std::string(s, s + std::wcslen(s));
+  }
+  auto* d = champ();
+  auto* autre = place(new SEdit(fiche_.get()), 20, 60, 100, 21);
+  montre();
+  test::Clic(d->Button(), 8, 8);
+  test::Clic(d, 30, 10);
+  ASSERT_TRUE(d->Focused());
+  ASSERT_TRUE(d->DroppedDown());
+  for (const wchar_t* s : {L"01/01/0202", L"01/01/1850", L"01/01/2150"}) {
+    d->SetText(L"");
+    test::Tape(s);
+    EXPECT_EQ(d->GetStrDate(), L"05/03/2024") << std::string(s, s + std::wcslen(s));
+    EXPECT_EQ(d->Calendar()->getYearSelector()->Year(), 2024);
+  }
+  autre->SetFocus();
+  EXPECT_EQ(d->Text(), L"05/03/2024");
+  changes_ = 0;
+  d->SetDate(EncodeDate(202, 1, 1));
+  EXPECT_EQ(d->GetStrDate(), L"05/03/2024");
+  EXPECT_EQ(changes_, 0);
 }
 
 TEST_F(Dates, LeavingTheFieldRestoresTheCalendarsDateOrKeepsItEmpty) {

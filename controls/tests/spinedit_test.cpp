@@ -43,6 +43,29 @@ TEST_F(Spins, TypingLetsThroughOnlyNumbersWithinTheBounds) {
   }
 }
 
+// The bounds hold at the precision of Value: the digit that would take it
+// past Max is refused, however small the excess, and Max itself typed
+// exactly goes through.
+TEST_F(Spins, ATypedValueNeverPassesMax) {
+  struct Cas {
+    double max;
+    const wchar_t* tape;
+    const wchar_t* texte;
+  };
+  for (const Cas& c : {Cas{9999, L"9999,00001", L"9999,0000"}, Cas{9999, L"9999.000000001", L"9999,00000000"},
+                       Cas{0.3, L"0,3", L"0,3"}, Cas{9999.99, L"9999,99", L"9999,99"},
+                       Cas{9999.99, L"9999,991", L"9999,99"}}) {
+    auto* s = spin();
+    s->SetMax(c.max);
+    montre();
+    s->SetFocus();
+    test::Tape(c.tape);
+    EXPECT_EQ(s->Text(), std::wstring(c.texte)) << std::string(c.tape, c.tape + std::wcslen(c.tape));
+    EXPECT_LE(s->GetValue(), c.max);
+    delete s;
+  }
+}
+
 TEST_F(Spins, UpAtTheTopDoesNothingAndStepsAreNotClamped) {
   auto* s = spin();
   montre();

@@ -28,6 +28,8 @@ struct BaseDecrite {
   std::string nom;
   std::string fichier;  // the database
   std::string port;     // empty: the test server's
+  std::string serveur;  // empty: the test server's
+  std::string delai;    // "DelaiConnexion"; empty: no such key
 };
 
 struct Reglages {
@@ -65,10 +67,12 @@ inline std::string params(Reglages const& r) {
     << "</Fermeture></Scripts>\n"
     << "<BDD><General><Defaut>" << r.defaut << "</Defaut></General><Bases>";
   for (BaseDecrite const& b : r.bases) {
-    x << "<" << b.nom << "><TypeBase>Postgres</TypeBase><Serveur>" << echappeXml(zyl::test::BaseDeTest::hote())
-      << "</Serveur><Fichier>" << b.fichier << "</Fichier><Login>" << zyl::test::BaseDeTest::utilisateur()
+    x << "<" << b.nom << "><TypeBase>Postgres</TypeBase><Serveur>"
+      << echappeXml(b.serveur.empty() ? zyl::test::BaseDeTest::hote() : b.serveur) << "</Serveur><Fichier>"
+      << b.fichier << "</Fichier><Login>" << zyl::test::BaseDeTest::utilisateur()
       << "</Login><Password></Password><Port>" << (b.port.empty() ? zyl::test::BaseDeTest::port() : b.port)
-      << "</Port></" << b.nom << ">";
+      << "</Port>" << (b.delai.empty() ? "" : "<DelaiConnexion>" + b.delai + "</DelaiConnexion>") << "</" << b.nom
+      << ">";
   }
   x << "</Bases></BDD>\n"
     << "<IHM><ImageFond>" << echappeXml(r.imageFond) << "</ImageFond><ImageFondEtendue>0</ImageFondEtendue>"

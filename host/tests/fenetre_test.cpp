@@ -2,7 +2,8 @@
 // database switch (refused while a framework form is open, however the
 // refusal closes; done otherwise; a base that refuses leaving the default
 // in place), the about box's lists, the stray-exception hook, the
-// background picture, the log opener and the window's destruction.
+// background picture, the log opener, the status line that the modules'
+// forms speak to, and the window's destruction.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -38,6 +39,7 @@
 #include "zyl/bd/Vue.h"
 #include "zyl/chemins.h"
 #include "zyl/ihm/Dialogues.h"
+#include "zyl/ihm/Statut.h"
 #include "zyl/ihm/VarGlobales.h"
 #include "zyl/params/paramsihm.h"
 #include "zyl/test/JournalDeTest.h"
@@ -239,6 +241,20 @@ TEST_F(Fenetre, LeJournalSOuvreParLOuvreurDuBureau) {
   std::ifstream f(trace);
   std::string ouvert((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_EQ(ouvert, journal_.fichier().string());
+}
+
+// What a module's form says it has done shows in the status line and is
+// logged, while the window lives.
+TEST_F(Fenetre, LaLigneDEtatMontreCeQueDisentLesFiches) {
+  EXPECT_EQ(fenetre_->LblMessage->Caption(), L"Initialisation terminée.");
+  zyl::ihm::statut::annonce(L"Lettre de voiture 123 enregistrée.");
+  EXPECT_EQ(fenetre_->LblMessage->Caption(), L"Lettre de voiture 123 enregistrée.");
+  EXPECT_TRUE(journal_.contient(L"INFO Lettre de voiture 123 enregistrée."));
+  fenetre_->Release();
+  fenetre_ = nullptr;
+  vcl::test::Traite();
+  zyl::ihm::statut::annonce(L"Après la fenêtre");
+  EXPECT_FALSE(journal_.contient(L"INFO Après la fenêtre"));
 }
 
 TEST_F(Fenetre, LaDestructionSansCommandeDeFermetureNExecuteRien) {

@@ -102,6 +102,31 @@ TEST_F(Pintral, UneSeuleInstanceParUtilisateurSaufSiLesReglagesLePermettent) {
   EXPECT_FALSE(quatrieme.termine());
 }
 
+// The name is taken as soon as the settings are read, not when the main
+// window appears: a host started while another is on its splash (its
+// connection, its modules) finds it. Which of the two wins is the system's
+// business; exactly one runs.
+TEST_F(Pintral, DeuxHotesLancesEnsembleUnSeulTourne) {
+  installation_.ecritParams(reglages());
+  zylwin::Processus premier = lance();
+  ASSERT_TRUE(premier.demarre());
+  std::this_thread::sleep_for(50ms);
+  zylwin::Processus second = lance();
+  ASSERT_TRUE(second.demarre());
+  auto const fini = [](zylwin::Processus& p) { return p.attends(0ms) == zylwin::Attente::Terminee; };
+  ASSERT_TRUE(attends([&] { return fini(premier) || fini(second); })) << premier.litErreurs() << second.litErreurs();
+  zylwin::Processus& perdant = premier.termine() ? premier : second;
+  zylwin::Processus& gagnant = premier.termine() ? second : premier;
+  EXPECT_EQ(code(perdant), 1) << perdant.litErreurs();
+  ASSERT_TRUE(attends([&] { return installation_.compte(L"INFO Initialisation terminée.") == 1; }))
+      << gagnant.litErreurs();
+  EXPECT_EQ(lancements(), 1) << "the other wrote no start line";
+  EXPECT_EQ(sessions().size(), 1u);
+  EXPECT_FALSE(fini(gagnant));
+  ::kill(gagnant.pid(), SIGKILL);
+  gagnant.attends(30s);
+}
+
 TEST_F(Pintral, UnFichierDeParametresIllisibleArreteAvecUn) {
   installation_.ecritParamsBruts("<?xml version=\"1.0\"?>\n<params><General>");
   zylwin::Processus p = lance();

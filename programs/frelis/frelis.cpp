@@ -1,5 +1,6 @@
 // frelis: the depot's unattended printing. One run, then the end: 0 when
-// it went through, 1 when it failed (the reason is in "frelis.log").
+// it went through, 1 when it failed (the reason is in "frelis.log" and on
+// standard error).
 #include <cstdlib>
 
 #include "zyl/cadre/Cadre.h"

@@ -2,7 +2,7 @@
 // "imports", then the end. Exit code 0 after a complete pass, and after a
 // pass stopped by SIGTERM or SIGINT (the file under way rolled back and
 // left for the next run); 1 when anything failed (the reason is in
-// "kaldun.log").
+// "kaldun.log" and on standard error).
 #include "zyl/cadre/Arret.h"
 #include "zyl/cadre/Cadre.h"
 #include "zyl/chemins.h"

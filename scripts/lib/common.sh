@@ -46,10 +46,21 @@ zyl_build() {
   cmake --build "$dir" -j "$(zyl_jobs)"
 }
 
+# zyl_build_programmes DIR: the tree for use (scripts/run, scripts/e2e):
+# the programs, plug-ins, modules and tools, optimised with debug
+# information, without sanitizers, tests or benchmarks. Every option is
+# given, so that a tree configured otherwise before is set right.
+zyl_build_programmes() {
+  zyl_build "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYL_SANITIZE= -DZYL_BUILD_TESTS=OFF \
+    -DZYL_BUILD_BENCHMARKS=OFF -DZYL_UNITY=ON
+}
+
 # Runs a command as the postgres user when we are root (the server refuses
-# to run as root), as ourselves otherwise.
+# to run as root), as ourselves otherwise. As postgres it starts in /, which
+# it can always enter (the checkout may be in a private folder): its
+# arguments are absolute paths.
 zyl_as_postgres() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
 }
 
 zyl_free_port() {

@@ -3,6 +3,8 @@
 # common.sh, never run. Every function works on the cluster of PGHOST and
 # PGPORT as its superuser.
 
+source "$(dirname "${BASH_SOURCE[0]}")/villes.sh"
+
 # zyl_demo_base NAME: a database made from the template and marked with
 # the schema it was built from.
 zyl_demo_base() {
@@ -41,27 +43,39 @@ END \$\$;
 SQL
 }
 
-# zyl_demo_params FILE BASE SERVER PORT ROLE [GENERAL]: params.xml of a
-# data root: the log settings, no opening or closing command, one base on
-# that server (a host or a socket folder) and port, its password left to
-# zylchiffre; GENERAL is XML added to the General section.
+# zyl_xml_texte TEXT: the text with &, < and > written as XML entities.
+zyl_xml_texte() { printf '%s' "$1" | sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g'; }
+
+# zyl_demo_params FILE BASE SERVER PORT ROLE PRINTER: params.xml of a data
+# root: the log settings, no opening or closing command, one base on that
+# server (a host or a socket folder) and port, its password left to
+# zylchiffre, the printer of the reports that name none; every key the
+# programs read, so that none is missing from the log's point of view.
 zyl_demo_params() {
-  local fichier=$1 base=$2 serveur=$3 port=$4 role=$5 general=${6:-}
+  local fichier=$1 base=$2 serveur port=$4 role=$5 imprimante
+  serveur=$(zyl_xml_texte "$3")
+  imprimante=$(zyl_xml_texte "$6")
   cat > "$fichier" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
-<params.xml><General><NiveauLogMini>1</NiveauLogMini><TailleMaxiJournal>1000000</TailleMaxiJournal><MultiInstances>0</MultiInstances>$general</General><Scripts><Ouverture></Ouverture><Fermeture></Fermeture></Scripts><BDD><General><Defaut>$base</Defaut></General><Bases><$base><TypeBase>Postgres</TypeBase><Serveur>$serveur</Serveur><Fichier>$base</Fichier><Login>$role</Login><Password></Password><Port>$port</Port><CartographieBaseurl></CartographieBaseurl><SuiviBaseurl></SuiviBaseurl></$base></Bases></BDD><IHM><ImageFond></ImageFond><ImageFondEtendue>0</ImageFondEtendue><UniquementDest>0</UniquementDest><TelephoneHotline></TelephoneHotline></IHM></params.xml>
+<params.xml><General><NiveauLogMini>1</NiveauLogMini><TailleMaxiJournal>1000000</TailleMaxiJournal><MultiInstances>0</MultiInstances><Imprimante>$imprimante</Imprimante></General><Scripts><Ouverture></Ouverture><Fermeture></Fermeture></Scripts><BDD><General><Defaut>$base</Defaut></General><Bases><$base><TypeBase>Postgres</TypeBase><Serveur>$serveur</Serveur><Fichier>$base</Fichier><Login>$role</Login><Password></Password><Port>$port</Port><CartographieBaseurl></CartographieBaseurl><SuiviBaseurl></SuiviBaseurl></$base></Bases></BDD><IHM><ImageFond></ImageFond><ImageFondEtendue>0</ImageFondEtendue><UniquementDest>0</UniquementDest><TelephoneHotline></TelephoneHotline></IHM></params.xml>
 XML
 }
 
-# zyl_demo_chargeur FILE ZYLCHIFFRE [SECTIONS]: chargeur.xml of the shipper
-# module: the demo sender's login and password (enciphered), closing
-# offered, the names of the demo's report definitions; SECTIONS is XML
-# added after them.
+# zyl_demo_chargeur FILE ZYLCHIFFRE ROOT: chargeur.xml of the shipper
+# module: the demo sender's login and password (enciphered), the demo's
+# report definitions, references shown, closing offered with the proforma
+# journal besides the notes and flow journals, a DISPOR file written into
+# ROOT/dispor at each closing and the demo's command after it
+# (ROOT/scripts/envoi-dispor.sh), the history's export fields; every other
+# key the module reads, with the value its absence would give.
 zyl_demo_chargeur() {
-  local fichier=$1 chiffre=$2 sections=${3:-}
+  local fichier=$1 chiffre=$2 racine=$3 dispor script
+  dispor=$(zyl_xml_texte "$racine/dispor")
+  # The command goes through /bin/sh: the path quoted for it.
+  script=$(zyl_xml_texte "/bin/sh '$(printf '%s' "$racine/scripts/envoi-dispor.sh" | sed "s/'/'\\\\''/g")'")
   cat > "$fichier" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
-<chargeur.xml><connexion><login>demo</login><motdepasse></motdepasse></connexion><encours><cloture>1</cloture></encours><etats><etiquette>etiquette.xml</etiquette><demandeEnlevement>demandeEnlevement.xml</demandeEnlevement><lv>lv.xml</lv><journal>journal.xml</journal><controleRamasse>controleRamasse.xml</controleRamasse></etats>$sections</chargeur.xml>
+<chargeur.xml><utiliseBAN>0</utiliseBAN><connexion><login>demo</login><motdepasse></motdepasse></connexion><etats><etiquette>etiquette.xml</etiquette><demandeEnlevement>demandeEnlevement.xml</demandeEnlevement><lv>lv.xml</lv><journal>journal.xml</journal><controleRamasse>controleRamasse.xml</controleRamasse><impressionDemandeEnlevement>1</impressionDemandeEnlevement></etats><encours><cloture>1</cloture><clotureFluxUnique>0</clotureFluxUnique><impressionJournalEnPlus>1</impressionJournalEnPlus><cleTriImpression></cleTriImpression></encours><dispor><generationCloture>1</generationCloture><dossier>$dispor</dossier><script>$script</script></dispor><operateur><present>0</present><autocomplete>0</autocomplete><obligatoire>0</obligatoire></operateur><marchandise><autocomplete>0</autocomplete><defaut></defaut></marchandise><reference><present>1</present><obligatoire>0</obligatoire><unique>0</unique><controle>0</controle></reference><poids><saisie>total</saisie><choixsaisie>0</choixsaisie><defaut>1000</defaut></poids><historique><limit>0</limit><champsExport>numero,flux,nbcolis,poidstotal</champsExport></historique><saisieLv><triDestinataire>nomcomplet</triDestinataire><fluxAutoSelect>0</fluxAutoSelect><tagConteneur>0</tagConteneur><autocompletionDestinataire>0</autocompletionDestinataire><tag2Ref>0</tag2Ref></saisieLv><carnet><modificationInterdite>0</modificationInterdite><export><champs></champs></export></carnet><pays><defaut>fr</defaut></pays></chargeur.xml>
 XML
   printf 'demo\n' | "$chiffre" "$fichier" connexion motdepasse
 }
@@ -94,4 +108,66 @@ SQL
   for cible in "$@"; do
     printf '%s\n' "$mot_de_passe" | "$chiffre" "${cible%:*}" "BDD/Bases/${cible##*:}" Password
   done
+}
+
+# zyl_demo_racines RACINES BUILD SERVER PORT ROLE BASE BASE_MT PRINTER: the
+# demo's data roots in RACINES, as scripts/run installs them and as
+# scripts/e2e runs on them: "pintral" for the host (database BASE) and,
+# unless BASE_MT is empty, "tarvik" for the multi-carrier import (BASE_MT).
+# Each gets its params.xml; the host's also chargeur.xml, the list layouts
+# and report definitions, the DISPOR folder and the command after it; both
+# the city file of the build's zylvilles. A settings file already there is
+# the user's: only the keys it lacks are added (and said). When the role has
+# no password yet, or a params.xml was missing, a new password is drawn and
+# written into every params.xml. Runs on the cluster of PGHOST and PGPORT.
+zyl_demo_racines() {
+  local racines=$1 build=$2 serveur=$3 port=$4 role=$5 base=$6 base_mt=$7 imprimante=$8
+  local chiffre=$build/bin/zylchiffre villes=$build/bin/zylvilles hote=$racines/pintral multi=$racines/tarvik
+  local renouvelle= defauts cibles=() fichier
+  [ -x "$chiffre" ] || zyl_die "$chiffre is not built"
+  [ -x "$villes" ] || zyl_die "$villes is not built"
+  if [ -n "$(psql -X -At -d postgres -c "SELECT 1 FROM pg_authid WHERE rolname = '$role' AND rolpassword IS NULL")" ]; then
+    renouvelle=1
+  fi
+  cibles=("$hote/conf/params.xml:$base")
+  [ -n "$base_mt" ] && cibles+=("$multi/conf/params.xml:$base_mt")
+  defauts=$(mktemp -d /tmp/zyldefauts.XXXXXX)
+  (
+    umask 077
+    mkdir -p "$hote/conf" "$hote/logs" "$hote/dispor" "$hote/scripts"
+    zyl_demo_params "$defauts/params.xml" "$base" "$serveur" "$port" "$role" "$imprimante"
+    zyl_demo_chargeur "$defauts/chargeur.xml" "$chiffre" "$hote"
+    if [ -n "$base_mt" ]; then
+      mkdir -p "$multi/conf" "$multi/logs"
+      zyl_demo_params "$defauts/params-mt.xml" "$base_mt" "$serveur" "$port" "$role" "$imprimante"
+    fi
+  )
+  for fichier in "${cibles[@]%:*}"; do [ -f "$fichier" ] || renouvelle=1; done
+  zyl_demo_complete "$defauts/params.xml" "$hote/conf/params.xml"
+  zyl_demo_complete "$defauts/chargeur.xml" "$hote/conf/chargeur.xml"
+  [ -z "$base_mt" ] || zyl_demo_complete "$defauts/params-mt.xml" "$multi/conf/params.xml"
+  rm -rf "$defauts"
+  zyl_demo_modeles "$hote"
+  [ -e "$hote/scripts/envoi-dispor.sh" ] || install -m 0755 "$ZYL_ROOT/scripts/lib/envoi-dispor.sh" "$hote/scripts/"
+  zyl_villes_installe "$hote" "$villes"
+  [ -z "$base_mt" ] || zyl_villes_installe "$multi" "$villes"
+  if [ -n "$renouvelle" ]; then
+    # A new password, known to nobody: the role takes it, the settings
+    # files keep it enciphered.
+    zyl_say "a new password for the role $role, enciphered in the demo's settings"
+    zyl_demo_mot_de_passe "$role" "$chiffre" "${cibles[@]}"
+  fi
+}
+
+# zyl_demo_complete DEFAULTS FILE: FILE written from DEFAULTS when missing,
+# else given the keys it lacks; says which.
+zyl_demo_complete() {
+  local ajoutes
+  if [ ! -e "$2" ]; then
+    zyl_say "writing $2"
+  fi
+  ajoutes=$(python3 "$ZYL_ROOT/scripts/lib/parametres.py" "$1" "$2") || zyl_die "$2 could not be completed"
+  if [ -n "$ajoutes" ]; then
+    zyl_say "keys added to $2: $(printf '%s' "$ajoutes" | tr '\n' ' ')"
+  fi
 }

@@ -2,20 +2,30 @@
 """One end-to-end run of scripts/e2e: drives pintral with the shipper module
 under its own virtual display and checks what the run left behind.
 
-    e2e.py --build DIR --racine ROOT --base NAME --sortie DIR --source DIR
+    e2e.py --build DIR --racine ROOT --base NAME --sortie DIR --source DIR --imprimante NAME
 
-The data root is ready (settings, templates, password); the database is a
-fresh demo database reached with psql as PGHOST/PGPORT/PGUSER say. The
-output folder receives the screenshots (NN-step.png), the PDFs of the
-virtual printers, the DISPOR folder, the history's export, the program's
-log and comptes.json, the counts a second run must repeat.
+The data root is the one scripts/run installs (scripts/lib/demo.sh: its
+settings, templates, city file, DISPOR folder and command, password), its
+printer the run's virtual PDF printer "E2E"; the database is a fresh demo
+database reached with psql as PGHOST/PGPORT/PGUSER say. The run changes
+three things only, each standing for what a user or the machine does: the
+sender's stored password made wrong (a changed password, so that the login
+dialog is met), the address service's address in params.xml pointed at the
+stand-in on the loopback, and the service switched on for the second
+session. The output folder receives the screenshots (NN-step.png), the PDFs
+of the virtual printer, the history's export, the program's log, its DISPOR
+files and comptes.json, the counts a second run must repeat.
 
 The road: the login refused then given; a consignee in the address book;
-three notes with their labels; a proforma journal, then the closing; a
-pickup request at the consignee's with its form and labels; the closed
-notes searched in the history and exported. Then a second session, the
-address service switched on (the switch is read once per process), makes
-one more note whose line 1 is a street the service proposed.
+a note for the demo's consignee in 69002 LYON saved at the first try, the
+status bar naming its number; two more notes for the new consignee, each
+with its labels; a proforma journal, then the closing, its DISPOR file, the
+command after it and the journals; a pickup request at the consignee's with
+its form and labels; the closed notes searched in the history and exported.
+Then a second session, the address service switched on (the switch is read
+once per process), makes one more note whose line 1 is a street the service
+proposed. The host's log must end without an ERREUR line and without a
+missing key of its settings.
 
 Windows are found by their titles; Qt's widgets are not X windows, so the
 forms are driven by keyboard (typing, Tab, Enter) and, where needed, by
@@ -235,12 +245,16 @@ def regle_parametres(fichier, section, cles):
 
 
 class Pintral:
-    def __init__(self, build, racine, ecran, sortie, imprimantes):
+    def __init__(self, build, racine, ecran, sortie, imprimante, dossier_pdf):
         self.journal = open(os.path.join(sortie, "pintral.sortie"), "a")
         env = ecran.env()
         env["QT_QPA_PLATFORM"] = "xcb"
         env["HOME"] = os.path.join(sortie, "home")
-        env["ZYL_PDF_PRINTERS"] = ";".join("%s=%s" % (n, d) for n, d in imprimantes.items())
+        env["ZYL_PDF_PRINTERS"] = "%s=%s" % (imprimante, dossier_pdf)
+        # A runtime folder of its own: the single-instance lock of a pintral
+        # the same user has open elsewhere is not this one's.
+        env["XDG_RUNTIME_DIR"] = os.path.join(sortie, "runtime")
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         env.pop("CUPS_SERVER", None)
         env.pop("XDG_DATA_HOME", None)
         env.pop("XDG_CONFIG_HOME", None)
@@ -359,11 +373,13 @@ class Parcours:
         self.sortie = options.sortie
         self.racine = options.racine
         self.base = Base(options.base)
-        self.imprimantes = {"Etiquettes": os.path.join(self.sortie, "pdf", "etiquettes"),
-                            "Bureau": os.path.join(self.sortie, "pdf", "bureau")}
-        self.pdfs_attendus = 0
-        for d in self.imprimantes.values():
-            os.makedirs(d, exist_ok=True)
+        # The printer scripts/e2e gave the data root; its PDFs land here.
+        self.imprimante = options.imprimante
+        self.dossier_pdf = os.path.join(self.sortie, "pdf")
+        os.makedirs(self.dossier_pdf, exist_ok=True)
+        self.etiquettes = []
+        # What the host's log lacks or holds wrongly, said at the end.
+        self.constats = []
         self.comptes = {}
         self.etapes = []
 
@@ -382,7 +398,7 @@ class Parcours:
     # ---------------------------------------------------------------- steps
 
     def demarre(self):
-        self.pintral = Pintral(self.o.build, self.racine, self.ecran, self.sortie, self.imprimantes)
+        self.pintral = Pintral(self.o.build, self.racine, self.ecran, self.sortie, self.imprimante, self.dossier_pdf)
 
     def identification(self):
         # The password of chargeur.xml is wrong: Cree says so, then asks.
@@ -428,7 +444,7 @@ class Parcours:
 
     def carnet(self):
         """A consignee created in the address book, its city proposed from
-        the city file."""
+        the city file scripts/run installed."""
         self.entree("Carnet d'adresse")
         try:
             carnet = self.ecran.attend_fenetre(" - [0-9]+ destinataires?$", 20)
@@ -439,8 +455,8 @@ class Parcours:
         self.ecran.clic(carnet, 72, -13)  # Nouveau...
         fiche = self.ecran.attend_fenetre("dition d'un nouveau destinataire$")
         # From the kind of consignee (a company): reference, status, SIREN,
-        # company name, phone, mobile, fax, email, label, country, line 1;
-        # line 2 shows once line 1 is filled, line 3 once line 2 is.
+        # company name, phone, mobile, fax, email, label, country, then the
+        # four address lines, laid out from the start.
         self.ecran.touches(fiche, "Tab")
         self.ecran.tape(fiche, "E2E01")
         self.ecran.touches(fiche, "Tab", "Tab", "Tab")
@@ -451,10 +467,11 @@ class Parcours:
         self.ecran.tape(fiche, "5 place de l'Hotel de Ville")
         self.ecran.touches(fiche, "Tab")
         self.ecran.tape(fiche, "Batiment B")
-        self.ecran.touches(fiche, "Tab", "Tab")
-        # A postcode typed: the city file proposes its towns; leaving the
-        # field puts the first one in.
-        self.ecran.tape(fiche, "42300")
+        self.ecran.touches(fiche, "Tab", "Tab", "Tab")
+        # A name typed: the city file proposes the towns of that name first
+        # (then those that sound alike); leaving the field puts the first
+        # one in.
+        self.ecran.tape(fiche, "roanne")
         self.ecran.capture("carnet-ville")
         self.ecran.touches(fiche, "Tab")
         self.ecran.capture("carnet-destinataire")
@@ -467,23 +484,37 @@ class Parcours:
         self.ecran.attend_fenetre(" - 3 destinataires$")
         self.ferme_fiche(carnet, " - 3 destinataires$")
 
-    def saisie(self, colis, poids, reference, option, flux=None, rue=None):
-        """A note for the consignee: parcels, a reference, an option; with
+    # The consignees of the demo sender as the note's list sorts them by
+    # name (the demo's own two and the one the run adds), with their city.
+    DESTINATAIRES = {"L'Atelier du Meuble": ("38100", "GRENOBLE"), "M. DUPONT Jean": ("69002", "LYON"),
+                     "Quincaillerie Roannaise": ("42300", "ROANNE")}
+
+    def saisie(self, colis, poids, reference, option, flux=None, rue=None, destinataire="Quincaillerie Roannaise"):
+        """A note for a consignee: parcels, a reference, an option; with
         `rue`, line 1 typed again and its street chosen from the address
-        service's proposals. Valider stores it and prints its labels."""
+        service's proposals. Valider stores it at the first click and prints
+        its labels."""
         self.entree("Saisie LV")
         fiche = self.ecran.attend_fenetre("^Saisie d.une lettre de voiture$")
+        self.ecran.stable(fiche, "le formulaire à sa taille d'ouverture")
+        ouverture = self.ecran.geometrie(fiche)
         # Sending address and flow are proposed; the consignee is chosen
-        # from its list (its third entry, sorted by name): its address
-        # fills the form.
+        # from its list (the first Down opens it): its address fills the
+        # form.
         self.ecran.touches(fiche, "Tab")
         if flux:
             # The flow's list completes the letters typed.
             self.ecran.tape(fiche, flux)
-        self.ecran.touches(fiche, "Tab", "Down", "Down", "Down", "Down", "Return")
-        self.ecran.touches(fiche, "Tab")
-        attend(lambda: self.ecran.geometrie(fiche)[3] > 600, "l'adresse du destinataire montrée")
-        self.ecran.stable(fiche, "le formulaire à sa nouvelle taille")
+        rang = sorted(self.DESTINATAIRES).index(destinataire)
+        self.ecran.touches(fiche, "Tab", *["Down"] * (2 + rang), "Return")
+        # The address rows stand from the opening: choosing the consignee
+        # fills them and moves neither a field nor the window. Tab crosses
+        # lines 2 to 4 to the number of parcels.
+        self.ecran.touches(fiche, "Tab", "Tab", "Tab", "Tab")
+        self.ecran.stable(fiche, "le formulaire après le choix du destinataire")
+        if self.ecran.geometrie(fiche) != ouverture:
+            raise Echec("le choix du destinataire a déplacé le formulaire : %s puis %s"
+                        % (ouverture, self.ecran.geometrie(fiche)))
         # Focus on the number of parcels, then weight and goods; Ajouter.
         self.efface(fiche, 3)
         self.ecran.tape(fiche, str(colis))
@@ -509,22 +540,26 @@ class Parcours:
             self.rue(fiche, rue)
         self.ecran.capture("saisie-lv")
         avant = len(self.base.lignes("SELECT 1 FROM conteneur WHERE dateimpression IS NOT NULL"))
+        pdfs = set(self.pdfs())
         self.ecran.clic(fiche, -138, -35)  # Valider
+        # One click stores it: a refusal ("La ville est obligatoire.") shows
+        # its message instead.
         attend(lambda: len(self.base.lignes("SELECT 1 FROM conteneur WHERE dateimpression IS NOT NULL"))
-               == avant + colis, "les %d colis enregistrés et marqués imprimés" % colis, pas=0.25)
-        # The labels reach the printer's folder, one PDF per printing.
-        self.pdfs_attendus += 1
-        attend(lambda: len(self.pdfs("Etiquettes")) >= self.pdfs_attendus or self.ecran.fenetres(self.ERREURS),
-               "le PDF des étiquettes")
+               == avant + colis or self.ecran.fenetres(self.ERREURS),
+               "les %d colis enregistrés et marqués imprimés" % colis, pas=0.25)
         if self.ecran.fenetres(self.ERREURS):
-            raise Echec("l'impression des étiquettes a échoué")
+            self.ecran.capture("refus")
+            raise Echec("la note pour %s n'est pas enregistrée au premier clic" % destinataire)
+        # The labels reach the printer's folder, one PDF per printing.
+        self.etiquettes += self.nouveaux_pdfs(pdfs, 1, "le PDF des étiquettes")
         if rue:
             # The consignee's address differs from the book's: kept there.
             question = self.ecran.attend_fenetre("^Modification de l.adresse$")
             self.ecran.capture("question-adresse")
             self.ecran.clic(question, 247, -17)  # oui
-        # The form empties for the next note, back to its first height.
-        attend(lambda: self.ecran.geometrie(fiche)[3] < 600, "le formulaire vidé pour la note suivante")
+        # The form empties for the next note, back to its opening height.
+        attend(lambda: self.ecran.geometrie(fiche)[3] == ouverture[3], "le formulaire vidé pour la note suivante")
+        self.verifie_enregistree(reference, destinataire)
         if rue:
             # The note keeps the street chosen, and so does the book (its
             # line 1 normalised in capitals, as the book writes it).
@@ -542,6 +577,30 @@ class Parcours:
                 raise Echec("l'adresse de E2E01 dans le carnet n'est pas la rue choisie : %s"
                             % self.base.lignes(carnet))
         self.ferme_fiche(fiche, "^Saisie d.une lettre de voiture$")
+
+    def verifie_enregistree(self, reference, destinataire):
+        """The note stored for that consignee's city, and the status bar
+        naming its number, which the host also writes to its log."""
+        cp, ville = self.DESTINATAIRES[destinataire]
+        numero = self.attend_ligne(
+            "SELECT lv.numero FROM lv JOIN adressestatique d ON d.id = lv.idadressedestination "
+            "JOIN commande r ON r.idlv = lv.id WHERE r.reference = '%s' AND d.codepostal = '%s' AND d.ville = '%s'"
+            % (reference, cp, ville), "la note %s pour %s %s enregistrée" % (reference, cp, ville))[0][0]
+        statut = "Lettre de voiture %s enregistrée." % numero
+        journal = os.path.join(self.racine, "logs", "pintral.log")
+
+        def dans_le_journal():
+            with open(journal, encoding="latin-1") as f:
+                return any(l.endswith(statut) for l in f.read().splitlines())
+        try:
+            attend(dans_le_journal, "« %s »" % statut, 10, 0.25)
+        except Echec:
+            # Reported at the end with the log's other findings: the rest of
+            # the road is still run and checked.
+            self.constats.append("la barre d'état ne dit pas « %s » (rien de tel dans le journal)" % statut)
+        finally:
+            # The main window's status bar, kept as it is seen.
+            self.ecran.capture("barre-etat")
 
     def rue(self, fiche, texte):
         """Line 1 emptied, then typed: the address service proposes the
@@ -575,28 +634,30 @@ class Parcours:
         flow: the notes of a flow printed at the sender's, the journal of a
         flow printed at the depot."""
         self.entree("LV en cours")
-        liste = self.ecran.attend_fenetre(" - En cours - 2 lettres de voiture, 4 colis pour 22.500 kg.$")
-        # First a proforma journal of the whole list, on the office's
-        # printer; the notes stay open.
-        avant = set(self.pdfs("Bureau"))
+        liste = self.ecran.attend_fenetre(" - En cours - 3 lettres de voiture, 4 colis pour 22.500 kg.$")
+        # First a proforma journal of the whole list; the notes stay open.
+        avant = set(self.pdfs())
         self.ecran.clic(liste, -128, -13)  # Journal, the whole list without a selection
         question = self.ecran.attend_fenetre("^Impression journal proforma$")
         self.ecran.capture("question-proforma")
         self.ecran.clic(question, 247, -17)  # oui
-        self.proforma = self.nouveaux_pdfs("Bureau", avant, 1, "le PDF du journal proforma")[0]
+        self.proforma = self.nouveaux_pdfs(avant, 1, "le PDF du journal proforma")[0]
         self.ecran.attend_disparition("^Impression journal proforma$")
         if self.base.lignes("SELECT 1 FROM lv WHERE datecloture IS NOT NULL"):
             raise Echec("le journal proforma a clôturé des notes")
-        avant = set(self.pdfs("Bureau"))
+        avant = set(self.pdfs())
         self.ecran.clic(liste, -47, -13)  # Clôturer, the whole list without a selection
         question = self.ecran.attend_fenetre("^Cl.*ture$")
         self.ecran.capture("question-cloture")
         self.ecran.clic(question, 247, -17)  # oui
         self.ecran.attend_fenetre(" - En cours - 0 lettre de voiture, 0 colis pour 0 kg.$")
         attend(lambda: len(self.base.lignes("SELECT 1 FROM lv WHERE datecloture IS NOT NULL "
-                                            "AND numerolot IS NOT NULL")) == 2, "les deux notes closes avec leur lot")
+                                            "AND numerolot IS NOT NULL")) == 3, "les trois notes closes avec leur lot")
         attend(lambda: os.path.exists(self.marque), "la commande après la génération DISPOR")
-        self.documents_cloture = self.nouveaux_pdfs("Bureau", avant, 2, "les documents de la clôture")
+        # The flow printed at the depot gets its journal; the one printed at
+        # the sender's its notes, then its proforma journal.
+        self.documents_cloture = self.nouveaux_pdfs(avant, 3, "les documents de la clôture")
+        self.ecran.capture("cloture")
         self.ferme_fiche(liste, " - En cours - ")
 
     def enlevement(self):
@@ -622,7 +683,7 @@ class Parcours:
         self.efface(fiche, 35)
         self.ecran.tape(fiche, "Palettes")
         self.ecran.capture("enlevement")
-        avant = set(self.pdfs("Bureau"))
+        avant = set(self.pdfs())
         self.ecran.clic(fiche, -138, -35)  # Valider
         question = self.ecran.attend_fenetre("^Impression des .*tiquettes$")
         self.ecran.capture("question-etiquettes")
@@ -636,14 +697,11 @@ class Parcours:
                           "     AND c.dateimpression IS NULL) = 2 "
                           "AND (SELECT sum(poidsdeclare) FROM conteneur c WHERE c.idlv = lv.id) = 15000",
                           "la demande d'enlèvement enregistrée : 2 colis de palettes, 15 kg, chez E2E01")
-        # The request printed on the office's printer.
-        self.demande = self.nouveaux_pdfs("Bureau", avant, 1, "le PDF de la demande d'enlèvement")[0]
+        # The request printed first.
+        self.demande = self.nouveaux_pdfs(avant, 1, "le PDF de la demande d'enlèvement")[0]
+        avant = set(self.pdfs())
         self.ecran.clic(question, 247, -17)  # oui
-        self.pdfs_attendus += 1
-        attend(lambda: len(self.pdfs("Etiquettes")) >= self.pdfs_attendus or self.ecran.fenetres(self.ERREURS),
-               "le PDF des étiquettes de l'enlèvement")
-        if self.ecran.fenetres(self.ERREURS):
-            raise Echec("l'impression de la demande d'enlèvement ou de ses étiquettes a échoué")
+        self.etiquettes += self.nouveaux_pdfs(avant, 1, "le PDF des étiquettes de l'enlèvement")
         self.attend_ligne("SELECT 1 FROM lv JOIN fluxstatique f ON f.id = lv.idflux WHERE f.libelle = 'Enlèvement' "
                           "AND NOT EXISTS (SELECT 1 FROM conteneur c WHERE c.idlv = lv.id AND c.dateimpression IS NULL)",
                           "les colis de l'enlèvement marqués imprimés")
@@ -659,10 +717,10 @@ class Parcours:
         self.entree("Historique")
         # Empty until a search.
         fiche = self.ecran.attend_fenetre(" - Historique$")
-        self.ecran.clic(fiche, 560, 63)  # Référence
+        self.ecran.clic(fiche, 560, 78)  # Référence
         self.ecran.tape(fiche, "cmd-e2e")
         self.ecran.touches(fiche, "Return")
-        self.ecran.attend_fenetre(" - Historique - 2 lettres de voiture, 4 colis pour 22.500 kg.$")
+        self.ecran.attend_fenetre(" - Historique - 3 lettres de voiture, 4 colis pour 22.500 kg.$")
         self.ecran.capture("historique")
         self.ecran.clic(fiche, -128, -13)  # Exporter, nothing checked
         question = self.ecran.attend_fenetre("^Tout s.*lectionner \\?$")
@@ -683,28 +741,27 @@ class Parcours:
             raise Echec("l'export de l'historique n'a pas écrit " + self.export)
         self.ferme_fiche(fiche, " - Historique - ")
 
-    def nouveaux_pdfs(self, imprimante, avant, nombre, quoi):
+    def nouveaux_pdfs(self, avant, nombre, quoi):
         """Waits for that number of new PDFs on the printer (a failure shown
         stops the wait); returns their paths."""
-        attend(lambda: len(set(self.pdfs(imprimante)) - avant) >= nombre or self.ecran.fenetres(self.ERREURS), quoi)
+        attend(lambda: len(set(self.pdfs()) - avant) >= nombre or self.ecran.fenetres(self.ERREURS), quoi)
         if self.ecran.fenetres(self.ERREURS):
             self.ecran.capture("erreur")
             raise Echec("échec d'impression : " + quoi)
-        nouveaux = sorted(set(self.pdfs(imprimante)) - avant)
+        nouveaux = sorted(set(self.pdfs()) - avant)
         if len(nouveaux) != nombre:
             raise Echec("%s : %d PDF attendus, %s" % (quoi, nombre, nouveaux))
-        return [os.path.join(self.imprimantes[imprimante], f) for f in nouveaux]
+        return [os.path.join(self.dossier_pdf, f) for f in nouveaux]
 
-    def pdfs(self, imprimante):
-        dossier = self.imprimantes[imprimante]
-        return sorted(f for f in os.listdir(dossier) if f.endswith(".pdf"))
+    def pdfs(self):
+        return sorted(f for f in os.listdir(self.dossier_pdf) if f.endswith(".pdf"))
 
     def seconde_session(self):
         """pintral again, with the address service switched on in the
         settings (read once per process): the password stored by the first
         session logs in without a question."""
         regle_parametres(os.path.join(self.racine, "conf", "chargeur.xml"), "", {"utiliseBAN": "1"})
-        self.pintral = Pintral(self.o.build, self.racine, self.ecran, self.sortie, self.imprimantes)
+        self.pintral = Pintral(self.o.build, self.racine, self.ecran, self.sortie, self.imprimante, self.dossier_pdf)
         self.principale = self.ecran.attend_fenetre("^ZYL Suite$", DELAI * 2)
         if self.ecran.fenetres("^Erreur de connexion$| - Identification$"):
             raise Echec("la seconde session redemande l'identification")
@@ -724,9 +781,18 @@ class Parcours:
         # The log is written in Latin-1.
         with open(journal, encoding="latin-1") as f:
             lignes = f.read().splitlines()
+        constats = list(self.constats)
         erreurs = [l for l in lignes if "] ERREUR" in l]
         if erreurs:
-            raise Echec("le journal de pintral a des lignes ERREUR :\n" + "\n".join(erreurs[:20]))
+            constats.append("le journal de pintral a des lignes ERREUR :\n" + "\n".join(erreurs[:20]))
+        # Every key the programs read is in the demo's settings, list
+        # layouts and report definitions.
+        manquants = sorted(set(l.split("] ", 1)[-1] for l in lignes if "n'existe pas dans le fichier" in l))
+        if manquants:
+            constats.append("le journal de pintral signale %d clés absentes :\n%s"
+                            % (len(manquants), "\n".join(manquants[:60])))
+        if constats:
+            raise Echec("\n".join(constats))
         self.comptes.update(self.comptes_base())
 
     def verifie_documents(self):
@@ -738,8 +804,7 @@ class Parcours:
             "AND c.dateimpression IS NOT NULL" % moi))
         cloturees = sorted(l[0] for l in self.base.lignes(
             "SELECT numero FROM lv WHERE idexpediteur = %s AND datecloture IS NOT NULL" % moi))
-        pdfs = sorted(os.path.join(d, f) for d in self.imprimantes.values() for f in os.listdir(d)
-                      if f.endswith(".pdf"))
+        pdfs = [os.path.join(self.dossier_pdf, f) for f in self.pdfs()]
         codes, pages = [], 0
         for pdf in pdfs:
             codes += codes_pdf(pdf, os.path.join(self.sortie, "pages"))
@@ -759,7 +824,8 @@ class Parcours:
         self.comptes["codes_lus"] = len(codes)
         self.comptes["types_codes"] = sorted(set(c.split(":", 1)[0] for c in codes))
         # The journal of the flow printed at the depot, the notes of the flow
-        # printed at the sender's: between them, every closed note.
+        # printed at the sender's and their proforma journal: between them,
+        # every closed note.
         documents = [texte_pdf(f) for f in self.documents_cloture]
         for titre in ("Journal des lettres de voiture", "Lettre de voiture"):
             if not any(t.lstrip().startswith(titre) for t in documents):
@@ -767,7 +833,16 @@ class Parcours:
         absents = [n for n in cloturees if not any(n in t for t in documents)]
         if absents:
             raise Echec("notes absentes des documents de la clôture : %s" % absents)
-        self.comptes["documents_bureau"] = len(self.pdfs("Bureau"))
+        titres = sorted(titre_pdf(f) or "" for f in self.documents_cloture)
+        attendus = sorted(["Journal du flux Messagerie (1 lettre de voiture)",
+                           "2 lettres de voiture du flux Express", "Journal proforma (2 lettres de voiture)"])
+        if titres != attendus:
+            raise Echec("documents de la clôture : %s, attendus %s" % (titres, attendus))
+        self.comptes["documents"] = len(pdfs) - len(self.etiquettes)
+        # Every label printed carries codes, and only labels do.
+        for pdf in self.etiquettes:
+            if not codes_pdf(pdf, os.path.join(self.sortie, "pages-etiquettes")):
+                raise Echec("aucun code lisible sur les étiquettes %s" % pdf)
         # The proforma journal, printed before the closing, names the notes
         # the closing then closed.
         titre = titre_pdf(self.proforma)
@@ -857,32 +932,11 @@ class Parcours:
         subprocess.run([os.path.join(self.o.build, "bin", "zylchiffre"), chargeur, "connexion", "motdepasse"],
                        input="faux\n", text=True, check=True)
         self.faux = ET.parse(chargeur).getroot().findtext("connexion/motdepasse")
-        # References asked for; the closing writes its DISPOR file, then
-        # runs a command that leaves a mark; no address service at first.
-        self.dispor = os.path.join(self.sortie, "dispor")
-        os.makedirs(self.dispor, exist_ok=True)
-        self.marque = os.path.join(self.sortie, "apres-dispor.txt")
+        # The demo's closing writes its DISPOR file into the root's "dispor"
+        # and its command after it names the file in the root's log.
+        self.dispor = os.path.join(self.racine, "dispor")
+        self.marque = os.path.join(self.racine, "logs", "envois-dispor.log")
         self.export = os.path.join(self.sortie, "historique.csv")
-        regle_parametres(chargeur, "historique", {"champsExport": "numero,flux,nbcolis,poidstotal"})
-        script = os.path.join(self.sortie, "apres-dispor.sh")
-        with open(script, "w") as f:
-            f.write('ls "%s" > "%s"\n' % (self.dispor, self.marque))
-        regle_parametres(chargeur, "reference", {"present": "1"})
-        # A pickup request is printed when it is stored.
-        regle_parametres(chargeur, "etats", {"impressionDemandeEnlevement": "1"})
-        regle_parametres(chargeur, "dispor", {"generationCloture": "1", "dossier": self.dispor,
-                                              "script": "/bin/sh " + script})
-        regle_parametres(chargeur, "", {"utiliseBAN": "0"})
-        # The labels print on their own printer, the other documents on
-        # the office's.
-        for definition in os.listdir(os.path.join(self.racine, "etats")):
-            regle_parametres(os.path.join(self.racine, "etats", definition), "Parametres",
-                             {"Imprimante": "Etiquettes" if definition == "etiquette.xml" else "Bureau"})
-        # A small city file in postcode order, "postcode NAME KEY".
-        os.makedirs(os.path.join(self.racine, "bd"), exist_ok=True)
-        with open(os.path.join(self.racine, "bd", "fr.villes"), "w", encoding="utf-8") as f:
-            f.write("42000 ST-ETIENNE S4-YTI1NE\n42100 ST-ETIENNE S4-YTI1NE\n42300 ROANNE RO1NE\n"
-                    "42400 ST-CHAMOND S4-5ONON\n44000 NANTES N1TES\n69001 LYON LION\n75001 PARIS TORIS\n")
         self.service = Service(self.o.source, self.sortie)
         # The address service knows one town and one street in it.
         self.service.repond_pour("municipality", geojson([
@@ -901,7 +955,7 @@ class Parcours:
             self.etape("panneau", self.panneau)
             route = [
                 ("carnet", self.carnet),
-                ("saisie-lv-1", lambda: self.saisie(2, "12,5", "CMD-E2E-1", True)),
+                ("saisie-lv-1", lambda: self.saisie(2, "12,5", "CMD-E2E-1", True, destinataire="M. DUPONT Jean")),
                 ("saisie-lv-2", lambda: self.saisie(1, "4", "CMD-E2E-2", False)),
                 ("saisie-lv-3", lambda: self.saisie(1, "6", "CMD-E2E-3", False, "Mess")),
                 ("cloture", self.cloture),
@@ -914,8 +968,8 @@ class Parcours:
             ]
             for nom, action in route:
                 self.etape(nom, action)
-            self.verifie()
             self.verifie_documents()
+            self.verifie()
         finally:
             if hasattr(self, "pintral"):
                 self.pintral.tue()
@@ -933,7 +987,7 @@ class Parcours:
 
 def main():
     a = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for nom in ("build", "racine", "base", "sortie", "source"):
+    for nom in ("build", "racine", "base", "sortie", "source", "imprimante"):
         a.add_argument("--" + nom, required=True)
     options = a.parse_args()
     try:

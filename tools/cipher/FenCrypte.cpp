@@ -74,7 +74,18 @@ void TDecrypteur::Sync(vcl::TObject* sender) {
     if (sender == ChaineCryptee) {
       metDansAutre(ChaineEnClair, param::Decrypte(param::ValeurCryptee(ChaineCryptee->Text())));
     } else if (sender == ChaineEnClair) {
-      metDansAutre(ChaineCryptee, param::ValeurEnClair(ChaineEnClair->Text()));
+      const std::wstring stocke = param::ValeurEnClair(ChaineEnClair->Text());
+      // Cut to its edit's length, a stored form would decipher to another
+      // text: it is refused whole.
+      const auto place = static_cast<std::size_t>(ChaineCryptee->MaxLength());
+      if (stocke.size() > place) {
+        throw zyl::except::ZYLException(L"Erreur",
+                                        L"Texte trop long : sa forme chiffrée ferait " +
+                                            std::to_wstring(stocke.size()) + L" caractères, " +
+                                            std::to_wstring(place) + L" au plus",
+                                        L"");
+      }
+      metDansAutre(ChaineCryptee, stocke);
     } else {
       return;
     }

@@ -6,9 +6,10 @@
 // other in a loop.
 //
 // The cipher's key comes from ZYL_CLE_CHIFFREMENT when it is set. A clear
-// text the cipher cannot store (a character above U+00FF), or a key of the
-// wrong form, leaves the other edit as it was and shows the refusal in the
-// bottom line until the next change that succeeds.
+// text the cipher cannot store (a character above U+00FF), one whose stored
+// form would not fit its edit (two characters per UTF-16 unit, 65,535 at
+// most), or a key of the wrong form, leaves the other edit as it was and
+// shows the refusal in the bottom line until the next change that succeeds.
 #pragma once
 
 #include "vcl/forms/Form.h"

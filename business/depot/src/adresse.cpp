@@ -26,7 +26,9 @@ metier::ListeObjets adresse::ListeAdressesDestinataires(boost::shared_ptr<bd::Sg
   std::wostringstream sql;
   sql << L"SELECT * FROM vueadresse WHERE idtiers IN (SELECT idtiers FROM contact WHERE idexpediteur = "
       << idexpediteur << L")";
-  if (!nom.empty()) sql << L"\nAND LOWER(nomcomplet) LIKE '%" << StringUtils::LowerString(base->EchappeChaine(nom)) << L"%'";
+  if (!nom.empty()) {
+    sql << L"\nAND LOWER(nomcomplet) LIKE '%" << StringUtils::LowerString(bd::MotifLike(*base, nom)) << L"%'";
+  }
   if (!tri.empty()) sql << L"\nORDER BY " << tri;
   sql << L";";
   return metier::ChargeListe<adresse>(base, sql.str(), nullptr);
@@ -58,6 +60,7 @@ int adresse::insert() {
 }
 
 void adresse::update() {
+  std::wstring const id = bd::IdPourEcriture(*this, L"adresse", L"update");
   bd::Sgbd& base = *getBase();
   auto const E = [&](std::wstring const& t) { return base.EchappeChaine(t); };
   std::wstring sql = L"UPDATE adresse SET libelle = '" + E(texte(L"libelle")) + L"', ligne1 = '" +
@@ -68,11 +71,13 @@ void adresse::update() {
   if (champExiste(L"nom")) {
     sql += L"', nom = '" + E(metier::adresses::coupe(texte(L"nom"), base.largeurMax(L"adresse", L"nom")));
   }
-  sql += L"' WHERE id = " + bd::LitteralEntier(get(L"id")) + L";";
+  sql += L"' WHERE id = " + id + L";";
   base.ExecSQL(sql);
 }
 
-void adresse::erase() { getBase()->ExecSQL(L"DELETE FROM adresse WHERE id = " + bd::LitteralEntier(get(L"id")) + L";"); }
+void adresse::erase() {
+  getBase()->ExecSQL(L"DELETE FROM adresse WHERE id = " + bd::IdPourEcriture(*this, L"adresse", L"erase") + L";");
+}
 
 void adresse::CreeChampsCalcules() {
   std::wstring postale;

@@ -27,8 +27,8 @@ std::vector<boost::shared_ptr<consignation>> consignation::Liste(
   } else if (!fin.EstNulle()) {
     c.push_back(L"datecloture <= " + fin.PourSQL());
   }
-  if (!expediteur.empty()) c.push_back(L"LOWER(nomcomplet) LIKE LOWER('%" + sgbd.EchappeChaine(expediteur) + L"%')");
-  if (!numero.empty()) c.push_back(L"LOWER(numero) LIKE LOWER('%" + sgbd.EchappeChaine(numero) + L"%')");
+  if (!expediteur.empty()) c.push_back(L"LOWER(nomcomplet) LIKE LOWER('%" + bd::MotifLike(sgbd, expediteur) + L"%')");
+  if (!numero.empty()) c.push_back(L"LOWER(numero) LIKE LOWER('%" + bd::MotifLike(sgbd, numero) + L"%')");
   if (!type.empty()) c.push_back(L"type = '" + sgbd.EchappeChaine(type) + L"'");
   if (avecRapportConsignation) c.push_back(L"rapportconsignation = true");
   std::wstring const where = pages::where(c);

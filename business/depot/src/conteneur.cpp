@@ -37,13 +37,13 @@ void numeroteParNote(Colis const& liste) {
 
 std::wstring requetePoidsConstate(metier::Objet const& colis, int poids) {
   return L"UPDATE conteneur SET poidsconstate = " + std::to_wstring(poids) + L" WHERE id = " +
-         bd::LitteralEntier(colis.get(L"id")) + L";";
+         bd::IdPourEcriture(colis, L"conteneur", L"corrigePoids") + L";";
 }
 
 // The text is escaped by the caller.
 std::wstring requeteMarchandise(metier::Objet const& colis, std::wstring const& texte) {
-  return L"UPDATE conteneur SET marchandise = '" + texte + L"' WHERE id = " + bd::LitteralEntier(colis.get(L"id")) +
-         L";";
+  return L"UPDATE conteneur SET marchandise = '" + texte + L"' WHERE id = " +
+         bd::IdPourEcriture(colis, L"conteneur", L"corrigeMarchandise") + L";";
 }
 
 // The weight updates, then the procedure once per note in the order the

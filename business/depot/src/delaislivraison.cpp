@@ -1,7 +1,5 @@
 #include "zyl/dossan/delaislivraison.h"
 
-#include <boost/algorithm/string/trim.hpp>
-
 #include "zyl/metier/ChargeListe.h"
 #include "zyl/metier/tri/OrdreSQL.h"
 
@@ -13,10 +11,9 @@ delaislivraison::~delaislivraison() = default;
 
 std::vector<boost::shared_ptr<delaislivraison>> delaislivraison::Liste(boost::shared_ptr<bd::Sgbd> const& base,
                                                                        std::wstring const& ordre) {
-  metier::tri::VerifieOrdre(ordre);
+  std::wstring const tri = metier::tri::OrdreEffectif(ordre);
   std::wstring requete = L"SELECT unnest(enum_range(null, null::delaislivraison.delaislivraison)) AS delaislivraison";
-  // A blank text is an empty sort list: no ORDER BY.
-  if (!boost::algorithm::trim_copy(ordre).empty()) requete += L" ORDER BY " + ordre;
+  if (!tri.empty()) requete += L" ORDER BY " + tri;
   return metier::ChargeListeTypee<delaislivraison>(base, requete + L";", nullptr);
 }
 

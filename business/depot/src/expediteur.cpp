@@ -108,23 +108,23 @@ std::vector<std::wstring> expediteur::ListeAvecTarifs(boost::shared_ptr<bd::Sgbd
 }
 
 metier::ListeObjets expediteur::ListeActifs(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& ordre) {
-  metier::tri::VerifieOrdre(ordre);
+  std::wstring const tri = metier::tri::OrdreEffectif(ordre);
   return metier::ChargeListe<expediteur>(base,
                                          L"SELECT * FROM vueexpediteur WHERE estutilisable = " +
                                              base->LitteralBooleen(true) + L" ORDER BY " +
-                                             (ordre.empty() ? std::wstring(L"nomcomplet") : ordre + L";"),
+                                             (tri.empty() ? std::wstring(L"nomcomplet") : tri + L";"),
                                          nullptr);
 }
 
 metier::ListeObjets expediteur::Liste(boost::shared_ptr<bd::Sgbd> const& base, std::wstring recherche,
                                       std::wstring const& ordre) {
-  metier::tri::VerifieOrdre(ordre);
+  std::wstring const tri = metier::tri::OrdreEffectif(ordre);
   std::wstring script = L"SELECT * FROM vueexpediteur";
   if (!recherche.empty()) {
-    std::wstring const motif = base->EchappeChaine(recherche);
+    std::wstring const motif = bd::MotifLike(*base, recherche);
     script += L" WHERE LOWER(nomcomplet) LIKE LOWER('%" + motif + L"%') OR LOWER(reference) LIKE LOWER('%" + motif + L"%')";
   }
-  script += ordre.empty() ? std::wstring(L" ORDER BY nomcomplet ASC;") : L" ORDER BY " + ordre + L";";
+  script += tri.empty() ? std::wstring(L" ORDER BY nomcomplet ASC;") : L" ORDER BY " + tri + L";";
   return metier::ChargeListe<expediteur>(base, script, nullptr);
 }
 
@@ -134,7 +134,7 @@ metier::ListeObjets expediteur::ListeExpediteurs(boost::shared_ptr<bd::Sgbd> con
                                                  std::wstring const& type, bool utilisablesSeulement) {
   std::vector<std::wstring> conditions;
   if (!recherche.empty()) {
-    std::wstring const motif = base->EchappeChaine(recherche);
+    std::wstring const motif = bd::MotifLike(*base, recherche);
     conditions.push_back(L"(nomcomplet ILIKE '%" + motif + L"%' OR reference LIKE '%" + motif + L"%')");
   }
   if (famille == L"Aucune") {
@@ -366,7 +366,7 @@ void expediteur::update() {
   bd::Sgbd& base = *getBase();
   auto const T = [&](wchar_t const* nom) { return sql::texte(base, texte(nom)); };
   auto const TN = [&](wchar_t const* nom) { return sql::texteOuNull(base, texte(nom)); };
-  std::wstring const k = sqlId();
+  std::wstring const k = bd::IdPourEcriture(*this, L"expediteur", L"update");
 
   std::wstring script = L"UPDATE tiers SET reference = " + TN(L"reference") + L", mail = " + TN(L"mail") +
                      L", telfixe = " + T(L"telfixe") + L" WHERE id = " + k + L";\n";
@@ -402,42 +402,46 @@ void expediteur::update() {
   base.ExecSQL(script);
 }
 
-void expediteur::erase() { getBase()->ExecSQL(L"DELETE FROM tiers WHERE id = " + sqlId() + L";"); }
+void expediteur::erase() {
+  getBase()->ExecSQL(L"DELETE FROM tiers WHERE id = " + bd::IdPourEcriture(*this, L"expediteur", L"erase") + L";");
+}
 
 void expediteur::changeMDP(std::wstring const& nouveau) {
+  std::wstring const id = bd::IdPourEcriture(*this, L"expediteur", L"changeMDP");
   std::wstring const empreinte = nouveau.empty() ? std::wstring(L"NULL") : L"'" + secrets::empreinteMotDePasse(nouveau) + L"'";
-  getBase()->ExecSQL(L"UPDATE expediteur SET motdepasse = " + empreinte + L" WHERE idtiers = " + sqlId() + L";");
+  getBase()->ExecSQL(L"UPDATE expediteur SET motdepasse = " + empreinte + L" WHERE idtiers = " + id + L";");
 }
 
 void expediteur::switchEstUtilisable() {
-  getBase()->ExecSQL(L"UPDATE expediteur SET estutilisable = NOT estutilisable WHERE idtiers = " + sqlId() + L";");
+  getBase()->ExecSQL(L"UPDATE expediteur SET estutilisable = NOT estutilisable WHERE idtiers = " +
+                     bd::IdPourEcriture(*this, L"expediteur", L"switchEstUtilisable") + L";");
 }
 
 void expediteur::setActif(metier::ListeObjets const& expediteurs, bool actif) {
   if (expediteurs.empty()) return;
   bd::Sgbd& base = *expediteurs.front()->getBase();
   base.ExecSQL(L"UPDATE expediteur SET estutilisable = " + base.LitteralBooleen(actif) + L" WHERE idtiers IN (" +
-               sql::ids(sql::ensembleIds(expediteurs)) + L");");
+               sql::ids(sql::ensembleIds(expediteurs, L"expediteur", L"setActif")) + L");");
 }
 
 void expediteur::modifieColonne(metier::ListeObjets const& expediteurs, std::wstring const& colonne,
-                                std::wstring const& valeur) {
+                                std::wstring const& valeur, std::wstring const& operation) {
   if (expediteurs.empty()) return;
   bd::Sgbd& base = *expediteurs.front()->getBase();
   base.ExecSQL(L"UPDATE expediteur SET " + colonne + L" = " + sql::texte(base, valeur) + L" WHERE idtiers IN (" +
-               sql::idsDansLOrdre(expediteurs) + L");\n");
+               bd::ListeIdsPourEcriture(expediteurs, L"expediteur", operation) + L");\n");
 }
 
 void expediteur::modifieType(metier::ListeObjets const& expediteurs, std::wstring const& valeur) {
-  modifieColonne(expediteurs, L"type", valeur);
+  modifieColonne(expediteurs, L"type", valeur, L"modifieType");
 }
 
 void expediteur::modifieFamille(metier::ListeObjets const& expediteurs, std::wstring const& valeur) {
-  modifieColonne(expediteurs, L"famille", valeur);
+  modifieColonne(expediteurs, L"famille", valeur, L"modifieFamille");
 }
 
 void expediteur::modifieCompteRattachement(metier::ListeObjets const& expediteurs, std::wstring const& valeur) {
-  modifieColonne(expediteurs, L"compterattachement", valeur);
+  modifieColonne(expediteurs, L"compterattachement", valeur, L"modifieCompteRattachement");
 }
 
 void expediteur::changeMessage(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& texte, std::set<int> ids) {

@@ -33,12 +33,14 @@ int flux::insert() {
 
 void flux::update() {
   bd::Sgbd& base = *getBase();
-  std::wstring const id = bd::LitteralEntier(get(L"id"));
+  std::wstring const id = bd::IdPourEcriture(*this, L"flux", L"update");
   base.ExecSQL(L"UPDATE flux SET libelle = " + sql::texte(base, get(L"libelle").Chaine()) +
                L", impression = " + sql::texte(base, get(L"impression").Chaine()) + L"\nWHERE id = " + id + L";");
 }
 
-void flux::erase() { getBase()->ExecSQL(L"DELETE FROM flux WHERE id = " + bd::LitteralEntier(get(L"id")) + L";"); }
+void flux::erase() {
+  getBase()->ExecSQL(L"DELETE FROM flux WHERE id = " + bd::IdPourEcriture(*this, L"flux", L"erase") + L";");
+}
 
 std::wstring flux::Label() const { return get(L"libelle").Chaine(); }
 

@@ -28,7 +28,7 @@ std::vector<boost::shared_ptr<jobpreremp>> jobpreremp::Liste(boost::shared_ptr<b
   std::wostringstream script;
   script << L"SELECT * FROM jobpreremp ";
   if (!filtre.empty()) {
-    std::wstring const motif = base->EchappeChaine(filtre);
+    std::wstring const motif = bd::MotifLike(*base, filtre);
     script << L"WHERE reference LIKE '%" << motif << L"%' OR nom LIKE '%" << motif << L"%' ";
   }
   if (!tri.empty()) script << L"\nORDER BY " << tri;
@@ -72,7 +72,7 @@ int jobpreremp::insert() {
 void jobpreremp::update() {
   bd::Sgbd& base = *getBase();
   std::wstring const exemplaires = bd::LitteralEntier(get(L"nbexemplaires"));
-  std::wstring const id = bd::LitteralEntier(get(L"id"));
+  std::wstring const id = bd::IdPourEcriture(*this, L"jobpreremp", L"update");
   std::wstring affectations;
   for (wchar_t const* colonne : ColonnesTexte) {
     if (!affectations.empty()) affectations += L", ";

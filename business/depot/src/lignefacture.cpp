@@ -81,8 +81,9 @@ int lignefacture::insert() {
 }
 
 void lignefacture::update() {
-  getBase()->ExecSQL(L"CALL facture.modification_lignefacture(" + bd::LitteralEntier(get(L"lv_id")) + L", " +
-                     bd::LitteralEntier(get(L"id")) + finAppel());
+  std::wstring const id = bd::IdPourEcriture(*this, L"lignefacture", L"update");
+  getBase()->ExecSQL(L"CALL facture.modification_lignefacture(" + bd::LitteralEntier(get(L"lv_id")) + L", " + id +
+                     finAppel());
 }
 
 }  // namespace zyl::dossan

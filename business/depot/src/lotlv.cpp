@@ -20,7 +20,7 @@ std::vector<boost::shared_ptr<lotlv>> lotlv::Liste(boost::shared_ptr<bd::Sgbd> c
       L"\t\tWHERE depotimpression = " +
       std::to_wstring(depotImpression);
   if (!expediteur.empty()) {
-    requete += L"\n\t\tAND LOWER(expediteur.nomcomplet) LIKE LOWER('%" + base->EchappeChaine(expediteur) +
+    requete += L"\n\t\tAND LOWER(expediteur.nomcomplet) LIKE LOWER('%" + bd::MotifLike(*base, expediteur) +
                L"%')\n\t)\n";
   } else {
     requete += L"\t)\n";

@@ -91,7 +91,12 @@ std::wstring lv::genereInsert(boost::shared_ptr<bd::Sgbd> const& base, std::wstr
       litteraux += L", ";
     }
     colonnes += nom;
-    litteraux += valeur.TypeReel() == Variant::tBooleen ? base->LitteralBooleen(valeur.Booleen()) : valeur.SQL();
+    switch (valeur.TypeReel()) {
+      case Variant::tBooleen: litteraux += base->LitteralBooleen(valeur.Booleen()); break;
+      // The program's local time, whatever zone the server's session runs in.
+      case Variant::tDate: litteraux += valeur.DateTime().PourSQLAvecZone(); break;
+      default: litteraux += valeur.SQL(); break;
+    }
   }
   return L"INSERT INTO " + table + L"(" + colonnes + L") VALUES(" + litteraux + L");";
 }

@@ -13,26 +13,27 @@ namespace zyl::dossan {
 
 void lv::modifieContreremboursementcorrige(money montant) {
   getBase()->ExecSQL(L"UPDATE lv SET contreremboursementcorrige = " + std::to_wstring(montant.Valeur()) +
-                     L" WHERE id = " + bd::LitteralEntier(get(L"id")) + L";\n");
+                     L" WHERE id = " + bd::IdPourEcriture(*this, L"lv", L"modifieContreremboursementcorrige") + L";\n");
 }
 
 void lv::modifieMessage(std::wstring const& message) {
   auto const base = getBase();
-  base->ExecSQL(L"UPDATE lv SET message = '" + base->EchappeChaine(message) + L"' WHERE id = " +
-                bd::LitteralEntier(get(L"id")) + L";\n");
+  std::wstring const id = bd::IdPourEcriture(*this, L"lv", L"modifieMessage");
+  base->ExecSQL(L"UPDATE lv SET message = '" + base->EchappeChaine(message) + L"' WHERE id = " + id + L";\n");
 }
 
 void lv::modifieInstructions(std::wstring const& instructions) {
   auto const base = getBase();
-  base->ExecSQL(L"UPDATE lv SET instructions = '" + base->EchappeChaine(instructions) + L"' WHERE id = " +
-                bd::LitteralEntier(get(L"id")) + L";\n");
+  std::wstring const id = bd::IdPourEcriture(*this, L"lv", L"modifieInstructions");
+  base->ExecSQL(L"UPDATE lv SET instructions = '" + base->EchappeChaine(instructions) + L"' WHERE id = " + id +
+                L";\n");
 }
 
 void lv::modifieFlux(metier::ListeObjets const& lvs, std::wstring const& libelle, std::wstring const& impression) {
   if (lvs.empty()) return;
   auto const base = lvs.front()->getBase();
   // The ids are read before anything is sent: a bad one changes nothing.
-  std::wstring const ids = sql::idsDansLOrdre(lvs);
+  std::wstring const ids = bd::ListeIdsPourEcriture(lvs, L"lv", L"modifieFlux");
   int const idflux = fluxstatique::id(base, libelle, impression);
   base->ExecSQL(L"UPDATE lv SET idflux = " + std::to_wstring(idflux) + L" WHERE id IN (" + ids + L");\n");
 }
@@ -40,7 +41,7 @@ void lv::modifieFlux(metier::ListeObjets const& lvs, std::wstring const& libelle
 void lv::modifieTournee(metier::ListeObjets const& lvs, std::wstring const& nom, tournee::Type type) {
   if (lvs.empty()) return;
   auto const base = lvs.front()->getBase();
-  std::wstring const ids = sql::idsDansLOrdre(lvs);
+  std::wstring const ids = bd::ListeIdsPourEcriture(lvs, L"lv", L"modifieTournee");
   int const id = tourneestatique::id(base, nom, type == 0 ? tourneestatique::Livraison : tourneestatique::Enlevement);
   std::wstring const colonne = type == 1 ? L"idtourneeenlevement" : L"idtourneelivraison";
   std::wstring const valeur = std::to_wstring(id);
@@ -56,7 +57,7 @@ void lv::eraseListe(metier::ListeObjets const& lvs) {
       L"DELETE FROM lv\nWHERE (lv.createur <> 'Expéditeur' OR "
       L"(SELECT expediteur.type FROM expediteur WHERE expediteur.idtiers = lv.idexpediteur) IN ('Import', 'Sous "
       L"traitance')) AND lv.id IN (" +
-      sql::idsDansLOrdre(lvs) + L");\n");
+      bd::ListeIdsPourEcriture(lvs, L"lv", L"eraseListe") + L");\n");
 }
 
 bool lv::valorisationAutomatique(boost::shared_ptr<bd::Sgbd> const& base, int idlv) {

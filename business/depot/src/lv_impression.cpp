@@ -1,5 +1,4 @@
 // The depot's print selections of consignment notes and their stamp.
-#include <boost/algorithm/string/trim.hpp>
 #include <sstream>
 
 #include "sql.h"
@@ -106,10 +105,10 @@ std::vector<boost::shared_ptr<lv>> lv::Liste(boost::shared_ptr<bd::Sgbd> const& 
   // The order comes from a setting: it goes into the statement as it
   // stands, so only a list of columns and directions may. A blank one, like
   // the empty one, asks for no order.
-  metier::tri::VerifieOrdre(ordre);
+  std::wstring const tri = metier::tri::OrdreEffectif(ordre);
   std::wstring requete =
       L"SELECT * FROM vuelvsoustraitance WHERE idsoustraitance = " + std::to_wstring(idsoustraitance);
-  if (!boost::algorithm::trim_copy(ordre).empty()) requete += L" ORDER BY " + ordre;
+  if (!tri.empty()) requete += L" ORDER BY " + tri;
   return chargeNotes(base, requete);
 }
 

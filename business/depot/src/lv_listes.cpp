@@ -17,10 +17,10 @@ namespace {
 
 using NotesCherchees = std::vector<boost::shared_ptr<lv>>;
 
-// Lower-cased, then escaped: the body of a LIKE pattern matched without
-// regard to case.
+// Lower-cased, then made a LIKE pattern's searched text: the body of a
+// pattern matched without regard to case.
 std::wstring motifLvMinuscule(bd::Sgbd& base, std::wstring const& texte) {
-  return base.EchappeChaine(StringUtils::LowerString(texte));
+  return bd::MotifLike(base, StringUtils::LowerString(texte));
 }
 
 // "colonne BETWEEN a AND b", "colonne >= a" or "colonne <= b" for the bounds
@@ -135,7 +135,8 @@ NotesCherchees lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, unsigned long 
                 motif + L"%')");
   }
   if (!acteur.empty()) {
-    c.push_back(L"LOWER(UNACCENT(dernieretrace_acteur)) LIKE LOWER(UNACCENT('%" + sgbd.EchappeChaine(acteur) + L"%'))");
+    c.push_back(L"LOWER(UNACCENT(dernieretrace_acteur)) LIKE LOWER(UNACCENT('%" + bd::MotifLike(sgbd, acteur) +
+                L"%'))");
   }
   std::wstring const where = pages::where(c);
 
@@ -166,7 +167,7 @@ NotesCherchees lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, datetime const
   bornesLv(c, L"poidstotal", poidsMinimal >= 0, std::to_wstring(poidsMinimal), poidsMaximal >= 0,
            std::to_wstring(poidsMaximal));
   if (!flux.empty()) c.push_back(L"flux = '" + sgbd.EchappeChaine(flux) + L"'");
-  if (!marchandise.empty()) c.push_back(L"marchandises LIKE '" + sgbd.EchappeChaine(marchandise) + L"%'");
+  if (!marchandise.empty()) c.push_back(L"marchandises LIKE '" + bd::MotifLike(sgbd, marchandise) + L"%'");
   if (crvd == AvecCRouVD) c.push_back(L"(contreremboursement <> 0 OR valeurdeclaree <> 0)");
   return metier::ChargeListeTypee<lv>(base, requete + pages::where(c) + L" ORDER BY id ASC;", nullptr);
 }
@@ -174,7 +175,7 @@ NotesCherchees lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, datetime const
 NotesCherchees lv::Liste(boost::shared_ptr<bd::Sgbd> const& base, unsigned long long& nbLv, unsigned long long& nbConteneurs,
                 long long& poidsTotal, std::wstring const& recherche, unsigned long long limite,
                 unsigned long long decalage, metier::tri::ClesTri const& tri) {
-  std::wstring const t = base->EchappeChaine(recherche);
+  std::wstring const t = bd::MotifLike(*base, recherche);
   std::wstring const condition = L" WHERE vuelv.id = ANY(ARRAY(SELECT lv.id FROM lv WHERE lv.numero ILIKE '%" + t +
                                  L"%' OR lv.referenceinovert ILIKE '%" + t +
                                  L"%' UNION SELECT conteneur.idlv AS id FROM conteneur WHERE conteneur.numero ILIKE '%" +

@@ -73,14 +73,15 @@ void message::insert(metier::ListeObjets const& expediteurs) {
 
 void message::update() {
   bd::Sgbd& base = *getBase();
+  std::wstring const id = bd::IdPourEcriture(*this, L"message", L"update");
   base.ExecSQL(L"UPDATE message SET idexpediteur = " + bd::LitteralEntier(get(L"idexpediteur")) + L", emetteur = " +
                sql::texte(base, texte(L"emetteur")) + L", type = " + sql::texte(base, texte(L"type")) + L", corps = " +
                sql::texte(base, texte(L"corps")) + L", debut = " + date(L"debut") + L", fin = " + date(L"fin") +
-               L"\nWHERE id = " + bd::LitteralEntier(get(L"id")) + L";");
+               L"\nWHERE id = " + id + L";");
 }
 
 void message::erase() {
-  getBase()->ExecSQL(L"DELETE FROM message WHERE id = " + bd::LitteralEntier(get(L"id")) + L";");
+  getBase()->ExecSQL(L"DELETE FROM message WHERE id = " + bd::IdPourEcriture(*this, L"message", L"erase") + L";");
 }
 
 std::wstring message::Label() const { return texte(L"corps"); }

@@ -47,7 +47,7 @@ prevenirencours::Liste prevenirencours::ListeContactsExpediteurs(boost::shared_p
   return metier::ChargeListeTypee<prevenirencours>(
       base,
       L"SELECT DISTINCT(contactprevenirencours_contact) FROM vuecontactprevenirencours WHERE idexpediteur IN (" +
-          sql::idsDansLOrdre(expediteurs) + L") AND COALESCE(contactprevenirencours_contact, '') <> '';",
+          bd::ListeIds(expediteurs) + L") AND COALESCE(contactprevenirencours_contact, '') <> '';",
       nullptr);
 }
 
@@ -65,20 +65,24 @@ void prevenirencours::ajouteContactPrevenirEnCoursExpediteurs(boost::shared_ptr<
                                                                metier::ListeObjets const& expediteurs,
                                                                std::wstring const& contact) {
   if (!estContactValide(contact)) return;
+  // The senders' ids first: a sender without one stops the call before
+  // the contact is even looked up.
+  std::wstring const ids =
+      bd::ListeIdsPourEcriture(expediteurs, L"prevenirencours", L"ajouteContactPrevenirEnCoursExpediteurs");
   int const id = insertOrSelect(base, contact);
   base->ExecSQL(L"INSERT INTO contactprevenirencoursexpediteur(idexpediteur, idcontactprevenirencours) SELECT "
                 L"expediteur.idtiers, " +
-                std::to_wstring(id) + L" FROM expediteur WHERE expediteur.idtiers  IN (" +
-                sql::idsDansLOrdre(expediteurs) +
+                std::to_wstring(id) + L" FROM expediteur WHERE expediteur.idtiers  IN (" + ids +
                 L") ON CONFLICT (idexpediteur, idcontactprevenirencours) DO NOTHING;\n");
 }
 
 void prevenirencours::supprimeContactPrevenirEnCoursExpediteurs(boost::shared_ptr<bd::Sgbd> const& base,
                                                                  metier::ListeObjets const& expediteurs,
                                                                  std::wstring const& contact) {
-  base->ExecSQL(L"DELETE FROM contactprevenirencoursexpediteur WHERE idexpediteur IN (" +
-                sql::idsDansLOrdre(expediteurs) + L") AND idcontactprevenirencours = " + idDuContact(*base, contact) +
-                L";");
+  std::wstring const ids =
+      bd::ListeIdsPourEcriture(expediteurs, L"prevenirencours", L"supprimeContactPrevenirEnCoursExpediteurs");
+  base->ExecSQL(L"DELETE FROM contactprevenirencoursexpediteur WHERE idexpediteur IN (" + ids +
+                L") AND idcontactprevenirencours = " + idDuContact(*base, contact) + L";");
 }
 
 std::wstring prevenirencours::contact() const { return get(L"contactprevenirencours_contact").Chaine(); }
@@ -104,20 +108,21 @@ void prevenirencours::insertContactPrevenirEnCoursExpediteur() {
 
 void prevenirencours::updateContact(std::wstring const& nouveau) {
   if (!estContactValide(nouveau)) return;
+  std::wstring const expediteur = bd::IdPourEcriture(*this, L"prevenirencours", L"updateContact", L"idexpediteur");
   bd::Sgbd& base = *getBase();
   base.ExecSQL(L"INSERT INTO contactprevenirencours (contact) VALUES (" + sql::texte(base, nouveau) +
                L") ON CONFLICT (contact) DO NOTHING;");
   base.ExecSQL(L"UPDATE contactprevenirencoursexpediteur SET idcontactprevenirencours = " + idDuContact(base, nouveau) +
-               L" WHERE contactprevenirencoursexpediteur.idexpediteur = " + bd::LitteralEntier(get(L"idexpediteur")) +
+               L" WHERE contactprevenirencoursexpediteur.idexpediteur = " + expediteur +
                L" AND contactprevenirencoursexpediteur.idcontactprevenirencours = " + idDuContact(base, contact()) +
                L";");
 }
 
 void prevenirencours::erase() {
   bd::Sgbd& base = *getBase();
-  base.ExecSQL(L"DELETE FROM contactprevenirencoursexpediteur WHERE idexpediteur = " +
-               bd::LitteralEntier(get(L"idexpediteur")) + L" AND idcontactprevenirencours = " +
-               idDuContact(base, contact()) + L";");
+  std::wstring const expediteur = bd::IdPourEcriture(*this, L"prevenirencours", L"erase", L"idexpediteur");
+  base.ExecSQL(L"DELETE FROM contactprevenirencoursexpediteur WHERE idexpediteur = " + expediteur +
+               L" AND idcontactprevenirencours = " + idDuContact(base, contact()) + L";");
 }
 
 std::wstring prevenirencours::Label() const { return get(L"contactprevenirencours_contact").Chaine(); }

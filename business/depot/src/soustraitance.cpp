@@ -55,10 +55,10 @@ std::vector<boost::shared_ptr<soustraitance>> soustraitance::Liste(boost::shared
   } else if (!du.EstNulle()) {
     conditions.push_back(L"datedepart BETWEEN " + du.PourSQL() + L" AND " + au.PourSQL());
   }
-  // Only the apostrophes are escaped: "%" and "_" stay wildcards.
+  // "%" and "_" stay wildcards.
   auto const contient = [&](wchar_t const* colonne, std::wstring const& filtre) {
     conditions.push_back(std::wstring(L"LOWER(") + colonne + L") LIKE '%" +
-                         base->EchappeChaine(StringUtils::LowerString(filtre)) + L"%'");
+                         bd::MotifLike(*base, StringUtils::LowerString(filtre)) + L"%'");
   };
   if (!recepteur.empty()) contient(L"recepteur_nom1", recepteur);
   if (!tournee.empty()) contient(L"tournee", tournee);

@@ -12,18 +12,10 @@ std::wstring texteOuNull(bd::Sgbd& base, std::wstring const& valeur) {
   return valeur.empty() ? std::wstring(L"NULL") : texte(base, valeur);
 }
 
-std::wstring idsDansLOrdre(metier::ListeObjets const& objets) {
-  std::wstring resultat;
-  for (auto const& objet : objets) {
-    if (!resultat.empty()) resultat += L", ";
-    resultat += bd::LitteralEntier(objet->get(L"id"));
-  }
-  return resultat;
-}
-
-std::set<long long> ensembleIds(metier::ListeObjets const& objets) {
+std::set<long long> ensembleIds(metier::ListeObjets const& objets, std::wstring const& classe,
+                                std::wstring const& operation) {
   std::set<long long> resultat;
-  for (auto const& objet : objets) resultat.insert(bd::EntierSQL(objet->get(L"id")));
+  for (auto const& objet : objets) resultat.insert(bd::EntierIdPourEcriture(*objet, classe, operation));
   return resultat;
 }
 

@@ -29,12 +29,11 @@ std::wstring ids(std::set<Entier> const& ids) {
   }
   return resultat;
 }
-// The field "id" of each object as a whole number, in list order,
-// separated by ", ". A field that is not wholly an integer throws
-// except::VariantException.
-std::wstring idsDansLOrdre(metier::ListeObjets const& objets);
-// The same ids, each once.
-std::set<long long> ensembleIds(metier::ListeObjets const& objets);
+// The field "id" of each object that a write targets, each once, as whole
+// numbers (bd::IdPourEcriture: an object without one stops the write,
+// naming the class and the operation).
+std::set<long long> ensembleIds(metier::ListeObjets const& objets, std::wstring const& classe,
+                                std::wstring const& operation);
 
 // The text of one column of every row of the query, each once, in
 // code-unit order.

@@ -3,9 +3,6 @@
 #include <iterator>
 #include <sstream>
 
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/predicate.hpp>
-
 #include "sql.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
@@ -32,11 +29,9 @@ std::wstring tournee::typeToWstring(Type type) {
 
 std::vector<boost::shared_ptr<tournee>> tournee::Liste(boost::shared_ptr<bd::Sgbd> const& base,
                                                        std::wstring const& ordre) {
-  metier::tri::VerifieOrdre(ordre);
-  // A blank order is a valid empty list: no ORDER BY rather than a broken one.
-  bool const sansOrdre = boost::algorithm::all(ordre, boost::algorithm::is_space());
+  std::wstring const tri = metier::tri::OrdreEffectif(ordre);
   return metier::ChargeListeTypee<tournee>(
-      base, L"SELECT * FROM tournee.tournee" + (sansOrdre ? std::wstring() : L" ORDER BY " + ordre) + L";", nullptr);
+      base, L"SELECT * FROM tournee.tournee" + (tri.empty() ? std::wstring() : L" ORDER BY " + tri) + L";", nullptr);
 }
 
 std::set<std::wstring> tournee::ListeDistinct(boost::shared_ptr<bd::Sgbd> const& base, Type type) {
@@ -83,14 +78,15 @@ int tournee::insert() {
 }
 
 void tournee::update() {
-  std::wstring const id = bd::LitteralEntier(get(L"id"));
+  std::wstring const id = bd::IdPourEcriture(*this, L"tournee", L"update");
   getBase()->ExecSQL(L"UPDATE tournee.tournee SET nom = " + get(L"nom").SQL() + L", groupe = " +
                      get(L"groupe").SQL() + L", type = " + get(L"type").SQL() + L"::tournee.type WHERE id = " + id +
                      L";");
 }
 
 void tournee::erase() {
-  getBase()->ExecSQL(L"DELETE FROM tournee.tournee WHERE id = " + bd::LitteralEntier(get(L"id")) + L";");
+  getBase()->ExecSQL(L"DELETE FROM tournee.tournee WHERE id = " + bd::IdPourEcriture(*this, L"tournee", L"erase") +
+                     L";");
 }
 
 namespace {
@@ -102,7 +98,7 @@ constexpr wchar_t const* Parties[] = {L"pays", L"departement", L"codepostal", L"
 
 void tournee::AjouteZone(std::wstring const& plage, boost::shared_ptr<metier::Objet> const& zone) {
   bd::Sgbd& base = *getBase();
-  std::wstring const id = bd::LitteralEntier(get(L"id"));
+  std::wstring const id = bd::IdPourEcriture(*this, L"tournee", L"AjouteZone");
   // The country is always named; the finer parts only when present, so
   // that the others take the column's empty default. The lookup names all six.
   std::wstring colonnes = L"pays";
@@ -128,7 +124,8 @@ void tournee::AjouteZones(std::wstring const& plage, std::vector<boost::shared_p
 
 void tournee::SupprimeZone(std::wstring const& plage, std::set<int> const& idszones) {
   bd::Sgbd& base = *getBase();
-  base.ExecSQL(L"DELETE FROM tournee.zonetournee\nWHERE idtournee = " + bd::LitteralEntier(get(L"id")) +
+  std::wstring const id = bd::IdPourEcriture(*this, L"tournee", L"SupprimeZone");
+  base.ExecSQL(L"DELETE FROM tournee.zonetournee\nWHERE idtournee = " + id +
                L"\nAND plagecloture = '" + base.EchappeChaine(plage) + L"'\nAND idzone IN (" + sql::ids(idszones) +
                L");");
 }
@@ -139,8 +136,8 @@ void tournee::SupprimeVilles(std::wstring const& plage, std::set<int> const& ids
 
 void tournee::SupprimeVillePlage() {
   bd::Sgbd& base = *getBase();
-  std::wstring const idtournee = bd::LitteralEntier(get(L"tournee_id"));
-  std::wstring const idzone = bd::LitteralEntier(get(L"zone_id"));
+  std::wstring const idtournee = bd::IdPourEcriture(*this, L"tournee", L"SupprimeVillePlage", L"tournee_id");
+  std::wstring const idzone = bd::IdPourEcriture(*this, L"tournee", L"SupprimeVillePlage", L"zone_id");
   base.ExecSQL(L"DELETE FROM tournee.zonetournee\nWHERE idtournee = " + idtournee + L"\nAND plagecloture = '" +
                base.EchappeChaine(get(L"plagecloture").Chaine()) + L"'\nAND idzone = " + idzone + L";");
 }
@@ -199,8 +196,8 @@ void tournee::reaffecteZone(boost::shared_ptr<bd::Sgbd> const& base, zone::zoneA
   }
   if (zar.zones.empty() || !zar.zones.front()) throw except::ZYLException(L"Erreur", L"Aucune zone à réaffecter", L"");
   if (!zar.tournee) throw except::ZYLException(L"Erreur", L"Aucune tournée à qui réaffecter la zone", L"");
-  std::wstring const idzone = bd::LitteralEntier(zar.zones.front()->get(L"zone_id"));
-  std::wstring const idtournee = bd::LitteralEntier(zar.tournee->get(L"id"));
+  std::wstring const idzone = bd::IdPourEcriture(*zar.zones.front(), L"tournee", L"reaffecteZone", L"zone_id");
+  std::wstring const idtournee = bd::IdPourEcriture(*zar.tournee, L"tournee", L"reaffecteZone");
   base->ExecSQL(L"BEGIN;\nDELETE FROM tournee.zonetournee WHERE idzone = " + idzone +
                 L";\nINSERT INTO tournee.zonetournee (idzone, idtournee, plagecloture) VALUES (" + idzone + L", " +
                 idtournee + L", '" + base->EchappeChaine(zar.plage) + L"');COMMIT;\n");

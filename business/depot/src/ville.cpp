@@ -17,7 +17,7 @@ std::vector<boost::shared_ptr<ville>> ville::Liste(boost::shared_ptr<bd::Sgbd> c
       L"\nWHERE idtournee = " +
       std::to_wstring(idtournee) + L"\n AND plagecloture = '" + base->EchappeChaine(plage) + L"'";
   if (!recherche.empty()) {
-    requete += L"\nAND codepostal || ' ' || ville ILIKE '%" + base->EchappeChaine(recherche) + L"%'";
+    requete += L"\nAND codepostal || ' ' || ville ILIKE '%" + bd::MotifLike(*base, recherche) + L"%'";
   }
   requete += L"\nORDER BY codepostal, ville;";
   return metier::ChargeListeTypee<ville>(base, requete, nullptr);

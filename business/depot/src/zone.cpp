@@ -20,7 +20,7 @@ std::vector<boost::shared_ptr<zone>> zone::Liste(boost::shared_ptr<bd::Sgbd> con
     requete +=
         L"\nAND pays || ' ' || departement || ' ' || codepostal || ' ' || UNACCENT(ville) || ' ' || numero || ' ' "
         L"|| UNACCENT(rue)  ILIKE UNACCENT('%" +
-        base->EchappeChaine(recherche) + L"%')";
+        bd::MotifLike(*base, recherche) + L"%')";
   }
   requete += L"\nORDER BY departement, codepostal, ville, rue, numero;";
   return metier::ChargeListeTypee<zone>(base, requete, nullptr);

@@ -9,6 +9,7 @@
 #include "zyl/test/Depot.h"
 #include "zyl/test/JournalDeTest.h"
 #include "zyl/test/SgbdEnregistreur.h"
+#include "zyl/test/VueMemoire.h"
 
 namespace zyl::test {
 namespace {
@@ -104,6 +105,33 @@ TEST(AdresseEnregistree, AnIdThatIsNotANumberSendsNothing) {
   a.set(L"id", L"1 OR 1=1");
   EXPECT_THROW(a.erase(), except::VariantException);
   EXPECT_TRUE(base->journal().empty());
+}
+
+// A normaliser answering null, or nothing, or an empty line, normalises
+// nothing: the line goes as typed, never emptied.
+TEST(AdresseEnregistree, ANormaliserAnsweringNullKeepsTheLine) {
+  Installation installation;
+  std::wstring const ligne = L"12 avenue du marechal de lattre de tassigny";
+  ASSERT_GE(ligne.size(), 39u);
+  struct Cas {
+    char const* quoi;
+    std::vector<VueMemoire::Ligne> lignes;
+  };
+  std::vector<Cas> const cas = {
+      {"null", {{Variant()}}}, {"empty", {{Variant(L"")}}}, {"no row", {}},
+  };
+  for (Cas const& c : cas) {
+    auto const base = boost::make_shared<SgbdEnregistreur>();
+    base->repondeur([&](std::wstring const&) -> boost::shared_ptr<bd::Vue> {
+      return boost::make_shared<VueMemoire>(std::vector<std::wstring>{L"normalizedline"}, c.lignes);
+    });
+    adresse a(base, true);
+    a.set(L"idtiers", 12);
+    a.set(L"ligne1", ligne);
+    a.insert();
+    ASSERT_EQ(base->journal().size(), 2u) << c.quoi;
+    EXPECT_NE(base->journal()[1].find(L", '" + ligne + L"', "), std::wstring::npos) << c.quoi;
+  }
 }
 
 TEST(AdresseEnregistree, ConsigneeSearchIsEscapedThenLowered) {

@@ -86,5 +86,24 @@ TEST_F(AdresseFigeeDepotApostrophe, TheApostropheAtTheLimitIsStoredOnce) {
   EXPECT_EQ(valeur("SELECT ligne1 FROM adressestatique WHERE id = " + std::to_string(id)), std::string(37, 'B') + "'");
 }
 
+// A normaliser of the installation answering null normalises nothing: the
+// French line is kept as typed (cut to its column), never emptied.
+class AdresseFigeeDepotSansReponse : public AvecDepot<AdresseFigeeDepotSansReponse> {
+ protected:
+  static void SetUpTestSuite() {
+    AvecDepot::SetUpTestSuite();
+    execute("CREATE OR REPLACE FUNCTION ban.normalizedline(ligne text) RETURNS text LANGUAGE sql "
+            "SET search_path = ban, public, pg_temp AS $$ SELECT NULL::text $$");
+  }
+};
+
+TEST_F(AdresseFigeeDepotSansReponse, ANullAnswerKeepsTheLine) {
+  std::wstring const ligne = L"5 boulevard des allies batiment c escalier 2b";
+  auto const E = [&](std::wstring const& t) { return sgbd_->EchappeChaine(t); };
+  int const id = adressestatique::id(sgbd_, E(L""), E(L"NULLE"), E(ligne), E(L""), E(L""), E(L""), E(L"75001"),
+                                     E(L"PARIS"), E(L"fr"), E(L""), E(L""), E(L""));
+  EXPECT_EQ(valeur("SELECT ligne1 FROM adressestatique WHERE id = " + std::to_string(id)), toUtf8(ligne.substr(0, 38)));
+}
+
 }  // namespace
 }  // namespace zyl::test

@@ -9,7 +9,17 @@
 #include <boost/make_shared.hpp>
 
 #include "zyl/bd/Sgbd.h"
+#include "zyl/dossan/adresse.h"
+#include "zyl/dossan/conteneur.h"
 #include "zyl/dossan/expediteur.h"
+#include "zyl/dossan/flux.h"
+#include "zyl/dossan/jobpreremp.h"
+#include "zyl/dossan/lignefacture.h"
+#include "zyl/dossan/lv.h"
+#include "zyl/dossan/message.h"
+#include "zyl/dossan/prevenirencours.h"
+#include "zyl/dossan/tournee.h"
+#include "zyl/dossan/zone.h"
 #include "zyl/secrets.h"
 #include "zyl/test/Depot.h"
 #include "zyl/test/JournalDeTest.h"
@@ -279,6 +289,81 @@ TEST(ExpediteurEnregistre, StatementsOfTheBulkChanges) {
                 L"NOW() + '1 month'::interval AS fin, 'Fermé' AS corps FROM expediteur WHERE idtiers  = 12;",
                 L"INSERT INTO message(idexpediteur, emetteur, fin, corps)SELECT idtiers, 'Transporteur' AS emetteur, "
                 L"NOW() + '1 month'::interval AS fin, 'Fermé' AS corps FROM expediteur WHERE idtiers  IN (5, 12);"}));
+}
+
+// A write by id on an object without an id (a new one, never saved) is
+// refused before anything is sent, naming the class and the operation:
+// written as 0, the statement would change nothing and report success.
+TEST(EcritureSansId, EveryWriteByIdRefusesAnObjectWithoutOne) {
+  Installation installation;
+  auto const base = boost::make_shared<SgbdEnregistreur>();
+  auto const nouveau = [&]<class T>(T*) { return boost::make_shared<T>(base, true); };
+  auto const stocke = [&]<class T>(T*, int id) {
+    auto objet = boost::make_shared<T>(base, false);
+    objet->set(L"id", Variant(id));
+    return objet;
+  };
+  auto const e = nouveau(static_cast<expediteur*>(nullptr));
+  e->set(L"nomcomplet", Variant(L"Durand"));
+  e->set(L"id", Variant(L""));  // a field present but empty is no id either
+  auto const note = nouveau(static_cast<dossan::lv*>(nullptr));
+  auto const colis = nouveau(static_cast<dossan::conteneur*>(nullptr));
+  auto const tournee = nouveau(static_cast<dossan::tournee*>(nullptr));
+  auto const contact = nouveau(static_cast<dossan::prevenirencours*>(nullptr));
+  contact->set(L"contactprevenirencours_contact", Variant(L"a@b.fr"));
+  metier::ListeObjets const expediteurs = {stocke(static_cast<expediteur*>(nullptr), 4), e};
+  metier::ListeObjets const notes = {stocke(static_cast<dossan::lv*>(nullptr), 4), note};
+  metier::ListeObjets const lesColis = {stocke(static_cast<dossan::conteneur*>(nullptr), 4), colis};
+  dossan::zone::zoneAReaffecter zar{tournee, {stocke(static_cast<dossan::zone*>(nullptr), 3)}, L"[08:00,12:00)"};
+
+  std::pair<std::wstring, std::function<void()>> const cas[] = {
+      {L"expediteur::erase", [&] { e->erase(); }},
+      {L"expediteur::switchEstUtilisable", [&] { e->switchEstUtilisable(); }},
+      {L"expediteur::changeMDP", [&] { e->changeMDP(L"s3cret"); }},
+      {L"expediteur::update", [&] { e->update(); }},
+      {L"expediteur::setActif", [&] { expediteur::setActif(expediteurs, false); }},
+      {L"expediteur::modifieFamille", [&] { expediteur::modifieFamille(expediteurs, L"x"); }},
+      {L"adresse::update", [&] { nouveau(static_cast<dossan::adresse*>(nullptr))->update(); }},
+      {L"adresse::erase", [&] { nouveau(static_cast<dossan::adresse*>(nullptr))->erase(); }},
+      {L"message::update", [&] { nouveau(static_cast<dossan::message*>(nullptr))->update(); }},
+      {L"message::erase", [&] { nouveau(static_cast<dossan::message*>(nullptr))->erase(); }},
+      {L"jobpreremp::update", [&] {
+         auto job = nouveau(static_cast<dossan::jobpreremp*>(nullptr));
+         job->set(L"nbexemplaires", Variant(1));
+         job->update();
+       }},
+      {L"flux::update", [&] { nouveau(static_cast<dossan::flux*>(nullptr))->update(); }},
+      {L"flux::erase", [&] { nouveau(static_cast<dossan::flux*>(nullptr))->erase(); }},
+      {L"tournee::update", [&] { tournee->update(); }},
+      {L"tournee::erase", [&] { tournee->erase(); }},
+      {L"tournee::AjouteZone", [&] { tournee->AjouteZone(L"[08:00,12:00)", zar.zones.front()); }},
+      {L"tournee::SupprimeZone", [&] { tournee->SupprimeZone(L"[08:00,12:00)", {3}); }},
+      {L"tournee::SupprimeVillePlage", [&] { tournee->SupprimeVillePlage(); }},
+      {L"tournee::reaffecteZone", [&] { dossan::tournee::reaffecteZone(base, zar); }},
+      {L"lignefacture::update", [&] { nouveau(static_cast<dossan::lignefacture*>(nullptr))->update(); }},
+      {L"lv::modifieContreremboursementcorrige", [&] { note->modifieContreremboursementcorrige(money(100)); }},
+      {L"lv::modifieMessage", [&] { note->modifieMessage(L"x"); }},
+      {L"lv::modifieInstructions", [&] { note->modifieInstructions(L"x"); }},
+      {L"lv::modifieFlux", [&] { dossan::lv::modifieFlux(notes, L"Messagerie", L"Dépôt"); }},
+      {L"lv::modifieTournee", [&] { dossan::lv::modifieTournee(notes, L"T01", dossan::tournee::Livraison); }},
+      {L"lv::eraseListe", [&] { dossan::lv::eraseListe(notes); }},
+      {L"conteneur::corrigePoids", [&] { colis->corrigePoids(10); }},
+      {L"conteneur::corrigePoids", [&] { dossan::conteneur::corrigePoidsTotal(lesColis, 10); }},
+      {L"conteneur::corrigeMarchandise", [&] { colis->corrigeMarchandise(L"x"); }},
+      {L"conteneur::corrigeMarchandise", [&] { dossan::conteneur::corrigeMarchandise(lesColis, L"x"); }},
+      {L"prevenirencours::updateContact", [&] { contact->updateContact(L"c@d.fr"); }},
+      {L"prevenirencours::erase", [&] { contact->erase(); }},
+      {L"prevenirencours::ajouteContactPrevenirEnCoursExpediteurs",
+       [&] { dossan::prevenirencours::ajouteContactPrevenirEnCoursExpediteurs(base, expediteurs, L"c@d.fr"); }},
+      {L"prevenirencours::supprimeContactPrevenirEnCoursExpediteurs",
+       [&] { dossan::prevenirencours::supprimeContactPrevenirEnCoursExpediteurs(base, expediteurs, L"c@d.fr"); }},
+  };
+  for (auto const& [nom, ecriture] : cas) {
+    SCOPED_TRACE(toUtf8(nom));
+    EXPECT_EQ(refus(ecriture), nom + L" impossible : l'objet n'a pas d'identifiant");
+    EXPECT_TRUE(base->journal().empty()) << toUtf8(base->journal().empty() ? L"" : base->journal().front());
+    base->oublie();
+  }
 }
 
 }  // namespace

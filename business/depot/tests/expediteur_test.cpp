@@ -202,6 +202,54 @@ TEST_F(ExpediteursLus, SearchesAndNameLists) {
   (void)b;
 }
 
+// A blank sort text is no sort text: the list's own order, never "ORDER
+// BY" followed by blanks.
+TEST_F(ExpediteursLus, ABlankSortTextListsAsAnEmptyOne) {
+  creeExpediteur(sgbd_, L"BL2", L"Zoulou Fret");
+  creeExpediteur(sgbd_, L"BL1", L"Alpha Transports");
+  auto const noms = [](metier::ListeObjets const& liste) {
+    std::vector<std::wstring> r;
+    for (auto const& o : liste) r.push_back(o->get(L"nomcomplet").Chaine());
+    return r;
+  };
+  for (std::wstring const blanc : {L"   ", L" \t\r\n"}) {
+    SCOPED_TRACE(toUtf8(blanc));
+    EXPECT_EQ(noms(expediteur::Liste(sgbd_, L"", blanc)), noms(expediteur::Liste(sgbd_, L"", L"")));
+    EXPECT_EQ(noms(expediteur::ListeActifs(sgbd_, blanc)), noms(expediteur::ListeActifs(sgbd_, L"")));
+    EXPECT_EQ(noms(expediteur::Liste(sgbd_, L"Fret", blanc)), noms(expediteur::Liste(sgbd_, L"Fret", L"")));
+    EXPECT_FALSE(expediteur::Liste(sgbd_, L"Zoulou", blanc).empty());
+  }
+}
+
+// The searched text is matched as typed, backslashes included; "%" and
+// "_" stay wildcards.
+TEST_F(ExpediteursLus, ASearchFindsBackslashesAsTyped) {
+  creeExpediteur(sgbd_, L"BS1", L"Dupont\\Fils");
+  creeExpediteur(sgbd_, L"BS2", L"armagnac \\");
+  creeExpediteur(sgbd_, L"BS3", L"aXXb");
+  creeExpediteur(sgbd_, L"BS4", L"tF");
+  struct Cas {
+    std::wstring recherche;
+    std::vector<std::wstring> references;
+  };
+  std::vector<Cas> const cas = {
+      {L"t\\F", {L"BS1"}},      {L"armagnac \\", {L"BS2"}}, {L"\\", {L"BS1", L"BS2"}},
+      {L"a%b", {L"BS3"}},        {L"a__b", {L"BS3"}},         {L"\\%", {L"BS1", L"BS2"}},
+  };
+  auto const references = [](metier::ListeObjets const& liste) {
+    std::vector<std::wstring> r;
+    for (auto const& o : liste) r.push_back(o->get(L"reference").Chaine());
+    return r;
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(toUtf8(c.recherche));
+    EXPECT_EQ(references(expediteur::Liste(sgbd_, c.recherche, L"reference ASC")), c.references);
+    EXPECT_EQ(references(expediteur::ListeExpediteurs(sgbd_, {{L"reference", metier::tri::Croissant}}, c.recherche,
+                                                      L"", L"", L"", false)),
+              c.references);
+  }
+}
+
 TEST_F(ExpediteursLus, AnUnknownReferenceIsNamedInTheError) {
   try {
     expediteur::Cherche(sgbd_, L"INCONNU'9");

@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 
 #include "zyl/bd/Sgbd.h"
+#include "zyl/datetime.h"
 #include "zyl/dossan/lv.h"
 #include "zyl/test/Depot.h"
 #include "zyl/test/SgbdEnregistreur.h"
@@ -90,6 +91,91 @@ TEST_F(LvCree, UneNoteCompleteEcritSesColisSaReferenceSaLigneEtSonLot) {
             "1250 Forfait d'essai");
   EXPECT_EQ(valeur("SELECT numerolot || ' ' || nblv || ' ' || datecloture FROM lotcloture WHERE numerolot = '" + lot + "'"),
             lot + " 1 2026-03-02 10:00:00");
+}
+
+// Hostile texts through every text column of the creation script and of
+// what it freezes first: each stored as it stands, byte for byte; a NUL,
+// which the server cannot store, refused with its reason.
+TEST_F(LvCree, LesTextesHostilesSontEcritsOctetPourOctet) {
+  std::vector<std::wstring> const hostiles = {
+      L"l'été",    L"');",       L"PRB6'); z", L"PRB5 -- z", L"a /* z",  L"$$ z $$", L"E'\\x'",
+      L"a\\b\\", L"\\'",     L"a\nb\r\nc", L"\"q\";",   L"$zyl1$",  L"%_\\%",  L"a'';--",
+  };
+  int n = 0;
+  for (std::wstring const& v : hostiles) {
+    SCOPED_TRACE(toUtf8(v));
+    // One batch number per note: the batch table keys on it.
+    std::wstring const lot = v + std::to_wstring(++n);
+    auto note = boost::make_shared<lv>(sgbd_, true);
+    note->set(L"idexpediteur", idexpediteur_);
+    for (std::wstring const prefixe : {L"expediteur_", L"destinataire_"}) {
+      for (wchar_t const* nom : {L"reference", L"nom", L"ligne1", L"ligne2", L"ligne3", L"ligne4", L"codepostal",
+                                 L"ville", L"telephone", L"libelle"}) {
+        note->set(prefixe + nom, Variant(v));
+      }
+      note->set(prefixe + L"pays", Variant(v.substr(0, 3)));
+    }
+    note->set(L"fluxlibelle", Variant(v));
+    note->set(L"fluximpression", Variant(L"Dépôt"));
+    note->set(L"nomtourneelivraison", Variant(v));
+    note->set(L"nomtourneeenlevement", Variant(v));
+    for (wchar_t const* nom : {L"numero", L"instructions", L"message", L"createur", L"reference", L"libelle_Tarif"}) {
+      note->set(nom, Variant(v));
+    }
+    note->set(L"numerolot", Variant(lot));
+    note->set(L"valeur_tarif", Variant(money(100LL)));
+    note->detailconteneurs = {{v, 2, 1000}};
+    note->insert();
+
+    std::string const attendu = toUtf8(v);
+    std::string const id = derniere();
+    for (char const* adresse : {"idadresseexpedition", "idadressedestination"}) {
+      for (char const* colonne : {"reference", "nom", "ligne1", "ligne2", "ligne3", "ligne4", "codepostal", "ville",
+                                  "telephone", "libelle"}) {
+        EXPECT_EQ(valeur(std::string("SELECT a.") + colonne + " FROM adressestatique a JOIN lv ON a.id = lv." +
+                         adresse + " WHERE lv.id = " + id),
+                  attendu)
+            << adresse << "." << colonne;
+      }
+    }
+    for (std::string const colonne :
+         {"numero", "instructions", "message", "createur", "(SELECT libelle FROM fluxstatique WHERE id = lv.idflux)",
+          "(SELECT nom FROM tourneestatique WHERE id = lv.idtourneelivraison)",
+          "(SELECT nom FROM tourneestatique WHERE id = lv.idtourneeenlevement)",
+          "(SELECT reference FROM commande WHERE idlv = lv.id)",
+          "(SELECT libelle FROM facture.lignefacture WHERE idlv = lv.id)"}) {
+      EXPECT_EQ(valeur("SELECT " + colonne + " FROM lv WHERE id = " + id), attendu) << colonne;
+    }
+    EXPECT_EQ(valeur("SELECT numerolot FROM lv WHERE id = " + id), toUtf8(lot));
+    EXPECT_EQ(valeur("SELECT count(*) FROM lotcloture WHERE numerolot = (SELECT numerolot FROM lv WHERE id = " +
+                     id + ")"),
+              "1");
+    EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE idlv = " + id + " AND marchandise = (SELECT message "
+                     "FROM lv WHERE id = " + id + ")"),
+              "2");
+  }
+
+  // A NUL, in a text of the note or of what it freezes: refused with its
+  // reason, no note written.
+  std::string const avant = derniere();
+  std::wstring const nul(L"a\0b", 3);
+  for (wchar_t const* champ : {L"destinataire_nom", L"message", L"reference"}) {
+    SCOPED_TRACE(toUtf8(champ));
+    auto n = note();
+    n->set(champ, Variant(nul));
+    n->detailconteneurs = {{L"Pièces", 1, 1000}};
+    try {
+      n->insert();
+      ADD_FAILURE() << "stored";
+    } catch (except::BDException const& e) {
+      std::wstring const message = e.getMessage();
+      EXPECT_TRUE(message == L"Texte refusé : il contient un caractère nul (U+0000), que la base ne peut pas "
+                             L"enregistrer." ||
+                  message == L"La requête contient un caractère nul (U+0000) : elle n'est pas envoyée.")
+          << toUtf8(message);
+    }
+    EXPECT_EQ(derniere(), avant);
+  }
 }
 
 TEST_F(LvCree, LeTarifEstFactureEnCentiemesQuelQueSoitSonType) {
@@ -273,6 +359,21 @@ TEST_F(LvScript, UneNoteCompleteSuitLOrdreDesColonnesEtDesAppels) {
                 L"INSERT INTO commande(idlv, reference) VALUES(currval('cle_lv'), 'R''1');"
                 L"CALL facture.insere_lignedefacture(42, currval('cle_lv'), 50, NULL::character varying);"
                 L"CALL cloture('L''1');COMMIT;");
+}
+
+// A date-time of the program is its local time: it leaves with its zone,
+// so that a server whose session runs in another zone stores that moment.
+TEST_F(LvScript, UneDateHeureDuProgrammePartAvecSonFuseau) {
+  auto n = note();
+  n->set(L"datecloture", Variant(datetime(date(10, date::Mars, 2026), zyl::time(9, 15, 0))));
+  n->set(L"dateimpression", Variant(L"09/03/2026 19:00:00"));  // a text read from a file goes as it is
+  n->insert();
+  ASSERT_EQ(sgbd_->journal().size(), 1u);
+  EXPECT_NE(sgbd_->journal()[0].find(L"INSERT INTO lv(datecloture, dateimpression, idadressedestination, "
+                                     L"idadresseexpedition, idexpediteur, idflux) VALUES(TIMESTAMP WITH TIME ZONE "
+                                     L"'2026-03-10 09:15:00+01:00', '09/03/2026 19:00:00', 8, 7, 42, 9);"),
+            std::wstring::npos)
+      << toUtf8(sgbd_->journal()[0]);
 }
 
 TEST_F(LvScript, UnIdExpediteurQuiNEstPasUnEntierNEnvoieRien) {

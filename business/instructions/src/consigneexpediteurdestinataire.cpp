@@ -18,11 +18,13 @@ std::wstring const cleLien = L"idconsigneexpediteurdestinataire";
 
 // One attribute set on the links of the list, on the first link's
 // connection.
-void modifieAttribut(consigneexpediteurdestinataire::Liens const& liens, std::wstring const& colonne, bool valeur) {
+void modifieAttribut(consigneexpediteurdestinataire::Liens const& liens, std::wstring const& colonne, bool valeur,
+                     std::wstring const& operation) {
   if (liens.empty()) return;
   bd::Sgbd& base = *liens.front()->getBase();
   base.ExecSQL(L"UPDATE consigneexpediteurdestinataire SET " + colonne + L" = " + base.LitteralBooleen(valeur) +
-               L" WHERE id IN (" + sql::listeEntiers(liens, cleLien) + L");");
+               L" WHERE id IN (" + sql::listeEntiers(liens, cleLien, L"consigneexpediteurdestinataire", operation) +
+               L");");
 }
 
 }  // namespace
@@ -47,12 +49,12 @@ std::vector<boost::shared_ptr<consigneexpediteurdestinataire>> consigneexpediteu
   std::vector<std::wstring> conditions;
   if (idexpediteur != -1)
     conditions.push_back(L"(idexpediteur = " + std::to_wstring(idexpediteur) + L" OR idexpediteur IS NULL)");
-  if (!nom.empty()) conditions.push_back(L"destinataire_nom ILIKE '%" + sgbd.EchappeChaine(nom) + L"%'");
-  if (!ville.empty()) conditions.push_back(L"destinataire_ville ILIKE '%" + sgbd.EchappeChaine(ville) + L"%'");
+  if (!nom.empty()) conditions.push_back(L"destinataire_nom ILIKE '%" + bd::MotifLike(sgbd, nom) + L"%'");
+  if (!ville.empty()) conditions.push_back(L"destinataire_ville ILIKE '%" + bd::MotifLike(sgbd, ville) + L"%'");
   if (!codepostal.empty())
-    conditions.push_back(L"destinataire_codepostal LIKE '" + sgbd.EchappeChaine(codepostal) + L"%'");
+    conditions.push_back(L"destinataire_codepostal LIKE '" + bd::MotifLike(sgbd, codepostal) + L"%'");
   if (!numero.empty()) conditions.push_back(L"numero = " + sql::numero(numero));
-  if (!texte.empty()) conditions.push_back(L"description ILIKE '%" + sgbd.EchappeChaine(texte) + L"%'");
+  if (!texte.empty()) conditions.push_back(L"description ILIKE '%" + bd::MotifLike(sgbd, texte) + L"%'");
   if (depose == DeposeAutorisee)
     conditions.push_back(L"autorisationdepose");
   else if (depose != DeposeIndifferente)
@@ -96,9 +98,12 @@ int consigneexpediteurdestinataire::insert() {
 void consigneexpediteurdestinataire::insert(Liens const& expediteurs, Liens const& adresses, bool autorisationdepose,
                                             bool cle, bool tousExpediteurs) {
   bd::Sgbd& base = *getBase();
-  std::wstring const idsExpediteurs = tousExpediteurs ? std::wstring(L"NULL") : sql::listeEntiers(expediteurs, L"id");
+  std::wstring const idsExpediteurs =
+      tousExpediteurs ? std::wstring(L"NULL")
+                      : sql::listeEntiers(expediteurs, L"id", L"consigneexpediteurdestinataire", L"insert");
+  std::wstring const idsAdresses = sql::listeEntiers(adresses, L"id", L"consigneexpediteurdestinataire", L"insert");
   getBase()->ExecSQL(L"CALL insere_consigneexpediteurdestinataire('{" + idsExpediteurs + L"}'::INTEGER[] , '{" +
-                     sql::listeEntiers(adresses, L"id") + L"}', " + bd::LitteralEntier(get(L"idconsignelivraison")) +
+                     idsAdresses + L"}', " + bd::LitteralEntier(get(L"idconsignelivraison")) +
                      L", " + base.LitteralBooleen(autorisationdepose) + L", " + base.LitteralBooleen(cle) + L");\n");
 }
 
@@ -109,25 +114,27 @@ void consigneexpediteurdestinataire::ModifieConsigne(Liens const& liens, std::ws
   std::wstring const consigne = std::to_wstring(consignelivraison::id(base, texte));
   std::wstring requete = L"UPDATE consigneexpediteurdestinataire SET idconsignelivraison = " + consigne + L" WHERE";
   if (parAdresse)
-    requete += L" idadresse = " + bd::LitteralEntier(liens.front()->get(L"idadresse"));
+    requete += L" idadresse = " + bd::IdPourEcriture(*liens.front(), L"consigneexpediteurdestinataire",
+                                                     L"ModifieConsigne", L"idadresse");
   else
-    requete += L" id IN (" + sql::listeEntiers(liens, cleLien) + L")";
+    requete +=
+        L" id IN (" + sql::listeEntiers(liens, cleLien, L"consigneexpediteurdestinataire", L"ModifieConsigne") + L")";
   requete += L" AND (idconsignelivraison <> " + consigne + L" OR idconsignelivraison IS NULL);\n";
   base->ExecSQL(requete);
 }
 
 void consigneexpediteurdestinataire::ModifieAutorisationDepose(Liens const& liens, bool valeur) {
-  modifieAttribut(liens, L"autorisationdepose", valeur);
+  modifieAttribut(liens, L"autorisationdepose", valeur, L"ModifieAutorisationDepose");
 }
 
 void consigneexpediteurdestinataire::ModifieCle(Liens const& liens, bool valeur) {
-  modifieAttribut(liens, L"cle", valeur);
+  modifieAttribut(liens, L"cle", valeur, L"ModifieCle");
 }
 
 void consigneexpediteurdestinataire::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, Liens const& liens) {
   if (liens.empty()) return;
-  base->ExecSQL(L"DELETE FROM consigneexpediteurdestinataire WHERE id IN (" + sql::listeEntiers(liens, cleLien) +
-                L");");
+  base->ExecSQL(L"DELETE FROM consigneexpediteurdestinataire WHERE id IN (" +
+                sql::listeEntiers(liens, cleLien, L"consigneexpediteurdestinataire", L"eraseListe") + L");");
 }
 
 }  // namespace zyl::trisane

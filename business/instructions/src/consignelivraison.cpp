@@ -52,7 +52,7 @@ std::vector<boost::shared_ptr<consignelivraison>> consignelivraison::Liste(boost
     requete += lien + L"numero = " + sql::numero(numero);
     lien = L"\nAND ";
   }
-  if (!texte.empty()) requete += lien + L"description ILIKE '%" + base->EchappeChaine(texte) + L"%'";
+  if (!texte.empty()) requete += lien + L"description ILIKE '%" + bd::MotifLike(*base, texte) + L"%'";
   requete += L" ORDER BY numero ";
   requete += descendant ? L"DESC" : L"ASC";
   requete += L";";
@@ -78,7 +78,8 @@ int consignelivraison::id(boost::shared_ptr<bd::Sgbd> const& base, std::wstring 
 void consignelivraison::eraseListe(boost::shared_ptr<bd::Sgbd> const& base,
                                    std::vector<boost::shared_ptr<metier::Objet>> const& objets) {
   if (objets.empty()) return;
-  base->ExecSQL(L"DELETE FROM consignelivraison WHERE id IN (" + sql::listeEntiers(objets, L"id") + L");");
+  base->ExecSQL(L"DELETE FROM consignelivraison WHERE id IN (" +
+                sql::listeEntiers(objets, L"id", L"consignelivraison", L"eraseListe") + L");");
 }
 
 std::wstring consignelivraison::Label() const { return get(L"description").Chaine(); }
@@ -95,11 +96,12 @@ int consignelivraison::insert() {
 void consignelivraison::update() {
   bd::Sgbd& base = *getBase();
   base.ExecSQL(L"UPDATE consignelivraison SET description = '" + base.EchappeChaine(get(L"description").Chaine()) +
-               L"' WHERE id = " + bd::LitteralEntier(get(L"id")) + L";\n");
+               L"' WHERE id = " + bd::IdPourEcriture(*this, L"consignelivraison", L"update") + L";\n");
 }
 
 void consignelivraison::erase() {
-  getBase()->ExecSQL(L"DELETE FROM consignelivraison WHERE id = " + bd::LitteralEntier(get(L"id")) + L";\n");
+  getBase()->ExecSQL(L"DELETE FROM consignelivraison WHERE id = " +
+                     bd::IdPourEcriture(*this, L"consignelivraison", L"erase") + L";\n");
 }
 
 }  // namespace zyl::trisane

@@ -18,11 +18,12 @@ std::wstring numero(std::wstring const& filtre) {
   }
 }
 
-std::wstring listeEntiers(std::vector<boost::shared_ptr<metier::Objet>> const& objets, std::wstring const& champ) {
+std::wstring listeEntiers(std::vector<boost::shared_ptr<metier::Objet>> const& objets, std::wstring const& champ,
+                          std::wstring const& classe, std::wstring const& operation) {
   std::wstring resultat;
   for (auto const& objet : objets) {
     if (!resultat.empty()) resultat += L", ";
-    resultat += bd::LitteralEntier(objet->get(champ));
+    resultat += bd::IdPourEcriture(*objet, classe, operation, champ);
   }
   return resultat;
 }

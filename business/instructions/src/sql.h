@@ -22,9 +22,13 @@ namespace zyl::trisane::sql {
 // built.
 std::wstring numero(std::wstring const& filtre);
 
-// The named field of each object as a whole number in decimal, in list
-// order, separated by ", ": the body of an "IN (...)" list. A field that is
-// not wholly an integer throws except::VariantException.
-std::wstring listeEntiers(std::vector<boost::shared_ptr<metier::Objet>> const& objets, std::wstring const& champ);
+// The named field of each object that a write targets, as a whole number in
+// decimal, in list order, separated by ", ": the body of an "IN (...)"
+// list. A field that is not wholly an integer throws
+// except::VariantException; an object without it (missing, null, empty)
+// stops the write as bd::IdPourEcriture does, naming the class and the
+// operation.
+std::wstring listeEntiers(std::vector<boost::shared_ptr<metier::Objet>> const& objets, std::wstring const& champ,
+                          std::wstring const& classe, std::wstring const& operation);
 
 }  // namespace zyl::trisane::sql

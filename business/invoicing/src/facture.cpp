@@ -30,7 +30,9 @@ std::vector<boost::shared_ptr<facture>> facture::Liste(boost::shared_ptr<bd::Sgb
                                                        metier::tri::ClesTri const& tri) {
   std::vector<std::wstring> conditions{periode(L"dateemission", debutEmission, finEmission),
                                        periode(L"datecreation", debutCreation, finCreation)};
-  if (!debiteur.empty()) conditions.push_back(L"(debiteurnomcomplet ILIKE '%" + base->EchappeChaine(debiteur) + L"%')");
+  if (!debiteur.empty()) {
+    conditions.push_back(L"(debiteurnomcomplet ILIKE '%" + bd::MotifLike(*base, debiteur) + L"%')");
+  }
   switch (etatFacture) {
     case Brouillon:
       conditions.emplace_back(L"etat = 'Brouillon'");
@@ -82,7 +84,7 @@ void facture::CreeChampsCalcules() {
 void facture::erase() {
   if (get(L"etat").Chaine() != L"Brouillon")
     throw except::ZYLException(L"Erreur", L"Seuls les brouillons de facture sont supprimables.", L"");
-  std::wstring const id = bd::LitteralEntier(get(L"id"));
+  std::wstring const id = bd::IdPourEcriture(*this, L"facture", L"erase");
   boost::shared_ptr<bd::Sgbd> const base = getBase();
   // The state is tested again by the statement itself: the invoice may have
   // been issued since it was loaded. A count of the draft before and after

@@ -31,7 +31,8 @@ std::wstring nombreSQL(double valeur) {
 // One statement of a bulk change: the opening text, the entries' ids, ");\n".
 void modifieEnMasse(tarif::Entrees const& entrees, std::wstring const& debut) {
   if (entrees.empty()) return;
-  entrees.front()->getBase()->ExecSQL(debut + bd::ListeIds(entrees) + L");\n");
+  std::wstring const ids = bd::ListeIdsPourEcriture(entrees, L"tarif", L"modifieEnMasse");
+  entrees.front()->getBase()->ExecSQL(debut + ids + L");\n");
 }
 
 }  // namespace
@@ -41,9 +42,9 @@ std::vector<boost::shared_ptr<tarif>> tarif::Liste(boost::shared_ptr<bd::Sgbd> c
                                                    metier::tri::ClesTri const& tri) {
   std::vector<std::wstring> conditions;
   if (!expediteur.empty())
-    conditions.push_back(L"LOWER(vuetarif.expediteur) LIKE LOWER('%" + base->EchappeChaine(expediteur) + L"%')");
+    conditions.push_back(L"LOWER(vuetarif.expediteur) LIKE LOWER('%" + bd::MotifLike(*base, expediteur) + L"%')");
   if (!reference.empty())
-    conditions.push_back(L"LOWER(reference) LIKE LOWER('%" + base->EchappeChaine(reference) + L"%')");
+    conditions.push_back(L"LOWER(reference) LIKE LOWER('%" + bd::MotifLike(*base, reference) + L"%')");
   std::wostringstream requete;
   requete << L"SELECT * FROM valo.vuetarif";
   for (std::size_t i = 0; i < conditions.size(); ++i) requete << (i == 0 ? L"\nWHERE " : L"\nAND ") << conditions[i];
@@ -111,15 +112,15 @@ int tarif::insert() {
 }
 
 void tarif::update() {
+  std::wstring const id = bd::IdPourEcriture(*this, L"tarif", L"update");
   FixeTypeReels();
   getBase()->ExecSQL(L"UPDATE valo.tarif SET reference = " + get(L"reference").SQL() + L", libelle = " +
                      get(L"libelle").SQL() + L", valeur = " + get(L"valeur").SQL() + L", idexpediteur = " +
-                     bd::LitteralEntier(get(L"idexpediteur")) + L" WHERE id = " + bd::LitteralEntier(get(L"id")) +
-                     L";");
+                     bd::LitteralEntier(get(L"idexpediteur")) + L" WHERE id = " + id + L";");
 }
 
 void tarif::erase() {
-  getBase()->ExecSQL(L"DELETE FROM valo.tarif WHERE id = " + bd::LitteralEntier(get(L"id")) + L";");
+  getBase()->ExecSQL(L"DELETE FROM valo.tarif WHERE id = " + bd::IdPourEcriture(*this, L"tarif", L"erase") + L";");
 }
 
 }  // namespace zyl::dossan

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/bd/entiersql.h"
 #include "zyl/except.h"
@@ -79,7 +80,7 @@ void exigeAdresse(metier::Objet const& objet) {
 }
 
 std::wstring motifContient(bd::Sgbd& base, std::wstring const& texte) {
-  return L"'%" + base.EchappeChaine(texte) + L"%'";
+  return L"'%" + bd::MotifLike(base, texte) + L"%'";
 }
 
 std::wstring pagination(unsigned long long nbPage, unsigned long long aSauter) {

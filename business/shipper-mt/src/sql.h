@@ -40,8 +40,9 @@ void exige(metier::Objet const& objet, wchar_t const* champ, wchar_t const* mess
 // "adresse_ligne1", "adresse_codepostal", "adresse_ville", "adresse_pays".
 void exigeAdresse(metier::Objet const& objet);
 
-// A "contains" pattern for LIKE and ILIKE: the escaped text between "%"
-// signs and single quotes ("%" and "_" of the text stay wildcards).
+// A "contains" pattern for LIKE and ILIKE: the text between "%" signs and
+// single quotes, as bd::MotifLike makes it ("%" and "_" of the text stay
+// wildcards, a backslash matches itself).
 std::wstring motifContient(bd::Sgbd& base, std::wstring const& texte);
 
 // The " LIMIT n" and " OFFSET m" of a page: nothing for a page size of 0

@@ -76,11 +76,11 @@ TEST_F(Envois, EmptySelectionsSendNothing) {
 
 TEST_F(Envois, ANewOrderCostsFiveFindOrInsertsOneQueryAndOneScript) {
   sgbd_->repondeur([](std::wstring const& sql) {
+    if (sql.find(L"INSERT INTO exp.ot(") != std::wstring::npos) return ligne(L"id", 61);
     for (auto const& [debut, id] : std::vector<std::pair<std::wstring, int>>{{L"SELECT id FROM exp.adresse", 11},
                                                                              {L"SELECT id FROM exp.transporteur", 21},
                                                                              {L"SELECT id FROM exp.tournee", 31},
-                                                                             {L"SELECT id FROM exp.consignation", 41},
-                                                                             {L"INSERT INTO exp.ot", 61}}) {
+                                                                             {L"SELECT id FROM exp.consignation", 41}}) {
       if (commencePar(sql, debut)) return ligne(L"id", id);
     }
     return boost::shared_ptr<bd::Vue>(new VueMemoire({L"id"}, {}));
@@ -94,17 +94,24 @@ TEST_F(Envois, ANewOrderCostsFiveFindOrInsertsOneQueryAndOneScript) {
   // the candidate, the script.
   ASSERT_EQ(journal().size(), 9u);
   std::wstring const& script = journal().back();
+  // Written only into the batch still open, which the script holds first.
+  std::wstring const ouvert = L" WHERE EXISTS (SELECT 1 FROM exp.consignation WHERE id = 41 AND datecloture IS NULL)";
   EXPECT_TRUE(commencePar(script,
+                          L"SELECT id FROM exp.consignation WHERE id = 41 AND datecloture IS NULL FOR SHARE;\n"
                           L"INSERT INTO exp.ot(idadresseexpedition, idadressedestination, idconsignation, portdu, "
-                          L"contreremboursement, valeurdeclaree)\nVALUES(11, 11, 41, 'f', 0, 0);\n\nINSERT INTO "
-                          L"exp.um(idot, poids, marchandise, operateur, codebarres) VALUES(currval('exp.ot_id_seq'), "
-                          L"10, 'Vin', 'Quai', 'C''1');\nINSERT INTO exp.reference(idum, libelle) "
-                          L"VALUES(currval('exp.um_id_seq'), 'R1');"))
+                          L"contreremboursement, valeurdeclaree)\nSELECT 11, 11, 41, 'f', 0, 0" +
+                              ouvert +
+                              L";\n\nINSERT INTO exp.um(idot, poids, marchandise, operateur, codebarres) SELECT "
+                              L"currval('exp.ot_id_seq'), 10, 'Vin', 'Quai', 'C''1'" +
+                              ouvert +
+                              L";\nINSERT INTO exp.reference(idum, libelle) SELECT currval('exp.um_id_seq'), 'R1'" +
+                              ouvert + L";"))
       << script;
   EXPECT_EQ(occurrences(script, L"INSERT INTO exp.um("), 5u);
   EXPECT_EQ(occurrences(script, L"INSERT INTO exp.reference("), 8u);
   EXPECT_EQ(occurrences(script, L"(idot, poids, marchandise, operateur)"), 2u);
-  EXPECT_TRUE(script.ends_with(L"\nSELECT currval('exp.ot_id_seq') AS id;"));
+  EXPECT_EQ(occurrences(script, ouvert), 15u);
+  EXPECT_TRUE(script.ends_with(L"\nSELECT currval('exp.ot_id_seq') AS id" + ouvert + L";"));
   EXPECT_EQ(journal()[7],
             L"SELECT ot.id FROM exp.ot\nJOIN exp.consignation ON consignation.id = ot.idconsignation WHERE "
             L"consignation.datecloture IS NULL AND\nidadresseexpedition = 11 AND\nidadressedestination = 11 AND\n"
@@ -127,19 +134,31 @@ TEST_F(Envois, AGroupedParcelIsOneScriptThatAddsAmountsAndFillsOnlyEmptyTexts) {
   // The import leaves the tags unset: their names are logged.
   EXPECT_TRUE(log.contient(L"INFO adresse_expedition_tag n'a pas été trouvé"));
   ASSERT_EQ(journal().size(), 9u);
+  // Every statement writes only while the order is in its batch, still
+  // open; the last tells whether it was.
+  std::wstring const dansLeLot =
+      L" AND idconsignation = 7 AND EXISTS (SELECT 1 FROM exp.consignation WHERE id = 7 AND datecloture IS NULL)";
   EXPECT_EQ(
-      sgbd_->validees().back(),
-      L"UPDATE exp.ot SET valeurdeclaree = COALESCE(valeurdeclaree, 0) + COALESCE(1250, 0) WHERE id = 51;\n"
-      L"UPDATE exp.ot SET contreremboursement = COALESCE(contreremboursement, 0) + COALESCE(99, 0) WHERE id = 51;\n"
-      L"UPDATE exp.ot SET instructions = 'Quai' WHERE id = 51 AND COALESCE(instructions, '') = '';\n"
-      L"UPDATE exp.ot SET message = 'L''urgent' WHERE id = 51 AND COALESCE(message, '') = '';\n"
-      L"INSERT INTO exp.um(idot, poids, marchandise, operateur) VALUES(51, 1000, 'Épicerie fine', 'Quai 1');");
+      journal().back(),
+      L"SELECT id FROM exp.consignation WHERE id = 7 AND datecloture IS NULL FOR SHARE;\n"
+      L"UPDATE exp.ot SET valeurdeclaree = COALESCE(valeurdeclaree, 0) + COALESCE(1250, 0) WHERE id = 51" +
+          dansLeLot +
+          L";\nUPDATE exp.ot SET contreremboursement = COALESCE(contreremboursement, 0) + COALESCE(99, 0) WHERE id = "
+          L"51" +
+          dansLeLot +
+          L";\nUPDATE exp.ot SET instructions = 'Quai' WHERE id = 51 AND COALESCE(instructions, '') = ''" +
+          dansLeLot + L";\nUPDATE exp.ot SET message = 'L''urgent' WHERE id = 51 AND COALESCE(message, '') = ''" +
+          dansLeLot +
+          L";\nINSERT INTO exp.um(idot, poids, marchandise, operateur) SELECT 51, 1000, 'Épicerie fine', 'Quai 1' "
+          L"WHERE EXISTS (SELECT 1 FROM exp.ot WHERE id = 51" +
+          dansLeLot + L");\nSELECT id FROM exp.ot WHERE id = 51" + dansLeLot + L";");
 }
 
 TEST_F(Envois, ClosingIsOneScriptGuardedByTheBatchStillBeingOpen) {
   ot::cloture({objet<ot>(4, {{L"consignation_id", Variant(9)}, {L"tournee_id", Variant(2)}}), objet<ot>(6)});
   ASSERT_EQ(journal().size(), 1u);
   EXPECT_EQ(journal()[0],
+            L"SELECT id FROM exp.consignation WHERE id = 9 FOR UPDATE;\n"
             L"INSERT INTO exp.consignation(idtournee)\nSELECT id\nFROM (VALUES(2)) AS tournee(id)\n"
             L"WHERE EXISTS (SELECT * FROM exp.ot WHERE id NOT IN (4, 6) AND idconsignation = 9)"
             L" AND EXISTS (SELECT 1 FROM exp.consignation WHERE id = 9 AND datecloture IS NULL);\n"

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "zyl/test/AutrePoste.h"
 #include "zyl/test/Expedition.h"
 #include "zyl/except.h"
 #include "zyl/quirel/exp/consignation.h"
@@ -266,6 +268,144 @@ TEST_F(Groupage, AScriptRefusedByTheServerLeavesNoOrderUnitNorAmount) {
   EXPECT_EQ(valeur("SELECT valeurdeclaree FROM exp.ot WHERE id = " + std::to_string(id)), "100");
   EXPECT_EQ(valeur("SELECT count(*) FROM exp.um"), "1");
   execute("DROP TRIGGER boom ON exp.um");
+}
+
+// Hostile texts through every text column the insertion writes, on a new
+// order and grouped onto it: each stored as it stands, byte for byte; a NUL,
+// which the server cannot store, refused with its reason.
+TEST_F(Groupage, HostileTextsAreStoredByteForByteInEveryColumn) {
+  std::vector<std::wstring> const hostiles = {
+      L"l'été",    L"');",       L"PRB6'); z", L"PRB5 -- z", L"a /* z",  L"$$ z $$", L"E'\\x'",
+      L"a\\b\\", L"\\'",     L"a\nb\r\nc", L"\"q\";",   L"$zyl1$",  L"%_\\%",  L"a'';--",
+  };
+  auto const ecrit = [&](std::wstring const& v) {
+    auto commande = nouvelOT(sgbd_, Colis{});
+    for (std::wstring const prefixe : {L"adresse_expedition_", L"adresse_destination_", L"transporteur_adresse_"}) {
+      for (wchar_t const* nom : {L"nom", L"ligne1", L"ligne2", L"ligne3", L"codepostal", L"ville", L"tag",
+                                 L"contact_nom", L"contact_telephone", L"contact_email"}) {
+        commande->set(prefixe + nom, Variant(v));
+      }
+      commande->set(prefixe + L"pays", Variant(v.substr(0, 3)));
+    }
+    for (wchar_t const* nom : {L"transporteur_nom", L"transporteur_siren", L"transporteur_siret",
+                               L"transporteur_numerocontrat", L"tournee_nom", L"message", L"instructions",
+                               L"referencedestinataire"}) {
+      commande->set(nom, Variant(v));
+    }
+    commande->lignesUM = {{v, v, v, {v}, 1, 1000}};
+    return commande;
+  };
+  for (std::wstring const& v : hostiles) {
+    SCOPED_TRACE(toUtf8(v));
+    int const id = ecrit(v)->insert();
+    EXPECT_EQ(ecrit(v)->insert(), id);
+    std::string const attendu = toUtf8(v);
+    std::string const ordre = std::to_string(id);
+    for (char const* adresse : {"o.idadresseexpedition", "o.idadressedestination", "t.idadresse"}) {
+      for (char const* colonne : {"nom", "ligne1", "ligne2", "ligne3", "codepostal", "ville", "tag", "contact_nom",
+                                  "contact_telephone", "contact_email"}) {
+        EXPECT_EQ(valeur(std::string("SELECT a.") + colonne +
+                         " FROM exp.ot o JOIN exp.consignation c ON c.id = o.idconsignation JOIN exp.tournee r ON "
+                         "r.id = c.idtournee JOIN exp.transporteur t ON t.id = r.idtransporteur JOIN exp.adresse a ON "
+                         "a.id = " + adresse + " WHERE o.id = " + ordre),
+                  attendu)
+            << adresse << "." << colonne;
+      }
+    }
+    for (std::string const colonne :
+         {"o.message", "o.instructions", "o.referencedestinataire", "r.nom", "t.nom", "t.siren", "t.siret",
+          "t.numerocontrat"}) {
+      EXPECT_EQ(valeur("SELECT " + colonne +
+                       " FROM exp.ot o JOIN exp.consignation c ON c.id = o.idconsignation JOIN exp.tournee r ON "
+                       "r.id = c.idtournee JOIN exp.transporteur t ON t.id = r.idtransporteur WHERE o.id = " + ordre),
+                attendu)
+          << colonne;
+    }
+    for (char const* champ : {"u.marchandise", "u.operateur", "u.codebarres", "f.libelle"}) {
+      EXPECT_EQ(colonne(std::string("SELECT ") + champ +
+                        " FROM exp.um u JOIN exp.reference f ON f.idum = u.id WHERE u.idot = " + ordre +
+                        " ORDER BY u.id"),
+                attendu + "," + attendu)
+          << champ;
+    }
+  }
+
+  std::string const ordres = valeur("SELECT count(*) FROM exp.ot");
+  for (std::function<void(exp::ot&)> const& place : std::vector<std::function<void(exp::ot&)>>{
+           [](exp::ot& o) { o.set(L"adresse_destination_nom", Variant(std::wstring(L"a\0b", 3))); },
+           [](exp::ot& o) { o.set(L"message", Variant(std::wstring(L"a\0b", 3))); },
+           [](exp::ot& o) { o.lignesUM[0].codebarres = std::wstring(L"a\0b", 3); },
+       }) {
+    auto commande = nouvelOT(sgbd_, Colis{});
+    commande->set(L"referencedestinataire", Variant(L"NUL"));
+    place(*commande);
+    EXPECT_EQ(zyl::test::echec([&] { commande->insert(); }).message,
+              L"Texte refusé : il contient un caractère nul (U+0000), que la base ne peut pas enregistrer.");
+  }
+  EXPECT_EQ(valeur("SELECT count(*) FROM exp.ot"), ordres);
+}
+
+// Grouping while another workstation closes the round's batch: the units
+// and amounts go only into a batch still open, never into one closed.
+class GroupageEtCloture : public BaseExpedition<GroupageEtCloture> {
+ protected:
+  static void SetUpTestSuite() {
+    BaseExpedition::SetUpTestSuite();
+    // What each batch held when it was closed, read by the closing itself.
+    execute(
+        "CREATE TABLE public.temoin_lot (idconsignation integer, nbot bigint, nbum bigint, valeur bigint);"
+        "CREATE FUNCTION public.temoin_lot() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "INSERT INTO public.temoin_lot SELECT NEW.id, (SELECT count(*) FROM exp.ot WHERE idconsignation = NEW.id), "
+        "(SELECT count(*) FROM exp.um JOIN exp.ot ON ot.id = um.idot WHERE ot.idconsignation = NEW.id), "
+        "(SELECT COALESCE(sum(valeurdeclaree), 0) FROM exp.ot WHERE idconsignation = NEW.id); RETURN NULL; END $$;"
+        "CREATE TRIGGER temoin_lot AFTER UPDATE OF datecloture ON exp.consignation FOR EACH ROW "
+        "WHEN (OLD.datecloture IS NULL AND NEW.datecloture IS NOT NULL) EXECUTE FUNCTION public.temoin_lot()");
+  }
+};
+
+// The other workstation: its own connection, closing the open batches
+// with all their orders again and again.
+void fermeEnBoucle(zyl::test::BaseDeTest const& base, std::function<bool()> const& continuer) {
+  auto sgbd = zyl::test::creePostgres(base, L"cloture");
+  sgbd->Connecte(L"quirel_test cloture");
+  while (continuer()) {
+    auto const lots = sgbd->OpenSQL(L"SELECT id FROM exp.consignation WHERE datecloture IS NULL;");
+    for (lots->Premier(); !lots->EstFini(); lots->Suivant()) {
+      auto const ordres = ot::ListeConsignation(sgbd, static_cast<int>(lots->ValeurColonne(L"id").Entier()), L"");
+      if (!ordres.empty()) ot::cloture(ordres);
+    }
+  }
+}
+
+TEST_F(GroupageEtCloture, AClosedBatchNeverGainsAUnitOrAnAmount) {
+  zyl::test::AutrePoste autre([](std::function<bool()> const& continuer) { fermeEnBoucle(base(), continuer); });
+  constexpr int kTours = 200;
+  int echecs = 0;
+  Colis colis;
+  colis.valeurdeclaree = 100;
+  for (int i = 0; i < kTours; ++i) {
+    try {
+      stocke(colis);
+    } catch (std::exception const&) {
+      ++echecs;
+    }
+  }
+  EXPECT_TRUE(autre.arrete()) << "the closing workstation failed";
+  EXPECT_EQ(echecs, 0);
+
+  EXPECT_GT(nombre("SELECT count(*) FROM public.temoin_lot"), 10);
+  EXPECT_EQ(valeur("SELECT count(*) FROM exp.um"), std::to_string(kTours));
+  EXPECT_EQ(valeur("SELECT count(*) FROM public.temoin_lot t WHERE "
+                   "t.nbot <> (SELECT count(*) FROM exp.ot WHERE idconsignation = t.idconsignation) OR "
+                   "t.nbum <> (SELECT count(*) FROM exp.um JOIN exp.ot ON ot.id = um.idot "
+                   "WHERE ot.idconsignation = t.idconsignation) OR "
+                   "t.valeur <> (SELECT COALESCE(sum(valeurdeclaree), 0) FROM exp.ot WHERE idconsignation = "
+                   "t.idconsignation)"),
+            "0");
+  EXPECT_EQ(valeur("SELECT count(*) FROM exp.ot WHERE valeurdeclaree <> 100 * (SELECT count(*) FROM exp.um "
+                   "WHERE idot = ot.id)"),
+            "0");
+  execute("DROP TRIGGER temoin_lot ON exp.consignation");
 }
 
 class Cloture : public BaseExpedition<Cloture> {

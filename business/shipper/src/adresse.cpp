@@ -3,6 +3,7 @@
 #include "outils.h"
 #include "zyl/bavrin/session.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/entiersql.h"
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
 
@@ -40,21 +41,26 @@ int adresse::insert() {
 
   bool const avecTag = champExiste(L"tag") && !texte(L"tag").empty();
   bool const avecNom = champExiste(L"nom") && !texte(L"nom").empty();
+  std::wstring const idtiers = bd::LitteralEntier(get(L"idtiers"));
   std::wstring sql = L"INSERT INTO adresse(idtiers, libelle, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays";
   if (avecTag) sql += L", tag";
   if (avecNom) sql += L", nom";
-  sql += L") VALUES(" + std::to_wstring(get(L"idtiers").Entier()) + L", '" + E(texte(L"libelle")) + L"', '" +
+  sql += L") SELECT " + idtiers + L", '" + E(texte(L"libelle")) + L"', '" +
          E(normaliseLigneAdresse(texte(L"ligne1"))) + L"', '" + E(texte(L"ligne2")) + L"', '" +
          E(texte(L"ligne3")) + L"', '" + E(texte(L"ligne4")) + L"', '" + E(texte(L"codepostal")) + L"', '" +
          E(texte(L"ville")) + L"', '" + E(texte(L"pays"));
   if (avecTag) sql += L"', '" + E(outils::coupe(texte(L"tag"), base.largeurMax(L"adresse", L"tag")));
   if (avecNom) sql += L"', '" + E(outils::coupe(texte(L"nom"), base.largeurMax(L"adresse", L"nom")));
-  sql += L"');";
+  // Only for the sender itself or a party of its address book.
+  std::wstring const filtre = session::instance().sqlIdExpediteur();
+  sql += L"' WHERE " + idtiers + L" = " + filtre + L" OR " + idtiers +
+         L" IN (SELECT idtiers FROM contact WHERE idexpediteur = " + filtre + L");";
   base.ExecSQL(sql);
   return 0;
 }
 
 void adresse::update() {
+  std::wstring const id = bd::IdPourEcriture(*this, L"adresse", L"update");
   bd::Sgbd& base = *getBase();
   auto const texte = [&](wchar_t const* nom) { return get(nom).Chaine(); };
   auto const E = [&](std::wstring const& valeur) { return base.EchappeChaine(valeur); };
@@ -68,13 +74,13 @@ void adresse::update() {
   // user sees the error rather than a silently shortened tag.
   if (champExiste(L"tag")) sql += L"', tag = '" + E(texte(L"tag"));
   if (champExiste(L"nom")) sql += L"', nom = '" + E(outils::coupe(texte(L"nom"), base.largeurMax(L"adresse", L"nom")));
-  sql += L"' WHERE id = " + std::to_wstring(get(L"id").Entier()) + duChargeur();
+  sql += L"' WHERE id = " + id + duChargeur();
   base.ExecSQL(sql);
 }
 
 void adresse::erase() {
-  getBase()->ExecSQL(L"DELETE FROM adresse WHERE id = " + std::to_wstring(get(L"id").Entier()) + duChargeur() +
-                     L";");
+  getBase()->ExecSQL(L"DELETE FROM adresse WHERE id = " + bd::IdPourEcriture(*this, L"adresse", L"erase") +
+                     duChargeur() + L";");
 }
 
 void adresse::ValideContraintesMetier() const {

@@ -19,7 +19,7 @@ metier::ListeObjets commande::Liste(boost::shared_ptr<bd::Sgbd> const& base, int
 
 void commande::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& liste) {
   if (liste.empty()) return;
-  base->ExecSQL(L"DELETE FROM commande WHERE id IN (" + bd::ListeIds(liste) +
+  base->ExecSQL(L"DELETE FROM commande WHERE id IN (" + bd::ListeIdsPourEcriture(liste, L"commande", L"eraseListe") +
                 L") AND idlv IN (SELECT id FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() +
                 L");");
 }

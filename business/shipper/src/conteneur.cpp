@@ -119,7 +119,8 @@ ListeObjets conteneur::reserveImpression(ListeObjets const& conteneurs) {
 
 void conteneur::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& conteneurs) {
   if (conteneurs.empty()) return;
-  base->ExecSQL(L"DELETE FROM conteneur WHERE conteneur.id IN (" + bd::ListeIds(conteneurs) +
+  base->ExecSQL(L"DELETE FROM conteneur WHERE conteneur.id IN (" +
+                bd::ListeIdsPourEcriture(conteneurs, L"conteneur", L"eraseListe") +
                 L") AND idlv IN (SELECT id FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L");");
 }
 

@@ -138,7 +138,7 @@ int destinataire::insert() {
 void destinataire::update() {
   bd::Sgbd& base = *getBase();
   auto const E = [&](wchar_t const* nom) { return base.EchappeChaine(get(nom).Chaine()); };
-  std::wstring const cle = bd::LitteralEntier(get(L"id"));
+  std::wstring const cle = bd::IdPourEcriture(*this, L"destinataire", L"update");
 
   std::wstring sql = L"UPDATE tiers SET reference = '" + E(L"reference") + L"', fax = '" + E(L"fax") +
                      L"', telfixe = '" + E(L"telfixe") + L"', telport = '" + E(L"telport") + L"', mail = '" +

@@ -7,6 +7,7 @@
 #include "zyl/bavrin/libelles.h"
 #include "zyl/bavrin/session.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/entiersql.h"
 #include "zyl/except.h"
 #include "zyl/stringutils.h"
 
@@ -29,12 +30,13 @@ boost::shared_ptr<expediteur> expediteur::Moi(boost::shared_ptr<bd::Sgbd> const&
 
 void expediteur::update() {
   bd::Sgbd& base = *getBase();
+  std::wstring const cle = bd::IdPourEcriture(*this, L"expediteur", L"update");
   auto const E = [&](wchar_t const* nom) { return base.EchappeChaine(get(nom).Chaine()); };
   base.ExecSQL(L"UPDATE tiers SET fax = '" + E(L"fax") + L"', telfixe = '" + E(L"telfixe") + L"', telport = '" +
-               E(L"telport") + L"', mail = '" + E(L"mail") + L"' WHERE id = " + id() +
+               E(L"telport") + L"', mail = '" + E(L"mail") + L"' WHERE id = " + cle +
                L";\nUPDATE expediteur SET nomcomplet = '" + E(L"nomcomplet") +
                L"', tagadresse = " + base.LitteralBooleen(get(L"tagadresse").Booleen()) +
-               L" WHERE idtiers = " + id() + L";\n");
+               L" WHERE idtiers = " + cle + L";\n");
 }
 
 void expediteur::ValideContraintesMetier() const {
@@ -43,9 +45,10 @@ void expediteur::ValideContraintesMetier() const {
 
 void expediteur::setAdresseDefaut(int idadresse) const {
   std::wstring const adresse = std::to_wstring(idadresse);
-  getBase()->ExecSQL(L"UPDATE expediteur SET idadressedefaut = " + adresse + L" WHERE idtiers = " + id() +
-                     L" AND EXISTS (SELECT 1 FROM adresse WHERE id = " + adresse + L" AND (idtiers = " + id() +
-                     L" OR idtiers IN (SELECT idtiers FROM contact WHERE idexpediteur = " + id() + L")));\n");
+  std::wstring const cle = bd::IdPourEcriture(*this, L"expediteur", L"setAdresseDefaut");
+  getBase()->ExecSQL(L"UPDATE expediteur SET idadressedefaut = " + adresse + L" WHERE idtiers = " + cle +
+                     L" AND EXISTS (SELECT 1 FROM adresse WHERE id = " + adresse + L" AND (idtiers = " + cle +
+                     L" OR idtiers IN (SELECT idtiers FROM contact WHERE idexpediteur = " + cle + L")));\n");
 }
 
 metier::ListeObjets expediteur::adresses() const {

@@ -180,8 +180,9 @@ int lv::insert() {
     }
   }
 
-  // The parcels, numbered only for a note of one line.
-  auto const conteneurs = [&](std::wstring const& idlv) {
+  // The parcels, numbered only for a note of one line; with a condition,
+  // each written only when it holds.
+  auto const conteneurs = [&](std::wstring const& idlv, std::wstring const& condition) {
     std::wstring script;
     for (ligneColis const& ligne : colis) {
       if (ligne.nombre <= 0) continue;
@@ -202,12 +203,13 @@ int lv::insert() {
         colonnes += L", numero";
         textes += L", " + outils::litteral(base, ligne.numero);
       }
-      colonnes += L") VALUES(";
+      colonnes += condition.empty() ? L") VALUES(" : L") SELECT ";
       // The line's weight split evenly, the remainder on its first parcel.
       int const part = ligne.poids / ligne.nombre;
       int const reste = ligne.poids % ligne.nombre;
       for (int i = 0; i < ligne.nombre; ++i) {
-        script += colonnes + idlv + L", " + std::to_wstring(i == 0 ? part + reste : part) + textes + L");";
+        script += colonnes + idlv + L", " + std::to_wstring(i == 0 ? part + reste : part) + textes +
+                  (condition.empty() ? L");" : condition + L";");
       }
     }
     return script;
@@ -216,29 +218,41 @@ int lv::insert() {
   if (candidat != 0) {
     std::wstring const cle = std::to_wstring(candidat);
     log::info(L"Groupage sur la lv d'id " + cle);
-    std::wstring script = L"UPDATE lv SET instructions = '" +
-                          (champExiste(L"instructions") ? base.EchappeChaine(get(L"instructions").Chaine()) : L"") +
-                          L"' WHERE id = " + cle + L" AND COALESCE(instructions, '') = '';";
+    // Outside a transaction the grouping query's lock ended with it, and a
+    // closing may have taken the note since: every statement writes only
+    // onto the sender's note still open. The first locks its row to the
+    // end of the script, so that the others find it as it did (a closing
+    // then waits, and takes the parcels with the note); the last tells
+    // whether the note was still open.
+    std::wstring const ouverte = L" AND datecloture IS NULL AND idexpediteur = " + filtre;
+    std::wstring const siOuverte = L" WHERE EXISTS (SELECT 1 FROM lv WHERE id = " + cle + ouverte + L")";
+    std::wstring script = L"SELECT id FROM lv WHERE id = " + cle + ouverte + L" FOR UPDATE;\n";
+    script += L"UPDATE lv SET instructions = '" +
+              (champExiste(L"instructions") ? base.EchappeChaine(get(L"instructions").Chaine()) : L"") +
+              L"' WHERE id = " + cle + L" AND COALESCE(instructions, '') = ''" + ouverte + L";";
     script += L"\nUPDATE lv SET message = '" +
               (champExiste(L"message") ? base.EchappeChaine(get(L"message").Chaine()) : L"") + L"' WHERE id = " +
-              cle + L" AND COALESCE(message, '') = '';";
-    script += L"\nUPDATE lv SET valeurdeclaree = valeurdeclaree + " + valeurdeclaree + L" WHERE id = " + cle + L";";
+              cle + L" AND COALESCE(message, '') = ''" + ouverte + L";";
+    script += L"\nUPDATE lv SET valeurdeclaree = valeurdeclaree + " + valeurdeclaree + L" WHERE id = " + cle +
+              ouverte + L";";
     script += L"\nUPDATE lv SET contreremboursementdeclare = contreremboursementdeclare + " + contreremboursement +
-              L" WHERE id = " + cle + L";";
-    script += conteneurs(cle);
+              L" WHERE id = " + cle + ouverte + L";";
+    script += conteneurs(cle, siOuverte);
     for (std::wstring const& reference : references) {
       std::wstring const propre = boost::algorithm::trim_copy(reference, std::locale());
       if (propre.empty()) continue;
-      script += L"\nINSERT INTO commande(idlv, reference) VALUES(" + cle + L", " + outils::litteral(base, propre) +
-                L") ON CONFLICT DO NOTHING;";
+      script += L"\nINSERT INTO commande(idlv, reference) SELECT " + cle + L", " + outils::litteral(base, propre) +
+                siOuverte + L" ON CONFLICT DO NOTHING;";
     }
     for (std::wstring const& code : options) {
       if (code.empty()) continue;
-      script += L"INSERT INTO optionlv(idlv, idoption) VALUES(" + cle + L", idoption(" +
-                outils::litteral(base, code) + L"))ON CONFLICT DO NOTHING;\n";
+      script += L"INSERT INTO optionlv(idlv, idoption) SELECT " + cle + L", idoption(" +
+                outils::litteral(base, code) + L")" + siOuverte + L" ON CONFLICT DO NOTHING;\n";
     }
-    base.ExecSQL(script);
-    return candidat;
+    script += L"\nSELECT id FROM lv WHERE id = " + cle + ouverte + L";";
+    if (base.OpenSQL(script)->NombreLignes() > 0) return candidat;
+    // Closed meanwhile: the parcels make a new note, as when none fits.
+    log::info(L"La lv d'id " + cle + L" a été clôturée entre-temps");
   }
 
   log::info(L"Création d'une nouvelle lv");
@@ -259,7 +273,7 @@ int lv::insert() {
     valeurs += L", " + outils::litteral(base, get(nom).Chaine());
   }
   std::wstring script = colonnes + L") VALUES (" + valeurs + L");";
-  script += conteneurs(courante);
+  script += conteneurs(courante, L"");
   for (std::wstring const& reference : references) {
     script += L"\nINSERT INTO commande(idlv, reference) VALUES(" + courante + L", " +
               outils::litteral(base, reference) + L");";

@@ -36,21 +36,23 @@ void lv::cloture(ListeObjets const& lvs) {
   std::map<std::pair<long long, long long>, std::set<long long>> groupes;
   for (auto const& note : lvs) {
     groupes[{bd::EntierSQL(note->get(L"idflux")), bd::EntierSQL(note->get(L"idadresseexpedition"))}].insert(
-        bd::EntierSQL(note->get(L"id")));
+        bd::EntierIdPourEcriture(*note, L"lv", L"cloture"));
   }
 
   // Only open, due notes close; one NOW() for the whole script.
-  std::wstring script = L"UPDATE lv SET datecloture = NOW() WHERE idexpediteur = " + sender +
-                        L" AND dateclotureprevue < NOW() AND datecloture IS NULL AND id IN (" + bd::ListeIds(lvs) +
-                        L");\n";
+  std::wstring script;
   for (auto const& [cle, ids] : groupes) {
     std::wstring liste;
     for (long long id : ids) liste += (liste.empty() ? L"" : L", ") + std::to_wstring(id);
-    // Numbers only the notes this script closed; the batch is completed
-    // only when it got a number, so a group with nothing due neither calls
-    // the procedure with another group's number nor with none.
-    std::wstring const corps = L" BEGIN UPDATE lv SET numerolot = (SELECT nextnumero('J')) WHERE idexpediteur = " +
-                               sender + L" AND dateclotureprevue < NOW() AND datecloture = NOW() AND id IN (" +
+    // One statement closes the group's notes and gives them its batch: the
+    // number goes to exactly the notes this closing closes, never to one
+    // closed earlier (by a former closing of the same transaction, another
+    // workstation or a stale list), which keeps its batch. The batch is
+    // completed only when it got a number, so a group with nothing due
+    // neither calls the procedure with another group's number nor with none.
+    std::wstring const corps = L" BEGIN UPDATE lv SET datecloture = NOW(), numerolot = (SELECT nextnumero('J')) "
+                               L"WHERE idexpediteur = " +
+                               sender + L" AND dateclotureprevue < NOW() AND datecloture IS NULL AND id IN (" +
                                liste + L"); IF FOUND THEN CALL cloture(currentnumero('J')); END IF; END ";
     std::wstring const etiquette = etiquetteDollar(corps);
     script += L"DO " + etiquette + corps + etiquette + L";\n";
@@ -68,14 +70,15 @@ std::wstring lv::nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base) {
 void lv::imprime(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
   if (lvs.empty()) return;
   base->ExecSQL(L"UPDATE lv SET dateimpression = NOW() WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L" AND id IN (" +
-                bd::ListeIds(lvs) + L");");
+                bd::ListeIdsPourEcriture(lvs, L"lv", L"imprime") + L");");
 }
 
 std::set<long long> lv::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
   std::set<long long> supprimees;
   if (lvs.empty()) return supprimees;
   auto const vue = base->OpenSQL(L"DELETE FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() +
-                                 L"\nAND datecloture IS NULL\nAND id IN (" + bd::ListeIds(lvs) + L")\nRETURNING id;");
+                                 L"\nAND datecloture IS NULL\nAND id IN (" +
+                                 bd::ListeIdsPourEcriture(lvs, L"lv", L"eraseListe") + L")\nRETURNING id;");
   for (vue->Premier(); !vue->EstFini(); vue->Suivant()) supprimees.insert(vue->ValeurColonne(L"id").Entier());
   return supprimees;
 }
@@ -86,7 +89,7 @@ void lv::demandeSuppression(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets
   // Cut before escaping, so that a doubled quote is never split.
   std::wstring const raison = outils::coupe(motif, base->largeurMax(L"demandesuppressionlv", L"motif"));
   base->ExecSQL(L"INSERT INTO demandesuppressionlv(idlv, motif)\nSELECT id, " + outils::litteral(*base, raison) +
-                L"\nFROM lv\nWHERE id IN (" + bd::ListeIds(lvs) +
+                L"\nFROM lv\nWHERE id IN (" + bd::ListeIdsPourEcriture(lvs, L"lv", L"demandeSuppression") +
                 L") AND datecloture IS NOT NULL AND lv.id NOT IN (SELECT idlv FROM demandesuppressionlv) AND "
                 L"idexpediteur = " +
                 session::instance().sqlIdExpediteur() + L";");
@@ -100,7 +103,7 @@ void lv::replanifie(ListeObjets const& lvs, date const& jour) {
   if (valeur == L"null") valeur = L"DEFAULT";
   lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET dateclotureprevue = " + valeur +
                                   L", datemodification = NOW() WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L" AND id IN (" +
-                                  bd::ListeIds(lvs) + L");\n");
+                                  bd::ListeIdsPourEcriture(lvs, L"lv", L"replanifie") + L");\n");
 }
 
 void lv::changeFlux(ListeObjets const& lvs, boost::shared_ptr<metier::Objet> const& flux) {
@@ -111,8 +114,9 @@ void lv::changeFlux(ListeObjets const& lvs, boost::shared_ptr<metier::Objet> con
 
 void lv::changeFlux(ListeObjets const& lvs, int idflux) {
   if (lvs.empty()) return;
-  lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET idflux = " + std::to_wstring(idflux) + L" WHERE id IN (" +
-                                  bd::ListeIds(lvs) + L") AND idexpediteur = " + session::instance().sqlIdExpediteur() + L";");
+  std::wstring const ids = bd::ListeIdsPourEcriture(lvs, L"lv", L"changeFlux");
+  lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET idflux = " + std::to_wstring(idflux) + L" WHERE id IN (" + ids +
+                                  L") AND idexpediteur = " + session::instance().sqlIdExpediteur() + L";");
 }
 
 }  // namespace zyl::bavrin

@@ -5,9 +5,9 @@
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
-#include <boost/algorithm/string/trim.hpp>
 
 #include "outils.h"
+#include "recherche.h"
 #include "zyl/bavrin/lv.h"
 #include "zyl/bavrin/session.h"
 #include "zyl/bd/Sgbd.h"
@@ -35,16 +35,16 @@ std::wstring cles(metier::tri::ClesTri const& tri) {
   return flux.str();
 }
 
-// The text lower-cased, escaped, for a LIKE pattern: "%" and "_" keep their
-// meaning.
+// The text lower-cased, as a LIKE pattern's searched text: "%" and "_" keep
+// their meaning.
 std::wstring minuscule(bd::Sgbd& base, std::wstring const& texte) {
-  return base.EchappeChaine(StringUtils::LowerString(texte));
+  return bd::MotifLike(base, StringUtils::LowerString(texte));
 }
 
 // The columns of the note view the search of closed notes filters or
 // sorts on, worked out from the tables as the view does, under the view's
-// name so that the condition reads the same on either. kNotesEtColis adds
-// the figures of the note's parcels.
+// name so that the condition reads the same on either (recherche.h).
+// kNotesEtColis adds the figures of the note's parcels.
 std::wstring const kColonnesEtTables =
     L"SELECT l.id, l.numero, l.idexpediteur, l.datecloture, l.valeurdeclaree,\n"
     L"\tCOALESCE(l.contreremboursementcorrige, CASE WHEN l.contreremboursement <> 0 THEN l.contreremboursement\n"
@@ -79,15 +79,34 @@ bool estColonneDeColis(std::wstring const& cle) {
 
 // Whether every key names a column of kNotesEtColis.
 bool triSurColonnesDeRecherche(metier::tri::ClesTri const& tri) {
-  static std::set<std::wstring> const colonnes = {
-      L"id",          L"numero",          L"idexpediteur", L"datecloture",           L"valeurdeclaree",
-      L"contreremboursement", L"flux",    L"expediteur_nom", L"destinataire_reference", L"destinataire_nom",
-      L"destinataire_codepostal", L"destinataire_ville", L"nbcolis", L"poidstotal", L"marchandises"};
-  return std::all_of(tri.begin(), tri.end(),
-                     [](metier::tri::CleTri const& cle) { return colonnes.count(colonne(cle.first)) != 0; });
+  std::vector<std::wstring> const& colonnes = recherche::colonnes(true);
+  return std::all_of(tri.begin(), tri.end(), [&](metier::tri::CleTri const& cle) {
+    return std::find(colonnes.begin(), colonnes.end(), colonne(cle.first)) != colonnes.end();
+  });
 }
 
 }  // namespace
+
+namespace recherche {
+
+std::wstring const& notes() { return kNotes; }
+
+std::wstring const& notesEtColis() { return kNotesEtColis; }
+
+std::vector<std::wstring> const& colonnes(bool avecColis) {
+  static std::vector<std::wstring> const sansColis = {
+      L"id",       L"numero",         L"idexpediteur",           L"datecloture",      L"valeurdeclaree",
+      L"contreremboursement",         L"flux",                   L"expediteur_nom",   L"destinataire_reference",
+      L"destinataire_nom",            L"destinataire_codepostal", L"destinataire_ville"};
+  static std::vector<std::wstring> const avec = [] {
+    std::vector<std::wstring> toutes = sansColis;
+    toutes.insert(toutes.end(), {L"nbcolis", L"poidstotal", L"marchandises"});
+    return toutes;
+  }();
+  return avecColis ? avec : sansColis;
+}
+
+}  // namespace recherche
 
 ListeObjets lv::ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& flux,
                              std::wstring const& codePostal, std::wstring const& texte,
@@ -95,7 +114,7 @@ ListeObjets lv::ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base, std::wstri
   std::wstring sql = L"SELECT * FROM vuelv WHERE datecloture IS NULL AND idexpediteur = " + session::instance().sqlIdExpediteur();
   if (!flux.empty()) sql += L" AND flux = " + outils::litteral(*base, flux);
   if (statut == StatutLvEnCours::ACloturer) sql += L" AND dateclotureprevue <= NOW()";
-  if (!codePostal.empty()) sql += L" AND destinataire_codepostal LIKE '" + base->EchappeChaine(codePostal) + L"%'";
+  if (!codePostal.empty()) sql += L" AND destinataire_codepostal LIKE '" + bd::MotifLike(*base, codePostal) + L"%'";
   if (!texte.empty()) {
     std::wstring const motif = minuscule(*base, texte);
     sql += L" AND (LOWER(destinataire_nom) LIKE '%" + motif + L"%' OR LOWER(destinataire_reference) LIKE '%" + motif +
@@ -133,14 +152,11 @@ ListeObjets lv::Cherche(boost::shared_ptr<bd::Sgbd> const& base, int id) {
 
 void lv::rechargeCloturees(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets& lvs, std::wstring const& ordre) {
   // The order goes into the statement as it stands: a sort list only.
-  metier::tri::VerifieOrdre(ordre);
+  std::wstring const tri =
+      metier::tri::OrdreEffectif(ordre, L"SUBSTR(destinataire_codepostal, 1, 2) ASC, poidstotal DESC");
   if (lvs.empty()) return;
-  std::wstring sql = L"SELECT * FROM vueLV\nWHERE datecloture IS NOT NULL AND id IN (" + bd::ListeIds(lvs) + L")";
-  if (boost::algorithm::trim_copy(ordre).empty()) {
-    sql += L" ORDER BY SUBSTR(destinataire_codepostal, 1, 2) ASC, poidstotal DESC;";
-  } else {
-    sql += L" ORDER BY " + ordre;
-  }
+  std::wstring const sql = L"SELECT * FROM vueLV\nWHERE datecloture IS NOT NULL AND id IN (" + bd::ListeIds(lvs) +
+                           L") ORDER BY " + tri + L";";
   lvs = chargeLvs(base, sql);
 }
 
@@ -158,7 +174,7 @@ ListeObjets lv::ListeCloturees(boost::shared_ptr<bd::Sgbd> const& base, unsigned
     condition += L"AND\n\tdatecloture BETWEEN " + debut.PourSQL() + L" AND " + fin.PourSQL();
   }
   if (!destinataire.empty()) {
-    std::wstring const motif = sgbd.EchappeChaine(destinataire);
+    std::wstring const motif = bd::MotifLike(sgbd, destinataire);
     condition += L" AND\n\t(destinataire_reference ILIKE '%" + motif + L"%' OR destinataire_nom ILIKE '%" + motif +
                  L"%')";
   }

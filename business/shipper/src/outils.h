@@ -23,8 +23,9 @@ std::wstring desechappe(std::wstring const& echappe);
 
 // The address-line normaliser of the database, whatever the line's length:
 // "SELECT * FROM ban.normalizedline('<line escaped>');", the first column
-// of its first row as text. An answer without a row keeps the line. A
-// changed line is logged at INFO level ("Ligne d'adresse normalisée : ").
+// of its first row as text. An answer without a row, null or empty, keeps
+// the line. A changed line is logged at INFO level ("Ligne d'adresse
+// normalisée : ").
 std::wstring normaliseLigne(bd::Sgbd& base, std::wstring const& ligne);
 
 // The column "libelle" of every row of the query, each text once, in

@@ -132,6 +132,8 @@ TEST_F(Adresse, InsertNormalisesLineOneAndCutsTagAndName) {
 }
 
 TEST(AdresseRegles, AnInsertWithoutTagNorNameNamesNineColumns) {
+  Installation installation;
+  ecritChargeur(L"demo", L"demo");
   auto enregistreur = boost::make_shared<SgbdEnregistreur>();
   enregistreur->repondeur([](std::wstring const& requete) {
     std::vector<VueMemoire::Ligne> lignes = {{Variant(L"1 RUE X")}};
@@ -144,9 +146,16 @@ TEST(AdresseRegles, AnInsertWithoutTagNorNameNamesNineColumns) {
   a.insert();
   ASSERT_EQ(enregistreur->journal().size(), 2u);
   EXPECT_EQ(enregistreur->journal()[0], L"SELECT * FROM ban.normalizedline('1 rue x');");
-  EXPECT_EQ(enregistreur->journal()[1],
-            L"INSERT INTO adresse(idtiers, libelle, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays) "
-            L"VALUES(7, '', '1 RUE X', '', '', '', '', '', '');");
+  // Only for the sender itself or a party of its address book.
+  std::wstring const& insertion = enregistreur->journal()[1];
+  EXPECT_TRUE(commencePar(insertion,
+                          L"INSERT INTO adresse(idtiers, libelle, ligne1, ligne2, ligne3, ligne4, codepostal, ville, "
+                          L"pays) SELECT 7, '', '1 RUE X', '', '', '', '', '', '' WHERE 7 = idexpediteur('demo', '"))
+      << toUtf8(insertion);
+  EXPECT_NE(insertion.find(L"') OR 7 IN (SELECT idtiers FROM contact WHERE idexpediteur = idexpediteur('demo', '"),
+            std::wstring::npos)
+      << toUtf8(insertion);
+  EXPECT_TRUE(insertion.ends_with(L"'));")) << toUtf8(insertion);
 }
 
 TEST_F(Adresse, UpdateRewritesTheRowAndSendsTheTagWhole) {
@@ -200,6 +209,30 @@ TEST_F(Adresse, AnotherSendersAddressIsNeitherChangedNorDeleted) {
   nouvelle(demo(), L"Temporaire")->insert();
   chargee(demo(), L"Temporaire")->erase();
   EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Temporaire'"), "0");
+}
+
+// An address is added only to the sender or to a party of its address
+// book: another sender's party gets none.
+TEST_F(Adresse, NoAddressIsAddedToAnotherSendersParty) {
+  std::string const avant = valeur("SELECT count(*) FROM adresse WHERE idtiers = " + std::to_string(autre_));
+  nouvelle(autre_, L"Intruse")->insert();
+  EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE idtiers = " + std::to_string(autre_)), avant);
+  EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Intruse'"), "0");
+
+  int const dupont = std::stoi(valeur("SELECT id FROM tiers WHERE reference = 'DEST001'"));
+  nouvelle(dupont, L"Livraison Dupont")->insert();
+  nouvelle(demo(), L"Dépôt Est")->insert();
+  EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle IN ('Livraison Dupont', 'Dépôt Est')"), "2");
+}
+
+// A change or a deletion of an address without an id is refused before
+// anything is sent.
+TEST_F(Adresse, AWriteWithoutAnIdIsRefused) {
+  auto a = nouvelle(demo(), L"Sans id");
+  int const appelsAvant = appels();
+  EXPECT_EQ(refus([&] { a->update(); }), L"adresse::update impossible : l'objet n'a pas d'identifiant");
+  EXPECT_EQ(refus([&] { a->erase(); }), L"adresse::erase impossible : l'objet n'a pas d'identifiant");
+  EXPECT_EQ(appels(), appelsAvant);
 }
 
 TEST_F(Adresse, ListGivesAPartysAddressesById) {

@@ -103,7 +103,10 @@ TEST_F(Cloture, TheScriptGroupsByFlowThenAddress) {
   ASSERT_EQ(enregistreur->journal().size(), 1u);
   std::wstring const script = enregistreur->journal().front();
   auto const ici = [&](std::wstring const& morceau) { return script.find(morceau); };
-  EXPECT_NE(ici(L"datecloture IS NULL AND id IN (9, 3, 8, 5);\n"), std::wstring::npos);
+  // Each group closes and numbers its notes in one statement.
+  EXPECT_EQ(script.find(L"datecloture = NOW() WHERE"), std::wstring::npos);
+  EXPECT_NE(ici(L"SET datecloture = NOW(), numerolot = (SELECT nextnumero('J')) WHERE idexpediteur = "),
+            std::wstring::npos);
   EXPECT_LT(ici(L"id IN (8); IF FOUND THEN CALL cloture(currentnumero('J'))"), ici(L"id IN (3, 5); IF FOUND"));
   EXPECT_LT(ici(L"id IN (3, 5); IF FOUND"), ici(L"id IN (9); IF FOUND"));
   EXPECT_EQ(ici(L"DO $zyl1$ BEGIN"), script.find(L"DO "));
@@ -138,6 +141,25 @@ TEST_F(Cloture, AClosedNoteKeepsItsDateAndBatch) {
   EXPECT_EQ(de(ancienne, "datecloture || ' ' || numerolot"), "2026-01-05 10:00:00 J01ANCIEN");
   EXPECT_NE(de(nouvelle, "numerolot"), "J01ANCIEN");
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE numerolot = 'J01ANCIEN'"), "1");
+}
+
+// A closing numbers the notes it closes, and those only: a note closed
+// earlier in the same transaction (NOW() is the same) keeps its batch.
+TEST_F(Cloture, TwoClosingsInOneTransactionLeaveTheFirstNoteInItsBatch) {
+  int const premiere = note(4, 10);
+  int const seconde = note(4, 10);
+  sgbd_->BeginTransaction();
+  lv::cloture(notes({premiere}));
+  lv::cloture(notes({premiere, seconde}));
+  sgbd_->Commit();
+  std::string const lotPremiere = de(premiere, "numerolot");
+  std::string const lotSeconde = de(seconde, "numerolot");
+  EXPECT_NE(lotPremiere, "<null>");
+  EXPECT_NE(lotSeconde, "<null>");
+  EXPECT_NE(lotPremiere, lotSeconde);
+  EXPECT_EQ(appels(), lotPremiere + "," + lotSeconde);
+  EXPECT_EQ(valeur("SELECT string_agg(numerolot || ':' || nblv, ',' ORDER BY numerolot) FROM lotcloture"),
+            lotPremiere + ":1," + lotSeconde + ":1");
 }
 
 TEST_F(Cloture, ALoginHoldingDollarsClosesNormally) {
@@ -268,6 +290,32 @@ TEST_F(Cloture, AnIdThatIsNotANumberStopsTheCallBeforeAnythingIsSent) {
   }
   EXPECT_TRUE(enregistreur->journal().empty());
   EXPECT_EQ(n->get(L"tag").Chaine(), L"a#b");
+}
+
+// A write by id with an object that has no id (a note built in memory)
+// stops before anything is sent, naming the class and the operation:
+// written as 0, it would change nothing and look like a success.
+TEST_F(Cloture, AWriteWithoutAnIdIsRefusedBeforeAnythingIsSent) {
+  auto enregistreur = boost::make_shared<SgbdEnregistreur>();
+  auto avecId = boost::make_shared<lv>(enregistreur, false);
+  avecId->set(L"id", Variant(4));
+  auto sansId = boost::make_shared<lv>(enregistreur, true);
+  sansId->set(L"idflux", Variant(4));
+  ListeObjets const liste = {avecId, sansId};
+  std::pair<std::wstring, std::function<void()>> const operations[] = {
+      {L"lv::cloture", [&] { lv::cloture(liste); }},
+      {L"lv::imprime", [&] { lv::imprime(enregistreur, liste); }},
+      {L"lv::eraseListe", [&] { lv::eraseListe(enregistreur, liste); }},
+      {L"lv::demandeSuppression", [&] { lv::demandeSuppression(enregistreur, liste, L"motif"); }},
+      {L"lv::replanifie", [&] { lv::replanifie(liste, date(3, date::Mai, 2099)); }},
+      {L"lv::changeFlux", [&] { lv::changeFlux(liste, 4); }},
+      {L"conteneur::eraseListe", [&] { bavrin::conteneur::eraseListe(enregistreur, liste); }},
+  };
+  for (auto const& [nom, operation] : operations) {
+    SCOPED_TRACE(toUtf8(nom));
+    EXPECT_EQ(refus(operation), nom + L" impossible : l'objet n'a pas d'identifiant");
+  }
+  EXPECT_TRUE(enregistreur->journal().empty());
 }
 
 // --- The print journal -----------------------------------------------------------

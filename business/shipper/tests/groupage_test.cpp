@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <boost/make_shared.hpp>
@@ -31,31 +32,7 @@ class Groupage : public AvecChargeur<Groupage> {
 
   // A note of the demo sender to the demo consignee on flow "Messagerie",
   // with one line of parcels.
-  boost::shared_ptr<lv> saisie(int nombre = 1, int poids = 1000) {
-    auto note = boost::make_shared<lv>(sgbd_, true);
-    std::pair<wchar_t const*, wchar_t const*> const champs[] = {
-        {L"expediteur_reference", L"EXP001"},      {L"expediteur_nom", L"DEMO EXPEDITIONS"},
-        {L"expediteur_ligne1", L"12 AV JEAN JAURES"}, {L"expediteur_codepostal", L"69007"},
-        {L"expediteur_ville", L"LYON"},            {L"expediteur_pays", L"fr"},
-        {L"expediteur_libelle", L"Siège"},         {L"destinataire_reference", L"DEST001"},
-        {L"destinataire_nom", L"JEAN DUPONT"},     {L"destinataire_ligne1", L"4 RUE VICTOR HUGO"},
-        {L"destinataire_codepostal", L"69002"},    {L"destinataire_ville", L"LYON"},
-        {L"destinataire_pays", L"fr"},             {L"flux_libelle", L"Messagerie"},
-        {L"flux_impression", L"Dépôt"},
-    };
-    for (auto const& [nom, valeur] : champs) note->set(nom, Variant(valeur));
-    for (wchar_t const* nom : {L"expediteur_ligne2", L"expediteur_ligne3", L"expediteur_ligne4", L"expediteur_tag",
-                               L"expediteur_telephone", L"destinataire_ligne2", L"destinataire_ligne3",
-                               L"destinataire_ligne4", L"destinataire_tag", L"destinataire_telephone",
-                               L"destinataire_libelle"}) {
-      note->set(nom, Variant(L""));
-    }
-    note->set(L"portdu", Variant(false));
-    note->set(L"contreremboursement", Variant(money(1000)));
-    note->set(L"valeurdeclaree", Variant(money(500)));
-    note->colis.push_back({L"Textile", L"", L"", L"", nombre, poids});
-    return note;
-  }
+  boost::shared_ptr<lv> saisie(int nombre = 1, int poids = 1000) { return saisieDemo(sgbd_, nombre, poids); }
 
   static std::string de(int idlv, std::string const& expression) {
     return valeur("SELECT " + expression + " FROM lv WHERE id = " + std::to_string(idlv));
@@ -282,6 +259,95 @@ TEST_F(Groupage, TheGroupedNoteIsLockedUntilTheCallerCommits) {
   autre.join();
   EXPECT_EQ(erreur, "");
   EXPECT_EQ(de(id, "message"), "autre poste");
+}
+
+// Hostile texts through every text column the insertion writes, on a new
+// note and grouped onto it: each stored as it stands, byte for byte, in
+// the frozen addresses, the flow, the note, its parcels, its reference and
+// its option; a NUL, which the server cannot store, refused with its reason
+// before anything is written.
+TEST_F(Groupage, HostileTextsAreStoredByteForByteInEveryColumn) {
+  std::vector<std::wstring> const hostiles = {
+      L"l'été",    L"');",       L"PRB6'); z", L"PRB5 -- z", L"a /* z",  L"$$ z $$", L"E'\\x'",
+      L"a\\b\\", L"\\'",     L"a\nb\r\nc", L"\"q\";",   L"$zyl1$",  L"%_\\%",  L"a'';--",
+  };
+  auto const litteral = [](std::string const& texte) {
+    std::string r = "'";
+    for (char c : texte) r += c == '\'' ? std::string("''") : std::string(1, c);
+    return r + "'";
+  };
+  auto const ecrit = [&](std::wstring const& v) {
+    auto note = saisie(1, 1000);
+    for (std::wstring const prefixe : {L"expediteur_", L"destinataire_"}) {
+      for (wchar_t const* nom : {L"reference", L"nom", L"ligne1", L"ligne2", L"ligne3", L"ligne4", L"codepostal",
+                                 L"ville", L"tag", L"telephone", L"libelle"}) {
+        note->set(prefixe + nom, Variant(v));
+      }
+      note->set(prefixe + L"pays", Variant(v.substr(0, 3)));
+    }
+    note->set(L"flux_libelle", Variant(v));
+    note->set(L"message", Variant(v));
+    note->set(L"instructions", Variant(v));
+    note->colis = {{v, v, v, v, 1, 1000}};
+    note->setReferences({v});
+    note->setOptions({v});
+    return note;
+  };
+
+  for (std::wstring const& v : hostiles) {
+    SCOPED_TRACE(toUtf8(v));
+    execute("DELETE FROM lv; INSERT INTO option (code, libelle) VALUES (" + litteral(toUtf8(v)) +
+            ", 'hostile') ON CONFLICT DO NOTHING");
+    int const id = ecrit(v)->insert();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(ecrit(v)->insert(), id);
+    std::string const attendu = toUtf8(v);
+    std::string const note = std::to_string(id);
+    for (char const* adresse : {"idadresseexpedition", "idadressedestination"}) {
+      for (char const* colonne : {"reference", "nom", "ligne1", "ligne2", "ligne3", "ligne4", "codepostal", "ville",
+                                  "tag", "telephone", "libelle"}) {
+        EXPECT_EQ(valeur(std::string("SELECT a.") + colonne + " FROM adressestatique a JOIN lv ON a.id = lv." +
+                         adresse + " WHERE lv.id = " + note),
+                  attendu)
+            << adresse << "." << colonne;
+      }
+      EXPECT_EQ(valeur(std::string("SELECT a.pays FROM adressestatique a JOIN lv ON a.id = lv.") + adresse +
+                       " WHERE lv.id = " + note),
+                toUtf8(v.substr(0, 3)));
+    }
+    EXPECT_EQ(de(id, "(SELECT libelle FROM fluxstatique WHERE id = lv.idflux)"), attendu);
+    EXPECT_EQ(de(id, "message"), attendu);
+    EXPECT_EQ(de(id, "instructions"), attendu);
+    for (char const* colonne : {"marchandise", "operateur", "tag", "numero"}) {
+      EXPECT_EQ(liste(std::string("SELECT ") + colonne + " = " + litteral(attendu) +
+                      " FROM conteneur WHERE idlv = " + note + " ORDER BY id"),
+                "t|t")
+          << colonne;
+    }
+    EXPECT_EQ(liste("SELECT reference FROM commande WHERE idlv = " + note), attendu);
+    EXPECT_EQ(liste("SELECT o.code FROM optionlv l JOIN option o ON o.id = l.idoption WHERE l.idlv = " + note),
+              attendu);
+  }
+
+  // A NUL in any of them: refused, nothing written (the frozen addresses
+  // of the entry exist already).
+  saisie()->insert();
+  execute("DELETE FROM lv");
+  std::string const adresses = valeur("SELECT count(*) FROM adressestatique");
+  std::wstring const nul(L"a\0b", 3);
+  for (std::function<void(lv&)> const& place : std::vector<std::function<void(lv&)>>{
+           [&](lv& n) { n.set(L"destinataire_nom", Variant(nul)); },
+           [&](lv& n) { n.set(L"message", Variant(nul)); },
+           [&](lv& n) { n.colis[0].numero = nul; },
+           [&](lv& n) { n.setReferences({nul}); },
+       }) {
+    auto note = saisie();
+    place(*note);
+    EXPECT_EQ(echec([&] { note->insert(); }).message,
+              L"Texte refusé : il contient un caractère nul (U+0000), que la base ne peut pas enregistrer.");
+  }
+  EXPECT_EQ(nbLv(), 0);
+  EXPECT_EQ(valeur("SELECT count(*) FROM adressestatique"), adresses);
 }
 
 // The statements themselves: the lookup locks what it finds, and compares

@@ -266,5 +266,18 @@ TEST_F(ImportColis, ARowTooLongOrANegativeWeightIsRejected) {
   EXPECT_EQ(colis("T3"), "-");
 }
 
+// Parcel numbers holding SQL's own signs reach the database as written.
+// The separator inside a cell needs the cell quoted: unquoted, "PRB6'); z"
+// is two cells to any CSV reader (the row then has a cell too many).
+TEST_F(ImportColis, NumbersHoldingQuotesSemicolonsAndCommentsAreStoredAsWritten) {
+  importe(kDestinataire + ";numero;poids",
+          {"A;1 RUE;75011;PARIS;\"PRB6'); z\";1", "A;1 RUE;75011;PARIS;PRB5 -- z;1", "A;1 RUE;75011;PARIS;PRB9 /* z;1",
+           "A;1 RUE;75011;PARIS;\"P'';\"\"$$\";1"});
+  EXPECT_EQ(reussites_, 4) << toUtf8(rejetes_.str());
+  EXPECT_EQ(echecs_, 0);
+  EXPECT_EQ(valeur("SELECT string_agg(numero, ' | ' ORDER BY id) FROM conteneur WHERE numero LIKE 'P%'"),
+            "PRB6'); z | PRB5 -- z | PRB9 /* z | P'';\"$$");
+}
+
 }  // namespace
 }  // namespace zyl::test

@@ -7,6 +7,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "src/recherche.h"
 #include "zyl/bavrin/lv.h"
 #include "zyl/bavrin/session.h"
 #include "zyl/test/Chargeur.h"
@@ -85,6 +86,39 @@ TEST_F(Listes, NotesInProgressByCriterion) {
   EXPECT_EQ(ids(lv::ListeEnCours(sgbd_, L"", L"", L"", lv::StatutLvEnCours::Toutes,
                                  ClesTri{{L"destinataire_nom", metier::tri::Decroissant}})),
             s(martin) + "," + s(dupont) + "," + s(futur));
+}
+
+// A search matches backslashes as typed, the last one too; "%" and "_"
+// stay wildcards.
+TEST_F(Listes, SearchesMatchBackslashesAsTyped) {
+  int const fils = note("Dupont\\Fils", "B\\1", "75011");
+  int const tf = note("TF", "B2", "75011");
+  int const fin = note("armagnac \\", "B3", "75011");
+  execute("UPDATE lv SET datecloture = now() - interval '1 minute'");
+  auto const s = [](int id) { return std::to_string(id); };
+  struct Cas {
+    std::wstring texte;
+    std::string attendu;
+  };
+  std::vector<Cas> const cas = {
+      {L"t\\f", s(fils)},
+      {L"armagnac \\", s(fin)},
+      {L"\\", s(fils) + "," + s(fin)},
+      {L"b\\", s(fils)},
+      {L"d%f", s(fils)},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(toUtf8(c.texte));
+    unsigned long long nb = 0, colis = 0, poids = 0;
+    datetime const nulle = datetime::DateNulle();
+    EXPECT_EQ(ids(lv::ListeCloturees(sgbd_, nb, colis, poids, L"", c.texte, L"", L"", L"", nulle, nulle, L"", L"", 0,
+                                     0, false, false, 0, 0, ClesTri{{L"id", metier::tri::Croissant}})),
+              c.attendu);
+  }
+  execute("UPDATE lv SET datecloture = NULL");
+  EXPECT_EQ(ids(enCours(L"", L"", L"t\\F")), s(fils));
+  EXPECT_EQ(ids(enCours(L"", L"", L"armagnac \\")), s(fin));
+  (void)tf;
 }
 
 TEST_F(Listes, TheStatementWithoutCriteria) {
@@ -478,6 +512,38 @@ TEST_F(PagesDeRecherche, EveryPageAndItsTotalsAreThoseOfTheView) {
   verifie(criteres[4], tris[4]);
   verifie(criteres[6], tris[5]);
   EXPECT_EQ(parLaVue("true", "id", 0, 0).nbLv, 13u);
+}
+
+// The search reads its criteria, totals and pages from the tables behind
+// the note view: every column it takes from them equals the view's, note
+// by note, over the fixture made more varied for the occasion (corrected,
+// declared and plain cash on delivery, goods empty or repeated, weights
+// measured or not, a note without parcels, open notes, another sender's).
+TEST_F(PagesDeRecherche, TheSearchColumnsEqualTheViewsForEveryNote) {
+  connexion().execute(
+      "BEGIN;"
+      "UPDATE lv SET contreremboursementcorrige = 777 WHERE id = (SELECT min(id) FROM lv);"
+      "UPDATE lv SET contreremboursement = 1234 WHERE id = (SELECT min(id) + 1 FROM lv);"
+      "UPDATE lv SET contreremboursement = 99, contreremboursementdeclare = 0 WHERE id = (SELECT min(id) + 2 FROM lv);"
+      "UPDATE lv SET valeurdeclaree = 4321 WHERE id = (SELECT min(id) + 3 FROM lv);"
+      "UPDATE conteneur SET marchandise = '' WHERE id = (SELECT min(id) FROM conteneur);"
+      "UPDATE conteneur SET poidsconstate = 0 WHERE id = (SELECT max(id) FROM conteneur);"
+      "INSERT INTO conteneur (idlv, poidsdeclare, marchandise) SELECT idlv, 10, marchandise FROM conteneur "
+      "WHERE id = (SELECT min(id) + 1 FROM conteneur)");
+  std::string const notes = valeur("SELECT count(*) FROM lv");
+  for (bool const avecColis : {false, true}) {
+    std::string const source = toUtf8(avecColis ? bavrin::recherche::notesEtColis() : bavrin::recherche::notes());
+    EXPECT_EQ(valeur("SELECT count(*) FROM " + source), notes) << avecColis;
+    for (std::wstring const& nom : bavrin::recherche::colonnes(avecColis)) {
+      std::string const colonne = toUtf8(nom);
+      EXPECT_EQ(valeur("SELECT count(*) FROM (SELECT vuelv.id, vuelv." + colonne + " AS x FROM " + source +
+                       ") s FULL JOIN (SELECT id, " + colonne + " AS x FROM vuelv) v ON v.id = s.id "
+                       "WHERE s.id IS NULL OR v.id IS NULL OR s.x IS DISTINCT FROM v.x"),
+                "0")
+          << colonne << (avecColis ? " (with parcels)" : "");
+    }
+  }
+  connexion().execute("ROLLBACK");
 }
 
 }  // namespace

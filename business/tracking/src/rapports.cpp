@@ -13,7 +13,7 @@ boost::shared_ptr<bd::Vue> vuerapportacteur(boost::shared_ptr<bd::Sgbd> const& b
                        L"\nWHERE tracereport.date BETWEEN " +
                        de.PourSQL() + L" AND " + a.PourSQL();
   if (!type.empty()) {
-    texte += L"\nAND tracereport.situation || tracereport.justification LIKE '%" + base->EchappeChaine(type) + L"%'";
+    texte += L"\nAND tracereport.situation || tracereport.justification LIKE '%" + bd::MotifLike(*base, type) + L"%'";
   }
   texte += L"\nGROUP BY acteurstatique.nom ORDER BY 2 DESC";
   return base->OpenSQL(texte);
@@ -81,7 +81,7 @@ boost::shared_ptr<bd::Vue> vuerapportramasse(boost::shared_ptr<bd::Sgbd> const& 
       L"\nWHERE lv.datecloture IS NOT NULL"
       L"\nAND lv.datecloture BETWEEN " +
       de.PourSQL() + L" AND " + a.PourSQL();
-  if (!expediteur.empty()) texte += L"\nAND expediteur.nomcomplet LIKE '%" + base->EchappeChaine(expediteur) + L"%'";
+  if (!expediteur.empty()) texte += L"\nAND expediteur.nomcomplet LIKE '%" + bd::MotifLike(*base, expediteur) + L"%'";
   texte +=
       L"\nAND ((trace.situation = 'ECH' AND trace.justification = 'CFM') OR trace.id IS NULL)"
       L"\nGROUP BY expediteur.nomcomplet, datecloture ORDER BY datecloture DESC";

@@ -97,8 +97,9 @@ void trace::insert(int idlv) {
 
 void trace::updateReference(std::wstring const& reference) {
   bd::Sgbd& base = *getBase();
+  std::wstring const id = bd::IdPourEcriture(*this, L"trace", L"updateReference");
   base.ExecSQL(L"UPDATE trace SET reference = " + sql::litteral(base, reference) +
-               L" WHERE idconteneur IS NULL AND id = " + bd::LitteralEntier(get(L"id")) + L";");
+               L" WHERE idconteneur IS NULL AND id = " + id + L";");
 }
 
 void trace::insert(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& traces, observateur*) {
@@ -165,10 +166,10 @@ std::vector<boost::shared_ptr<trace>> trace::Liste(boost::shared_ptr<bd::Sgbd> c
   } else if (!a.EstNulle()) {
     filtres.push_back(L"date <= " + a.PourSQL());
   }
-  if (!reference.empty()) filtres.push_back(L"reference LIKE '%" + sgbd.EchappeChaine(reference) + L"%'");
+  if (!reference.empty()) filtres.push_back(L"reference LIKE '%" + bd::MotifLike(sgbd, reference) + L"%'");
   if (!acteur.empty()) filtres.push_back(L"acteur = " + sql::litteral(sgbd, acteur));
   if (!type.empty()) {
-    filtres.push_back(L"LOWER(type) LIKE '%" + sgbd.EchappeChaine(StringUtils::LowerString(type)) + L"%'");
+    filtres.push_back(L"LOWER(type) LIKE '%" + bd::MotifLike(sgbd, StringUtils::LowerString(type)) + L"%'");
   }
   if (sansConteneur) filtres.push_back(L"idconteneur IS NULL");
   std::wstring corps = L"FROM vuetrace" + sql::conditions(filtres);
@@ -211,11 +212,7 @@ std::wstring trace::setToSQLIn(boost::shared_ptr<bd::Sgbd> const& base, std::set
 
 void trace::eraseListe(metier::ListeObjets const& traces) {
   if (traces.empty()) return;
-  std::wstring ids;
-  for (boost::shared_ptr<metier::Objet> const& t : traces) {
-    if (!ids.empty()) ids += L", ";
-    ids += bd::LitteralEntier(t->get(L"id"));
-  }
+  std::wstring const ids = bd::ListeIdsPourEcriture(traces, L"trace", L"eraseListe");
   traces.front()->getBase()->ExecSQL(L"DELETE FROM trace WHERE id IN (" + ids + L");");
 }
 

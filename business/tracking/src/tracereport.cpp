@@ -53,8 +53,9 @@ int tracereport::insert() {
 
 void tracereport::updateReference(std::wstring const& reference) {
   bd::Sgbd& base = *getBase();
+  std::wstring const id = bd::IdPourEcriture(*this, L"tracereport", L"updateReference");
   base.ExecSQL(L"UPDATE tracereport SET reference = " + sql::litteral(base, reference) +
-               L" WHERE idlv IS NULL AND id = " + bd::LitteralEntier(get(L"id")) + L";");
+               L" WHERE idlv IS NULL AND id = " + id + L";");
 }
 
 void tracereport::insert(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& reports, observateur*) {
@@ -118,11 +119,11 @@ std::vector<boost::shared_ptr<tracereport>> tracereport::Liste(
   } else if (!a.EstNulle()) {
     filtres.push_back(L"tracereport.date <= " + a.PourSQL());
   }
-  if (!reference.empty()) filtres.push_back(L"tracereport.reference LIKE '%" + sgbd.EchappeChaine(reference) + L"%'");
+  if (!reference.empty()) filtres.push_back(L"tracereport.reference LIKE '%" + bd::MotifLike(sgbd, reference) + L"%'");
   if (!acteur.empty()) filtres.push_back(L"tracereport.idacteur = id_acteur(" + sql::litteral(sgbd, acteur) + L")");
   if (!type.empty()) {
     filtres.push_back(L"LOWER(tracereport.situation || tracereport.justification) LIKE '%" +
-                      sgbd.EchappeChaine(StringUtils::LowerString(type)) + L"%'");
+                      bd::MotifLike(sgbd, StringUtils::LowerString(type)) + L"%'");
   }
   if (sansLv) filtres.push_back(L"tracereport.idlv IS NULL");
   if (sansCOM) filtres.push_back(L"tracereport.situation != 'COM'");
@@ -147,11 +148,7 @@ std::vector<boost::shared_ptr<tracereport>> tracereport::Liste(
 
 void tracereport::eraseListe(metier::ListeObjets& reports) {
   if (reports.empty()) return;
-  std::wstring ids;
-  for (boost::shared_ptr<metier::Objet> const& r : reports) {
-    if (!ids.empty()) ids += L", ";
-    ids += bd::LitteralEntier(r->get(L"id"));
-  }
+  std::wstring const ids = bd::ListeIdsPourEcriture(reports, L"tracereport", L"eraseListe");
   reports.front()->getBase()->ExecSQL(L"DELETE FROM tracereport WHERE id IN (" + ids + L");");
 }
 

@@ -207,18 +207,53 @@ double lisFlottant(char const* p, int n) {
   return from_wstring<double>(depuisUtf8(p, n));
 }
 
-// A transaction block is open on the server: its status is known and not
-// idle (a broken link reports an unknown status, and nothing of a
-// transaction survives it).
-bool transactionServeur(PGconn const* connexion) {
+std::wstring const debutEchec = L"La requête a échoué.\n";
+
+}  // namespace
+
+bool TransactionServeur(pg_conn const* connexion) {
   PGTransactionStatusType const etat = PQtransactionStatus(connexion);
   return etat != PQTRANS_IDLE && etat != PQTRANS_UNKNOWN;
 }
 
-}  // namespace
+void LoggueEchec(std::wstring const& message) {
+  log::error(L"PQExec a renvoyé 0 ou PQresultStatus n'a pas renvoyé PGRES_TUPLES_OK\n" + message);
+}
+
+std::wstring TexteEchec(std::wstring const& statut, std::wstring const& message) {
+  return debutEchec + statut + L"\n" + message;
+}
+
+std::wstring TexteEchecApresReprise(std::wstring const& texteEchec) {
+  std::wstring const suite = texteEchec.compare(0, debutEchec.size(), debutEchec) == 0
+                                 ? texteEchec.substr(debutEchec.size())
+                                 : texteEchec;
+  return L"Impossible de se reconnecter au serveur et de réexécuter la requête malgré une tentative de "
+         L"reconnexion.\n" +
+         suite;
+}
+
+std::wstring const& TexteTransactionPerdue() {
+  static std::wstring const texte = L"La connexion au serveur a été perdue : la transaction en cours est annulée.";
+  return texte;
+}
+
+void ReinitialiseLien(pg_conn* connexion) {
+  log::info(L"Tentative de reconnexion au serveur...");
+  PQreset(connexion);
+  if (PQstatus(connexion) != CONNECTION_OK) {
+    throw except::BDException(L"PostgreSQL", L"Impossible de se reconnecter au serveur", L"");
+  }
+  log::info(L"Reconnexion réussie.");
+}
 
 PostgresRequete::PostgresRequete(pg_conn* connexion, std::wstring const& sql, bool transactionOuverte)
     : connexion(connexion), sql(sql), transactionOuverte(transactionOuverte) {}
+
+PostgresRequete::PostgresRequete(pg_result* resultat)
+    : connexion(nullptr), resultat(resultat), transactionOuverte(false) {
+  indexe();
+}
 
 PostgresRequete::~PostgresRequete() {
   if (resultat != nullptr) PQclear(resultat);
@@ -236,47 +271,45 @@ bool PostgresRequete::reussi(bool lignesAttendues) const {
 }
 
 void PostgresRequete::execute(bool lignesAttendues) {
+  // The text goes to the server as a C string: a NUL would end it there,
+  // and the server would run what comes before it. It is not sent.
+  if (sql.find(L'\0') != std::wstring::npos) {
+    throw except::BDException(L"Erreur", L"La requête contient un caractère nul (U+0000) : elle n'est pas envoyée.",
+                              L"");
+  }
   // Whether a transaction is open must be known before sending: a lost
   // link takes the server's transaction with it.
-  bool const enTransaction = transactionOuverte || transactionServeur(connexion);
+  bool const enTransaction = transactionOuverte || TransactionServeur(connexion);
   remplace(PQexec(connexion, toUtf8(sql).c_str()));
   if (reussi(lignesAttendues)) return;
 
   std::wstring const message = MasqueTexteServeur(MessageErreur());
-  log::error(L"PQExec a renvoyé 0 ou PQresultStatus n'a pas renvoyé PGRES_TUPLES_OK\n" + message);
+  LoggueEchec(message);
 
   if (PQstatus(connexion) == CONNECTION_BAD) {
     // The link is gone. Sending the text again is safe only when it was
     // not part of a transaction: the new session would run it alone.
     perteEnTransaction = enTransaction;
-    log::info(L"Tentative de reconnexion au serveur...");
-    PQreset(connexion);
-    if (PQstatus(connexion) != CONNECTION_OK) {
-      throw except::BDException(L"PostgreSQL", L"Impossible de se reconnecter au serveur", L"");
-    }
-    log::info(L"Reconnexion réussie.");
-    if (enTransaction) {
-      throw except::BDException(L"PostgreSQL",
-                                L"La connexion au serveur a été perdue : la transaction en cours est annulée.", L"");
-    }
+    reinitialise = true;
+    ReinitialiseLien(connexion);
+    if (enTransaction) throw except::BDException(L"PostgreSQL", TexteTransactionPerdue(), L"");
     remplace(PQexec(connexion, toUtf8(sql).c_str()));
     if (reussi(lignesAttendues)) return;
-    throw except::BDException(
-        L"Erreur",
-        L"Impossible de se reconnecter au serveur et de réexécuter la requête malgré une tentative de reconnexion.\n" +
-            depuisUtf8(PQresStatus(PQresultStatus(resultat))) + L"\n" + MasqueTexteServeur(MessageErreur()),
-        L"");
+    throw except::BDException(L"Erreur",
+                              TexteEchecApresReprise(TexteEchec(depuisUtf8(PQresStatus(PQresultStatus(resultat))),
+                                                                MasqueTexteServeur(MessageErreur()))),
+                              L"");
   }
 
   // The server answered: an error of the statement itself, which another
   // attempt would only repeat (or run twice).
   std::wstring const statut = depuisUtf8(PQresStatus(PQresultStatus(resultat)));
-  if (!transactionOuverte && transactionServeur(connexion)) {
+  if (!transactionOuverte && TransactionServeur(connexion)) {
     // A text carrying its own BEGIN left its block open: end it, so that
     // the next statements do not run inside it.
     PQclear(PQexec(connexion, "ROLLBACK;"));
   }
-  except::BDException erreur(L"Erreur", L"La requête a échoué.\n" + statut + L"\n" + message, L"");
+  except::BDException erreur(L"Erreur", TexteEchec(statut, message), L"");
   // The error's code tells a lock conflict (which running the work again
   // may get past) from a statement that would fail again.
   if (char const* const etat = PQresultErrorField(resultat, PG_DIAG_SQLSTATE)) erreur.setEtatSQL(depuisUtf8(etat));
@@ -285,6 +318,11 @@ void PostgresRequete::execute(bool lignesAttendues) {
 
 int PostgresRequete::OpenSQL() {
   execute(true);
+  indexe();
+  return nbLignes;
+}
+
+void PostgresRequete::indexe() {
   ligneCourante = 0;
   nbLignes = PQntuples(resultat);
   int const nbColonnes = PQnfields(resultat);
@@ -300,13 +338,13 @@ int PostgresRequete::OpenSQL() {
     // still counts and keeps its number.
     indexChamps.emplace(nomsColonnes.back(), i);
   }
-  ligneCourante = 0;
-  return nbLignes;
 }
 
 void PostgresRequete::ExecSQL() { execute(false); }
 
-std::wstring PostgresRequete::MessageErreur() const { return depuisUtf8(PQerrorMessage(connexion)); }
+std::wstring PostgresRequete::MessageErreur() const {
+  return connexion != nullptr ? depuisUtf8(PQerrorMessage(connexion)) : std::wstring();
+}
 
 std::wstring PostgresRequete::StatutCommande() const {
   if (resultat == nullptr) return L"";

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <memory>
 #include <set>
 #include <utility>
 
 #include <boost/make_shared.hpp>
 
+#include "zyl/bd/Lot.h"
+#include "zyl/bd/PipelinePostgres.h"
 #include "zyl/bd/PostgresRequete.h"
 #include "zyl/bd/VuePostgres.h"
+#include "zyl/bd/ZoneLocale.h"
 #include "zyl/chrono.h"
 #include "zyl/except.h"
 #include "zyl/log.h"
@@ -22,13 +26,16 @@ namespace zyl::bd {
 
 namespace {
 
-using Parametres = std::vector<std::pair<std::string, std::string>>;
+using ParametresConnexion = std::vector<std::pair<std::string, std::string>>;
 
 // The session settings, given with the connection parameters so that a
 // reset of the link keeps them: UTF-8 texts (the client_encoding keyword),
 // dates read day first and written ISO (as datetime::FromSQL reads them),
-// and quotes doubled as the only escaping. The server reads the switches of
-// "options" in order, so the suite's, placed last, win over the caller's.
+// quotes doubled as the only escaping, and the program's own time zone, so
+// that the server's clock reads as the program's local time (a name made
+// only of letters, digits and "_+-/", which the options take as it
+// stands). The server reads the switches of "options" in order, so the
+// suite's, placed last, win over the caller's.
 std::string optionsAvecReglages(std::string options) {
   // A backslash ending the caller's text escapes nothing there, but would
   // escape the blank placed after it.
@@ -36,7 +43,7 @@ std::string optionsAvecReglages(std::string options) {
   while (barres < options.size() && options[options.size() - 1 - barres] == '\\') ++barres;
   if (barres % 2 == 1) options.pop_back();
   if (!options.empty()) options += ' ';
-  return options + "-c DateStyle=ISO,DMY -c standard_conforming_strings=on";
+  return options + "-c DateStyle=ISO,DMY -c standard_conforming_strings=on -c TimeZone=" + NomZoneLocale();
 }
 
 // A notice of the server (RAISE NOTICE, a warning...) as a log line: a
@@ -78,8 +85,6 @@ std::size_t rangSchema(std::wstring const& schema) {
   return static_cast<std::size_t>(trouve - schemasExplores.begin());
 }
 
-std::wstring const texteTransactionPerdue = L"La connexion au serveur a été perdue : la transaction en cours est annulée.";
-
 std::wstring texteRollbackSansLien(std::wstring const& base) {
   return L"Annulation de la transaction sur " + base + L" : la connexion au serveur a été perdue, la transaction "
          L"est déjà annulée.";
@@ -100,12 +105,13 @@ void SgbdPostgres::ferme() noexcept {
   if (connexion != nullptr) PQfinish(connexion);
   connexion = nullptr;
   transactionPerdue = false;
+  preparees.oublieTout();
 }
 
 // --- Connection ---------------------------------------------------------
 
 void SgbdPostgres::Connecte(std::wstring const& application) {
-  Parametres parametres;
+  ParametresConnexion parametres;
   parametres.emplace_back(StringUtils::isIP(serveur) ? "hostaddr" : "host", toUtf8(serveur));
   // A port of 0 is no port: libpq's default applies.
   if (port != 0) parametres.emplace_back("port", std::to_string(port));
@@ -113,6 +119,9 @@ void SgbdPostgres::Connecte(std::wstring const& application) {
   parametres.emplace_back("user", toUtf8(login));
   parametres.emplace_back("password", toUtf8(password));
   if (!application.empty()) parametres.emplace_back("application_name", toUtf8(application));
+  // Without it libpq would wait for ever on a server that takes the
+  // connection and never answers.
+  parametres.emplace_back("connect_timeout", std::to_string(delaiConnexion));
   parametres.emplace_back("options", optionsAvecReglages(""));
   ouvre(parametres);
 }
@@ -132,7 +141,7 @@ void SgbdPostgres::ConnecteChaine(std::wstring const& chaine) {
   }
   // The text's own keywords, as given; the session settings are added
   // after its options, so that the text cannot turn them off.
-  Parametres parametres;
+  ParametresConnexion parametres;
   std::string optionsTexte;
   for (PQconninfoOption const* option = options.get(); option->keyword != nullptr; ++option) {
     if (option->val == nullptr) continue;
@@ -147,7 +156,7 @@ void SgbdPostgres::ConnecteChaine(std::wstring const& chaine) {
   ouvre(parametres);
 }
 
-void SgbdPostgres::ouvre(Parametres const& parametres) {
+void SgbdPostgres::ouvre(ParametresConnexion const& parametres) {
   std::vector<char const*> cles;
   std::vector<char const*> valeurs;
   for (auto const& [cle, valeur] : parametres) {
@@ -189,11 +198,16 @@ std::wstring SgbdPostgres::TypeBase() { return L"Postgres"; }
 
 void SgbdPostgres::verifieTransaction() const {
   if (!transactionPerdue) return;
-  if (enTransaction) throw except::BDException(L"PostgreSQL", texteTransactionPerdue, L"");
+  if (enTransaction) throw except::BDException(L"PostgreSQL", TexteTransactionPerdue(), L"");
   transactionPerdue = false;
 }
 
 void SgbdPostgres::execute(PostgresRequete& requete, bool lignesAttendues) const {
+  // A new session, or one that discarded its prepared statements (whether
+  // the command then succeeded or not, it ran).
+  auto const oublie = [&] {
+    if (requete.lienReinitialise() || InstructionsPreparees::Efface(requete.StatutCommande())) preparees.oublieTout();
+  };
   try {
     if (lignesAttendues) {
       requete.OpenSQL();
@@ -202,8 +216,10 @@ void SgbdPostgres::execute(PostgresRequete& requete, bool lignesAttendues) const
     }
   } catch (...) {
     if (requete.transactionPerdue()) transactionPerdue = true;
+    oublie();
     throw;
   }
+  oublie();
 }
 
 std::wstring SgbdPostgres::commande(std::wstring const& sql) const {
@@ -260,6 +276,154 @@ void SgbdPostgres::ExecRollback() const {
   }
 }
 
+// --- Statements with parameters -----------------------------------------
+
+namespace {
+
+std::wstring const texteInstructionsSansReponse =
+    L"La connexion au serveur a été perdue : les instructions restées sans réponse ne sont pas envoyées à nouveau.";
+
+// The session's prepared statements were discarded: the statement never
+// ran.
+bool inconnueDuServeur(Lot::Issue const& issue) {
+  return issue.etat == Lot::Etat::Echouee && issue.etatSql == "26000";
+}
+
+}  // namespace
+
+void SgbdPostgres::verifieLot(Lot const& lot) const {
+  for (std::size_t i = 0; i < lot.taille(); ++i) {
+    std::wstring const& sql = lot.sql(i);
+    Parametres const& valeurs = lot.valeurs(i);
+    std::wstring const instruction = MasqueSecrets(sql);
+    if (sql.find(L'\0') != std::wstring::npos) {
+      throw except::BDException(nom, L"L'instruction contient le caractère nul.", instruction);
+    }
+    std::size_t const debut = sql.find_first_not_of(L" \t\r\n");
+    if (debut != std::wstring::npos && sql.size() - debut >= 4 &&
+        StringUtils::LowerString(sql.substr(debut, 4)) == L"copy") {
+      throw except::BDException(nom, L"Une instruction COPY ne s'envoie pas avec des paramètres.", instruction);
+    }
+    if (valeurs.size() > 65535) {
+      throw except::BDException(nom, L"L'instruction a plus de 65535 paramètres.", instruction);
+    }
+    for (std::size_t k = 0; k < valeurs.size(); ++k) {
+      if (valeurs[k].octets().find('\0') != std::string::npos) {
+        throw except::BDException(nom,
+                                  L"Le paramètre $" + std::to_wstring(k + 1) +
+                                      L" contient le caractère nul, qu'aucun texte de la base ne peut contenir.",
+                                  instruction);
+      }
+    }
+  }
+}
+
+PipelinePostgres::Bilan SgbdPostgres::lance(Lot& lot, bool transaction) const {
+  try {
+    return PipelinePostgres(connexion, preparees, transaction).execute(lot);
+  } catch (...) {
+    // Left in the middle of the exchange (memory ran out): only a new
+    // session gets the link out of it, and a transaction is gone with the
+    // old one.
+    preparees.oublieTout();
+    transactionPerdue = transaction;
+    PQreset(connexion);
+    throw;
+  }
+}
+
+void SgbdPostgres::reprendLien(bool transaction) const {
+  preparees.oublieTout();
+  transactionPerdue = transaction;
+  ReinitialiseLien(connexion);
+  if (transaction) throw except::BDException(L"PostgreSQL", TexteTransactionPerdue(), L"");
+}
+
+void SgbdPostgres::fermeBlocServeur() const {
+  if (!enTransaction && TransactionServeur(connexion)) PQclear(PQexec(connexion, "ROLLBACK;"));
+}
+
+void SgbdPostgres::ExecPrepare(std::wstring const& sql, Parametres const& valeurs) const {
+  executePrepare(sql, valeurs, false);
+}
+
+boost::shared_ptr<Vue> SgbdPostgres::OpenPrepare(std::wstring const& sql, Parametres const& valeurs) const {
+  return executePrepare(sql, valeurs, true);
+}
+
+boost::shared_ptr<Vue> SgbdPostgres::executePrepare(std::wstring const& sql, Parametres const& valeurs,
+                                                    bool lignesAttendues) const {
+  utils::chrono const chrono(&log::debug, MasqueSecrets(sql));
+  verifieTransaction();
+  std::wstring const instruction = MasqueSecrets(sql);
+  Lot lot;
+  lot.ajoute(sql, valeurs);
+  verifieLot(lot);
+  bool const transaction = enTransaction || TransactionServeur(connexion);
+  auto const envoie = [&](bool dansTransaction) { return lance(lot, dansTransaction); };
+
+  PipelinePostgres::Bilan bilan = envoie(transaction);
+  if (!bilan.lienPerdu && !transaction && inconnueDuServeur(lot.issue(0))) {
+    // Prepared again on the spot, outside a transaction: it never ran.
+    bilan = envoie(false);
+  }
+  if (bilan.lienPerdu) {
+    LoggueEchec(bilan.message);
+    reprendLien(transaction);
+    // Outside a transaction, once more on the new link, as any statement.
+    bilan = envoie(false);
+    Lot::Issue const& issue = lot.issue(0);
+    if (bilan.lienPerdu) {
+      throw except::BDException(L"Erreur", TexteEchecApresReprise(TexteEchec(L"PGRES_FATAL_ERROR", bilan.message)),
+                                instruction);
+    }
+    if (issue.etat == Lot::Etat::Echouee) {
+      fermeBlocServeur();
+      throw except::BDException(L"Erreur", TexteEchecApresReprise(issue.message), instruction);
+    }
+    if (lignesAttendues && !issue.lignes) {
+      throw except::BDException(L"Erreur", TexteEchecApresReprise(TexteEchec(L"PGRES_COMMAND_OK", L"")),
+                                instruction);
+    }
+    return issue.lignes;
+  }
+
+  Lot::Issue const& issue = lot.issue(0);
+  if (issue.etat == Lot::Etat::Echouee) {
+    fermeBlocServeur();
+    lot.leve(0);
+  }
+  if (lignesAttendues && !issue.lignes) {
+    // A command through OpenPrepare: it ran, once, but gives no rows.
+    LoggueEchec(L"");
+    throw except::BDException(L"Erreur", TexteEchec(L"PGRES_COMMAND_OK", L""), instruction);
+  }
+  return issue.lignes;
+}
+
+void SgbdPostgres::ExecLot(Lot& lot) const {
+  utils::chrono const chrono(&log::debug, L"Lot de " + std::to_wstring(lot.taille()) + L" instructions");
+  verifieTransaction();
+  verifieLot(lot);
+  bool const transaction = enTransaction || TransactionServeur(connexion);
+  PipelinePostgres::Bilan bilan = lance(lot, transaction);
+  if (bilan.lienPerdu) {
+    LoggueEchec(bilan.message);
+    reprendLien(transaction);
+    if (!bilan.rienEnvoye) throw except::BDException(L"PostgreSQL", texteInstructionsSansReponse, L"");
+    // The link was found down before anything was sent: the batch goes on
+    // the new one.
+    bilan = lance(lot, false);
+    if (bilan.lienPerdu) {
+      LoggueEchec(bilan.message);
+      reprendLien(false);
+      throw except::BDException(L"PostgreSQL", texteInstructionsSansReponse, L"");
+    }
+  }
+  if (lot.premierEchec() < lot.taille()) fermeBlocServeur();
+  if (bilan.exception) std::rethrow_exception(bilan.exception);
+}
+
 // --- Keys, literals, escaping -------------------------------------------
 
 namespace {
@@ -297,7 +461,13 @@ std::wstring SgbdPostgres::SQLCleCourante(std::wstring const& table) {
 std::wstring SgbdPostgres::LitteralBooleen(bool valeur) { return valeur ? L"'t'" : L"'f'"; }
 
 std::wstring SgbdPostgres::EchappeChaine(std::wstring const& texte) {
-  std::string const octets = toUtf8(texte.substr(0, texte.find(L'\0')));
+  // The server stores no NUL in a text: cut there, the rest of the text
+  // would be lost without a word.
+  if (texte.find(L'\0') != std::wstring::npos) {
+    throw except::BDException(nom, L"Texte refusé : il contient un caractère nul (U+0000), que la base ne peut pas "
+                                   L"enregistrer.", L"");
+  }
+  std::string const octets = toUtf8(texte);
   std::string tampon(2 * octets.size() + 1, '\0');
   int erreur = 0;
   std::size_t const longueur = PQescapeStringConn(connexion, tampon.data(), octets.data(), octets.size(), &erreur);

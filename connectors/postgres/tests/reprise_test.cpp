@@ -2,12 +2,16 @@
 // a lost link, and what is never sent twice.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "zyl/test/Postgres.h"
+#include "zyltest/Horloge.h"
 
 namespace zyl::test {
 namespace {
@@ -127,12 +131,13 @@ TEST_F(Reprise, ALinkLostBetweenTwoStatementsIsResetOnceWithItsSettings) {
   boost::shared_ptr<bd::Vue> const vue = sgbd_->OpenSQL(
       L"SELECT pg_backend_pid() AS pid, 'été ✓' AS texte, current_setting('DateStyle') AS dates,"
       L" current_setting('client_encoding') AS encodage, current_setting('standard_conforming_strings') AS chaines,"
-      L" '05/04/2024'::date AS jour");
+      L" current_setting('TimeZone') AS zone, '05/04/2024'::date AS jour");
   EXPECT_NE(toUtf8(vue->ValeurColonne(L"pid").Chaine()), ancien);
   EXPECT_EQ(vue->ValeurColonne(L"texte").Chaine(), L"été ✓");
   EXPECT_EQ(vue->ValeurColonne(L"dates").Chaine(), L"ISO, DMY");
   EXPECT_EQ(vue->ValeurColonne(L"encodage").Chaine(), L"UTF8");
   EXPECT_EQ(vue->ValeurColonne(L"chaines").Chaine(), L"on");
+  EXPECT_EQ(vue->ValeurColonne(L"zone").Chaine(), L"Europe/Paris");
   EXPECT_EQ(vue->ValeurColonne(L"jour").Chaine(), L"05/04/2024 00:00:00");
   EXPECT_TRUE(contientDebut(journal, ligneErreur));
   EXPECT_TRUE(journal.contient(tentative));
@@ -141,6 +146,50 @@ TEST_F(Reprise, ALinkLostBetweenTwoStatementsIsResetOnceWithItsSettings) {
   // A view of the old link is still whole.
   avant->DeplaceSur(1);
   EXPECT_EQ(avant->ValeurColonne(L"n").Entier(), 2);
+}
+
+// The program's local time at the minute, as the server writes it.
+std::string minuteLocale() {
+  std::time_t const t = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  char texte[32];
+  std::strftime(texte, sizeof texte, "%Y-%m-%d %H:%M", &local);
+  return texte;
+}
+
+// Whatever zone the database gives its sessions, the connection's session
+// runs in the program's: the server's clock reads as the program's local
+// time, before and after a reset of the link.
+TEST_F(Reprise, TheSessionRunsInTheProgramsZoneAcrossAReset) {
+  struct Cas {
+    char const* programme;
+    char const* serveur;
+  } const cas[] = {{"UTC", "Europe/Paris"}, {"Europe/Paris", "UTC"}};
+  std::string const nom = base().nom();
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.programme);
+    BaseDeTest::administre("ALTER DATABASE " + nom + " SET timezone TO '" + c.serveur + "'");
+    FuseauDeTest const fuseau(c.programme);
+    sgbd_->Deconnecte();
+    sgbd_->Connecte(L"reprise_test");
+    EXPECT_EQ(valeur("SHOW TimeZone"), c.serveur);
+    for (bool const apresReprise : {false, true}) {
+      SCOPED_TRACE(apresReprise ? "after a reset" : "at connect");
+      if (apresReprise) tueServeur(pid());
+      std::string const avant = minuteLocale();
+      boost::shared_ptr<bd::Vue> const vue = sgbd_->OpenSQL(
+          L"SELECT current_setting('TimeZone') AS zone, to_char(now(), 'YYYY-MM-DD HH24:MI') AS minute,"
+          L" to_char(localtimestamp, 'YYYY-MM-DD HH24:MI') AS locale");
+      std::string const apres = minuteLocale();
+      EXPECT_EQ(toUtf8(vue->ValeurColonne(L"zone").Chaine()), c.programme);
+      for (wchar_t const* colonne : {L"minute", L"locale"}) {
+        std::string const lue = toUtf8(vue->ValeurColonne(colonne).Chaine());
+        EXPECT_TRUE(lue == avant || lue == apres) << lue << " read, " << avant << " local";
+      }
+    }
+  }
+  BaseDeTest::administre("ALTER DATABASE " + nom + " RESET timezone");
 }
 
 TEST_F(Reprise, AStatementThatFailsAgainAfterTheResetRaisesWithBothTexts) {

@@ -380,7 +380,6 @@ TEST_F(Requetes, BooleanLiteralsAndEscapedTexts) {
       {L"a\\b\\'", L"a\\b\\''"},
       {L"''", L"''''"},
       {L"100 % _x_", L"100 % _x_"},
-      {std::wstring(L"avant\0après", 11), L"avant"},
       {L"Ça 😀 ✓ \"guillemets\"\nligne", L"Ça 😀 ✓ \"guillemets\"\nligne"},
       {L"", L""},
   };
@@ -390,8 +389,29 @@ TEST_F(Requetes, BooleanLiteralsAndEscapedTexts) {
     EXPECT_EQ(echappe, c.echappe);
     sgbd_->ExecSQL(L"DELETE FROM textes_essai");
     sgbd_->ExecSQL(L"INSERT INTO textes_essai(texte) VALUES ('" + echappe + L"')");
-    EXPECT_EQ(premiere(*sgbd_, L"SELECT texte FROM textes_essai"), c.texte.substr(0, c.texte.find(L'\0')));
+    EXPECT_EQ(premiere(*sgbd_, L"SELECT texte FROM textes_essai"), c.texte);
   }
+}
+
+// The server stores no NUL in a text, and libpq would send a statement
+// only up to one. Such a text is refused with its reason, never cut: cut,
+// the rest of the value, or of the script, would be lost without a word.
+TEST_F(Requetes, ATextHoldingANulIsRefusedNotCut) {
+  std::wstring const nul = std::wstring(L"avant\0après", 11);
+  Echec const echappe = echec([&] { sgbd_->EchappeChaine(nul); });
+  EXPECT_EQ(echappe.message,
+            L"Texte refusé : il contient un caractère nul (U+0000), que la base ne peut pas enregistrer.");
+
+  int const avant = std::stoi(*base().connecte().valeur("SELECT last_value FROM cle_sequence_essai"));
+  std::wstring const script =
+      L"SELECT nextval('cle_sequence_essai');" + nul + L"; SELECT nextval('cle_sequence_essai');";
+  for (auto const& envoi : {std::function<void()>([&] { sgbd_->ExecSQL(script); }),
+                            std::function<void()>([&] { sgbd_->OpenSQL(script); })}) {
+    Echec const e = echec(envoi);
+    EXPECT_EQ(e.message, L"La requête contient un caractère nul (U+0000) : elle n'est pas envoyée.");
+  }
+  EXPECT_EQ(std::stoi(*base().connecte().valeur("SELECT last_value FROM cle_sequence_essai")), avant);
+  EXPECT_EQ(premiere(*sgbd_, L"SELECT 'encore'"), L"encore");
 }
 
 // The schema version read at each connection, on a database of its own.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -20,16 +22,33 @@ constexpr std::size_t kTailleTampon = 64 * 1024;
   throw std::system_error(errno, std::generic_category(), quoi + " " + fichier);
 }
 
+// The process's umask, read without changing it (umask() itself would
+// change it for a moment, under the other threads' feet); 022 when the
+// system does not say.
+mode_t masque() {
+  std::ifstream statut("/proc/self/status");
+  std::string ligne;
+  while (std::getline(statut, ligne)) {
+    if (ligne.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(ligne.substr(6), nullptr, 8) & 0777);
+  }
+  return 022;
+}
+
 }  // namespace
 
 FichierProvisoire::FichierProvisoire(std::wstring const& cible)
-    : cible_(zylwin::nativePathUtf8(cible)), nom_(cible_ + ".tmp") {
-  struct stat etat {};
-  if (::lstat(nom_.c_str(), &etat) == 0 && !S_ISDIR(etat.st_mode) && ::unlink(nom_.c_str()) != 0) {
-    echec("suppression de l'ancien fichier provisoire", nom_);
-  }
-  fd_ = ::open(nom_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    : cible_(zylwin::nativePathUtf8(cible)), nom_(cible_ + ".XXXXXX.tmp") {
+  fd_ = ::mkostemps(nom_.data(), 4, O_CLOEXEC);
   if (fd_ < 0) echec("création de", nom_);
+  // mkostemps makes it private; the published file gets the mode any new
+  // file of this process gets.
+  if (::fchmod(fd_, 0666 & ~masque()) != 0) {
+    int const erreur = errno;
+    ::close(std::exchange(fd_, -1));
+    ::unlink(nom_.c_str());
+    errno = erreur;
+    echec("droits de", nom_);
+  }
 }
 
 FichierProvisoire::~FichierProvisoire() {

@@ -1,7 +1,8 @@
 // A file written under a provisional name beside its target, the target's
-// name followed by ".tmp", and put in the target's place only once
-// complete: whoever picks up the target meets the old file or the whole new
-// one, never a part.
+// name followed by six random characters and ".tmp", and put in the
+// target's place only once complete: whoever picks up the target meets the
+// old file or the whole new one, never a part. Two writers of one target
+// (two closings in the same second) never share the provisional file.
 #pragma once
 
 #include <string>
@@ -11,10 +12,10 @@ namespace zyl::dispor {
 
 class FichierProvisoire {
  public:
-  // Creates "<cible>.tmp" (mode 0666 less the umask). A leftover of that
-  // name from an interrupted run is removed first; the new file is always
-  // created afresh, so a link planted there is never written through.
-  // Throws std::system_error naming the file.
+  // Creates "<cible>.XXXXXX.tmp" under a name nobody else holds (mode
+  // 0666 less the umask); the file is always created afresh, so a link
+  // planted beside the target is never written through. Throws
+  // std::system_error naming the file.
   explicit FichierProvisoire(std::wstring const& cible);
   // Removes the provisional file unless it was published.
   ~FichierProvisoire();

@@ -5,10 +5,16 @@
 // suite's own database.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "NotesCloturees.h"
+#include "fichierprovisoire.h"
 #include "zyl/except.h"
 #include "zyl/test/JournalDeTest.h"
 #include "zyl/textes.h"
@@ -17,6 +23,19 @@ namespace zyl::test::dispor {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The provisional files of a target ("<name>.XXXXXX.tmp") beside it.
+std::vector<fs::path> provisoires(fs::path const& chemin) {
+  std::vector<fs::path> r;
+  std::error_code sansDossier;
+  std::string const debut = chemin.filename().string() + ".";
+  for (auto const& f : fs::directory_iterator(chemin.parent_path(), sansDossier)) {
+    std::string const nom = f.path().filename().string();
+    if (nom.size() == debut.size() + 10 && nom.rfind(debut, 0) == 0 && nom.substr(nom.size() - 4) == ".tmp")
+      r.push_back(f.path());
+  }
+  return r;
+}
 
 class Echecs : public AvecNotesCloturees<Echecs> {
  protected:
@@ -38,7 +57,9 @@ class Echecs : public AvecNotesCloturees<Echecs> {
     }
   }
   static bool existe(fs::path const& chemin) { return fs::exists(fs::symlink_status(chemin)); }
-  static fs::path provisoire(fs::path const& chemin) { return chemin.string() + ".tmp"; }
+  // Whether a provisional file of the target ("<name>.XXXXXX.tmp") is left
+  // beside it.
+  static bool resteProvisoire(fs::path const& chemin) { return !provisoires(chemin).empty(); }
 };
 
 TEST_F(Echecs, AFolderThatCannotHoldTheFile) {
@@ -48,7 +69,7 @@ TEST_F(Echecs, AFolderThatCannotHoldTheFile) {
   for (fs::path const& chemin : {fichier / "dispor.edi", dossier}) {
     SCOPED_TRACE(chemin);
     echoue(deuxGroupes(), chemin);
-    EXPECT_FALSE(existe(provisoire(chemin)));
+    EXPECT_FALSE(resteProvisoire(chemin));
   }
   EXPECT_FALSE(existe(fichier / "dispor.edi"));
   EXPECT_TRUE(fs::is_directory(dossier));
@@ -66,7 +87,7 @@ TEST_F(Echecs, ADatabaseFailureHalfWayLeavesNothing) {
   }
   EXPECT_TRUE(journal.contient(L"INFO Génération du fichier dispor " + chemin.wstring()));
   EXPECT_FALSE(existe(chemin));
-  EXPECT_FALSE(existe(provisoire(chemin)));
+  EXPECT_FALSE(resteProvisoire(chemin));
   EXPECT_TRUE(fs::is_empty(dossier_.chemin()));
 }
 
@@ -78,11 +99,11 @@ TEST_F(Echecs, AnExistingFileStaysUntilAGenerationSucceeds) {
     echoue(groupes, chemin);
   }
   EXPECT_EQ(litFichier(chemin), "ANCIEN");
-  EXPECT_FALSE(existe(provisoire(chemin)));
+  EXPECT_FALSE(resteProvisoire(chemin));
 
   genere(groupes);
   EXPECT_EQ(litFichier(chemin).substr(0, 11), "UNA:+,? '\r\n");
-  EXPECT_FALSE(existe(provisoire(chemin)));
+  EXPECT_FALSE(resteProvisoire(chemin));
 }
 
 // A note the business layer refuses half-way: an id that is not a whole
@@ -99,25 +120,50 @@ TEST_F(Echecs, ABusinessErrorHalfWayLeavesNothing) {
     groupes.rbegin()->second.back()->set(c.champ, Variant(c.valeur));
     echoue(groupes, chemin);
     EXPECT_EQ(litFichier(chemin), "ANCIEN");
-    EXPECT_FALSE(existe(provisoire(chemin)));
+    EXPECT_FALSE(resteProvisoire(chemin));
   }
 }
 
-// A provisional file left by an interrupted run is replaced; one that is a
-// link is never written through.
-TEST_F(Echecs, ALeftoverProvisionalFileIsReplacedNotFollowed) {
+// A link planted beside the target (under the name the provisional file
+// had once) is never written through, and a file left there is neither
+// used nor in the way.
+TEST_F(Echecs, AFilePlantedBesideTheTargetIsNeverFollowed) {
   fs::path const victime = dossier_.ecrit("victime", "INTACT");
   fs::path const chemin = dossier_.chemin() / "dispor.edi";
-  fs::create_symlink(victime, provisoire(chemin));
+  fs::path const ancien = chemin.string() + ".tmp";
+  fs::create_symlink(victime, ancien);
   genere(seule(201));
   EXPECT_EQ(litFichier(victime), "INTACT");
-  EXPECT_FALSE(existe(provisoire(chemin)));
+  EXPECT_TRUE(fs::is_symlink(ancien));
+  EXPECT_FALSE(resteProvisoire(chemin));
   EXPECT_EQ(litFichier(chemin).substr(0, 11), "UNA:+,? '\r\n");
 
+  fs::remove(ancien);
   dossier_.ecrit("dispor.edi.tmp", "UNA:+,? '\r\nUNB+ interrompu");
   genere(seule(201));
-  EXPECT_FALSE(existe(provisoire(chemin)));
+  EXPECT_FALSE(resteProvisoire(chemin));
   EXPECT_NE(litFichier(chemin).find("UNZ+1+J0000051'"), std::string::npos);
+}
+
+// Two closings of the same second write the same file at once: each has a
+// provisional file of its own, both publish, and the file is one of them
+// whole, at the mode any new file gets.
+TEST(FichierProvisoire, DeuxEcrituresDeLaMemeCibleNePartagentRien) {
+  DossierTemporaire dossier{"dispor"};
+  fs::path const chemin = dossier.chemin() / "dispor20240305103000.edi";
+  ::zyl::dispor::FichierProvisoire premier(chemin.wstring());
+  ::zyl::dispor::FichierProvisoire second(chemin.wstring());
+  EXPECT_EQ(provisoires(chemin).size(), 2u);
+  premier.ecrit("PREMIER");
+  second.ecrit("SECOND");
+  premier.publie();
+  EXPECT_EQ(litFichier(chemin), "PREMIER");
+  second.publie();
+  EXPECT_EQ(litFichier(chemin), "SECOND");
+  EXPECT_TRUE(provisoires(chemin).empty());
+  mode_t const masque = ::umask(0);
+  ::umask(masque);
+  EXPECT_EQ(static_cast<unsigned>(fs::status(chemin).permissions()), 0666u & ~masque);
 }
 
 TEST_F(Echecs, AGroupWithoutNotesIsRefusedBeforeAnything) {

@@ -1,5 +1,6 @@
 #include "zyl/bd/Bdd.h"
 
+#include <cmath>
 #include <map>
 
 #include "zyl/bd/FabriqueSGBD.h"
@@ -29,6 +30,20 @@ Registre& registre() {
 // A setting that may name environment variables (%NAME%).
 std::wstring etendue(std::wstring const& valeur) {
   return FileUtils::PossedeVariables(valeur) ? FileUtils::EtendVariables(valeur) : valeur;
+}
+
+// "DelaiConnexion" of a base's section: seconds, up to a day, a fraction
+// counting as a whole second; a value missing, unreadable, 0 or outside
+// gives the default, never a wait without end.
+int delaiConnexion(params::param& p, std::wstring const& base) {
+  if (!p.SectionExists(L"DelaiConnexion")) return Sgbd::DelaiConnexionParDefaut;
+  double const secondes = from_wstring<double>(p.ReadValue(L"DelaiConnexion"));
+  if (!(secondes > 0) || secondes > 86'400) {
+    log::warning(L"Délai de connexion de la base " + base + L" invalide : " + p.ReadValue(L"DelaiConnexion") + L", " +
+                 std::to_wstring(Sgbd::DelaiConnexionParDefaut) + L" secondes retenues");
+    return Sgbd::DelaiConnexionParDefaut;
+  }
+  return static_cast<int>(std::ceil(secondes));
 }
 
 }  // namespace
@@ -107,10 +122,12 @@ void CreeBases() {
     auto const port = from_wstring<unsigned short>(p->ReadValue(L"Port"));
     std::wstring const cartographie = p->ReadValue(L"CartographieBaseurl");
     std::wstring const suivi = p->ReadValue(L"SuiviBaseurl");
+    int const delai = delaiConnexion(*p, nom);
     p->EndSection();
 
     boost::shared_ptr<Sgbd> base =
         FabriqueSGBD::Cree(type, nom, serveur, port, fichier, login, password, cartographie, suivi);
+    base->ChangeDelaiConnexion(delai);
     base->abonne(log::get());
     Bdd::InitBD(base, nom);
   }

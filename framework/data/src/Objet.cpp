@@ -6,6 +6,7 @@
 
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
+#include "zyl/bd/entiersql.h"
 #include "zyl/log.h"
 #include "zyl/stringutils.h"
 #include "zyl/valeurphysique.h"
@@ -127,11 +128,13 @@ void Objet::Update() {
     if (!affectations.empty()) affectations += L", ";
     affectations += nom.texte() + L" = " + litteral(valeur);
   }
-  base->ExecSQL(L"UPDATE " + NomTable() + L" SET " + affectations + L"\nWHERE cle =" + std::to_wstring(Cle()) + L";");
+  base->ExecSQL(L"UPDATE " + NomTable() + L" SET " + affectations + L"\nWHERE cle =" +
+                bd::IdPourEcriture(*this, NomType(), L"Update", nomCle().texte()) + L";");
 }
 
 void Objet::Delete() {
-  base->ExecSQL(L"DELETE FROM " + NomTable() + L" WHERE cle=" + std::to_wstring(Cle()) + L";");
+  base->ExecSQL(L"DELETE FROM " + NomTable() + L" WHERE cle=" +
+                bd::IdPourEcriture(*this, NomType(), L"Delete", nomCle().texte()) + L";");
 }
 
 void Objet::ChampsModifies(Champs& resultat) {
@@ -365,7 +368,7 @@ void Objet::Supprime(modeTransaction mode) {
 void Objet::changeActif(bool actif) {
   if (!EstNouveau()) {
     base->ExecSQL(L"UPDATE " + NomTable() + L" SET estactif = " + (actif ? L"1" : L"0") + L" WHERE cle = " +
-                  std::to_wstring(Cle()));
+                  bd::IdPourEcriture(*this, NomType(), L"changeActif", nomCle().texte()));
   }
   set(L"estactif", Variant(actif));
 }

@@ -109,4 +109,13 @@ void VerifieOrdre(std::wstring const& ordre) {
   if (!EstOrdreValide(ordre)) throw except::ZYLException(L"Erreur", L"Clé de tri invalide : " + ordre, L"");
 }
 
+bool EstOrdreVide(std::wstring const& ordre) {
+  return ordre.find_first_not_of(L" \t\r\n") == std::wstring::npos;
+}
+
+std::wstring OrdreEffectif(std::wstring const& ordre, std::wstring const& parDefaut) {
+  VerifieOrdre(ordre);
+  return EstOrdreVide(ordre) ? parDefaut : ordre;
+}
+
 }  // namespace zyl::metier::tri

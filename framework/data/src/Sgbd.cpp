@@ -26,6 +26,11 @@ std::wstring const& tableVerifiee(std::wstring const& base, std::wstring const& 
   return table;
 }
 
+// What a connector that cannot run statements with parameters answers.
+[[noreturn]] void sansParametres(std::wstring const& base) {
+  throw except::BDException(base, L"Ce connecteur n'exécute pas les instructions avec paramètres.", L"");
+}
+
 // Ends the transaction of a failed bracket; the first failure is the one
 // that matters, so a failing rollback is only logged (by its exception).
 void annuleEnSilence(Sgbd const& base) noexcept {
@@ -91,6 +96,12 @@ int Sgbd::readCle(std::wstring const& table) {
 
 void Sgbd::CommandeSpecifique(std::wstring const&) {}
 
+void Sgbd::ExecPrepare(std::wstring const&, Parametres const&) const { sansParametres(nom); }
+
+boost::shared_ptr<Vue> Sgbd::OpenPrepare(std::wstring const&, Parametres const&) const { sansParametres(nom); }
+
+void Sgbd::ExecLot(Lot&) const { sansParametres(nom); }
+
 void Sgbd::IncrementeCle(std::wstring const& table) {
   ExecSQL(L"UPDATE cles SET valeurcle = valeurcle + 1 WHERE nomtable = '" + tableVerifiee(nom, table) + L"'");
 }
@@ -103,6 +114,8 @@ void Sgbd::ChangeParams(std::wstring const& serveur, int port, std::wstring cons
   this->login = login;
   this->password = password;
 }
+
+void Sgbd::ChangeDelaiConnexion(int secondes) { delaiConnexion = std::max(1, secondes); }
 
 void Sgbd::Change(std::wstring const& serveur, std::wstring const& fichier, std::int16_t port) {
   this->serveur = serveur;
@@ -382,6 +395,16 @@ std::wstring MasqueTexteServeur(std::wstring const& texte) {
     i = j;
   }
   return sortie;
+}
+
+std::wstring MotifLike(Sgbd& base, std::wstring const& texte) {
+  std::wstring motif;
+  motif.reserve(texte.size());
+  for (wchar_t const c : texte) {
+    if (c == L'\\') motif += L'\\';
+    motif += c;
+  }
+  return base.EchappeChaine(motif);
 }
 
 bool EstIdentifiant(std::wstring const& nom) {

@@ -21,6 +21,9 @@ std::wstring normaliseParLaBase(bd::Sgbd& base, std::wstring const& ligne) {
   if (vue->NombreLignes() == 0) return ligne;
   vue->Premier();
   std::wstring resultat = vue->ValeurColonne(0).Chaine();
+  // A null answer (read as the empty text, like an empty one) normalises
+  // nothing: the line stays as typed rather than be erased.
+  if (resultat.empty()) return ligne;
   if (resultat != ligne) log::info(L"Ligne d'adresse normalisée : " + ligne + L" -> " + resultat);
   return resultat;
 }

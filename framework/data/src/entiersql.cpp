@@ -33,4 +33,30 @@ std::wstring ListeIds(std::vector<boost::shared_ptr<metier::Objet>> const& objet
   return liste;
 }
 
+long long EntierIdPourEcriture(metier::Objet const& objet, std::wstring const& classe,
+                               std::wstring const& operation, std::wstring const& champ) {
+  if (objet.champExiste(champ)) {
+    Variant const id = objet.get(champ);
+    bool const sansId = id.TypeReel() == Variant::tNul || (id.TypeReel() == Variant::tChaine && id.Chaine().empty());
+    if (!sansId) return EntierSQL(id);
+  }
+  throw except::ZYLException(L"Erreur", classe + L"::" + operation + L" impossible : l'objet n'a pas d'identifiant",
+                             L"");
+}
+
+std::wstring IdPourEcriture(metier::Objet const& objet, std::wstring const& classe, std::wstring const& operation,
+                            std::wstring const& champ) {
+  return std::to_wstring(EntierIdPourEcriture(objet, classe, operation, champ));
+}
+
+std::wstring ListeIdsPourEcriture(std::vector<boost::shared_ptr<metier::Objet>> const& objets,
+                                  std::wstring const& classe, std::wstring const& operation) {
+  std::wstring liste;
+  for (auto const& objet : objets) {
+    if (!liste.empty()) liste += L", ";
+    liste += IdPourEcriture(*objet, classe, operation);
+  }
+  return liste;
+}
+
 }  // namespace zyl::bd

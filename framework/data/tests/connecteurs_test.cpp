@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "zyl/except.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
+#include "zyl/textes.h"
 
 namespace zyl::test {
 namespace {
@@ -36,6 +38,7 @@ struct Base {
   std::wstring serveur = L"localhost";
   std::wstring fichier = L"zyl";
   std::wstring port = L"5432";
+  std::optional<std::wstring> delai = std::nullopt;  // "DelaiConnexion"
 };
 
 class Connecteurs : public ::testing::Test {
@@ -73,6 +76,7 @@ class Connecteurs : public ::testing::Test {
       p->AddValue(L"Port", b.port);
       p->AddValue(L"CartographieBaseurl", L"https://carte/" + b.nom);
       p->AddValue(L"SuiviBaseurl", L"");
+      if (b.delai) p->AddValue(L"DelaiConnexion", *b.delai);
       p->EndSection();
     }
     p->EndAllSections();
@@ -231,6 +235,34 @@ TEST_F(Connecteurs, TheLoggerHearsTheConnectionsOfCreeBases) {
   Bdd::BD()->Connecte(L"essai 3.0");
   EXPECT_TRUE(journal.contient(L"INFO Connexion à A (essai 3.0)"));
   Bdd::Release();
+}
+
+// Seconds, a fraction counting as a whole one; what would mean no limit or
+// is not a time gives the default, with a warning.
+TEST_F(Connecteurs, TheConnectionTimeOutIsReadPerBase) {
+  struct Cas {
+    std::optional<std::wstring> valeur;
+    int secondes;
+    bool averti;
+  };
+  std::vector<Cas> const cas = {{std::nullopt, 10, false}, {L"2", 2, false},     {L"2.5", 3, false},
+                                {L"86400", 86400, false},   {L"0", 10, true},     {L"-5", 10, true},
+                                {L"", 10, true},            {L"dix", 10, true},   {L"86401", 10, true}};
+  installe("connecteur_a.so");
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.valeur.value_or(L"(absent)")));
+    Bdd::reinitialisePourTest();
+    Base b{L"A"};
+    b.delai = c.valeur;
+    ecritParams(L"A", {b, {L"B"}});
+    JournalDeTest journal;
+    bd::CreeBases();
+    EXPECT_EQ(Bdd::BD(L"A")->getDelaiConnexion(), c.secondes);
+    EXPECT_EQ(Bdd::BD(L"B")->getDelaiConnexion(), 10);
+    EXPECT_EQ(journal.contient(L"ATTENTION Délai de connexion de la base A invalide : " + c.valeur.value_or(L"") +
+                               L", 10 secondes retenues"),
+              c.averti);
+  }
 }
 
 TEST_F(Connecteurs, ADefautNamingNoBaseLeavesTheFirstAndAnEmptyPortIsZero) {

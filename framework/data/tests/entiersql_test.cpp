@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,48 @@ TEST(ListeIds, TheIdsOfAListAsTheBodyOfAnInList) {
   EXPECT_EQ(ListeIds(objets), L"12, 7, 0");
   objets.push_back(boost::make_shared<Ligne>(Variant(L"1) OR (1=1")));
   EXPECT_THROW(ListeIds(objets), except::VariantException);
+}
+
+// A write by id refuses an object without one: the field missing, null or
+// empty would be written 0, and the statement would change nothing while
+// reporting success.
+TEST(IdPourEcriture, AnObjectWithoutAnIdIsRefusedNamingTheClassAndTheOperation) {
+  struct Cas {
+    std::optional<Variant> id;
+    std::wstring attendu;  // empty: refused
+  };
+  std::vector<Cas> const cas = {
+      {Variant(12), L"12"},  {Variant(L"7"), L"7"},   {Variant(0), L"0"}, {Variant(12.0), L"12"},
+      {std::nullopt, L""},   {Variant(), L""},        {Variant(L""), L""},
+  };
+  for (Cas const& c : cas) {
+    Ligne ligne(Variant{});
+    if (c.id) ligne.set(L"id", *c.id);
+    if (c.attendu.empty()) {
+      try {
+        IdPourEcriture(ligne, L"ligne", L"erase");
+        ADD_FAILURE() << "accepted";
+      } catch (except::ZYLException const& e) {
+        EXPECT_STREQ(e.getTitre(), L"Erreur");
+        EXPECT_STREQ(e.getMessage(), L"ligne::erase impossible : l'objet n'a pas d'identifiant");
+      }
+    } else {
+      EXPECT_EQ(IdPourEcriture(ligne, L"ligne", L"erase"), c.attendu);
+    }
+  }
+  Ligne texte(Variant(L"1) OR (1=1"));
+  EXPECT_THROW(IdPourEcriture(texte, L"ligne", L"erase"), except::VariantException);
+  Ligne autre(Variant{});
+  autre.set(L"idtiers", Variant(9));
+  EXPECT_EQ(IdPourEcriture(autre, L"ligne", L"update", L"idtiers"), L"9");
+
+  std::vector<boost::shared_ptr<metier::Objet>> objets;
+  EXPECT_EQ(ListeIdsPourEcriture(objets, L"ligne", L"eraseListe"), L"");
+  objets.push_back(boost::make_shared<Ligne>(Variant(12)));
+  objets.push_back(boost::make_shared<Ligne>(Variant(L"7")));
+  EXPECT_EQ(ListeIdsPourEcriture(objets, L"ligne", L"eraseListe"), L"12, 7");
+  objets.push_back(boost::make_shared<Ligne>(Variant()));
+  EXPECT_THROW(ListeIdsPourEcriture(objets, L"ligne", L"eraseListe"), except::ZYLException);
 }
 
 }  // namespace

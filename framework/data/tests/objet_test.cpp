@@ -396,6 +396,34 @@ TEST(Cle, IsZeroWithoutTheFieldSoTwoSuchObjectsCompareEqual) {
   EXPECT_FALSE(a.Compare(&c));
 }
 
+// A stored object loaded without its key (a view without "cle", or a null
+// one) names no row: every write by key is refused before anything is
+// sent, instead of targeting the key 0 and looking like a success.
+TEST(Cle, AWriteByKeyOnAnObjectWithoutOneIsRefusedAndSendsNothing) {
+  struct Cas {
+    char const* ecriture;
+    std::wstring operation;
+    void (*ecrit)(Adresse&);
+  };
+  std::vector<Cas> const cas = {
+      {"Sauve", L"Update", [](Adresse& o) { o.Sauve(Objet::SansTransaction); }},
+      {"Supprime", L"Delete", [](Adresse& o) { o.Supprime(Objet::SansTransaction); }},
+      {"Desactive", L"changeActif", [](Adresse& o) { o.Desactive(); }},
+  };
+  for (Cas const& c : cas) {
+    for (Variant const& cle : {Variant(), Variant(L"")}) {
+      auto base = connexion();
+      Adresse objet(base, false);
+      objet.Charge(boost::shared_ptr<bd::Vue>(new VueMemoire({L"cle", L"nom"}, {{cle, Variant(L"x")}})));
+      objet.set(L"nom", Variant(L"Martin"));
+      EXPECT_EQ(message([&] { c.ecrit(objet); }),
+                L"adresse::" + c.operation + L" impossible : l'objet n'a pas d'identifiant")
+          << c.ecriture;
+      EXPECT_TRUE(base->journal().empty()) << c.ecriture;
+    }
+  }
+}
+
 TEST(ChangeActif, AStoredObjectSendsTheChangeAtOnce) {
   auto base = connexion();
   Adresse objet(base, false);

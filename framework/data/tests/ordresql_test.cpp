@@ -11,6 +11,8 @@
 namespace {
 
 using zyl::metier::tri::EstOrdreValide;
+using zyl::metier::tri::EstOrdreVide;
+using zyl::metier::tri::OrdreEffectif;
 using zyl::metier::tri::VerifieOrdre;
 
 TEST(OrdreSQL, AccepteLesListesDeTri) {
@@ -63,6 +65,30 @@ TEST(OrdreSQL, RefuseCeQuiNEstPasUneListe) {
       L"ñom",
   };
   for (auto const& t : invalides) EXPECT_FALSE(EstOrdreValide(t)) << std::string(t.begin(), t.end());
+}
+
+// A blank text is no sort text: the list's own order, or none; never
+// "ORDER BY" followed by blanks. Any other text is checked first.
+TEST(OrdreSQL, ABlankTextAsksForNoOrder) {
+  struct Cas {
+    std::wstring ordre, parDefaut, attendu;
+    bool vide;
+  };
+  std::vector<Cas> const cas = {
+      {L"", L"", L"", true},
+      {L"   ", L"", L"", true},
+      {L" \t\r\n", L"", L"", true},
+      {L"   ", L"nomcomplet", L"nomcomplet", true},
+      {L"", L"nomcomplet", L"nomcomplet", true},
+      {L"nom DESC", L"nomcomplet", L"nom DESC", false},
+      {L" nom ", L"", L" nom ", false},
+  };
+  for (Cas const& c : cas) {
+    EXPECT_EQ(OrdreEffectif(c.ordre, c.parDefaut), c.attendu) << std::string(c.ordre.begin(), c.ordre.end());
+    EXPECT_EQ(EstOrdreVide(c.ordre), c.vide);
+  }
+  EXPECT_THROW(OrdreEffectif(L"nom; --", L"nomcomplet"), zyl::except::ZYLException);
+  EXPECT_FALSE(EstOrdreVide(L"\u00a0"));
 }
 
 TEST(OrdreSQL, LeRefusNommeLeTexte) {

@@ -125,6 +125,34 @@ TEST_F(Serveur, HostileTextsAreStoredChangedAndDeletedAsTheyStand) {
   EXPECT_EQ(valeur("SELECT count(*) FROM pg_tables WHERE tablename = 'x'"), "1");
 }
 
+// The searched text of a LIKE filter matches as typed: each backslash
+// matches itself, even last; "%" and "_" stay wildcards; quotes are kept.
+TEST_F(Serveur, LikePatternsMatchBackslashesAsTyped) {
+  base().connecte().execute(
+      "INSERT INTO essai_objet(cle, nom) VALUES (1, 'Dupont\\Fils'), (2, 'armagnac \\'), (3, 'aXXb'), "
+      "(4, 'tF'), (5, 'l''arbre'), (6, 'a\\\\b')");
+  struct Cas {
+    std::wstring recherche, motif;
+    std::string trouve;
+  };
+  std::vector<Cas> const cas = {
+      {L"t\\F", L"t\\\\F", "1"},
+      {L"armagnac \\", L"armagnac \\\\", "2"},
+      {L"\\", L"\\\\", "1,2,6"},
+      {L"a\\\\b", L"a\\\\\\\\b", "6"},
+      {L"a%b", L"a%b", "3,5,6"},
+      {L"a__b", L"a__b", "3,6"},
+      {L"l'a", L"l''a", "5"},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(toUtf8(c.recherche));
+    std::wstring const motif = bd::MotifLike(*connexion_, c.recherche);
+    EXPECT_EQ(motif, c.motif);
+    connexion_->ExecSQL(L"DELETE FROM x; INSERT INTO x SELECT cle FROM essai_objet WHERE nom LIKE '%" + motif + L"%'");
+    EXPECT_EQ(valeur("SELECT string_agg(y::text, ',' ORDER BY y) FROM x"), c.trouve);
+  }
+}
+
 TEST_F(Serveur, KeyCountersReadAndIncrementTheTableCles) {
   int const courant = connexion_->readCle(L"essai_objet");
   EXPECT_EQ(connexion_->getCle(L"essai_objet"), courant);

@@ -1,5 +1,8 @@
 #include "zyl/datetime.h"
 
+#include <time.h>
+
+#include <ctime>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -57,6 +60,32 @@ std::wstring datetime::PourSQL() const {
   auto flux = fluxClassique();
   flux << L'\'' << annee << std::setfill(L'0') << L'-' << std::setw(2) << mois << L'-' << std::setw(2) << jour << L' '
        << std::setw(2) << heure << L':' << std::setw(2) << minute << L':' << std::setw(2) << seconde << L'\'';
+  return flux.str();
+}
+
+std::wstring datetime::PourSQLAvecZone() const {
+  std::wstring const texte = PourSQL();
+  if (texte == L"null") return texte;
+  std::tm local{};
+  local.tm_year = annee - 1900;
+  local.tm_mon = mois - 1;
+  local.tm_mday = jour;
+  local.tm_hour = heure;
+  local.tm_min = minute;
+  local.tm_sec = seconde;
+  local.tm_isdst = -1;  // the zone's rules say whether summer time applies
+  ::tzset();
+  std::time_t const instant = std::mktime(&local);
+  long ecart = local.tm_gmtoff;
+  if (instant == static_cast<std::time_t>(-1) && ecart == 0) return texte;
+  wchar_t const signe = ecart < 0 ? L'-' : L'+';
+  if (ecart < 0) ecart = -ecart;
+  auto flux = fluxClassique();
+  flux << L"TIMESTAMP WITH TIME ZONE " << texte.substr(0, texte.size() - 1) << signe << std::setfill(L'0')
+       << std::setw(2) << ecart / 3600 << L':' << std::setw(2) << ecart / 60 % 60;
+  // Offsets of the past were not always whole minutes.
+  if (ecart % 60 != 0) flux << L':' << std::setw(2) << ecart % 60;
+  flux << L'\'';
   return flux.str();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include <boost/filesystem/operations.hpp>
 
@@ -26,6 +27,7 @@ struct Reglages {
   std::wstring fichier;
   log::Niveau minimum = log::Debug;
   unsigned int tailleMax = 0;
+  bool erreursSurStderr = false;
 };
 
 Reglages& reglages() {
@@ -48,6 +50,17 @@ void ajoute(std::wstring const& fichier, std::initializer_list<std::wstring_view
                                    zylwin::ModeOuverture::Ajoute);
     for (auto ligne : lignes) ecrivain.ecritLigne(ligne);
     ecrivain.ferme();
+  } catch (...) {
+  }
+}
+
+// One write for the whole line, so that lines of several processes sharing
+// the stream do not mix; a stream that cannot be written loses it.
+void versStderr(std::wstring const& ligne) noexcept {
+  try {
+    std::string const octets = zylwin::wideVersUtf8(ligne) + "\n";
+    std::fwrite(octets.data(), 1, octets.size(), stderr);
+    std::fflush(stderr);
   } catch (...) {
   }
 }
@@ -90,6 +103,8 @@ void log::fatal(std::wstring const& texte) { get()->Message(MsgLog(texte, Erreur
 
 std::wstring log::chemin() { return reglages().fichier; }
 
+bool log::recopieErreurs(bool actif) { return std::exchange(reglages().erreursSurStderr, actif); }
+
 std::wstring log::dateHeureSysteme() const {
   zylwin::SYSTEMTIME st{};
   zylwin::GetLocalTime(&st);
@@ -118,6 +133,7 @@ void log::Message(MsgObs const& message) const {
   if (msg == nullptr || !retient(msg->niveau)) return;
   std::wstring ligne = L"[" + dateHeureSysteme() + L"] " + texteNiveau(msg->niveau) + L" " + msg->texte;
   ajoute(reglages().fichier, {ligne});
+  if (reglages().erreursSurStderr && msg->niveau >= Erreur) versStderr(ligne);
 }
 
 void log::Avancement(int) {}

@@ -159,8 +159,12 @@ class variantEntier final : public corpsDe<variantEntier, Variant::tEntier> {
   bool EstMonnaie() const override { return true; }
   bool EstDate() const override { return false; }
 
+  // A sum beyond the 64-bit range has no integer: refused as a conversion
+  // would be, the value unchanged.
   variant& Accumule(Variant const& autre) override {
-    valeur += autre.Entier();
+    long long somme = 0;
+    if (__builtin_add_overflow(valeur, autre.Entier(), &somme)) impossible(kEntier, kEntier);
+    valeur = somme;
     return *this;
   }
 
@@ -306,8 +310,11 @@ class variantMonnaie final : public corpsDe<variantMonnaie, Variant::tMonnaie> {
   bool EstMonnaie() const override { return true; }
   bool EstDate() const override { return false; }
 
+  // The same for a count of hundredths.
   variant& Accumule(Variant const& autre) override {
-    valeur += autre.Monnaie();
+    long long somme = 0;
+    if (__builtin_add_overflow(valeur.Valeur(), autre.Monnaie().Valeur(), &somme)) impossible(kMonnaie, kMonnaie);
+    valeur = money(somme);
     return *this;
   }
 

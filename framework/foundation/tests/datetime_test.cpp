@@ -189,6 +189,37 @@ TEST_F(LitterauxSQL, DateTimes) {
   EXPECT_FALSE(select(L"(" + datetime::DateNulle().PourSQL() + L")::timestamp").has_value());
 }
 
+// A local date-time sent with its zone stands for the same moment whatever
+// zone the server's session runs in.
+TEST_F(LitterauxSQL, DateTimesWithTheirZoneKeepTheirMomentInEverySession) {
+  struct Cas {
+    char const* zone;
+    datetime v;
+    std::wstring litteral;
+  } const cas[] = {
+      {"Europe/Paris", dt(5, 7, 2024, 14, 5, 9), L"TIMESTAMP WITH TIME ZONE '2024-07-05 14:05:09+02:00'"},
+      {"Europe/Paris", dt(5, 1, 2024, 0, 30, 0), L"TIMESTAMP WITH TIME ZONE '2024-01-05 00:30:00+01:00'"},
+      {"UTC", dt(31, 12, 2024, 23, 59, 59), L"TIMESTAMP WITH TIME ZONE '2024-12-31 23:59:59+00:00'"},
+      {"America/St_Johns", dt(15, 1, 2024, 8, 0, 0), L"TIMESTAMP WITH TIME ZONE '2024-01-15 08:00:00-03:30'"},
+      {"Europe/Paris", dt(1, 1, 1900, 12, 0, 0), L"TIMESTAMP WITH TIME ZONE '1900-01-01 12:00:00+00:09:21'"},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.zone);
+    const zyl::test::FuseauDeTest fuseau(c.zone);
+    EXPECT_EQ(c.v.PourSQLAvecZone(), c.litteral);
+    for (char const* session : {"UTC", "Europe/Paris", "Asia/Tokyo"}) {
+      connexion_->execute(std::string("SET timezone = '") + session + "'");
+      const auto lu = select(L"(" + c.v.PourSQLAvecZone() + L") AT TIME ZONE '" + zyl::toUtf16(c.zone) + L"'");
+      ASSERT_TRUE(lu.has_value());
+      datetime relu;
+      relu.FromSQL(*lu);
+      EXPECT_TRUE(estLInstant(relu, c.v)) << session << ": read back as " << *lu;
+    }
+  }
+  connexion_->execute("SET timezone = 'Europe/Paris'");
+  EXPECT_EQ(datetime::DateNulle().PourSQLAvecZone(), L"null");
+}
+
 TEST_F(LitterauxSQL, DisplayFormIsReadDayFirstAndStampsWithZonesReadBack) {
   const datetime v = dt(5, 1, 2024, 14, 5, 9);
   const auto affichage = select(L"'" + v.ToString() + L"'::timestamp");

@@ -132,6 +132,34 @@ INSTANTIATE_TEST_SUITE_P(
                       CasNiveau{log::Attention, {L"ATTENTION w", L"ERREUR e", L"ERREUR FATALE f", L"INCONNU sept"}},
                       CasNiveau{log::ErreurFatale, {L"ERREUR FATALE f", L"INCONNU sept"}}));
 
+// An unattended program's failures reach whoever started it: the same
+// lines on standard error, in UTF-8, only from ERREUR up, only while asked.
+TEST_F(LogTest, LesErreursSontRecopieesSurLaSortieDErreurQuandOnLeDemande) {
+  demarre(fichier);
+  auto const avant = litFichier(fichier).size();
+  testing::internal::CaptureStderr();
+  bool const ancien = log::recopieErreurs(true);
+  log::info(L"i");
+  log::warning(L"w");
+  log::error(L"échec\nsuite");
+  log::fatal(L"f");
+  EXPECT_TRUE(log::recopieErreurs(ancien));
+  log::error(L"plus recopiée");
+  std::string const sortie = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(ancien);
+
+  // The file's lines, read back from ISO-8859-1 without their CR LF.
+  std::wstring const ecrit = zylwin::latin1VersWide(litFichier(fichier).substr(avant));
+  std::vector<std::wstring> lignes;
+  for (std::size_t debut = 0, fin; debut < ecrit.size(); debut = fin + 2) {
+    fin = ecrit.find(L"\r\n", debut);
+    lignes.push_back(ecrit.substr(debut, fin - debut));
+  }
+  ASSERT_EQ(lignes.size(), 5u);
+  EXPECT_EQ(sortie, zylwin::wideVersUtf8(lignes[2] + L"\n" + lignes[3] + L"\n"));
+  EXPECT_THAT(sortie, HasSubstr("] ERREUR échec\nsuite\n["));
+}
+
 TEST_F(LogTest, ObservateurNEcritQueLesMsgLog) {
   zyl::test::JournalTemporaire journal;
   zyl::sujet connexion;

@@ -281,6 +281,42 @@ TEST(Variant, PredicatsEtDonneesPresentes) {
   }
 }
 
+// A sum beyond the 64-bit range has no integer (nor count of hundredths):
+// refused as a conversion is, with the value's usual error, the value
+// unchanged; up to the last integer it adds.
+TEST(Variant, AccumulationRefusesToOverflow) {
+  constexpr long long max = std::numeric_limits<long long>::max();
+  constexpr long long min = std::numeric_limits<long long>::min();
+  const struct {
+    Variant depart;
+    Variant ajout;
+    bool refus;
+    long long attendu;  // the value's integer (hundredths for money) afterwards
+  } cas[] = {
+      {Variant(max - 1), Variant(1), false, max},
+      {Variant(max), Variant(1), true, max},
+      {Variant(max), Variant(L"1"), true, max},
+      {Variant(min + 1), Variant(-1), false, min},
+      {Variant(min), Variant(-1), true, min},
+      {Variant(min), Variant(max), false, -1},
+      {Variant(max), Variant(1.0e19), true, max},
+      {Variant(zyl::money(max - 5)), Variant(zyl::money(5)), false, max},
+      {Variant(zyl::money(max)), Variant(zyl::money(1)), true, max},
+      {Variant(zyl::money(min)), Variant(-1), true, min},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.depart.Chaine() + L" + " + c.ajout.Chaine()));
+    Variant v = c.depart;
+    if (c.refus) {
+      EXPECT_THROW(v += c.ajout, zyl::except::VariantException);
+    } else {
+      EXPECT_NO_THROW(v += c.ajout);
+    }
+    EXPECT_EQ(v.TypeReel(), c.depart.TypeReel());
+    EXPECT_EQ(v.TypeReel() == Variant::tMonnaie ? v.Monnaie().Valeur() : v.Entier(), c.attendu);
+  }
+}
+
 TEST(Variant, Accumulation) {
   Variant nul;
   nul += Variant(2);

@@ -37,6 +37,11 @@ class datetime : public date, public time {
   bool operator<(datetime const& autre) const;
 
   std::wstring PourSQL() const;
+  // This local date-time as a timestamp with its zone, the offset of the
+  // process's time zone at that moment: TIMESTAMP WITH TIME ZONE
+  // '2024-06-01 10:00:00+02:00'. A server whose session runs in another
+  // zone still stores the moment meant. "null" as PourSQL.
+  std::wstring PourSQLAvecZone() const;
   std::wstring PourSuffixeFichier() const;
   // A database text: the date (YYYY-MM-DD or DD/MM/YYYY), then the time on
   // the same text; a date alone gives 00:00:00, fractional seconds and a

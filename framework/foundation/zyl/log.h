@@ -13,6 +13,10 @@
 //
 // The logger is also an observer: subscribed to a subject, it writes the
 // log::MsgLog messages at or above the minimum level and ignores all others.
+//
+// A program that runs unattended asks for its ERREUR and ERREUR FATALE
+// lines on standard error too (recopieErreurs): whoever started it (cron, a
+// service manager) then sees why it failed without reading its log.
 #pragma once
 
 #include <string>
@@ -57,6 +61,11 @@ class log : public observateur, public non_copiable {
 
   // The file name given to init.
   static std::wstring chemin();
+
+  // Whether each line written at ERREUR or above is also written, the same
+  // text in UTF-8 with a line feed, on standard error; off at start. Gives
+  // the setting it replaces.
+  static bool recopieErreurs(bool actif);
 
   // The current local date and time as DD/MM/YYYY HH:MM:SS:mmmm.
   std::wstring dateHeureSysteme() const;

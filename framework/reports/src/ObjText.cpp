@@ -1,5 +1,7 @@
 #include "zyl/etats/ObjText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -8,6 +10,7 @@
 #include "zyl/etats/cles.h"
 #include "zyl/params/param.h"
 #include "zyl/textes.h"
+#include "zyl/valeurphysique.h"
 
 namespace zyl::etats {
 
@@ -22,6 +25,23 @@ std::wstring avecDecimales(double valeur, int decimales) {
   flux.imbue(std::locale::classic());
   flux << std::fixed << std::setprecision(bornesDecimales(decimales)) << valeur;
   return flux.str();
+}
+
+// A number as a quantity of the unit, as the user reads it (see getString).
+std::wstring enUnite(Variant const& v, std::wstring const& unite, int decimales) {
+  if (v.TypeReel() == Variant::tFlottant && !std::isfinite(v.Flottant())) return v.Chaine();
+  if (decimales < 0) decimales = v.TypeReel() == Variant::tFlottant ? ValeurPhysique::DecimalesMax : 0;
+  ValeurPhysique const quantite = v.Valeur(unite, std::min(decimales, ValeurPhysique::DecimalesMax));
+  long long const valeur = quantite.Valeur();
+  unsigned long long const absolue =
+      valeur < 0 ? 0ULL - static_cast<unsigned long long>(valeur) : static_cast<unsigned long long>(valeur);
+  unsigned long long diviseur = 1;
+  for (int i = 0; i < quantite.Decimales(); ++i) diviseur *= 10;
+  std::wstring texte = (valeur < 0 ? L"-" : L"") + std::to_wstring(absolue / diviseur);
+  std::wstring fraction = std::to_wstring(absolue % diviseur + diviseur).substr(1);
+  while (!fraction.empty() && fraction.back() == L'0') fraction.pop_back();
+  if (!fraction.empty()) texte += L"," + fraction;
+  return texte + L" " + unite;
 }
 
 }  // namespace
@@ -43,12 +63,14 @@ void ObjText::Load(params::param& p) {
   Text::Load(p);
   ReadLine(cles::texte(p, L"NomChamp"));
   if (p.SectionExists(L"NbDecimales")) nbDecimales_ = cles::decimales(p, L"NbDecimales");
+  if (p.SectionExists(L"Unite")) unite_ = cles::texte(p, L"Unite");
 }
 
 void ObjText::Save(params::param& p) const {
   Text::Save(p);
   cles::ecrisTexte(p, L"NomChamp", BuildLine());
   cles::ecrisEntier(p, L"NbDecimales", nbDecimales_);
+  if (!unite_.empty()) cles::ecrisTexte(p, L"Unite", unite_);
 }
 
 std::wstring ObjText::getString() const {
@@ -61,6 +83,8 @@ std::wstring ObjText::getString() const {
     if (seul.litteral) return seul.texte;
     Variant const v = valeur(seul.texte);
     notifie(MsgObs(L"", v));
+    bool const nombre = v.TypeReel() == Variant::tEntier || v.TypeReel() == Variant::tFlottant;
+    if (nombre && !unite_.empty()) return enUnite(v, unite_, nbDecimales_);
     if (v.TypeReel() == Variant::tFlottant && nbDecimales_ >= 0) return avecDecimales(v.Flottant(), nbDecimales_);
     if (v.TypeReel() == Variant::tDate && v.DateTime().EstNulle()) return L"";
     return v.Chaine();

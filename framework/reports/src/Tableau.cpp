@@ -18,8 +18,8 @@ namespace {
 
 EnregistreForme<Tableau> const enregistreTableau(L"Tableau");
 
-// The design-mode grid stops there, whatever the height of a box read from
-// a file: ten metres of 1 mm lines.
+// The design-mode grid stops there, whatever the height of a page read
+// from a file: ten metres of 1 mm lines.
 constexpr int kLignesConception = 10000;
 
 void chargePolice(params::param& p, std::wstring const& section, police& cible) {
@@ -132,7 +132,9 @@ void Tableau::Draw(ecran& e) const {
 void Tableau::DessineEnModeConception(ecran& e) const {
   double const gauche = getGaucheEnMM();
   double const haut = getHautEnMM();
-  double const bas = getBasEnMM();
+  // The grid stops at the page's bottom edge: what lies below is never
+  // seen, and a tall box would cost seconds at every repaint.
+  double const bas = std::min(getBasEnMM(), static_cast<double>(e.hauteur - e.origine) / 10.0);
   // Each step goes at least 1 mm down, whatever the line height read from
   // a file (0.5, 0 or negative would never leave the box).
   auto const suivante = [this](double y) { return std::max(std::trunc(y + hauteurLigne_), std::trunc(y) + 1); };

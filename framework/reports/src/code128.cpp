@@ -108,6 +108,10 @@ void mixte(std::string const& o, std::vector<int>& v) {
 
 std::vector<int> Dictionnaire::valeurs(std::wstring const& texte) const {
   std::string const o = octetsCodeBarre(texte);
+  // This encoder writes DEL as the value of a blank: a bar code that reads
+  // as another text is refused like the bytes above.
+  if (o.find('\x7F') != std::string::npos)
+    throw except::ZYLException(L"Erreur", L"Caractère non encodable dans le code à barres : " + texte, L"");
   std::vector<int> v;
   bool const toutChiffres = std::all_of(o.begin(), o.end(), [](char c) { return chiffre(c); });
   if (o.empty() || (o.size() % 2 == 0 && toutChiffres)) {

@@ -194,6 +194,15 @@ TEST(CodesBarres, CaractereNonEncodable) {
     EXPECT_EQ(erreur([&] { code128::Dictionnaire().valeurs(texte); }), attendu);
     EXPECT_EQ(erreur([&] { code39::Dictionnaire().transcode(texte); }), attendu);
   }
+  // DEL, which Code 39's full ASCII writes as a pair, would be a blank in
+  // Code 128.
+  for (std::wstring const texte : {L"\x7F", L"COLIS\x7F" L"1", L"123456\x7F"}) {
+    auto const attendu = std::make_pair(std::wstring(L"Erreur"),
+                                        L"Caractère non encodable dans le code à barres : " + texte);
+    EXPECT_EQ(erreur([&] { code128::Dictionnaire().transcode(texte); }), attendu);
+    EXPECT_EQ(erreur([&] { code128::Dictionnaire().valeurs(texte); }), attendu);
+    EXPECT_NO_THROW(code39::Dictionnaire().transcode(texte));
+  }
 }
 
 }  // namespace

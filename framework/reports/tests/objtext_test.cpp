@@ -89,6 +89,17 @@ TEST(ObjText, LectureEtEcritureDesCles) {
   t.Load(p);
   EXPECT_EQ(t.getNbDecimales(), -1);
 
+  // The unit is read only where the file has it, and written only when set.
+  EXPECT_FALSE(p.SectionExists(L"Unite"));
+  p.AddValue(L"Unite", L"kg");
+  t.Load(p);
+  EXPECT_EQ(t.getUnite(), L"kg");
+  t.Save(p);
+  EXPECT_EQ(p.ReadValue(L"Unite"), L"kg");
+  p.AddValue(L"Unite", L"");
+  t.Load(p);
+  EXPECT_EQ(t.getUnite(), L"");
+
   ObjText copie(nullptr, L"c");
   copie.setNbDecimales(2);
   t.CopieAttributs(&copie);
@@ -115,6 +126,36 @@ TEST_F(ObjTextVue, Decimales) {
   // In a line of several pieces, the decimals do not apply.
   ObjText* plusieurs = texte(L"#P=#;poids", {L"poids"}, {Variant(2.5)});
   plusieurs->setNbDecimales(2);
+  EXPECT_EQ(plusieurs->getString(), L"P=2.500000");
+}
+
+// With a unit a number reads as the user reads quantities: whole numbers
+// count thousandths with 3 decimals (grams as kilograms), floating values
+// are the quantity; a decimal comma, no trailing zero.
+TEST_F(ObjTextVue, QuantitesDansUneUnite) {
+  struct Cas {
+    int decimales;
+    Variant valeur;
+    std::wstring texte;
+  };
+  Cas const cas[] = {
+      {3, Variant(12500), L"12,5 kg"},          {3, Variant(2000), L"2 kg"},
+      {3, Variant(6250LL), L"6,25 kg"},         {3, Variant(1), L"0,001 kg"},
+      {3, Variant(-1500), L"-1,5 kg"},          {3, Variant(0), L"0 kg"},
+      {3, Variant(6.25), L"6,25 kg"},           {3, Variant(1.005), L"1,005 kg"},
+      {3, Variant(12.0), L"12 kg"},             {-1, Variant(0.125), L"0,125 kg"},
+      {-1, Variant(7), L"7 kg"},                {9, Variant(1234567), L"1,234567 kg"},
+      {3, Variant(L"lourd"), L"lourd"},         {3, Variant(), L""},
+  };
+  for (Cas const& c : cas) {
+    ObjText* t = texte(L"poids", {L"poids"}, {c.valeur});
+    t->setNbDecimales(c.decimales);
+    t->setUnite(L"kg");
+    EXPECT_EQ(t->getString(), c.texte) << c.valeur.Chaine() << " / " << c.decimales;
+  }
+  // Only a lone field has a unit.
+  ObjText* plusieurs = texte(L"#P=#;poids", {L"poids"}, {Variant(2.5)});
+  plusieurs->setUnite(L"kg");
   EXPECT_EQ(plusieurs->getString(), L"P=2.500000");
 }
 

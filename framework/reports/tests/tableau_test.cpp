@@ -193,12 +193,41 @@ TEST(Tableau, GrilleEnModeConception) {
     // The header, then one line a millimetre from 1 to 29.
     EXPECT_EQ(petit.Appels(L"TraceTexteEnMM").size(), 2u * 30u) << hauteur;
   }
-  // A box of a thousand kilometres still ends, after ten metres of grid.
+  // A box of a thousand kilometres ends at the page's bottom edge: the
+  // header and 296 lines, rules every millimetre from 0 to 296.
   t->setTailleEnMM(60, 1e9);
   EcranEnregistreur immense(210, 297);
   t->Draw(immense);
-  EXPECT_EQ(immense.Appels(L"TraceTexteEnMM").size(), 2u * 10001u);
-  EXPECT_EQ(immense.Appels(L"LigneEnMM").size(), 3u + 10001u);
+  EXPECT_EQ(immense.Appels(L"TraceTexteEnMM").size(), 2u * 297u);
+  EXPECT_EQ(immense.Appels(L"LigneEnMM").size(), 3u + 297u);
+  // On a page of a hundred metres, after ten metres of grid.
+  EcranEnregistreur longue(210, 100000);
+  t->Draw(longue);
+  EXPECT_EQ(longue.Appels(L"TraceTexteEnMM").size(), 2u * 10001u);
+}
+
+// Drawn lower on the page (the origin 200 mm down), the grid of a tall box
+// stops at the page's bottom edge, 97 mm below the origin: nothing is
+// drawn where it could not be seen.
+TEST(Tableau, GrilleLimiteeALaPage) {
+  EtatTest rapport;
+  bande& b = rapport.AjouteBandeNormale(L"Bande0");
+  auto* t = ajoute<Tableau>(b, L"t", 0, 0);
+  t->setTailleEnMM(60, 1e6);
+  t->AjouteColonne(L"ref", L"Réf.", L"ref", 30);
+  t->SetBordureHorizontale(true);
+  t->SetBordureVerticale(true);
+  EcranEnregistreur e(210, 297);
+  e.DecaleOrigineEnDixiemeDeMM(2000);
+  t->Draw(e);
+  std::vector<double> attendues;
+  for (int y = 0; y < 97; y += 5) attendues.push_back(y);
+  EXPECT_EQ(ordonnees(e, L"TraceTexteEnMM", 1), attendues);
+  std::vector<std::wstring> regles;
+  for (auto const& a : e.Appels(L"LigneEnMM")) regles.push_back(a.Description());
+  ASSERT_EQ(regles.size(), 2u + attendues.size());
+  EXPECT_EQ(regles.front(), L"p1 o2000 LigneEnMM(0,0,0,100)");
+  EXPECT_EQ(regles.back(), L"p1 o2000 LigneEnMM(0,95,30,95)");
 }
 
 TEST(Tableau, Colonnes) {

@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +17,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "Prises.h"
 
 namespace zyl::test {
 
@@ -70,8 +71,7 @@ struct Lien {
 }  // namespace
 
 struct Relais::Etat {
-  sockaddr_storage cible{};
-  socklen_t tailleCible = 0;
+  prises::Cible cible;
   int ecoute = -1;
   int port = 0;
   int reveil[2] = {-1, -1};
@@ -87,16 +87,7 @@ struct Relais::Etat {
   bool fermer = false;
 
   void demarre() {
-    ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (ecoute < 0) echoue("socket");
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(ecoute, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0) echoue("bind");
-    if (::listen(ecoute, 16) != 0) echoue("listen");
-    socklen_t taille = sizeof adresse;
-    if (::getsockname(ecoute, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0) echoue("getsockname");
-    port = ntohs(adresse.sin_port);
+    ecoute = prises::ecoute(0, port);
     if (::pipe2(reveil, O_CLOEXEC) != 0) echoue("pipe");
     fil = std::thread([this] { boucle(); });
   }
@@ -114,15 +105,9 @@ struct Relais::Etat {
   }
 
   void accepte() {
-    int const client = ::accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC);
+    // The server gone, so is the link.
+    auto const [client, serveur] = prises::relie(ecoute, cible, SOCK_CLOEXEC);
     if (client < 0) return;
-    int const serveur = ::socket(cible.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (serveur < 0 || ::connect(serveur, reinterpret_cast<sockaddr const*>(&cible), tailleCible) != 0) {
-      // The server is gone: so is the link.
-      if (serveur >= 0) ::close(serveur);
-      ::close(client);
-      return;
-    }
     Lien lien;
     lien.client = client;
     lien.serveur = serveur;
@@ -218,23 +203,13 @@ Relais::~Relais() { etat_->arrete(); }
 
 std::unique_ptr<Relais> Relais::versSocket(std::string chemin) {
   auto etat = std::make_unique<Etat>();
-  sockaddr_un adresse{};
-  adresse.sun_family = AF_UNIX;
-  if (chemin.size() >= sizeof adresse.sun_path) throw std::runtime_error("relay: socket path too long: " + chemin);
-  std::memcpy(adresse.sun_path, chemin.c_str(), chemin.size() + 1);
-  std::memcpy(&etat->cible, &adresse, sizeof adresse);
-  etat->tailleCible = sizeof adresse;
+  etat->cible = prises::versSocket(chemin);
   return std::unique_ptr<Relais>(new Relais(std::move(etat)));
 }
 
 std::unique_ptr<Relais> Relais::versPort(int port) {
   auto etat = std::make_unique<Etat>();
-  sockaddr_in adresse{};
-  adresse.sin_family = AF_INET;
-  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  adresse.sin_port = htons(static_cast<std::uint16_t>(port));
-  std::memcpy(&etat->cible, &adresse, sizeof adresse);
-  etat->tailleCible = sizeof adresse;
+  etat->cible = prises::versPort(port);
   return std::unique_ptr<Relais>(new Relais(std::move(etat)));
 }
 

@@ -176,28 +176,25 @@ TFPeriode::TFPeriode(zyl::datetime const& debut, zyl::datetime const& fin, zyl::
     *r.label = l;
   }
 
-  auto* heures = rangeeChoix(this, this, L"SHBoxHeures", 24);
-  heures->SetAlign(vcl::alBottom);
-  auto* gauche = new SHBox(this);
-  gauche->SetName(L"SHBox4");
-  gauche->SetParent(heures);
-  auto* droite = new SHBox(this);
-  droite->SetName(L"SHBox5");
-  droite->SetParent(heures);
-  heureDebut = spin(this, gauche, L"heureDebut", 0, 23, 0);
-  minuteDebut = spin(this, gauche, L"minuteDebut", 0, 59, 0);
-  secondeDebut = spin(this, gauche, L"secondeDebut", 0, 59, 0);
-  heureFin = spin(this, droite, L"heureFin", 0, 23, 0);
-  minuteFin = spin(this, droite, L"minuteFin", 0, 59, 0);
-  secondeFin = spin(this, droite, L"secondeFin", 0, 59, 0);
-
+  // Each calendar with its time under it, in a column of its own: the
+  // time fields stand between their calendar and the shortcuts.
   auto* calendriers = new SHBox(this);
   calendriers->SetName(L"SHBox1");
   // A box takes the height of its tallest child: never aligned to fill.
   calendriers->SetAlign(vcl::alTop);
   calendriers->SetParent(this);
-  Debut = calendrier(this, panneauBlanc(this, calendriers, L"SPanel1", vcl::alNone, 300), L"Debut");
-  Fin = calendrier(this, panneauBlanc(this, calendriers, L"SPanel2", vcl::alNone, 300), L"Fin");
+  auto colonne = [&](wchar_t const* panneau, wchar_t const* nomCalendrier, wchar_t const* nomHeures,
+                     std::wstring const& prefixe, SSpinEdit*& h, SSpinEdit*& m, SSpinEdit*& s) {
+    auto* p = panneauBlanc(this, calendriers, panneau, vcl::alNone, 300 + 24);
+    auto* heures = rangeeChoix(this, p, nomHeures, 24);
+    heures->SetAlign(vcl::alBottom);
+    h = spin(this, heures, L"heure" + prefixe, 0, 23, 0);
+    m = spin(this, heures, L"minute" + prefixe, 0, 59, 0);
+    s = spin(this, heures, L"seconde" + prefixe, 0, 59, 0);
+    return calendrier(this, p, nomCalendrier);
+  };
+  Debut = colonne(L"SPanel1", L"Debut", L"SHBox4", L"Debut", heureDebut, minuteDebut, secondeDebut);
+  Fin = colonne(L"SPanel2", L"Fin", L"SHBox5", L"Fin", heureFin, minuteFin, secondeFin);
 
   fixe(Debut, heureDebut, minuteDebut, secondeDebut, debut);
   fixe(Fin, heureFin, minuteFin, secondeFin, fin);

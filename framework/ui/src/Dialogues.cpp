@@ -11,8 +11,10 @@
 #include "hurnet/label.h"
 #include "hurnet/panel.h"
 #include "vcl/controls/StdCtrls.h"
+#include "vcl/forms/Application.h"
 #include "vcl/graphics/Bitmap.h"
 #include "vcl/graphics/Canvas.h"
+#include "vcl/graphics/DrawText.h"
 #include "vcl/graphics/ImageList.h"
 #include "vcl/graphics/Picture.h"
 #include "vcl/system/Strings.h"
@@ -85,17 +87,45 @@ namespace {
 using zyl::ihm::construction::bouton;
 using zyl::ihm::construction::panneauBlanc;
 
+// The message text, wrapped, a word wider than a line broken.
 SLabel* etiquetteMessage(vcl::TComponent* owner, vcl::TWinControl* parent) {
   auto* l = new SLabel(owner);
   l->SetName(L"LblMessage");
   l->SetMonoLigne(false);
+  l->SetCoupeMots(true);
   l->SetParentFont(false);
   l->SetFontName(L"Tahoma");
   l->SetFontSize(10);
   l->SetCaption(L"Message");
-  l->SetAlign(vcl::alClient);
   l->SetParent(parent);
   return l;
+}
+
+// The box that holds the message form's text and fills its body: the form
+// grows to show the text whole, up to two thirds of the screen, and the box
+// scrolls beyond.
+vcl::TScrollBox* defilement(vcl::TComponent* owner, vcl::TWinControl* parent) {
+  auto* d = new vcl::TScrollBox(owner);
+  d->SetName(L"Defilement");
+  d->SetBorderStyle(vcl::bsNone);
+  d->SetColor(vcl::clWhite);
+  d->HorzScrollBar()->SetVisible(false);
+  d->SetAlign(vcl::alClient);
+  d->SetParent(parent);
+  return d;
+}
+
+// The height the label's text takes at that width.
+int hauteurTexte(SLabel const* l, int largeur) {
+  vcl::TBitmap mesure;
+  mesure.SetSize(1, 1);
+  vcl::TFont* police = mesure.Canvas()->Font();
+  police->SetName(l->FontName());
+  police->SetSize(l->GetFontSize());
+  police->SetStyle(l->FontStyles());
+  vcl::TRect r(0, 0, largeur, 0);
+  mesure.Canvas()->DrawText(l->Caption(), r, l->getFormat() | vcl::DT_CALCRECT);
+  return r.Height();
 }
 
 vcl::TImage* imageDialogue(vcl::TComponent* owner, vcl::TWinControl* parent, int index) {
@@ -126,12 +156,68 @@ TFZYLMessage::TFZYLMessage(std::wstring const& nom, std::wstring const& titre, s
   Titre->SetFontStyles({vcl::fsBold, vcl::fsItalic});
   SEdging1->Hide();
   Image = imageDialogue(this, CorpsDeFiche, numeroImage);
-  LblMessage = etiquetteMessage(this, CorpsDeFiche);
+  Defilement = defilement(this, CorpsDeFiche);
+  LblMessage = etiquetteMessage(this, Defilement);
   OK = bouton(this, PiedDeFiche, L"OK", L"OK", vcl::alNone);
   OK->SetLeft((PiedDeFiche->Width() - OK->Width()) / 2);
   OK->OnClick = vcl::TNotifyEvent(this, &TFZYLMessage::OKClick);
   Titre->SetCaption(titre);
   LblMessage->SetCaption(texte);
+  ajusteAuTexte(214);
+  // A text given later is shown whole too.
+  LblMessage->OnChange = vcl::TNotifyEvent::Of([this](vcl::TObject*) { ajusteAuTexte(hauteurMinimale_); });
+}
+
+void TFZYLMessage::ajusteAuTexte(int hauteurMinimale) {
+  hauteurMinimale_ = hauteurMinimale;
+  // At the least height first: the text's room there, then as much more as
+  // the text needs, within two thirds of the screen.
+  SetClientHeight(hauteurMinimale);
+  int const place = Defilement->Height();
+  int const plafond = std::max(hauteurMinimale, vcl::Screen->Height() * 2 / 3);
+  int const voulue = hauteurTexte(LblMessage, Defilement->Width());
+  SetClientHeight(std::clamp(hauteurMinimale + voulue - place, hauteurMinimale, plafond));
+  // A text still too long scrolls: its bar takes from the width, which the
+  // text takes again in height.
+  int largeur = Defilement->Width();
+  if (voulue > Defilement->Height()) largeur -= Defilement->VertScrollBar()->Size();
+  LblMessage->SetBounds(0, 0, largeur, hauteurTexte(LblMessage, largeur));
+}
+
+void TFZYLMessage::PlaceAupres(vcl::TWinControl* parent, vcl::TControl const* champ) {
+  constexpr int ecart = 8;
+  vcl::TRect const ecran(0, 0, vcl::Screen->Width(), vcl::Screen->Height());
+  int x = 0;
+  int y = 0;
+  if (champ != nullptr && champ->Parent() != nullptr && champ->Showing()) {
+    // Beside the field: on its right, else on its left, else under it,
+    // else over it; within the screen.
+    vcl::TPoint const coin = champ->Parent()->ClientToScreen(vcl::TPoint(champ->Left(), champ->Top()));
+    vcl::TRect const r(coin.X, coin.Y, coin.X + champ->Width(), coin.Y + champ->Height());
+    y = r.Top;
+    if (r.Right + ecart + Width() <= ecran.Right) {
+      x = r.Right + ecart;
+    } else if (r.Left - ecart - Width() >= ecran.Left) {
+      x = r.Left - ecart - Width();
+    } else {
+      x = r.Left;
+      y = r.Bottom + ecart + Height() <= ecran.Bottom ? r.Bottom + ecart : r.Top - ecart - Height();
+    }
+  } else if (parent != nullptr) {
+    // Centred on the form it is shown over.
+    vcl::TControl const* proprietaire = vcl::GetParentForm(parent);
+    if (proprietaire == nullptr) proprietaire = parent;
+    vcl::TPoint coin(proprietaire->Left(), proprietaire->Top());
+    if (proprietaire->Parent() != nullptr) coin = proprietaire->Parent()->ClientToScreen(coin);
+    x = coin.X + (proprietaire->Width() - Width()) / 2;
+    y = coin.Y + (proprietaire->Height() - Height()) / 2;
+  } else {
+    return;  // screen centre, as stored
+  }
+  x = std::clamp(x, ecran.Left, std::max(ecran.Left, ecran.Right - Width()));
+  y = std::clamp(y, ecran.Top, std::max(ecran.Top, ecran.Bottom - Height()));
+  SetPosition(vcl::poDesigned);
+  SetBounds(x, y, Width(), Height());
 }
 
 TFZYLMessage::~TFZYLMessage() = default;
@@ -163,6 +249,7 @@ TFQuestion::TFQuestion(std::wstring const& titre, std::wstring const& texte, std
 
   Image = imageDialogue(this, CorpsDeFiche, 1);
   LblMessage = etiquetteMessage(this, CorpsDeFiche);
+  LblMessage->SetAlign(vcl::alClient);
 
   SHBox1 = new SHBox(this);
   SHBox1->SetName(L"SHBox1");
@@ -254,6 +341,7 @@ TFSaisie::TFSaisie(std::wstring const& titre, std::wstring const& texte, zyl::ih
   Cancel->OnClick = vcl::TNotifyEvent(this, &TFSaisie::CancelClick);
   Titre->SetCaption(titre);
   SetActiveControl(Saisie);
+  ajusteAuTexte(169);
 }
 
 TFSaisie::~TFSaisie() = default;
@@ -280,7 +368,13 @@ void Message(std::wstring const& titre, std::wostringstream const& texte) { Mess
 
 void Message(vcl::TWinControl* parent, std::wstring const& titre, std::wstring const& texte,
              vcl::TNotifyEvent rappel) {
+  Message(parent, titre, texte, std::move(rappel), nullptr);
+}
+
+void Message(vcl::TWinControl* parent, std::wstring const& titre, std::wstring const& texte, vcl::TNotifyEvent rappel,
+             vcl::TControl const* champ) {
   auto* fiche = new TFZYLMessage(titre, texte, -1);
+  fiche->PlaceAupres(parent, champ);
   fiche->ShowLocalModal(parent, std::move(rappel));
 }
 

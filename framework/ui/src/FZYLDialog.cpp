@@ -11,6 +11,9 @@ TFZYLDialog::TFZYLDialog(vcl::TComponent* owner, std::wstring const& nom) : Cadr
   SetClientWidth(570);
   SetClientHeight(328);
   Font()->SetHeight(-11);
+  // The blue frame is drawn on the form itself: its rows keep clear of it,
+  // so that it shows whole around them.
+  SetBorderWidth(1);
   creeTitre(18, vcl::clWhite);
   BnClose->SetAutoSize(false);
   BnClose->SetHeight(18);

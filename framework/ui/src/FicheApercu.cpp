@@ -17,7 +17,9 @@
 #include "vcl/graphics/Printer.h"
 #include "vcl/system/Strings.h"
 #include "zyl/etats/EcranBMP.h"
+#include "zyl/etats/EtatVCL.h"
 #include "zyl/etats/etat.h"
+#include "zyl/except.h"
 #include "zyl/fichiertemporaire.h"
 #include "zyl/ratio.h"
 
@@ -148,7 +150,14 @@ TFApercu::TFApercu(boost::shared_ptr<zyl::etats::etat> etat, zyl::ihm::RappelImp
   Pages->OnChange = vcl::TNotifyEvent(this, &TFApercu::PagesChange);
 
   Imprimantes->GetItems()->Assign(vcl::Printer()->Printers());
-  Imprimantes->SetItemIndex(Imprimantes->GetItems()->IndexOf(etat_->getImprimante()));
+  // The printer the report prints on: its own, else the general printer
+  // of the main parameter file (none when that file cannot be read).
+  std::wstring imprimante = etat_->getImprimante();
+  try {
+    imprimante = zyl::etats::EtatVCL::imprimanteDeLEtat(*etat_);
+  } catch (zyl::except::ZYLException const&) {
+  }
+  Imprimantes->SetItemIndex(Imprimantes->GetItems()->IndexOf(imprimante));
 
   ecran_ = std::make_unique<zyl::etats::EcranBMP>(etat_->getLargeurEnMM(), etat_->getHauteurEnMM());
   rendu();

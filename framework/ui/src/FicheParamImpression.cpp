@@ -22,7 +22,8 @@ SLabel* etiquetteParam(vcl::TComponent* owner, vcl::TWinControl* parent, std::ws
   auto* l = new SLabel(owner);
   l->SetName(nom);
   l->SetCaption(texte);
-  l->SetBounds(gauche, haut, 130, 16);
+  // Clear of the value on its right, which starts at 126.
+  l->SetBounds(gauche, haut, 112, 16);
   l->SetParent(parent);
   return l;
 }

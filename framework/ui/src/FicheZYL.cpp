@@ -41,7 +41,9 @@ TFicheZYL::TFicheZYL(vcl::TComponent* owner, std::wstring const& nom) : CadreFic
 
   CorpsDeFiche = zyl::ihm::construction::panneauBlanc(this, this, L"CorpsDeFiche", vcl::alClient, 0);
   CorpsDeFiche->SetAlignWithMargins(true);
-  CorpsDeFiche->Margins()->SetBounds(0, 0, 6, 0);
+  // Clear of the frame, as the title and the edge strip are: its left and
+  // top edges show when a form hides them.
+  CorpsDeFiche->Margins()->SetBounds(1, 1, 6, 1);
   PiedDeFiche = zyl::ihm::construction::panneauBlanc(this, CorpsDeFiche, L"PiedDeFiche", vcl::alBottom, 24);
 
   SetCaption(Titre->Caption());

@@ -19,6 +19,7 @@
 #include "vcl/graphics/Picture.h"
 #include "vcl/graphics/Printer.h"
 #include "vcl/system/Strings.h"
+#include "zyl/chemins.h"
 #include "zyl/etats/BarCode.h"
 #include "zyl/etats/EcranBMP.h"
 #include "zyl/etats/EtatVCL.h"
@@ -28,8 +29,10 @@
 #include "zyl/ihm/FicheApercu.h"
 #include "zyl/ihm/FicheParamImpression.h"
 #include "zyl/ihm/GereImpressions.h"
+#include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
 #include "zyl/ratio.h"
+#include "zyl/test/Postgres.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Outils.h"
 
@@ -205,6 +208,33 @@ TEST_F(Apercu, AReportWithAKnownPrinterSelectsIt) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->Imprimantes->Text(), L"Bureau");
   EXPECT_TRUE(f->Imprimer->Enabled());
+  f->cancel();
+  vcl::test::Traite();
+}
+
+// The history's details preview kept Imprimer greyed until a printer was
+// picked, although the main parameter file names the general printer: a
+// report that names no printer of its own opens with the general one
+// chosen, the one it would print on; its own printer still comes first.
+TEST_F(Apercu, UnEtatSansImprimanteSOuvreSurLImprimanteGenerale) {
+  zyl::test::Installation installation;
+  zyl::params::param* p = zyl::params::Parametres::get(zyl::chemins::fichierParams());
+  p->StartSection(L"General");
+  p->AddValue(L"Imprimante", L"Bureau");
+  p->EndSection();
+  TFApercu* f = ouvre(rapport(1));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Imprimantes->Text(), L"Bureau");
+  EXPECT_TRUE(f->Imprimer->Enabled());
+  f->cancel();
+  vcl::test::Traite();
+
+  auto const r = rapport(1);
+  r->setImprimante(L"Quai 9");
+  f = ouvre(r);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Imprimantes->GetItemIndex(), -1) << "the report's own printer, not installed";
+  EXPECT_FALSE(f->Imprimer->Enabled());
   f->cancel();
   vcl::test::Traite();
 }

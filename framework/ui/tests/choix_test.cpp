@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "Banc.h"
 #include "hurnet/button.h"
@@ -170,6 +172,39 @@ TEST_F(Choix, RaccourcisDePeriode) {
     EXPECT_EQ(debut, c.debut);
     EXPECT_EQ(fin, c.fin);
   }
+}
+
+// The period chooser's fault: its six time fields lay under Valider and
+// Annuler, at the form's bottom edge, instead of under their calendars.
+TEST_F(Choix, ChaqueHeureSousSonCalendrierAuDessusDesBoutons) {
+  zyl::ihm::dialogues::choixPeriode(nullptr, zyl::datetime(), zyl::datetime(), zyl::ihm::RappelPeriode());
+  vcl::test::Traite();
+  auto* f = zyl::test::derniere<TFPeriode>();
+  ASSERT_NE(f, nullptr);
+  // Rectangles in the form's coordinates.
+  auto const dans = [f](vcl::TControl const* c) {
+    vcl::TPoint const p = f->ScreenToClient(c->Parent()->ClientToScreen(vcl::TPoint(c->Left(), c->Top())));
+    return vcl::TRect(p.X, p.Y, p.X + c->Width(), p.Y + c->Height());
+  };
+  vcl::TRect const boutons = dans(f->Valider);
+  for (auto [calendrier, heures] : {std::pair{f->Debut, std::vector<SSpinEdit*>{f->heureDebut, f->minuteDebut,
+                                                                                  f->secondeDebut}},
+                                    std::pair{f->Fin, std::vector<SSpinEdit*>{f->heureFin, f->minuteFin,
+                                                                               f->secondeFin}}}) {
+    vcl::TRect const c = dans(calendrier);
+    for (SSpinEdit* s : heures) {
+      vcl::TRect const h = dans(s);
+      EXPECT_GE(h.Top, c.Bottom) << zyl::toUtf8(s->Name()) << " under its calendar";
+      EXPECT_GE(h.Left, c.Left) << zyl::toUtf8(s->Name());
+      EXPECT_LE(h.Right, c.Right) << zyl::toUtf8(s->Name()) << " within its calendar's column";
+      EXPECT_LE(h.Bottom, boutons.Top) << zyl::toUtf8(s->Name()) << " above Valider";
+      EXPECT_LE(h.Bottom, dans(f->Aujourdhui).Top) << zyl::toUtf8(s->Name()) << " above the shortcuts";
+    }
+  }
+  EXPECT_LE(boutons.Bottom, f->ClientHeight());
+  if (char const* d = std::getenv("ZYL_IHM_PNG")) vcl::test::EnregistrePng(f, std::string(d) + "/periode.png");
+  f->cancel();
+  vcl::test::Traite();
 }
 
 TEST_F(Choix, PeriodeInverseeRendueTelleQuelle) {

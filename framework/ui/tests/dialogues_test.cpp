@@ -5,6 +5,9 @@
 
 #include <QtCore/Qt>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "Banc.h"
 #include "hurnet/button.h"
 #include "hurnet/buttonglyph.h"
@@ -12,7 +15,11 @@
 #include "hurnet/edit.h"
 #include "hurnet/label.h"
 #include "hurnet/panel.h"
+#include "vcl/controls/StdCtrls.h"
 #include "vcl/forms/Application.h"
+#include "vcl/graphics/Bitmap.h"
+#include "vcl/graphics/Canvas.h"
+#include "vcl/graphics/DrawText.h"
 #include "vcl/graphics/ImageList.h"
 #include "vcl/system/Strings.h"
 #include "zyl/ihm/Dialogues.h"
@@ -56,6 +63,108 @@ TEST_F(DialoguesTest, MessageParOKEntreeEchapUneFoisParLeGlypheJamais) {
     EXPECT_TRUE(parent_->Enabled());
     EXPECT_EQ(zyl::ihm::VarGlobales::NbFiches(), 0);
   }
+}
+
+// The message form's faults: a text longer than the form lost its end (a
+// 12-line server error its last line), a word without blanks wider than
+// the form vanished. The form grows to show the whole text, up to two
+// thirds of the screen, then scrolls; a long word is broken. The text
+// itself is kept as given.
+TEST_F(DialoguesTest, LeMessageMontreToutSonTexte) {
+  montreParent();
+  std::wstring douzeLignes;
+  for (int i = 1; i <= 12; ++i) {
+    douzeLignes += (i > 1 ? L"\n" : L"") + std::wstring(L"ERREUR ligne ") + std::to_wstring(i);
+  }
+  std::wstring const mot(300, L'W');
+  std::wstring longue;
+  for (int i = 1; i <= 200; ++i) longue += L"Ligne " + std::to_wstring(i) + L"\n";
+  struct Cas {
+    char const* quoi;
+    std::wstring texte;
+    bool defile;  // taller than two thirds of the screen
+  };
+  int const plafond = vcl::Screen->Height() * 2 / 3;
+  for (Cas const& c : {Cas{"12 lines", douzeLignes, false}, Cas{"a 300-character word", mot, false},
+                       Cas{"200 lines", longue, true}}) {
+    SCOPED_TRACE(c.quoi);
+    Dialogues::Message(parent_.get(), L"Erreur de base de données", c.texte, vcl::TNotifyEvent());
+    vcl::test::Traite();
+    auto* f = zyl::test::derniere<TFZYLMessage>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->LblMessage->Caption(), c.texte) << "the text as given";
+    EXPECT_GE(f->ClientHeight(), 214) << "the stored size is the least";
+    EXPECT_LE(f->Height(), std::max(214, plafond));
+    // Every line of the text within the label, which is as wide as its
+    // box and as high as the text.
+    vcl::TRect boite(0, 0, f->LblMessage->Width(), 0);
+    vcl::TBitmap mesure;
+    mesure.SetSize(1, 1);
+    mesure.Canvas()->Font()->SetName(f->LblMessage->FontName());
+    mesure.Canvas()->Font()->SetSize(f->LblMessage->GetFontSize());
+    mesure.Canvas()->DrawText(c.texte, boite, f->LblMessage->getFormat() | vcl::DT_CALCRECT);
+    EXPECT_LE(boite.Width(), f->LblMessage->Width()) << "no line wider than the label";
+    EXPECT_LE(boite.Height(), f->LblMessage->Height()) << "no line below the label";
+    EXPECT_LE(f->LblMessage->Left() + f->LblMessage->Width(), f->Defilement->ClientWidth());
+    if (c.defile) {
+      EXPECT_EQ(f->Height(), plafond);
+      EXPECT_TRUE(f->Defilement->VertScrollBar()->IsScrollBarVisible()) << "the rest scrolls";
+    } else {
+      EXPECT_LE(f->LblMessage->Height(), f->Defilement->ClientHeight()) << "the whole text in view";
+      EXPECT_FALSE(f->Defilement->VertScrollBar()->IsScrollBarVisible());
+    }
+    if (char const* d = std::getenv("ZYL_IHM_PNG")) {
+      vcl::test::EnregistrePng(f, std::string(d) + "/message_" + std::to_string(c.texte.size()) + ".png");
+    }
+    f->validate();
+    vcl::test::Traite();
+  }
+}
+
+// The error box covered the field it named: it opens beside it, else
+// centred on the form it is shown over.
+TEST_F(DialoguesTest, LeMessageSOuvreAcoteDuChampQuIlNomme) {
+  parent_->SetBounds(0, 50, 700, 300);
+  auto* champ = new SEdit(parent_.get());
+  champ->SetName(L"Ville");
+  champ->SetBounds(120, 40, 150, 21);
+  champ->SetParent(parent_.get());
+  montreParent();
+  Dialogues::Message(parent_.get(), L"Erreur", L"La ville est obligatoire.", vcl::TNotifyEvent(), champ);
+  vcl::test::Traite();
+  auto* f = zyl::test::derniere<TFZYLMessage>();
+  ASSERT_NE(f, nullptr);
+  vcl::TPoint const coin = parent_->ClientToScreen(vcl::TPoint(champ->Left(), champ->Top()));
+  vcl::TRect const r(coin.X, coin.Y, coin.X + champ->Width(), coin.Y + champ->Height());
+  vcl::TRect const message = f->BoundsRect();
+  bool const recouvre =
+      message.Left < r.Right && r.Left < message.Right && message.Top < r.Bottom && r.Top < message.Bottom;
+  EXPECT_FALSE(recouvre) << "the field stays in view";
+  EXPECT_EQ(message.Left, r.Right + 8) << "on its right";
+  EXPECT_EQ(message.Top, r.Top);
+  f->validate();
+  vcl::test::Traite();
+
+  // A field with no room on either side: under it.
+  champ->SetBounds(320, 40, 150, 21);
+  Dialogues::Message(parent_.get(), L"Erreur", L"La ville est obligatoire.", vcl::TNotifyEvent(), champ);
+  vcl::test::Traite();
+  f = zyl::test::derniere<TFZYLMessage>();
+  ASSERT_NE(f, nullptr);
+  vcl::TPoint const coin2 = parent_->ClientToScreen(vcl::TPoint(champ->Left(), champ->Top()));
+  EXPECT_EQ(f->Top(), coin2.Y + champ->Height() + 8) << "under it";
+  EXPECT_EQ(f->Left(), coin2.X);
+  f->validate();
+  vcl::test::Traite();
+
+  Dialogues::Message(parent_.get(), L"Erreur", L"Une erreur inconnue est survenue.", vcl::TNotifyEvent());
+  vcl::test::Traite();
+  f = zyl::test::derniere<TFZYLMessage>();
+  ASSERT_NE(f, nullptr);
+  EXPECT_NEAR(f->Left() + f->Width() / 2, parent_->Left() + parent_->Width() / 2, 1) << "centred on its owner";
+  EXPECT_NEAR(f->Top() + f->Height() / 2, parent_->Top() + parent_->Height() / 2, 1);
+  f->validate();
+  vcl::test::Traite();
 }
 
 TEST_F(DialoguesTest, MessageSansParentBloqueEtNAppelleRien) {

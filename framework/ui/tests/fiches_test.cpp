@@ -172,7 +172,8 @@ TEST_F(Fiches, CadreEtRegionArrondieEnHaut) {
   EXPECT_EQ(vcl::test::Pixel(avant, 0, 0), 0x0000FF) << "square until MakeRegion";
   EXPECT_EQ(vcl::test::Pixel(avant, l - 1, h / 2), 0x0000FF);
   EXPECT_EQ(vcl::test::Pixel(avant, 0, h / 2), 0x0000FF);
-  EXPECT_EQ(vcl::test::Pixel(avant, l / 2, 0), 0x0000FF) << "the body covers the bottom edge";
+  EXPECT_EQ(vcl::test::Pixel(avant, l / 2, 0), 0x0000FF);
+  EXPECT_EQ(vcl::test::Pixel(avant, l / 2, h - 1), 0x0000FF) << "the body keeps clear of the bottom edge";
 
   fiche->MakeRegion();
   vcl::test::Traite();
@@ -185,6 +186,48 @@ TEST_F(Fiches, CadreEtRegionArrondieEnHaut) {
     EXPECT_NE(vcl::test::Pixel(apres, x, y), -1) << x << "," << y << ": square bottom corner";
   }
   EXPECT_NE(vcl::test::Pixel(apres, l / 2, 0), -1);
+  fiche->cancel();
+  vcl::test::Traite();
+}
+
+// The pixels of the four edges of a capture that are not of the colour.
+int horsDuCadre(QImage const& image, vcl::TColor couleur) {
+  int n = 0;
+  for (int x = 0; x < image.width(); ++x) {
+    n += vcl::test::Pixel(image, x, 0) != couleur;
+    n += vcl::test::Pixel(image, x, image.height() - 1) != couleur;
+  }
+  for (int y = 0; y < image.height(); ++y) {
+    n += vcl::test::Pixel(image, 0, y) != couleur;
+    n += vcl::test::Pixel(image, image.width() - 1, y) != couleur;
+  }
+  return n;
+}
+
+// The dialogs' fault: rows aligned to the edges covered the frame, which
+// showed in pieces, its bottom edge and the sides of the rows missing.
+TEST_F(Fiches, LeCadreEstEntierAutourDesRangees) {
+  auto* dialogue = new TFZYLDialog(nullptr);
+  for (auto [nom, align] : {std::pair{L"Haut", vcl::alTop}, std::pair{L"Bas", vcl::alBottom},
+                            std::pair{L"Reste", vcl::alClient}}) {
+    auto* p = new SPanel(dialogue);
+    p->SetName(nom);
+    p->SetCaption(L"");
+    p->SetColor(vcl::clWhite);
+    p->SetLeftColor(vcl::clWhite);
+    p->SetRightColor(vcl::clWhite);
+    p->SetAlign(align);
+    p->SetParent(dialogue);
+  }
+  auto* fiche = new TFicheZYL(nullptr);
+  fiche->SetBordure(0x0000FF);
+  for (vcl::TCustomForm* f : std::initializer_list<vcl::TCustomForm*>{dialogue, fiche}) {
+    f->Show();
+    vcl::test::Traite();
+  }
+  EXPECT_EQ(horsDuCadre(vcl::test::Capture(dialogue), 0xFF0000), 0) << "the dialog's blue frame, whole";
+  EXPECT_EQ(horsDuCadre(vcl::test::Capture(fiche), 0x0000FF), 0) << "the sheet's frame, its bottom edge too";
+  dialogue->cancel();
   fiche->cancel();
   vcl::test::Traite();
 }

@@ -214,7 +214,7 @@ void limite(SCustomEdit* champ, std::wstring const& table, std::wstring const& c
 }
 
 int hauteurContenu(vcl::TWinControl const* parent) {
-  int hauteur = 0;
+  int hauteur = 2 * parent->BorderWidth();
   for (int i = 0; i < parent->ControlCount(); ++i) {
     vcl::TControl const* c = parent->Controls(i);
     if (!c->Visible() || (c->Align() != vcl::alTop && c->Align() != vcl::alBottom)) continue;

@@ -71,7 +71,7 @@ SPanel* noteObligatoire(vcl::TComponent* owner, vcl::TWinControl* parent);
 // connection; a width of 0 or less (no limit known) keeps the edit's own.
 void limite(SCustomEdit* champ, std::wstring const& table, std::wstring const& colonne);
 // The height the visible children of an auto-sized parent take, aligned
-// to the top or the bottom, margins included.
+// to the top or the bottom, margins and the parent's border width included.
 int hauteurContenu(vcl::TWinControl const* parent);
 
 }  // namespace zyl::chargeur::construction

@@ -92,16 +92,12 @@ TFAdresse::TFAdresse(boost::shared_ptr<zyl::bavrin::adresse> const& adresse)
   cons::limite(Tag, L"adresse", L"tag");
   largeurLigne1_ = zyl::bd::Bdd::BD()->largeurMax(L"adresse", L"ligne1");
   largeurLigne4_ = zyl::bd::Bdd::BD()->largeurMax(L"adresse", L"ligne4");
+  if (largeurLigne1_ > 0) Ligne1->SetMaxLength(largeurLigne1_);
   if (largeurLigne4_ > 0) Ligne4->SetMaxLength(largeurLigne4_);
 
   zyl::utils::Dossier villes(zyl::chemins::get(L"villes"));
   villes.liste(L"*.villes", zyl::utils::Dossier::SansSousDossiers);
   utiliseBAN_ = zyl::params::chargeur::utiliseBAN();
-  // With the service, line 1 also carries " (" + line 4 + ")": each part
-  // is checked against its own column when the address is stored.
-  if (largeurLigne1_ > 0 && (!utiliseBAN_ || largeurLigne4_ > 0)) {
-    Ligne1->SetMaxLength(utiliseBAN_ ? largeurLigne1_ + largeurLigne4_ + 3 : largeurLigne1_);
-  }
   for (int i = 0; i < villes.nbrFichiers(); ++i) {
     Pays->GetItems()->Add(zylwin::minuscules(villes.fichier(i)->nomSimple()));
   }
@@ -111,15 +107,7 @@ TFAdresse::TFAdresse(boost::shared_ptr<zyl::bavrin::adresse> const& adresse)
   if (!a.EstNouveau()) {
     Libelle->SetText(texteDe(a, L"libelle"));
     Nom->SetText(texteDe(a, L"nomcomplet"));
-    Pays->SetText(texteDe(a, L"pays"));
-    Ville->SetText(texteDe(a, L"codepostal") + L" " + texteDe(a, L"ville"));
-    Ligne1->SetText(texteDe(a, L"ligne1"));
-    Ligne2->SetText(texteDe(a, L"ligne2"));
-    Ligne3->SetText(texteDe(a, L"ligne3"));
-    Ligne4->SetText(texteDe(a, L"ligne4"));
-    if (saisie_->modeService() && !Ligne4->Text().empty()) {
-      Ligne1->SetText(Ligne1->Text() + L" (" + Ligne4->Text() + L")");
-    }
+    saisie_->copie(a);
     Tag->SetText(texteDe(a, L"tag"));
   }
   Tag->SetVisible(zyl::bavrin::expediteur::Moi(zyl::bd::Bdd::BD())->get(L"tagadresse").Booleen());

@@ -47,7 +47,8 @@ SSpinEdit *filtrePoids(vcl::TComponent *owner, vcl::TWinControl *parent, std::ws
   s->SetStep(1);
   s->SetMin(0);
   s->SetMax(9999);
-  s->SetWidth(100);
+  // Room for its placeholder, "Poids maximal", beside the spin button.
+  s->SetWidth(110);
   s->SetAlignWithMargins(true);
   s->Margins()->SetBounds(4, 3, 4, 3);
   s->SetAlign(vcl::alLeft);

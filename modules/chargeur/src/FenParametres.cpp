@@ -31,6 +31,8 @@ namespace ch = zyl::params::chargeur;
 namespace {
 
 constexpr vcl::TColor kBleuRubrique = 8404992;
+// Where the left column's fields start: their captions stand left of it.
+constexpr int kMargeLegendeGauche = 124;
 
 SLabel* rubriqueParametres(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom,
                            std::wstring const& texte) {
@@ -102,8 +104,11 @@ TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
   login = cons::edition(this, gauche, L"login", L"Login :");
   password = cons::edition(this, gauche, L"password", L"Mot de passe :");
   password->SetPasswordChar(L'*');
+  // The left column's captions are wider than the rows' usual margin: the
+  // widest, "Valeur par défaut :", would touch the form's edge.
   rubriqueParametres(this, gauche, L"LblMarchandises", L"Marchandises");
   MarchandiseDefaut = cons::edition(this, gauche, L"MarchandiseDefaut", L"Valeur par défaut :");
+  for (SEdit* e : {login, password, MarchandiseDefaut}) e->Margins()->SetLeft(kMargeLegendeGauche);
   MarchandiseAutoComplete = caseOuBouton<SCheckBox>(this, gauche, L"MarchandiseAutoComplete", L"Autocomplété");
   rubriqueParametres(this, gauche, L"LblReferences", L"Références");
   ReferencePresent = caseOuBouton<SCheckBox>(this, gauche, L"ReferencePresent", L"Présent");
@@ -123,7 +128,7 @@ TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
   PoidsDefaut->SetParentFont(false);
   PoidsDefaut->SetFontName(L"Tahoma");
   PoidsDefaut->SetFontSize(8);
-  PoidsDefaut->SetBounds(cons::kMargeLegende, 3, 120, 21);
+  PoidsDefaut->SetBounds(kMargeLegendeGauche, 3, 120, 21);
   PoidsDefaut->SetParent(pnlPoids);
   PoidsDefaut->SetMin(0);
   PoidsDefaut->SetMax(9999);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "AdressesFigees.h"
 #include "Construction.h"
 #include "Garde.h"
 #include "hurnet/button.h"
@@ -292,7 +293,7 @@ int TFSaisieEnlevement::creeDemande() {
   demande.colis.push_back(groupe);
   demande.set(L"valeurdeclaree", zyl::Variant(0));
   demande.set(L"contreremboursement", zyl::Variant(0));
-  return demande.insert();
+  return zyl::chargeur::insereNote(demande);
 }
 
 void TFSaisieEnlevement::memoriseValeurs() {

@@ -1,15 +1,16 @@
+// The note entry form: its controls, its opening, the consignee and the
+// delivery address. Its parcels and references are in FenSaisieLVColis.cpp,
+// its checks and saving in FenSaisieLVEnregistrement.cpp.
 #include "zyl/chargeur/FenSaisieLV.h"
 
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <numeric>
-#include <sstream>
-#include <tuple>
 
 #include <boost/make_shared.hpp>
 
 #include "Construction.h"
+#include "FenSaisieLVTouches.h"
 #include "Garde.h"
 #include "SaisieAdresse.h"
 #include "hurnet/button.h"
@@ -25,30 +26,21 @@
 #include "hurnet/panel.h"
 #include "hurnet/radiobutton.h"
 #include "hurnet/spinedit.h"
-#include "vcl/forms/Application.h"
-#include "vcl/system/DateTime.h"
 #include "vcl/system/Strings.h"
 #include "zyl/bavrin/adresse.h"
-#include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bavrin/flux.h"
 #include "zyl/bd/Bdd.h"
-#include "zyl/bd/Sgbd.h"
-#include "zyl/chargeur/Etiquettes.h"
 #include "zyl/chargeur/FenTiers.h"
-#include "zyl/chargeur/Poids.h"
 #include "zyl/chemins.h"
 #include "zyl/chrono.h"
 #include "zyl/dossier.h"
-#include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/Listes.h"
-#include "zyl/listevilles.h"
 #include "zyl/log.h"
 #include "zyl/metier/tri/ClesTri.h"
 #include "zyl/params/chargeur.h"
 #include "zyl/time.h"
-#include "zyl/webapi.h"
 #include "zylwin/text.h"
 
 namespace cons = zyl::chargeur::construction;
@@ -57,11 +49,6 @@ using zyl::Variant;
 using zyl::bd::Bdd;
 
 namespace {
-
-constexpr wchar_t kEntreeLV = 13;
-constexpr wchar_t kBlancLV = 32;
-constexpr vcl::WORD kRetourArriereLV = 8;
-constexpr vcl::WORD kSupprLV = 46;
 
 // A group of rows, as high as what it shows.
 SPanel* groupeLV(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom) {
@@ -99,53 +86,6 @@ SCheckBox* caseACocherLV(vcl::TComponent* owner, vcl::TWinControl* parent, std::
   c->Margins()->SetBounds(3, 2, 3, 2);
   c->SetParent(parent);
   return c;
-}
-
-// Takes the keyboard when the control can have it (a form waiting behind a
-// dialog cannot).
-void prendFocus(vcl::TWinControl* c) {
-  if (c->CanFocus()) c->SetFocus();
-}
-
-// The object of the selected item; a combo without one names what is
-// missing rather than handing on a null handle.
-boost::shared_ptr<zyl::metier::Objet> objetChoisi(SComboBox const* combo, wchar_t const* quoi) {
-  auto objet = zyl::ObjetDe(combo->GetItems(), combo->GetItemIndex());
-  if (!objet) throw std::invalid_argument("aucun objet choisi : " + zyl::toUtf8(quoi));
-  return objet;
-}
-
-// The first two blank-separated words of a city field: postal code, city.
-std::pair<std::wstring, std::wstring> motsVille(std::wstring const& texte) {
-  std::wistringstream mots(texte);
-  std::wstring codePostal, ville;
-  mots >> codePostal >> ville;
-  return {codePostal, ville};
-}
-
-// The delivery address as typed. With the address service for France,
-// line 1 shows the former commune in brackets: it is split off into line 4.
-struct AdresseTapee {
-  std::wstring ligne1, ligne2, ligne3, ligne4, codePostal, ville, pays;
-};
-
-AdresseTapee litAdresse(TFSaisieLV const& f) {
-  AdresseTapee a{f.AdresseLigne1->Text(), f.AdresseLigne2->Text(), f.AdresseLigne3->Text(), f.AdresseLigne4->Text(),
-                 {}, {}, f.AdressePays->Text()};
-  if (f.utiliseBAN && a.pays == L"fr") zyl::WebAPI::ExtraitAncienneCommune(f.AdresseLigne1->Text(), a.ligne1, a.ligne4);
-  std::tie(a.codePostal, a.ville) = motsVille(f.AdresseVille->Text());
-  return a;
-}
-
-// The typed address into an address object, its label and tag aside.
-void copieAdresseTapee(AdresseTapee const& tapee, zyl::metier::Objet& a) {
-  a.set(L"codepostal", Variant(tapee.codePostal));
-  a.set(L"ville", Variant(tapee.ville));
-  a.set(L"pays", Variant(tapee.pays));
-  a.set(L"ligne1", Variant(tapee.ligne1));
-  a.set(L"ligne2", Variant(tapee.ligne2));
-  a.set(L"ligne3", Variant(tapee.ligne3));
-  a.set(L"ligne4", Variant(tapee.ligne4));
 }
 
 bool estChiffreLV(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -208,7 +148,10 @@ void TFSaisieLV::construit() {
   AdresseLigne1 = cons::liste(this, pnlChoixAdresse, L"AdresseLigne1", L"Ligne 1 :");
   AdresseLigne2 = cons::edition(this, pnlChoixAdresse, L"AdresseLigne2", L"Ligne 2 :");
   AdresseLigne3 = cons::edition(this, pnlChoixAdresse, L"AdresseLigne3", L"Ligne 3 :");
-  AdresseLigne4 = cons::edition(this, pnlChoixAdresse, L"AdresseLigne4", L"Ligne 4 :");
+  // Line 4 keeps its row while the address service hides it.
+  pnlLigne4 = groupeLV(this, pnlChoixAdresse, L"pnlLigne4");
+  AdresseLigne4 = cons::edition(this, pnlLigne4, L"AdresseLigne4", L"Ligne 4 :");
+  pnlLigne4->SetHeight(cons::hauteurContenu(pnlLigne4));
   AdresseVille = cons::liste(this, pnlChoixAdresse, L"AdresseVille", L"Ville :");
   AdressePays = cons::liste(this, pnlChoixAdresse, L"AdressePays", L"Pays :");
   pnlTag = groupeLV(this, pnlChoixAdresse, L"pnlTag");
@@ -219,13 +162,11 @@ void TFSaisieLV::construit() {
   for (SComboBox* c : {Adresse, AdresseLigne1, AdresseVille, AdressePays}) c->SetTabStop(false);
   AdresseLigne1->SetAutoComplete(false);
   AdresseLigne1->SetChangeTextWithArrowKeys(false);
-  pnlChoixAdresse->SetVisible(false);
+  // The address rows stand from the opening, empty until a consignee fills
+  // them, so that nothing below them moves when one is chosen.
   zyl::chargeur::SaisieAdresse::Regles regles;
   regles.paysEnMinuscules = true;
-  regles.montreLigne4 = [this](bool service) {
-    AdresseLigne4->SetVisible(!service);
-    ajusteHauteur();
-  };
+  regles.montreLigne4 = [this](bool service) { AdresseLigne4->SetVisible(!service); };
   saisie_ = std::make_unique<zyl::chargeur::SaisieAdresse>(
       zyl::chargeur::SaisieAdresse::Champs{this, AdressePays, AdresseLigne1, AdresseLigne2, AdresseLigne3,
                                            AdresseLigne4, AdresseVille},
@@ -345,7 +286,8 @@ void TFSaisieLV::construit() {
     s->SetFontSize(8);
     s->SetHeight(21);
     s->SetAlignWithMargins(true);
-    s->Margins()->SetBounds(48, 3, 8, 3);
+    // Room for the widest caption, "Valeur :", and a margin.
+    s->Margins()->SetBounds(56, 3, 8, 3);
     s->SetAlign(vcl::alTop);
     s->SetParent(p);
     s->SetMin(0);
@@ -579,9 +521,6 @@ void TFSaisieLV::chargeAdresses() {
     zyl::AjouteListe(Adresse->GetItems(), zyl::bavrin::adresse::Liste(Bdd::BD(), static_cast<int>(id)));
     if (Adresse->GetItems()->Count() > 0) Adresse->SetItemIndex(0);
   }
-  pnlChoixAdresse->SetVisible(Adresse->GetItems()->Count() > 0);
-  ajusteHauteur();
-  Invalidate();
 }
 
 void TFSaisieLV::rechargeDestinataires(vcl::TObject* sender) {
@@ -623,370 +562,4 @@ void TFSaisieLV::AdresseChange(vcl::TObject*) {
     AdresseTag->SetText(adresse->get(L"tag").Chaine());
     saisie_->copie(*adresse);
   }
-  ajusteHauteur();
-}
-
-// ================================================== parcels and references
-
-void TFSaisieLV::NbColisChange(vcl::TObject*) {
-  if (limiteColis == 0) return;
-  long long const deja = std::accumulate(lignesColis.begin(), lignesColis.end(), 0LL,
-                                         [](long long s, auto const& g) { return s + g.nombre; });
-  long long const reste = static_cast<long long>(limiteColis) - deja;
-  if (NbColis->GetValue() > static_cast<double>(reste)) NbColis->SetValue(static_cast<double>(reste));
-}
-
-void TFSaisieLV::AjouterClick(vcl::TObject*) {
-  if (ch::operateurObligatoire() && Operateur->Text().empty()) {
-    throw zyl::except::ZYLException(L"Erreur", L"L'opérateur est obligatoire", L"");
-  }
-  if (Marchandise->Text().empty()) throw zyl::except::ZYLException(L"Erreur", L"La marchandise est obligatoire", L"");
-  double const kilos = Poids->GetValue();
-  if (!(kilos > 0)) throw zyl::except::ZYLException(L"Erreur", L"Le poids doit être supérieur à 0.", L"");
-  zyl::bavrin::lv::ligneColis groupe;
-  groupe.marchandise = Marchandise->Text();
-  groupe.operateur = Operateur->Text();
-  groupe.nombre = static_cast<int>(NbColis->GetValue());
-  groupe.poids = zyl::chargeur::poidsGroupe(kilos, groupe.nombre, Unitaire->Checked());
-  groupe.tag = TagConteneur->Text();
-  // The note's total must fit too.
-  std::vector<zyl::bavrin::lv::ligneColis> groupes = lignesColis;
-  groupes.push_back(groupe);
-  zyl::chargeur::poidsTotal(groupes);
-  lignesColis = std::move(groupes);
-  afficheColis();
-  basculeColis();
-}
-
-void TFSaisieLV::ColisKeyPress(vcl::TObject* sender, wchar_t& key) {
-  if (sender == NbColis || sender == Poids) zyl::chargeur::toucheNumerique(key, sender == Poids);
-  if (key == kEntreeLV) ajouteColis();
-}
-
-void TFSaisieLV::ajouteColis() {
-  zyl::chargeur::garde(this, [this] { AjouterClick(Ajouter); });
-}
-
-void TFSaisieLV::AjouterAutresColisClick(vcl::TObject*) { basculeColis(); }
-
-void TFSaisieLV::ColisKeyUp(vcl::TObject*, vcl::WORD& key, vcl::TShiftState) {
-  int const i = Colis->ItemIndex();
-  if (key != kSupprLV || i < 0 || i >= static_cast<int>(lignesColis.size())) return;
-  lignesColis.erase(lignesColis.begin() + i);
-  afficheColis();
-}
-
-void TFSaisieLV::afficheColis() {
-  Colis->GetItems()->Clear();
-  for (auto const& g : lignesColis) {
-    std::wostringstream ligne;
-    ligne << g.nombre << L" colis pour un poids total de " << g.poids / 1000.0 << L" kg (Nature : " << g.marchandise;
-    if (!g.operateur.empty()) ligne << L" - Opérateur : " << g.operateur;
-    ligne << L")";
-    Colis->GetItems()->Add(ligne.str());
-  }
-}
-
-void TFSaisieLV::basculeColis() {
-  if (Colis->Visible()) {
-    Colis->SetVisible(false);
-    AjouterAutresColis->SetVisible(false);
-    pnlAjoutColis->SetVisible(true);
-    Ajouter->SetVisible(true);
-    ajusteHauteur();
-    prendFocus(NbColis);
-  } else {
-    pnlAjoutColis->SetVisible(false);
-    Colis->SetVisible(true);
-    Ajouter->SetVisible(false);
-    AjouterAutresColis->SetVisible(true);
-    ajusteHauteur();
-    prendFocus(AjouterAutresColis);
-  }
-}
-
-void TFSaisieLV::ReferenceChange(vcl::TObject*) { Plus->SetVisible(!Reference->Text().empty()); }
-
-void TFSaisieLV::ReferenceKeyPress(vcl::TObject*, wchar_t& key) {
-  if (key == kBlancLV) {
-    key = 0;
-  } else if (key == kEntreeLV) {
-    PlusClick(Plus);
-  }
-}
-
-bool TFSaisieLV::referenceValide(std::wstring const& reference) const {
-  if (!referenceControle) return true;
-  auto const destinataire = zyl::ObjetDe(Destinataire->GetItems(), Destinataire->GetItemIndex());
-  if (!destinataire) return false;
-  return reference.find(destinataire->get(L"reference").Chaine()) != std::wstring::npos;
-}
-
-void TFSaisieLV::PlusClick(vcl::TObject*) {
-  std::wstring const reference = Reference->Text();
-  if (!referenceValide(reference)) {
-    zyl::ihm::Dialogues::Message(this, L"Erreur", L"Cette référence n'est pas valide.", vcl::TNotifyEvent());
-    return;
-  }
-  if (!pnlReferences->Visible()) {
-    pnlReferences->SetVisible(true);
-    ajusteHauteur();
-    Invalidate();
-  }
-  References->GetItems()->Add(reference);
-  Reference->SetText(L"");
-}
-
-void TFSaisieLV::ReferencesKeyUp(vcl::TObject*, vcl::WORD& key, vcl::TShiftState) {
-  int const i = References->ItemIndex();
-  if ((key != kRetourArriereLV && key != kSupprLV) || i < 0) return;
-  References->GetItems()->Delete(i);
-}
-
-void TFSaisieLV::ReferencesItemsChanged(vcl::TObject*) {
-  bool const actif = !(referenceUnique && References->GetItems()->Count() > 0);
-  Reference->SetEnabled(actif);
-  Plus->SetEnabled(actif);
-}
-
-void TFSaisieLV::AnnulerClick(vcl::TObject*) { cancel(); }
-
-void TFSaisieLV::FormResize(vcl::TObject*) {
-  int const haut = (vcl::Screen->Height() - Height()) / 2;
-  if (Top() != haut) SetTop(haut);
-}
-
-void TFSaisieLV::chargeListesExpediteur() {
-  auto const expediteur = zyl::bavrin::expediteur::Moi(Bdd::BD());
-  zyl::VideListe(Marchandise->GetItems());
-  if (ch::marchandiseAutocomplete()) zyl::AjouteListe(Marchandise->GetItems(), expediteur->marchandises());
-  Marchandise->SetText(ch::marchandiseDefaut());
-  zyl::VideListe(Instructions->GetItems());
-  zyl::AjouteListe(Instructions->GetItems(), expediteur->instructions());
-  if (ch::operateurAutocomplete()) {
-    zyl::VideListe(Operateur->GetItems());
-    zyl::AjouteListe(Operateur->GetItems(), expediteur->operateurs());
-  }
-}
-
-void TFSaisieLV::reinitialise() {
-  NbColis->SetValue(1);
-  Poids->SetValue(ch::poidsDefaut() / 1000.0);
-  if (Colis->Visible()) basculeColis();
-  lignesColis.clear();
-  afficheColis();
-  Operateur->SetText(L"");
-  Message->SetText(L"");
-  Instructions->SetText(L"");
-  Destinataire->SetItemIndex(-1);
-  Destinataire->SetText(L"");
-  if (!autocompletionDestinataire) chargeAdresses();
-  Reference->SetText(L"");
-  References->GetItems()->Clear();
-  pnlReferences->SetVisible(false);
-  ajusteHauteur();
-  Invalidate();
-  if (pnlFlux->Visible()) {
-    if (ch::fluxAutoSelect()) selectionneFluxHoraire();
-    prendFocus(Flux);
-  } else {
-    prendFocus(Destinataire);
-  }
-  PortDu->SetChecked(false);
-  chargeListesExpediteur();
-  CR->SetValue(0);
-  VD->SetValue(0);
-  TagConteneur->SetText(L"");
-  zyl::VideListe(AdresseLigne1->GetItems());
-}
-
-// ==================================================================== saving
-
-void TFSaisieLV::ValiderClick(vcl::TObject*) {
-  zyl::chargeur::garde(this, [this] {
-    verifie();
-    if (VD->GetValue() > 0) {
-      zyl::ihm::Dialogues::Question(
-          this, L"Avertissement",
-          L"La saisie d'une valeur déclarée peut entraîner une surfacturation. Voulez-vous continuer ?",
-          vcl::TNotifyEvent(this, &TFSaisieLV::enregistre), vcl::TNotifyEvent(), L"oui", L"non");
-    } else {
-      enregistre(this);
-    }
-  });
-}
-
-void TFSaisieLV::verifie() {
-  bool const operateurObligatoire = ch::operateurObligatoire();
-  bool const referenceObligatoire = ch::referenceObligatoire();
-  auto const refuse = [](wchar_t const* message) { throw zyl::except::ZYLException(L"Erreur", message, L""); };
-  if (operateurObligatoire && Operateur->Text().empty()) refuse(L"L'opérateur est obligatoire.");
-  if (referenceObligatoire && Reference->Text().empty() && References->GetItems()->Count() == 0) {
-    refuse(L"Une référence est obligatoire.");
-  }
-  if (Destinataire->GetItemIndex() == -1) refuse(L"Un destinataire est obligatoire.");
-  if (AdresseLigne1->Text().empty()) refuse(L"La ligne d'adresse est obligatoire.");
-  if (utiliseBAN && AdressePays->Text() == L"fr") {
-    if (!zyl::utils::ListeVilles::EstUnCp(AdresseVille->Text().substr(0, 5))) refuse(L"Le code postal est obligatoire.");
-  } else if (!zyl::utils::ListeVilles::get()->Existe(AdresseVille->Text())) {
-    refuse(L"La ville est obligatoire.");
-  }
-  if (AdressePays->Text().empty()) refuse(L"Le pays est obligatoire.");
-  // Only a date chosen is sent, so only a date chosen is checked: a form
-  // left open overnight still saves for a sender who cannot see the date.
-  if (!DateCloturePrevue->Text().empty() && vcl::DateOf(DateCloturePrevue->GetDate()) < vcl::Date()) {
-    refuse(L"La date de clôture prévue doit être supérieure ou égale à la date du jour.");
-  }
-}
-
-void TFSaisieLV::enregistre(vcl::TObject*) {
-  if (lignesColis.empty()) AjouterClick(Ajouter);
-  auto const base = Bdd::BD();
-  try {
-    base->BeginTransaction();
-    int const id = creeLv();
-    zyl::metier::ListeObjets const conteneurs = zyl::bavrin::conteneur::nonImprimes(base, id);
-    base->Commit();
-    imprimeEtiquettes(conteneurs);
-    memoriseValeurs();
-    proposeEnregistrementAdresse();
-  } catch (zyl::except::ZYLException const& e) {
-    zyl::ihm::Dialogues::Message(this, e.getTitre(), e.getMessage(), vcl::TNotifyEvent());
-    base->Rollback();
-  } catch (...) {
-    zyl::log::error(L"Enregistrement de la lettre de voiture : erreur inconnue");
-    zyl::ihm::Dialogues::Message(this, L"Erreur", L"Une erreur inconnue est survenue.", vcl::TNotifyEvent());
-    base->Rollback();
-  }
-}
-
-std::set<std::wstring> TFSaisieLV::options() const {
-  std::set<std::wstring> codes;
-  if (LivSamedi->Checked()) codes.insert(L"LSA");
-  if (LivHayon->Checked()) codes.insert(L"HAY");
-  if (LivSurChantier->Checked()) codes.insert(L"CHA");
-  return codes;
-}
-
-int TFSaisieLV::creeLv() {
-  auto const expedition = objetChoisi(AdresseExpedition, L"adresse d'expédition");
-  auto const destinataire = objetChoisi(Destinataire, L"destinataire");
-  auto const flux = objetChoisi(Flux, L"flux");
-  zyl::chargeur::poidsTotal(lignesColis);
-
-  zyl::bavrin::lv note(Bdd::BD(), true);
-  note.colis = lignesColis;
-  for (auto const* champ : {L"libelle", L"reference", L"nomcomplet", L"ligne1", L"ligne2", L"ligne3", L"ligne4",
-                            L"codepostal", L"ville", L"pays", L"telephone"}) {
-    std::wstring const nom = std::wstring(champ) == L"nomcomplet" ? L"nom" : champ;
-    note.set(L"expediteur_" + nom, expedition->get(champ));
-  }
-  note.set(L"destinataire_reference", destinataire->get(L"reference"));
-  note.set(L"destinataire_nom", destinataire->get(L"nomcomplet"));
-  note.set(L"destinataire_telephone", destinataire->get(L"telfixe"));
-  note.set(L"destinataire_libelle", Variant(Adresse->Text()));
-  AdresseTapee const tapee = litAdresse(*this);
-  note.set(L"destinataire_ligne1", Variant(tapee.ligne1));
-  note.set(L"destinataire_ligne2", Variant(tapee.ligne2));
-  note.set(L"destinataire_ligne3", Variant(tapee.ligne3));
-  note.set(L"destinataire_ligne4", Variant(tapee.ligne4));
-  note.set(L"destinataire_codepostal", Variant(tapee.codePostal));
-  note.set(L"destinataire_ville", Variant(tapee.ville));
-  note.set(L"destinataire_pays", Variant(tapee.pays));
-  note.set(L"destinataire_tag", Variant(AdresseTag->Text()));
-  note.set(L"message", Variant(Message->Text()));
-  note.set(L"instructions", Variant(Instructions->Text()));
-  note.set(L"contreremboursement", Variant(CR->GetValue()), Variant::tMonnaie);
-  note.set(L"valeurdeclaree", Variant(VD->GetValue()), Variant::tMonnaie);
-  note.set(L"portdu", Variant(PortDu->Checked()), Variant::tBooleen);
-  note.set(L"flux_libelle", flux->get(L"libelle"));
-  note.set(L"flux_impression", flux->get(L"impression"));
-  if (!DateCloturePrevue->Text().empty()) note.set(L"dateclotureprevue", Variant(DateCloturePrevue->Text()));
-
-  std::set<std::wstring> references;
-  if (!Reference->Text().empty()) references.insert(Reference->Text());
-  for (int i = 0; i < References->GetItems()->Count(); ++i) references.insert(References->GetItems()->Strings(i));
-  if (ch::tag2Ref()) {
-    for (auto const& g : lignesColis) {
-      if (!g.tag.empty()) references.insert(g.tag);
-    }
-  }
-  note.setReferences(references);
-  note.setOptions(options());
-  return note.insert();
-}
-
-void TFSaisieLV::imprimeEtiquettes(std::vector<boost::shared_ptr<zyl::metier::Objet>> const& conteneurs) {
-  try {
-    zyl::chargeur::imprimeEtiquettes(conteneurs);
-  } catch (...) {
-    reinitialise();
-    throw;
-  }
-}
-
-void TFSaisieLV::memoriseValeurs() {
-  zyl::chargeur::garde(this, [this] {
-    auto const moi = zyl::bavrin::expediteur::Moi(Bdd::BD());
-    moi->ajouteMarchandise(Marchandise->Text());
-    moi->ajouteOperateur(Operateur->Text());
-    moi->ajouteInstruction(Instructions->Text());
-  });
-}
-
-// ===================================================== keeping the address
-
-void TFSaisieLV::proposeEnregistrementAdresse() {
-  auto const choisie = zyl::ObjetDe(Adresse->GetItems(), Adresse->GetItemIndex());
-  if (!choisie) {
-    zyl::ihm::Dialogues::Question(this, L"Ajout d'une adresse",
-                                  L"Vous avez saisi une nouvelle adresse. Voulez-vous l'enregistrer ?",
-                                  vcl::TNotifyEvent(this, &TFSaisieLV::demandeLibelleAdresse), vcl::TNotifyEvent(),
-                                  L"oui", L"non");
-    return;
-  }
-  // Compared as texts, in this order; the label and the tag are not.
-  AdresseTapee const tapee = litAdresse(*this);
-  zyl::metier::Objet const& a = *choisie;
-  bool const identique = a.get(L"ligne1") == Variant(tapee.ligne1) && a.get(L"ligne2") == Variant(tapee.ligne2) &&
-                         a.get(L"ligne3") == Variant(tapee.ligne3) && a.get(L"ligne4") == Variant(tapee.ligne4) &&
-                         Variant(a.get(L"codepostal").Chaine() + L" " + a.get(L"ville").Chaine()) ==
-                             Variant(AdresseVille->Text()) &&
-                         a.get(L"pays") == Variant(tapee.pays);
-  if (identique) {
-    reinitialise();
-    return;
-  }
-  zyl::ihm::Dialogues::Question(this, L"Modification de l'adresse",
-                                L"Vous avez modifié l'adresse. Voulez-vous enregistrer les modifications ?",
-                                vcl::TNotifyEvent(this, &TFSaisieLV::enregistreModificationAdresse),
-                                vcl::TNotifyEvent(), L"oui", L"non");
-}
-
-void TFSaisieLV::demandeLibelleAdresse(vcl::TObject*) {
-  std::wstring const initial = Adresse->GetItemIndex() == -1 ? Adresse->Text() : std::wstring();
-  zyl::ihm::Dialogues::Saisie(this, L"Nouvelle adresse", L"Veuillez saisir le libellé de la nouvelle adresse :",
-                              zyl::ihm::RappelTexte(this, &TFSaisieLV::enregistreNouvelleAdresse), initial, 65536);
-}
-
-void TFSaisieLV::enregistreNouvelleAdresse(std::wstring const& libelle) {
-  zyl::chargeur::garde(this, [&] {
-    auto const destinataire = objetChoisi(Destinataire, L"destinataire");
-    zyl::bavrin::adresse adresse(Bdd::BD(), true);
-    copieAdresseTapee(litAdresse(*this), adresse);
-    adresse.set(L"idtiers", destinataire->get(L"id"));
-    adresse.set(L"libelle", Variant(libelle));
-    adresse.insert();
-    reinitialise();
-  });
-}
-
-void TFSaisieLV::enregistreModificationAdresse(vcl::TObject*) {
-  zyl::chargeur::garde(this, [&] {
-    auto const adresse = objetChoisi(Adresse, L"adresse");
-    copieAdresseTapee(litAdresse(*this), *adresse);
-    adresse->set(L"libelle", Variant(Adresse->Text()));
-    adresse->update();
-    reinitialise();
-  });
 }

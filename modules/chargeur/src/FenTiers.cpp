@@ -116,7 +116,8 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
     c->SetAutoComplete(false);
     c->SetChangeTextWithArrowKeys(false);
   }
-  for (SPanel* p : {pnlLigne2, pnlLigne3, pnlLigne4}) p->SetVisible(false);
+  // Each line in a row of its own height, which a hidden line 4 keeps.
+  for (SPanel* p : {pnlLigne2, pnlLigne3, pnlLigne4}) p->SetHeight(cons::hauteurContenu(p));
 
   pnlAdresses = groupe(this, this, L"pnlAdresses");
   cons::titreSection(this, pnlAdresses, L"LblAdresses", L"Adresses");
@@ -152,11 +153,10 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
   Annuler->OnClick = vcl::TNotifyEvent(this, &TFTiers::AnnulerClick);
 
   cons::limite(libelle, L"adresse", L"libelle");
-  int const largeurLigne1 = zyl::bd::Bdd::BD()->largeurMax(L"adresse", L"ligne1");
+  cons::limite(ligne1, L"adresse", L"ligne1");
   cons::limite(ligne2, L"adresse", L"ligne2");
   cons::limite(ligne3, L"adresse", L"ligne3");
-  int const largeurLigne4 = zyl::bd::Bdd::BD()->largeurMax(L"adresse", L"ligne4");
-  if (largeurLigne4 > 0) ligne4->SetMaxLength(largeurLigne4);
+  cons::limite(ligne4, L"adresse", L"ligne4");
   cons::limite(pays, L"adresse", L"pays");
   cons::limite(reference, L"tiers", L"reference");
   cons::limite(telFixe, L"tiers", L"telfixe");
@@ -171,10 +171,6 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
   pnlTag->SetVisible(zyl::bavrin::expediteur::Moi(zyl::bd::Bdd::BD())->get(L"tagadresse").Booleen());
   zyl::utils::ListeVilles::get()->Charge(zyl::utils::ListeVilles::fichierVilles(L"fr"));
   utiliseBAN = zyl::params::chargeur::utiliseBAN();
-  // With the service, line 1 also shows " (" + line 4 + ")".
-  if (largeurLigne1 > 0 && (!utiliseBAN || largeurLigne4 > 0)) {
-    ligne1->SetMaxLength(utiliseBAN ? largeurLigne1 + largeurLigne4 + 3 : largeurLigne1);
-  }
   if (!referenceInitiale.empty()) reference->SetText(referenceInitiale);
 
   zyl::chargeur::SaisieAdresse::Regles regles;
@@ -187,8 +183,6 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
   ville->OnExit = vcl::TNotifyEvent(this, &TFTiers::villeExit);
   ligne1->OnChange = vcl::TNotifyEvent(this, &TFTiers::ligne1Change);
   ligne1->OnKeyPress = vcl::TKeyPressEvent(this, &TFTiers::ligne1KeyPress);
-  ligne2->OnChange = vcl::TNotifyEvent(this, &TFTiers::ligne2Change);
-  ligne3->OnChange = vcl::TNotifyEvent(this, &TFTiers::ligne3Change);
 
   zyl::bavrin::destinataire const& d = *destinataire;
   if (!d.EstNouveau()) {
@@ -202,17 +196,9 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
     } const champs[] = {{reference, L"reference"}, {telFixe, L"telfixe"},   {telPort, L"telport"},
                         {fax, L"fax"},             {email, L"mail"},        {civilite, L"civilite"},
                         {nom, L"nom"},             {prenom, L"prenom"},     {statut, L"statut"},
-                        {raisonsociale, L"raisonsociale"}, {siren, L"siren"}, {libelle, L"libelle"},
-                        {pays, L"pays"}};
+                        {raisonsociale, L"raisonsociale"}, {siren, L"siren"}, {libelle, L"libelle"}};
     for (auto const& c : champs) c.champ->SetText(texteChamp(d, c.nom));
-    ville->SetText(texteChamp(d, L"codepostal") + L" " + texteChamp(d, L"ville"));
-    ligne1->SetText(texteChamp(d, L"ligne1"));
-    ligne2->SetText(texteChamp(d, L"ligne2"));
-    ligne3->SetText(texteChamp(d, L"ligne3"));
-    ligne4->SetText(texteChamp(d, L"ligne4"));
-    if (saisie_->modeService() && !ligne4->Text().empty()) {
-      ligne1->SetText(ligne1->Text() + L" (" + ligne4->Text() + L")");
-    }
+    saisie_->copie(d);
     pnlAdresses->SetVisible(true);
     pnlAdresse->SetVisible(false);
     chargeAdresses();
@@ -241,7 +227,7 @@ void TFTiers::montreType() {
 }
 
 void TFTiers::ajusteHauteur() {
-  for (SPanel* p : {pnlReference, Particulier, Entreprise, pnlLigne2, pnlLigne3, pnlLigne4, pnlTag}) {
+  for (SPanel* p : {pnlReference, Particulier, Entreprise, pnlTag}) {
     p->SetHeight(std::max(1, cons::hauteurContenu(p)));
   }
   for (SPanel* p : {pnlNom, pnlContact, pnlAdresse, pnlAdresses}) p->SetHeight(std::max(1, cons::hauteurContenu(p)));
@@ -254,27 +240,9 @@ void TFTiers::villeKeyPress(vcl::TObject*, wchar_t& touche) { saisie_->villeKeyP
 void TFTiers::villeExit(vcl::TObject*) { saisie_->villeExit(); }
 void TFTiers::ligne1KeyPress(vcl::TObject*, wchar_t& touche) { saisie_->ligne1KeyPress(touche); }
 
-void TFTiers::ligne1Change(vcl::TObject*) {
-  saisie_->ligne1Change();
-  montreLigne(pnlLigne2, ligne1, !ligne1->Text().empty());
-}
+void TFTiers::ligne1Change(vcl::TObject*) { saisie_->ligne1Change(); }
 
-void TFTiers::ligne2Change(vcl::TObject*) { montreLigne(pnlLigne3, pnlLigne2, !ligne2->Text().empty()); }
-
-void TFTiers::ligne3Change(vcl::TObject*) { montreLigne4(); }
-
-void TFTiers::montreLigne4() {
-  montreLigne(pnlLigne4, pnlLigne3, !ligne3->Text().empty() && !saisie_->modeService());
-}
-
-void TFTiers::montreLigne(SPanel* ligne, vcl::TControl* precedente, bool visible) {
-  // A row aligned to the top that appears takes its place from its top:
-  // just below the row it follows.
-  if (visible && !ligne->Visible()) ligne->SetTop(precedente->Top() + precedente->Height() + 1);
-  ligne->SetVisible(visible);
-  ajusteHauteur();
-  Invalidate();
-}
+void TFTiers::montreLigne4() { ligne4->SetVisible(!saisie_->modeService()); }
 
 void TFTiers::typeDestinataireSelChange(vcl::TObject*) {
   montreType();

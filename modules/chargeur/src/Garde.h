@@ -10,13 +10,26 @@
 
 namespace zyl::chargeur {
 
+// A refusal of what a field holds ("Erreur", the message): shown beside
+// that field.
+class RefusChamp : public except::ZYLException {
+ public:
+  RefusChamp(vcl::TControl const* champ_, std::wstring const& message)
+      : except::ZYLException(L"Erreur", message, L""), champ(champ_) {}
+  vcl::TControl const* champ;
+};
+
 // Runs the work; a framework error is shown over the form (its title and
-// message, no callback) and the form stays as it is. Other errors pass.
+// message, no callback; beside its field for a RefusChamp) and the form
+// stays as it is. Other errors pass.
 template <class F>
 bool garde(vcl::TWinControl* fiche, F&& travail) {
   try {
     std::forward<F>(travail)();
     return true;
+  } catch (RefusChamp const& e) {
+    ihm::Dialogues::Message(fiche, e.getTitre(), e.getMessage(), vcl::TNotifyEvent(), e.champ);
+    return false;
   } catch (except::ZYLException const& e) {
     ihm::Dialogues::Message(fiche, e.getTitre(), e.getMessage(), vcl::TNotifyEvent());
     return false;

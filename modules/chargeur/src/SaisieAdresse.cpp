@@ -20,6 +20,7 @@ namespace zyl::chargeur {
 namespace {
 
 constexpr wchar_t kEntree = 13;
+constexpr wchar_t kEchap = 27;
 
 // What the platform counts as a letter: a character with a case.
 bool estLettre(wchar_t c) { return zylwin::majuscule(c) != c || zylwin::minuscule(c) != c; }
@@ -85,7 +86,7 @@ void SaisieAdresse::villeChange() {
 void SaisieAdresse::villeKeyPress(wchar_t& touche) {
   SComboBox* ville = champs_.ville;
   if (!regles_.journal.empty()) log::debug(regles_.journal + L"::VilleKeyPress");
-  if (touche == kEntree) {
+  if (touche == kEntree || touche == kEchap) {
     ville->CloseUp();
   } else {
     ville->DropDown();
@@ -134,7 +135,7 @@ void SaisieAdresse::ligne1Change() {
 void SaisieAdresse::ligne1KeyPress(wchar_t const& touche) {
   if (!modeService()) return;
   SComboBox* ligne1 = champs_.ligne1;
-  if (touche == kEntree || ligne1->GetItems()->Count() == 0) {
+  if (touche == kEntree || touche == kEchap || ligne1->GetItems()->Count() == 0) {
     ligne1->CloseUp();
   } else {
     ligne1->DropDown();
@@ -151,9 +152,47 @@ void SaisieAdresse::copie(metier::Objet const& adresse) {
   for (auto const& [champ, nom] : lignes) {
     if (champ != nullptr) champ->SetText(texteChamp(adresse, nom));
   }
-  if (modeService() && !champs_.ligne4->Text().empty()) {
-    champs_.ligne1->SetText(champs_.ligne1->Text() + L" (" + champs_.ligne4->Text() + L")");
+  if (modeService() && !champs_.ligne4->Text().empty()) montreAncienneCommune();
+}
+
+void SaisieAdresse::montreAncienneCommune() {
+  std::wstring const ligne1 = champs_.ligne1->Text();
+  std::wstring const commune = champs_.ligne4->Text();
+  std::wstring const jointe = ligne1 + L" (" + commune + L")";
+  if (jointe.size() <= static_cast<std::size_t>(champs_.ligne1->MaxLength())) {
+    champs_.ligne1->SetText(jointe);
+    return;
   }
+  // Cut, the line would lose its closing bracket and store the cut text.
+  if (champs_.ligne2 != nullptr && champs_.ligne2->Text().empty()) {
+    champs_.ligne2->SetText(commune);
+    champs_.ligne4->SetText(L"");
+    log::info(L"Ancienne commune " + commune + L" en ligne 2 : la ligne 1 " + ligne1 + L" ne peut la porter.");
+  } else {
+    log::info(L"Ancienne commune " + commune + L" non affichée : la ligne 1 " + ligne1 +
+              L" ne peut la porter et la ligne 2 est remplie.");
+  }
+}
+
+bool SaisieAdresse::villeConnue(std::wstring const& texte) {
+  utils::ListeVilles const* villes = utils::ListeVilles::get();
+  if (villes->Existe(texte)) return true;
+  auto [codePostal, nom] = codePostalEtVille(texte);
+  if (codePostal.empty() || nom.empty()) return false;
+  // As the city files store names: words joined by hyphens.
+  for (wchar_t& c : nom) {
+    if (c == L' ' || c == L'\'') c = L'-';
+  }
+  villes->normaliseVille(nom);
+  return villes->Existe(codePostal, nom);
+}
+
+std::pair<std::wstring, std::wstring> SaisieAdresse::codePostalEtVille(std::wstring const& texte) {
+  std::wistringstream mots(texte);
+  std::wstring codePostal, ville;
+  mots >> codePostal;
+  for (std::wstring mot; mots >> mot;) ville += (ville.empty() ? L"" : L" ") + mot;
+  return {codePostal, ville};
 }
 
 void SaisieAdresse::videPropositions() {

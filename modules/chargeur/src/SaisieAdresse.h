@@ -9,7 +9,11 @@
 // service is in use exactly when the form's switch, read when it was built,
 // is on and the country field reads exactly "fr" ("FR" or "fr " do not
 // count); every handler tests it when it runs. In that case line 4 holds
-// the former municipality and is shown in brackets behind line 1.
+// the former municipality and is shown in brackets behind line 1, while
+// the whole line fits line 1's field (its maximum length, the column's
+// width); otherwise line 1 stays as stored and the former municipality
+// goes to line 2 when line 2 is empty (line 4 is then emptied), else stays
+// in the hidden line 4 only, with an INFO line either way.
 //
 // The city list is the one of the process: the last country change of any
 // form decides what every form proposes from. Service requests block; the
@@ -18,6 +22,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 class SComboBox;
 class SEdit;
@@ -73,10 +78,10 @@ class SaisieAdresse {
   // unless one is chosen; the city list's for four characters or more that
   // are not an entry, opening the list when there are some).
   void villeChange();
-  // Before a key reaches the city field: Enter closes its list, any other
-  // key opens it; letters a-z become capitals, a blank stays only after a
-  // complete postcode and becomes "-" otherwise, digits stay, anything
-  // else is dropped (0).
+  // Before a key reaches the city field: Enter and Escape close its list,
+  // any other key opens it (when it holds proposals); letters a-z become
+  // capitals, a blank stays only after a complete postcode and becomes "-"
+  // otherwise, digits stay, anything else is dropped (0).
   void villeKeyPress(wchar_t& touche);
   // The city field is left: the first proposal replaces a text for which
   // none was chosen (without a new search); an empty field loses its
@@ -86,20 +91,37 @@ class SaisieAdresse {
   // typed, within the postcode and municipality of the city field; a
   // chosen street puts its line and its city in the fields.
   void ligne1Change();
-  // Before a key reaches line 1, with the service only: Enter closes its
-  // list, another key opens it when it holds proposals.
+  // Before a key reaches line 1, with the service only: Enter and Escape
+  // close its list, another key opens it when it holds proposals.
   void ligne1KeyPress(wchar_t const& touche);
 
   // Fills the fields from a stored address: the country when it differs
   // (which empties the city), the city, lines 1 to 4, and with the service
-  // line 4 in brackets behind line 1; a missing or null field gives an
-  // empty text. The change handlers the form attached run as for typing.
+  // the former municipality of line 4 as told above; a missing or null
+  // field gives an empty text. The change handlers the form attached run
+  // as for typing.
   void copie(metier::Objet const& adresse);
+
+  // A city field's text is a city of the loaded list: as it stands, or
+  // with the blanks and apostrophes of its name after the postcode turned
+  // into hyphens and the list's name rules applied ("17000 LA ROCHELLE" is
+  // the entry "17000 LA-ROCHELLE").
+  static bool villeConnue(std::wstring const& texte);
+  // A city field's text as postcode and city: its first blank-separated
+  // word, then the rest, its runs of blanks made one ("17000 LA ROCHELLE"
+  // gives "17000" and "LA ROCHELLE"); a missing part is empty. The note
+  // form reads its city so; the consignee and address forms keep the
+  // second word alone.
+  static std::pair<std::wstring, std::wstring> codePostalEtVille(std::wstring const& texte);
 
   // Empties the proposal lists (the form is freed or reset).
   void videPropositions();
 
  private:
+  // With the service, the former municipality of line 4 behind line 1
+  // when the whole fits, else in line 2 or hidden.
+  void montreAncienneCommune();
+
   Champs champs_;
   bool const& utiliseBAN_;
   Regles regles_;

@@ -245,18 +245,48 @@ TEST_F(FenAdresseTest, UneMiseAJourRefuseeLaisseLObjetDeLOuvreur) {
   EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Siège'"), "1");
 }
 
-TEST_F(FenAdresseTest, LignesTropLonguesPourLeursColonnes) {
+// With the address service, a stored former commune was shown in brackets
+// behind line 1 whatever their length, in a field made wider than line 1's
+// column to hold both. Line 1 keeps its column's width; the former commune
+// joins it only while the whole fits, else goes to line 2 when that is
+// empty, else stays in the hidden line 4.
+TEST_F(FenAdresseTest, LAncienneCommuneDerriereLaLigne1SiElleTient) {
   regle(L"", L"utiliseBAN", L"1");
-  TFAdresse* f = ouvre(nouvelle());
   int const l1 = sgbd_->largeurMax(L"adresse", L"ligne1");
-  int const l4 = sgbd_->largeurMax(L"adresse", L"ligne4");
   ASSERT_GT(l1, 0);
-  EXPECT_EQ(f->Ligne1->MaxLength(), l1 + l4 + 3);
-  f->Ligne1->SetText(std::wstring(static_cast<std::size_t>(l1) + 1, L'X') + L" (A)");
-  f->Ville->SetText(L"75001 PARIS");
-  f->ValiderClick(f->Valider);
-  EXPECT_EQ(fermeMessage().second, L"La ligne d'adresse est trop longue.");
-  f->cancel();
+  struct Cas {
+    std::wstring ligne1, ligne2, ligne4;
+    std::wstring attendu1, attendu2, attendu4;
+  } const cas[] = {
+      {L"RUE DES LILAS", L"", L"VIEUX BOURG", L"RUE DES LILAS (VIEUX BOURG)", L"", L"VIEUX BOURG"},
+      {L"12 RUE DU GENERAL DE GAULLE", L"", L"SAINT-JULIEN-DU-SAULT", L"12 RUE DU GENERAL DE GAULLE",
+       L"SAINT-JULIEN-DU-SAULT", L""},
+      {L"12 RUE DU GENERAL DE GAULLE", L"BAT B", L"SAINT-JULIEN-DU-SAULT", L"12 RUE DU GENERAL DE GAULLE", L"BAT B",
+       L"SAINT-JULIEN-DU-SAULT"},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.ligne1 + L" / " + c.ligne2));
+    auto const a = nouvelle();
+    TFAdresse* vide = ouvre(a);
+    EXPECT_EQ(vide->Ligne1->MaxLength(), l1) << "line 1's column";
+    vide->Ligne1->SetText(std::wstring(static_cast<std::size_t>(l1) + 5, L'X'));
+    EXPECT_EQ(vide->Ligne1->Text().size(), static_cast<std::size_t>(l1));
+    vide->cancel();
+    vcl::test::Traite();
+
+    auto const stockee = boost::make_shared<zyl::bavrin::adresse>(sgbd_, false);
+    for (auto const& [champ, valeur] : {std::pair<wchar_t const*, std::wstring>{L"libelle", L"Maison"},
+                                        {L"pays", L"fr"}, {L"codepostal", L"75001"}, {L"ville", L"PARIS"},
+                                        {L"ligne1", c.ligne1}, {L"ligne2", c.ligne2}, {L"ligne4", c.ligne4}}) {
+      stockee->set(champ, zyl::Variant(valeur));
+    }
+    TFAdresse* f = ouvre(stockee);
+    EXPECT_EQ(f->Ligne1->Text(), c.attendu1);
+    EXPECT_EQ(f->Ligne2->Text(), c.attendu2);
+    EXPECT_EQ(f->Ligne4->Text(), c.attendu4);
+    f->cancel();
+    vcl::test::Traite();
+  }
 }
 
 TEST_F(FenAdresseTest, UnPaysQuiNEstPasUnCodeNeLitAucunFichier) {

@@ -80,18 +80,27 @@ std::vector<std::wstring> colonnesLues(zyl::etats::etat const& e) {
   return colonnes;
 }
 
-// The weights come from the database in kilograms with three decimals: they
-// print to the gram, not with the six decimals of a bare floating value.
-TEST(DefinitionsDuModule, LesPoidsSImprimentAuGramme) {
+// Every weight the module's definitions and list layouts show reads in
+// kilograms as the user writes them, a decimal comma and no trailing zero,
+// whether the row holds grams (a whole number) or kilograms (a floating
+// value from the database, to the gram): never the six decimals of a bare
+// floating value.
+TEST(DefinitionsDuModule, LesPoidsSAffichentEnKilos) {
   struct Cas {
     char const* fichier;
     wchar_t const* colonne;
-    double kilos;
+    zyl::Variant valeur;
     wchar_t const* attendu;
   } const cas[] = {
-      {"etats/etiquette.xml", L"poidsdeclareenkg", 6.25, L"6.250 kg"},
-      {"etats/etiquette.xml", L"poidsdeclareenkg", 0.001, L"0.001 kg"},
-      {"etats/demandeEnlevement.xml", L"poidstotalenkg", 12.5, L"12.500"},
+      {"etats/etiquette.xml", L"poidsdeclareenkg", zyl::Variant(6.25), L"6,25 kg"},
+      {"etats/etiquette.xml", L"poidsdeclareenkg", zyl::Variant(0.001), L"0,001 kg"},
+      {"etats/demandeEnlevement.xml", L"poidstotal", zyl::Variant(12500LL), L"12,5 kg"},
+      {"etats/lv.xml", L"poidstotal", zyl::Variant(12500LL), L"12,5 kg"},
+      {"etats/lvdetailschargeur.xml", L"poidstotal", zyl::Variant(12500LL), L"12,5 kg"},
+      {"etats/journal.xml", L"poidstotal", zyl::Variant(2000LL), L"2 kg"},
+      {"listes/MagicLvEnCoursChargeur.xml", L"poidstotal", zyl::Variant(12500LL), L"12,5 kg"},
+      {"listes/MagicLvHistoriqueChargeur.xml", L"poidstotal", zyl::Variant(12500LL), L"12,5 kg"},
+      {"listes/MagicConteneurChargeur.xml", L"poidsdeclareenkg", zyl::Variant(6.25), L"6,25 kg"},
   };
   fs::path const donnees = fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees";
   for (auto const& c : cas) {
@@ -100,15 +109,26 @@ TEST(DefinitionsDuModule, LesPoidsSImprimentAuGramme) {
     std::vector<std::wstring> const colonnes = colonnesLues(e);
     ASSERT_NE(std::find(colonnes.begin(), colonnes.end(), c.colonne), colonnes.end());
     zyl::test::VueMemoire::Ligne ligne;
-    for (auto const& nom : colonnes) ligne.push_back(nom == c.colonne ? zyl::Variant(c.kilos) : zyl::Variant(L"1"));
+    for (auto const& nom : colonnes) ligne.push_back(nom == c.colonne ? c.valeur : zyl::Variant(L"1"));
     e.SetVue(boost::make_shared<zyl::test::VueMemoire>(colonnes, std::vector<zyl::test::VueMemoire::Ligne>{ligne}));
     zyl::etats::EcranEnregistreur ecran(e.getLargeurEnMM(), e.getHauteurEnMM());
-    e.Affiche(ecran);
+    if (std::string(c.fichier).rfind("listes/", 0) == 0) {
+      // A list draws a row as its layout's first band, a dropped-down row
+      // as its second.
+      ASSERT_GE(e.NbrBandes(), 2);
+      e.Bande(0).Dessine(ecran);
+      e.Bande(1).Dessine(ecran);
+    } else {
+      e.Affiche(ecran);
+    }
     std::vector<std::wstring> textes;
     for (auto const& appel : ecran.Appels(L"TraceTexteEnMM")) textes.push_back(appel.texte);
     EXPECT_NE(std::find(textes.begin(), textes.end(), c.attendu), textes.end())
         << zylwin::wideVersUtf8(c.attendu) << " not drawn";
-    for (auto const& t : textes) EXPECT_EQ(t.find(L"000000"), std::wstring::npos) << zylwin::wideVersUtf8(t);
+    for (auto const& t : textes) {
+      EXPECT_EQ(t.find(L"000000"), std::wstring::npos) << zylwin::wideVersUtf8(t);
+      EXPECT_EQ(t.find(L"(g)"), std::wstring::npos) << zylwin::wideVersUtf8(t);
+    }
   }
 }
 

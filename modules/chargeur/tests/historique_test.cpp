@@ -455,6 +455,33 @@ TEST_F(FenHistoriqueTest, ApercusImprimesEnPdf) {
   f->Close();
 }
 
+// "Détails" opened its preview with Imprimer greyed until a printer was
+// picked, although the main parameter file names the general printer: the
+// details report names no printer, and prints on the general one, which
+// the preview now shows chosen.
+TEST_F(FenHistoriqueTest, LesDetailsSOuvrentSurLImprimanteGenerale) {
+  zyl::params::param* p = zyl::params::Parametres::get(zyl::chemins::fichierParams());
+  p->StartSection(L"General");
+  p->AddValue(L"Imprimante", L"Bureau");
+  p->EndSection();
+  zyl::params::Parametres::release();
+  NoteDeTest n;
+  n.destinataireNom = "MAISON TESTU";
+  close(n, "2024-06-01 10:00:00");
+  TFHistorique* f = ouvre();
+  clique(f->Filtrer);
+  choisit(f, 0);
+  clique(f->Details);
+  auto* a = vcl::test::Derniere<TFApercu>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Imprimantes->Text(), L"Bureau");
+  EXPECT_TRUE(a->Imprimer->Enabled());
+  png(a, "chargeur_historique_details.png");
+  a->cancel();
+  vcl::test::Traite();
+  f->Close();
+}
+
 TEST_F(FenHistoriqueTest, LeNavigateurSeulementPourLesAdressesWeb) {
   zyl::test::OuvreurEnregistreur ouvreur;
   int const id = close(NoteDeTest{}, "2024-06-01 10:00:00");

@@ -1,7 +1,9 @@
 // The first address of a new consignee typed in the consignee form: city
 // proposals from the city file or from the address service, the key filter
-// of the city, street proposals, the extra lines shown as the ones above
-// them are filled, and the country choosing the city list.
+// of the city, street proposals, the four lines in place from the opening,
+// and the country choosing the city list.
+#include <QtCore/Qt>
+
 #include <boost/make_shared.hpp>
 
 #include "Banc.h"
@@ -106,24 +108,47 @@ TEST_F(SaisieAdresseTiersTest, LeClavierDeLaVille) {
   f->cancel();
 }
 
-TEST_F(SaisieAdresseTiersTest, LesLignesSuivantesApparaissent) {
+// A key in the city field opened its list even without proposals: a white
+// box over the lines below and the buttons, which Escape did not close
+// (its key went on to open it again).
+TEST_F(SaisieAdresseTiersTest, LaListeDeLaVilleVideNeSOuvrePasEtEchapLaFerme) {
   TFTiers* f = ouvreNouveau();
-  EXPECT_FALSE(f->pnlLigne2->Visible());
-  int const hauteur = f->ClientHeight();
-  f->ligne1->SetText(L"1 RUE A");
-  EXPECT_TRUE(f->pnlLigne2->Visible());
-  EXPECT_FALSE(f->pnlLigne3->Visible());
-  EXPECT_GT(f->ClientHeight(), hauteur) << "the form grows with its lines";
-  f->ligne2->SetText(L"BAT B");
-  EXPECT_TRUE(f->pnlLigne3->Visible());
-  f->ligne3->SetText(L"ESC 2");
-  EXPECT_TRUE(f->pnlLigne4->Visible());
+  tape(f->ville, L"QQ");
+  EXPECT_TRUE(propositions(f->ville).empty());
+  EXPECT_FALSE(f->ville->DroppedDown()) << "no proposals, no list";
+  tape(f->ville, L"PARI");
+  ASSERT_FALSE(propositions(f->ville).empty());
+  EXPECT_TRUE(f->ville->DroppedDown());
+  vcl::test::Touche(Qt::Key_Escape);
+  vcl::test::Traite();
+  EXPECT_FALSE(f->ville->DroppedDown()) << "Escape closes it";
+  EXPECT_EQ(f->ville->Text(), L"PARI");
+  f->cancel();
+}
+
+// The consignee form grew a row at each line typed, moving the city, the
+// country and the buttons under the mouse: its four lines stand from the
+// opening, and typing moves nothing.
+TEST_F(SaisieAdresseTiersTest, LesLignesSontEnPlaceDesLOuverture) {
+  TFTiers* f = ouvreNouveau();
+  for (SPanel* p : {f->pnlLigne2, f->pnlLigne3, f->pnlLigne4}) EXPECT_TRUE(p->Visible()) << zyl::toUtf8(p->Name());
   EXPECT_LT(f->pnlLigne2->Top(), f->pnlLigne3->Top());
   EXPECT_LT(f->pnlLigne3->Top(), f->pnlLigne4->Top()) << "each line below the one before";
   EXPECT_LT(f->pnlLigne4->Top(), f->ville->Top());
+  int const hauteur = f->ClientHeight();
+  int const ville = f->ville->Top();
+  int const valider = f->Valider->Parent()->Top();
+  f->ligne1->SetText(L"1 RUE A");
+  f->ligne2->SetText(L"BAT B");
+  f->ligne3->SetText(L"ESC 2");
+  f->ligne4->SetText(L"PORTE 4");
+  EXPECT_EQ(f->ClientHeight(), hauteur) << "the form keeps its height";
+  EXPECT_EQ(f->ville->Top(), ville);
+  EXPECT_EQ(f->Valider->Parent()->Top(), valider);
   png(f, "chargeur_tiers_lignes.png");
   f->ligne1->SetText(L"");
-  EXPECT_FALSE(f->pnlLigne2->Visible());
+  EXPECT_TRUE(f->pnlLigne2->Visible());
+  EXPECT_EQ(f->ClientHeight(), hauteur);
   f->cancel();
 }
 
@@ -137,7 +162,8 @@ TEST_F(SaisieAdresseTiersTest, CommunesEtVoiesDuService) {
   f->ligne1->SetText(L"1");
   f->ligne2->SetText(L"2");
   f->ligne3->SetText(L"3");
-  EXPECT_FALSE(f->pnlLigne4->Visible()) << "line 4 is the former municipality, behind line 1";
+  EXPECT_FALSE(f->ligne4->Visible()) << "line 4 is the former municipality, behind line 1";
+  EXPECT_TRUE(f->pnlLigne4->Visible()) << "its row kept: nothing moves";
   service().requetes();
 
   f->ville->SetText(L"pari");
@@ -168,7 +194,7 @@ TEST_F(SaisieAdresseTiersTest, CommunesEtVoiesDuService) {
   // file either).
   f->pays->SetText(L"fr ");
   EXPECT_EQ(f->pays->Text(), L"fr ");
-  EXPECT_TRUE(f->pnlLigne4->Visible());
+  EXPECT_TRUE(f->ligne4->Visible());
   EXPECT_EQ(f->ville->Text(), L"");
   service().requetes();
   f->ville->SetText(L"75002");

@@ -1,8 +1,8 @@
 // Saving a consignment note from the entry form over the test database:
 // the rows written in one transaction, the parcels stamped and their
-// labels printed on a virtual PDF printer, the failures that store nothing,
-// the declared-value question, the checks, the weights, and the typed
-// address kept in the address book.
+// labels printed on a virtual PDF printer, the clerk told by the status
+// line, the failures that store nothing, the declared-value question, the
+// checks, the weights, and the typed address kept in the address book.
 #include <algorithm>
 #include <filesystem>
 
@@ -24,6 +24,7 @@
 #include "zyl/chargeur/FenSaisieLV.h"
 #include "zyl/etats/EtatVCL.h"
 #include "zyl/ihm/Listes.h"
+#include "zyl/ihm/Statut.h"
 #include "zyl/listevilles.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Horloge.h"
@@ -33,6 +34,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using Vu = std::pair<std::wstring, std::wstring>;
+
+// What the program's status line is told while the object lives.
+class EcouteStatut : public zyl::observateur {
+ public:
+  EcouteStatut() { zyl::ihm::statut::observateurs().abonne(this); }
+  ~EcouteStatut() { zyl::ihm::statut::observateurs().resilie(this); }
+  EcouteStatut(EcouteStatut const&) = delete;
+  EcouteStatut& operator=(EcouteStatut const&) = delete;
+  void Message(zyl::MsgObs const& m) const override { messages.push_back(m.texte); }
+  void Avancement(int) override {}
+  void Annule() override {}
+  mutable std::vector<std::wstring> messages;
+};
 
 class FenSaisieLVEnregistrementTest : public zyl::test::AvecFichesChargeur<FenSaisieLVEnregistrementTest> {
  protected:
@@ -162,7 +176,26 @@ TEST_F(FenSaisieLVEnregistrementTest, NoteColisEtEtiquettes) {
   fermeFiche(f);
 }
 
+// The clerk is told the note is saved, by its number; the demo's label
+// gives each parcel's weight in kilograms as the clerk writes it.
+TEST_F(FenSaisieLVEnregistrementTest, LeCommisEstPrevenuEtLEtiquetteDitLePoidsEnKilos) {
+  ASSERT_TRUE(zyl::test::outilsPdfDisponibles());
+  EcouteStatut statut;
+  TFSaisieLV* f = prete(2, 12.5);
+  valide(f);
+  std::string const numero = valeur("SELECT numero FROM lv");
+  EXPECT_EQ(statut.messages, std::vector<std::wstring>{L"Lettre de voiture " + zyl::toUtf16(numero) + L" enregistrée."});
+  EXPECT_EQ(valeur("SELECT string_agg(poidsdeclare::text, ',' ORDER BY id) FROM conteneur"), "6250,6250");
+  std::string const texte = zyl::test::textePdf(pdfs().at(0));
+  std::size_t fois = 0;
+  for (std::size_t i = texte.find("6,25 kg"); i != std::string::npos; i = texte.find("6,25 kg", i + 1)) ++fois;
+  EXPECT_EQ(fois, 2u) << texte;
+  EXPECT_EQ(texte.find("6.25"), std::string::npos) << texte;
+  fermeFiche(f);
+}
+
 TEST_F(FenSaisieLVEnregistrementTest, UnEchecDansLaTransactionNeLaisseRien) {
+  EcouteStatut statut;
   execute("CREATE FUNCTION refuse_colis() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
           "'colis refusé'; END $$;"
           "CREATE TRIGGER refuse_colis BEFORE INSERT ON conteneur FOR EACH ROW EXECUTE FUNCTION refuse_colis()");
@@ -187,9 +220,12 @@ TEST_F(FenSaisieLVEnregistrementTest, UnEchecDansLaTransactionNeLaisseRien) {
       << zyl::toUtf8(coupe.second);
   rienDEnregistre();
 
+  EXPECT_TRUE(statut.messages.empty()) << "nothing saved, nothing said";
+
   execute("DROP TRIGGER refuse_colis ON conteneur; DROP FUNCTION refuse_colis()");
   valide(f);
   EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr);
+  EXPECT_EQ(statut.messages.size(), 1u);
   EXPECT_EQ(lignes("lv"), "1");
   EXPECT_EQ(lignes("conteneur"), "2") << "stored once";
   fermeFiche(f);
@@ -288,6 +324,30 @@ TEST_F(FenSaisieLVEnregistrementTest, Verifications) {
   fermeFiche(f);
 }
 
+// The error box covered the field it named: a refused check opens its
+// message beside the field.
+TEST_F(FenSaisieLVEnregistrementTest, LeRefusSOuvreACoteDuChamp) {
+  TFSaisieLV* f = prete(1);
+  f->AdresseVille->SetText(L"69002 lyon");
+  valide(f);
+  auto* m = vcl::test::Derniere<TFZYLMessage>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->LblMessage->Caption(), L"La ville est obligatoire.");
+  vcl::TPoint const coin = f->AdresseVille->Parent()->ClientToScreen(
+      vcl::TPoint(f->AdresseVille->Left(), f->AdresseVille->Top()));
+  vcl::TRect const champ(coin.X, coin.Y, coin.X + f->AdresseVille->Width(), coin.Y + f->AdresseVille->Height());
+  vcl::TRect const message = m->BoundsRect();
+  EXPECT_TRUE(message.Right <= champ.Left || champ.Right <= message.Left || message.Bottom <= champ.Top ||
+              champ.Bottom <= message.Top)
+      << "the field stays in view";
+  int const dx = std::max({champ.Left - message.Right, message.Left - champ.Right, 0});
+  int const dy = std::max({champ.Top - message.Bottom, message.Top - champ.Bottom, 0});
+  EXPECT_LE(std::max(dx, dy), 8) << "next to it";
+  m->validate();
+  vcl::test::Traite();
+  fermeFiche(f);
+}
+
 TEST_F(FenSaisieLVEnregistrementTest, DateDeCloturePrevue) {
   zyl::test::HorlogeFixe horloge("2026-03-02 10:00:00");
   TFSaisieLV* f = prete(1);
@@ -379,7 +439,8 @@ TEST_F(FenSaisieLVEnregistrementTest, AncienneCommuneMotsDeLaVilleEtTagsEnRefere
   }
   EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_ligne1, destinataire_ligne4, destinataire_codepostal, "
                    "destinataire_ville, nbcolis) FROM vuelv"),
-            "RUE DES LILAS|ANCIENNE COMMUNE|17000|LA|3");
+            "RUE DES LILAS|ANCIENNE COMMUNE|17000|LA ROCHELLE|3")
+      << "the city whole, not its first word";
   EXPECT_EQ(valeur("SELECT string_agg(reference, ',' ORDER BY reference) FROM commande"), "R2,T1");
   EXPECT_EQ(lignes("optionlv"), "0");
 
@@ -397,6 +458,87 @@ TEST_F(FenSaisieLVEnregistrementTest, AncienneCommuneMotsDeLaVilleEtTagsEnRefere
             "RUE DES LILAS (ANCIENNE COMMUNE)|BAT B");
   EXPECT_EQ(valeur("SELECT string_agg(reference, ',' ORDER BY reference) FROM commande"), "R2");
   fermeFiche(f);
+}
+
+// What the form copies into the note's frozen addresses (38 wide): a
+// private consignee's full name of 80 characters and a sender's name of 50
+// reached the server, which refused them with its raw "value too long";
+// line 1 with its former commune appended past 38 characters was stored
+// cut ("12 RUE DU GENERAL DE GAULLE (SAINT-JUL"); a book address whose city
+// holds a blank was refused as "La ville est obligatoire.".
+TEST_F(FenSaisieLVEnregistrementTest, CopiesCoupeesAuxColonnesDesAdressesFigees) {
+  std::string const nom(38, 'N');
+  std::string const prenom(37, 'P');
+  std::string const expediteur = std::string(50, 'E');
+  std::string const ligne1 = "12 RUE DU GENERAL DE GAULLE PROLONG";  // 35 characters
+  std::string const commune = "SAINT-JULIEN-DU-SAULT";                 // 21 characters
+  ASSERT_EQ(commune.size(), 21u);
+  std::string const nomDemo = valeur("SELECT nomcomplet FROM expediteur WHERE login = 'demo'");
+  auto const lignesQuiCommencentPar = [this](std::wstring const& debut) {
+    auto const l = journal.lignes();
+    return std::count_if(l.begin(), l.end(), [&](std::wstring const& x) { return x.rfind(debut, 0) == 0; });
+  };
+  execute("INSERT INTO tiers (reference) VALUES ('DEST080');"
+          "INSERT INTO contact (idtiers, idexpediteur) VALUES (currval('cle_tiers'), " + std::to_string(demo()) + ");"
+          "INSERT INTO particulier (idcontact, civilite, nom, prenom) VALUES (currval('cle_tiers'), 'Mme', '" + nom +
+          "', '" + prenom + "');"
+          "INSERT INTO adresse (idtiers, libelle, ligne1, ligne4, codepostal, ville, pays) VALUES "
+          "(currval('cle_tiers'), 'Maison', '" + ligne1 + "', '" + commune + "', '17000', 'LA ROCHELLE', 'fr');"
+          "UPDATE expediteur SET nomcomplet = '" + expediteur + "' WHERE login = 'demo'");
+  zyl::test::ecritVilles({"75001 PARIS", "69002 LYON", "17000 LA-ROCHELLE"});
+  regle(L"", L"utiliseBAN", L"1");
+  TFSaisieLV* f = ouvre();
+  f->Destinataire->SetText(L"DEST080");
+  ASSERT_EQ(f->Destinataire->GetItemIndex() != -1, true);
+  // The whole line (59 characters) does not fit line 1's 38: line 1 as
+  // stored, the former commune in line 2, which was empty.
+  EXPECT_EQ(f->AdresseLigne1->Text(), zyl::toUtf16(ligne1));
+  EXPECT_EQ(f->AdresseLigne2->Text(), zyl::toUtf16(commune));
+  EXPECT_EQ(f->AdresseLigne4->Text(), L"");
+  EXPECT_GE(lignesQuiCommencentPar(L"INFO Ancienne commune " + zyl::toUtf16(commune) + L" en ligne 2"), 1);
+  f->NbColis->SetValue(1);
+  f->Poids->SetValue(2);
+  f->Marchandise->SetText(L"Textile");
+  {
+    vcl::test::RepondeurFiches repondeur;
+    repondeur.Puis(vcl::test::CliqueSur(L"Non"));
+    valide(f);
+    EXPECT_EQ(repondeur.Noms(), (std::vector<std::wstring>{L"FQuestion"})) << "saved, then asked about the address";
+  }
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << "no refusal";
+  std::string const nomComplet = "Mme " + nom + " " + prenom;
+  ASSERT_EQ(nomComplet.size(), 80u);
+  EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_nom, expediteur_nom, destinataire_ligne1, destinataire_ligne2, "
+                   "destinataire_ligne4, destinataire_codepostal, destinataire_ville) FROM vuelv"),
+            nomComplet.substr(0, 38) + "|" + expediteur.substr(0, 38) + "|" + ligne1 + "|" + commune +
+                "||17000|LA ROCHELLE");
+  std::string const id = valeur("SELECT id FROM lv");
+  EXPECT_EQ(lignesQuiCommencentPar(L"ATTENTION Lettre de voiture d'identifiant " + zyl::toUtf16(id) + L" : "), 2)
+      << "one line for each text cut, naming the note";
+  EXPECT_TRUE(journal.contient(L"ATTENTION Lettre de voiture d'identifiant " + zyl::toUtf16(id) +
+                               L" : destinataire_nom coupé à 38 caractères (" + zyl::toUtf16(nomComplet) + L")"));
+  fermeFiche(f);
+
+  // Without the service the city is checked against the list: a city of
+  // several words is the list's hyphenated one.
+  execute("DELETE FROM lv");
+  regle(L"", L"utiliseBAN", L"0");
+  f = ouvre();
+  f->Destinataire->SetText(L"DEST080");
+  EXPECT_EQ(f->AdresseVille->Text(), L"17000 LA ROCHELLE");
+  EXPECT_EQ(f->AdresseLigne4->Text(), zyl::toUtf16(commune)) << "line 4 as stored";
+  f->NbColis->SetValue(1);
+  f->Poids->SetValue(2);
+  f->Marchandise->SetText(L"Textile");
+  EXPECT_NO_THROW(f->verifie());
+  f->AdresseVille->SetText(L"17000 LA ROCHELLE SUR MER");
+  EXPECT_THROW(f->verifie(), zyl::except::ZYLException) << "a city the list does not hold";
+  f->AdresseVille->SetText(L"17000 LA ROCHELLE");
+  valide(f);
+  EXPECT_EQ(valeur("SELECT destinataire_ville FROM vuelv"), "LA ROCHELLE");
+  fermeFiche(f);
+  execute("DELETE FROM lv; DELETE FROM tiers WHERE reference = 'DEST080';"
+          "UPDATE expediteur SET nomcomplet = '" + nomDemo + "' WHERE login = 'demo'");
 }
 
 // ------------------------------------------------------------ typed address

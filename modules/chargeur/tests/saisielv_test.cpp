@@ -147,7 +147,8 @@ TEST_F(FenSaisieLVTest, OuvertureSelonLesReglages) {
     EXPECT_FALSE(f->pnlTag->Visible());
     EXPECT_TRUE(f->pnlLvPlanifiable->Visible());
     EXPECT_TRUE(f->DateCloturePrevue->Text().empty()) << "no planned date chosen";
-    EXPECT_FALSE(f->pnlChoixAdresse->Visible());
+    EXPECT_TRUE(f->pnlChoixAdresse->Visible()) << "the address rows stand, empty";
+    EXPECT_TRUE(f->AdresseLigne1->Text().empty());
     EXPECT_TRUE(f->NouveauDestinataire->Visible());
     EXPECT_FALSE(f->AdresseLigne1->ReadOnly());
     EXPECT_TRUE(f->Marchandise->GetItems()->Count() == 0) << "goods proposed only when asked";
@@ -273,7 +274,7 @@ TEST_F(FenSaisieLVTest, ChoixDuDestinataireEtDeSesAdresses) {
   EXPECT_EQ(f->AdresseVille->Text(), L"38100 GRENOBLE");
   EXPECT_EQ(f->AdressePays->Text(), L"fr");
 
-  // A consignee without address: the block hides, the fields stay.
+  // A consignee without address: the fields stay as they were.
   execute("INSERT INTO tiers (reference) VALUES ('DEST003');"
           "INSERT INTO contact (idtiers, idexpediteur) VALUES (currval('cle_tiers'), " + std::to_string(demo()) + ");"
           "INSERT INTO entreprise (idcontact, raisonsociale) VALUES (currval('cle_tiers'), 'Sans Adresse')");
@@ -282,11 +283,40 @@ TEST_F(FenSaisieLVTest, ChoixDuDestinataireEtDeSesAdresses) {
   f->Destinataire->SetText(L"DEST002");
   f->Destinataire->SetText(L"DEST003");
   EXPECT_EQ(choisi(f->Destinataire), L"DEST003 - Sans Adresse");
-  EXPECT_FALSE(f->pnlChoixAdresse->Visible());
+  EXPECT_TRUE(f->pnlChoixAdresse->Visible());
   EXPECT_EQ(f->Adresse->GetItems()->Count(), 0);
   EXPECT_EQ(f->AdresseLigne1->Text(), L"27 RTE DE GRENOBLE");
   fermeFiche(f);
   execute("DELETE FROM tiers WHERE reference = 'DEST003'");
+}
+
+// The form moved under the mouse: choosing a consignee showed six address
+// rows, the form grew and was centred again, about 90 pixels up, so that
+// the next click meant for Poids landed in Ville. The rows stand from the
+// opening: nothing moves, neither the window nor a field.
+TEST_F(FenSaisieLVTest, ChoisirUnDestinataireNeDeplaceRien) {
+  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  TFSaisieLV* f = ouvre();
+  auto const ecran = [](vcl::TControl const* c) {
+    return c->Parent()->ClientToScreen(vcl::TPoint(c->Left(), c->Top()));
+  };
+  vcl::TRect const fenetre = f->BoundsRect();
+  std::vector<std::pair<vcl::TControl const*, vcl::TPoint>> avant;
+  for (vcl::TControl const* c : std::initializer_list<vcl::TControl const*>{
+           f->AdresseLigne1, f->AdresseVille, f->AdressePays, f->NbColis, f->Poids, f->Marchandise, f->Valider}) {
+    avant.emplace_back(c, ecran(c));
+  }
+  png(f, "chargeur_saisielv_vide.png");
+  f->Destinataire->SetText(L"DEST001");
+  vcl::test::Traite();
+  ASSERT_EQ(f->AdresseLigne1->Text(), L"4 RUE VICTOR HUGO");
+  EXPECT_EQ(f->BoundsRect(), fenetre) << "the window holds still";
+  for (auto const& [c, p] : avant) {
+    EXPECT_EQ(ecran(c).X, p.X) << zyl::toUtf8(c->Name());
+    EXPECT_EQ(ecran(c).Y, p.Y) << zyl::toUtf8(c->Name());
+  }
+  png(f, "chargeur_saisielv_destinataire.png");
+  fermeFiche(f);
 }
 
 TEST_F(FenSaisieLVTest, SansAutocompletionLesAdressesSuiventLaSortie) {
@@ -294,9 +324,8 @@ TEST_F(FenSaisieLVTest, SansAutocompletionLesAdressesSuiventLaSortie) {
   ASSERT_FALSE(f->autocompletionDestinataire);
   f->Destinataire->SetText(L"DEST001");
   EXPECT_EQ(choisi(f->Destinataire), L"DEST001 - M. DUPONT Jean");
-  EXPECT_FALSE(f->pnlChoixAdresse->Visible()) << "nothing before the field is left";
+  EXPECT_TRUE(f->AdresseLigne1->Text().empty()) << "nothing before the field is left";
   f->DestinataireExit(f->Destinataire);
-  EXPECT_TRUE(f->pnlChoixAdresse->Visible());
   EXPECT_EQ(f->AdresseLigne1->Text(), L"4 RUE VICTOR HUGO");
   EXPECT_EQ(f->AdresseVille->Text(), L"69002 LYON");
   fermeFiche(f);

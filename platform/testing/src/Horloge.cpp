@@ -1,6 +1,7 @@
 #include "zyltest/Horloge.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
@@ -33,5 +34,20 @@ HorlogeFixe::HorlogeFixe(const std::string& heureLocale) { zylwin::horloge::fixe
 HorlogeFixe::~HorlogeFixe() { zylwin::horloge::libere(); }
 
 void HorlogeFixe::avance(std::chrono::milliseconds duree) { zylwin::horloge::avance(duree); }
+
+FuseauDeTest::FuseauDeTest(const std::string& zone) {
+  if (const char* tz = std::getenv("TZ")) avant_ = tz;
+  ::setenv("TZ", zone.c_str(), 1);
+  ::tzset();
+}
+
+FuseauDeTest::~FuseauDeTest() {
+  if (avant_) {
+    ::setenv("TZ", avant_->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
 
 }  // namespace zyl::test

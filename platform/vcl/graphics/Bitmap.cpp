@@ -87,6 +87,12 @@ void TBitmap::SetSize(int width, int height) {
     *image_ = QImage();
   } else {
     QImage nouvelle(width, height, QImage::Format_RGB32);
+    // Qt gives a null image when it cannot allocate one: the bitmap keeps
+    // its pixels and says so.
+    if (nouvelle.isNull()) {
+      throw EOutOfResources(L"Impossible de créer une image de " + std::to_wstring(width) + L" x " +
+                            std::to_wstring(height) + L" pixels");
+    }
     nouvelle.fill(Qt::white);
     const int w = std::min(width, Width()), h = std::min(height, Height());
     for (int y = 0; y < h; ++y) {

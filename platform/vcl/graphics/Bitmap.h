@@ -25,7 +25,8 @@ class TBitmap : public TGraphic {
 
   int Width() const override;
   int Height() const override;
-  // Keeps the top-left pixels; new pixels are white.
+  // Keeps the top-left pixels; new pixels are white. A size the memory
+  // cannot hold raises EOutOfResources and changes nothing.
   void SetSize(int width, int height) override;
 
   TPixelFormat PixelFormat() const { return pixelFormat_; }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "vcl/graphics/DeviceCaps.h"
 #include "vcl/graphics/Graphic.h"
@@ -272,6 +273,45 @@ struct Dessin {
     }
   }
 
+  // A box of the canvas's coordinates on the device, normalised, in 64
+  // bits: coordinates near the ends of int, moved by the origin, and their
+  // differences overflow an int.
+  struct Boite {
+    long long gauche, haut, droite, bas;
+    long long largeur() const { return droite - gauche; }
+    long long hauteur() const { return bas - haut; }
+  };
+  static Boite boiteDevice(const TCanvas& c, int l, int t, int r, int b) {
+    const long long x0 = static_cast<long long>(l) + c.origine_.X;
+    const long long x1 = static_cast<long long>(r) + c.origine_.X;
+    const long long y0 = static_cast<long long>(t) + c.origine_.Y;
+    const long long y1 = static_cast<long long>(b) + c.origine_.Y;
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+  }
+  // How far beyond the clip rectangle a box may be cut without changing
+  // what shows: the pen's width and a little more.
+  static long long marge(const TCanvas& c) { return std::clamp(c.pen_->Width(), 1, 1 << 16) + 2; }
+  // Whether the box comes within `marge` pixels of the clip rectangle.
+  static bool approche(const TCanvas& c, const Boite& boite, long long marge) {
+    const TRect clip = CanvasInterne::clipDevice(c);
+    return !clip.IsEmpty() && boite.gauche < clip.Right + marge && boite.droite > clip.Left - marge &&
+           boite.haut < clip.Bottom + marge && boite.bas > clip.Top - marge;
+  }
+  // The box cut `marge` pixels beyond the clip rectangle: an edge outside
+  // stays outside, so the same pixels show, and every coordinate and size
+  // fits in an int. Nothing when the box covers no pixel or shows nowhere.
+  static std::optional<TRect> rectangleVisible(const TCanvas& c, const Boite& boite, long long marge) {
+    if (boite.largeur() == 0 || boite.hauteur() == 0 || !approche(c, boite, marge)) return std::nullopt;
+    const TRect clip = CanvasInterne::clipDevice(c);
+    const auto borne = [](long long v, long long bas, long long haut) {
+      return static_cast<int>(std::clamp(v, bas, haut));
+    };
+    return TRect(borne(boite.gauche, clip.Left - marge, clip.Right + marge),
+                 borne(boite.haut, clip.Top - marge, clip.Bottom + marge),
+                 borne(boite.droite, clip.Left - marge, clip.Right + marge),
+                 borne(boite.bas, clip.Top - marge, clip.Bottom + marge));
+  }
+
   static std::vector<TPoint> versDevice(const TCanvas& c, const TPoint* points, int n) {
     std::vector<TPoint> v;
     v.reserve(static_cast<std::size_t>(std::max(n, 0)));
@@ -498,12 +538,13 @@ void TCanvas::Polygon(std::initializer_list<TPoint> points) {
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   Changing();
-  TRect r = TRect(left, top, right, bottom).Normalized();
-  r.Offset(origine_.X, origine_.Y);
-  if (r.IsEmpty()) {
+  const std::optional<TRect> visible =
+      Dessin::rectangleVisible(*this, Dessin::boiteDevice(*this, left, top, right, bottom), Dessin::marge(*this));
+  if (!visible) {
     Changed();
     return;
   }
+  const TRect r = *visible;
   const bool brosse = brush_->Style() != bsClear;
   if (pen_->Style() == psClear) {
     // Without pen, Windows fills one pixel less on the right and bottom.
@@ -559,18 +600,22 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
 void TCanvas::FillRect(const TRect& rect) {
   if (brush_->Style() == bsClear) return;
   Changing();
-  TRect r = rect.Normalized();
-  r.Offset(origine_.X, origine_.Y);
-  Dessin::remplit(*this, brush_->Color(), false, brush_->Style(), [&](raster::Rasteriseur& ras) { ras.rectangle(r); });
+  const std::optional<TRect> r =
+      Dessin::rectangleVisible(*this, Dessin::boiteDevice(*this, rect.Left, rect.Top, rect.Right, rect.Bottom), 1);
+  if (r) {
+    Dessin::remplit(*this, brush_->Color(), false, brush_->Style(),
+                    [&](raster::Rasteriseur& ras) { ras.rectangle(*r); });
+  }
   Changed();
 }
 
 void TCanvas::FrameRect(const TRect& rect) {
   if (brush_->Style() == bsClear) return;
   Changing();
-  TRect r = rect.Normalized();
-  r.Offset(origine_.X, origine_.Y);
-  if (!r.IsEmpty()) {
+  const std::optional<TRect> visible =
+      Dessin::rectangleVisible(*this, Dessin::boiteDevice(*this, rect.Left, rect.Top, rect.Right, rect.Bottom), 2);
+  if (visible) {
+    const TRect r = *visible;
     Dessin::remplit(*this, brush_->Color(), false, bsSolid, [&](raster::Rasteriseur& ras) {
       ras.rectangle({r.Left, r.Top, r.Right, r.Top + 1});
       ras.rectangle({r.Left, r.Bottom - 1, r.Right, r.Bottom});
@@ -584,10 +629,14 @@ void TCanvas::FrameRect(const TRect& rect) {
 namespace {
 
 // The box of an ellipse or rounded rectangle as Qt strokes it: a 1-pixel
-// pen runs through the centres of the pixels l..r-1 x t..b-1.
-QRectF boiteQt(const TRect& r, bool avecPen) {
-  if (!avecPen) return QRectF(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
-  return QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1);
+// pen runs through the centres of the pixels l..r-1 x t..b-1. In floating
+// point from the 64-bit box, whatever its size: Qt clips curves far
+// outside the surface itself.
+template <class Boite>
+QRectF boiteQt(const Boite& b, bool avecPen) {
+  const double decalage = avecPen ? 0.5 : 0.0;
+  return QRectF(static_cast<double>(b.gauche) + decalage, static_cast<double>(b.haut) + decalage,
+                static_cast<double>(b.largeur() - 1), static_cast<double>(b.hauteur() - 1));
 }
 
 }  // namespace
@@ -595,9 +644,8 @@ QRectF boiteQt(const TRect& r, bool avecPen) {
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   if (pen_->Mode() == pmNop) return;
   Changing();
-  TRect r = TRect(left, top, right, bottom).Normalized();
-  r.Offset(origine_.X, origine_.Y);
-  if (r.Width() > 1 && r.Height() > 1) {
+  const Dessin::Boite r = Dessin::boiteDevice(*this, left, top, right, bottom);
+  if (r.largeur() > 1 && r.hauteur() > 1 && Dessin::approche(*this, r, Dessin::marge(*this))) {
     detail::Peintre p(surface());
     p->setClipRect(detail::qrect(CanvasInterne::clipDevice(*this)));
     p->setPen(Dessin::penQt(*this));
@@ -610,9 +658,8 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int cx, int cy) {
   if (pen_->Mode() == pmNop) return;
   Changing();
-  TRect r = TRect(left, top, right, bottom).Normalized();
-  r.Offset(origine_.X, origine_.Y);
-  if (r.Width() > 1 && r.Height() > 1) {
+  const Dessin::Boite r = Dessin::boiteDevice(*this, left, top, right, bottom);
+  if (r.largeur() > 1 && r.hauteur() > 1 && Dessin::approche(*this, r, Dessin::marge(*this))) {
     detail::Peintre p(surface());
     p->setClipRect(detail::qrect(CanvasInterne::clipDevice(*this)));
     p->setPen(Dessin::penQt(*this));

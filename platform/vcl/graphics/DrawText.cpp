@@ -62,8 +62,10 @@ class Mesure {
   const QFontMetrics& m_;
 };
 
-// The lines of a paragraph wrapped at blanks to `largeur` pixels.
-void coupe(const Ligne& paragraphe, int largeur, const Mesure& mesure, std::vector<Ligne>& lignes) {
+// The lines of a paragraph wrapped at blanks to `largeur` pixels; with
+// `couperMots` a word wider than that is broken after its last character
+// that fits (one character at least).
+void coupe(const Ligne& paragraphe, int largeur, bool couperMots, const Mesure& mesure, std::vector<Ligne>& lignes) {
   const std::wstring& t = paragraphe.texte;
   std::size_t debut = 0;
   while (true) {
@@ -79,6 +81,11 @@ void coupe(const Ligne& paragraphe, int largeur, const Mesure& mesure, std::vect
       i = finMot;
     }
     if (fin == debut) fin = t.size();
+    if (couperMots && mesure.largeur(t.substr(debut, fin - debut)) > largeur) {
+      std::size_t n = 1;
+      while (debut + n < fin && mesure.largeur(t.substr(debut, n + 1)) <= largeur) ++n;
+      fin = debut + n;
+    }
     Ligne l{t.substr(debut, fin - debut), -1};
     if (paragraphe.souligne >= static_cast<int>(debut) && paragraphe.souligne < static_cast<int>(fin)) {
       l.souligne = paragraphe.souligne - static_cast<int>(debut);
@@ -141,7 +148,7 @@ int TCanvas::DrawText(const std::wstring& text, TRect& rect, unsigned format) {
   std::vector<Ligne> lignes;
   for (const Ligne& p : paragraphes) {
     if ((format & DT_WORDBREAK) && !uneLigne) {
-      coupe(p, largeurBoite, mesure, lignes);
+      coupe(p, largeurBoite, (format & DT_EDITCONTROL) != 0, mesure, lignes);
     } else {
       lignes.push_back(p);
     }

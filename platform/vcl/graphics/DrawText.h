@@ -2,7 +2,9 @@
 // stand-in follow:
 //  - DT_CENTER puts a line at (l + r - w) / 2 and DT_RIGHT at r - w;
 //  - DT_VCENTER and DT_BOTTOM work only with DT_SINGLELINE;
-//  - DT_WORDBREAK wraps at blanks (a word wider than the box stays whole);
+//  - DT_WORDBREAK wraps at blanks (a word wider than the box stays whole,
+//    unless DT_EDITCONTROL is set too: then it is broken after its last
+//    character that fits, as a multi-line edit does);
 //    without DT_SINGLELINE, LF, CR LF and CR start a new line;
 //  - without DT_NOCLIP the text is clipped to the box;
 //  - without DT_NOPREFIX, "&x" underlines x and "&&" gives "&";

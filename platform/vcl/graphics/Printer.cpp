@@ -337,7 +337,12 @@ void TPrinter::BeginDoc() {
   c.largeurPhysique = c.largeur = page.width();
   c.hauteurPhysique = c.hauteur = page.height();
   detail::CanvasInterne::fixeSurface(*canvas_, std::make_unique<detail::SurfaceVecteur>(&travail->peintre, c));
-  canvas_->Font()->SetPixelsPerInch(resolution);
+  // The font keeps its size in points at the page's density: its height in
+  // pixels alone would make an 8-point font one of about 1 point.
+  TFont& police = *canvas_->Font();
+  const int points = police.Size();
+  police.SetPixelsPerInch(resolution);
+  if (police.Height() != 0) police.SetSize(points);
   job_ = std::move(travail);
   aborted_ = false;
   pageNumber_ = 1;

@@ -16,6 +16,7 @@ EFOpenError::~EFOpenError() = default;
 EFCreateError::~EFCreateError() = default;
 EInvalidOperation::~EInvalidOperation() = default;
 EInvalidGraphic::~EInvalidGraphic() = default;
+EOutOfResources::~EOutOfResources() = default;
 EComponentError::~EComponentError() = default;
 
 TFormatSettings FormatSettings;

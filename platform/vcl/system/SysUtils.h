@@ -57,6 +57,13 @@ class EInvalidGraphic : public Exception {
   ~EInvalidGraphic() override;
 };
 
+// A picture the memory cannot hold.
+class EOutOfResources : public Exception {
+ public:
+  using Exception::Exception;
+  ~EOutOfResources() override;
+};
+
 // A component name that is not an identifier or is already taken.
 class EComponentError : public Exception {
  public:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -533,6 +534,97 @@ TEST(Canvas, EllipseStaysInItsBoxAndWidePenStays) {
   c->Pen()->SetWidth(5);
   c->Ellipse(1, 1, 19, 11);
   EXPECT_EQ(c->Pen()->Width(), 5);
+}
+
+// Coordinates near the ends of int (a damaged report definition reaches
+// them once its sizes saturate): widths and heights are worked out in 64
+// bits, the origin added without overflow, and what shows is what the same
+// shape with ends just past the bitmap shows.
+TEST(Canvas, RectanglesNearTheEndsOfIntDrawWhatShows) {
+  constexpr int min = std::numeric_limits<int>::min();
+  constexpr int max = std::numeric_limits<int>::max();
+  const struct {
+    const char* quoi;
+    std::function<void(TCanvas*, int bas, int haut)> dessin;
+  } cas[] = {
+      {"the whole range", [](TCanvas* c, int bas, int haut) { c->Rectangle(bas, bas, haut, haut); }},
+      {"inverted", [](TCanvas* c, int bas, int haut) { c->Rectangle(haut, haut, bas, bas); }},
+      {"left and top inside", [](TCanvas* c, int, int haut) { c->Rectangle(3, 1, haut, haut); }},
+      {"right and bottom inside", [](TCanvas* c, int bas, int) { c->Rectangle(bas, bas, 9, 4); }},
+      {"beyond the bitmap", [](TCanvas* c, int, int haut) { c->Rectangle(haut - 5, 0, haut, 5); }},
+      {"moved by an origin",
+       [](TCanvas* c, int bas, int haut) {
+         c->SetOrigin({3, 0});
+         c->Rectangle(haut - 2, 0, haut, 5);
+         c->Rectangle(bas, bas, -1, haut);
+       }},
+      {"wide pen",
+       [](TCanvas* c, int bas, int haut) {
+         c->Pen()->SetWidth(3);
+         c->Rectangle(bas, 1, haut, 4);
+       }},
+      {"wide pen inside the frame",
+       [](TCanvas* c, int bas, int haut) {
+         c->Pen()->SetWidth(2);
+         c->Pen()->SetStyle(psInsideFrame);
+         c->Rectangle(2, bas, haut, 4);
+       }},
+      {"no pen",
+       [](TCanvas* c, int bas, int haut) {
+         c->Pen()->SetStyle(psClear);
+         c->Rectangle(bas, 1, 6, haut);
+       }},
+      {"filled and framed",
+       [](TCanvas* c, int bas, int haut) {
+         c->FillRect(TRect(bas, 2, haut, 3));
+         c->Brush()->SetColor(clBlack);
+         c->FrameRect(TRect(bas, bas, 5, haut));
+       }},
+  };
+  const auto dessine = [](auto const& dessin, int bas, int haut) {
+    auto b = blanc(12, 5);
+    TCanvas* c = b->Canvas();
+    c->Pen()->SetColor(clBlack);
+    c->Brush()->SetColor(clLime);
+    dessin(c, bas, haut);
+    c->SetOrigin({0, 0});
+    return motif(c, 0, 0, 12, 5, clBlack) + "\n\n" + motif(c, 0, 0, 12, 5, clLime);
+  };
+  for (const auto& k : cas) EXPECT_EQ(dessine(k.dessin, min, max), dessine(k.dessin, -20, 40)) << k.quoi;
+  EXPECT_EQ(dessine(cas[2].dessin, min, max),
+            lignes({"............", "...#########", "...#........", "...#........", "...#........", "",
+                    "............", "............", "....########", "....########", "....########"}));
+}
+
+// Ellipses of such boxes: only what reaches the bitmap is drawn.
+TEST(Canvas, EllipsesNearTheEndsOfIntDrawWhatShows) {
+  constexpr int min = std::numeric_limits<int>::min();
+  constexpr int max = std::numeric_limits<int>::max();
+  const struct {
+    const char* quoi;
+    TRect boite;
+    std::string noir, vert;
+  } cas[] = {
+      {"around the bitmap", {min, min, max, max},
+       lignes({"............", "............", "............", "............", "............"}),
+       lignes({"############", "############", "############", "############", "############"})},
+      {"whose corner only comes near", {0, 0, max, max},
+       lignes({"............", "............", "............", "............", "............"}),
+       lignes({"............", "............", "............", "............", "............"})},
+      // Its outline runs along the middle row up to its tip.
+      {"very flat, its tip inside", {min, 0, 9, 5},
+       lignes({"............", "............", "#########...", "............", "............"}),
+       lignes({"............", "............", "............", "............", "............"})},
+  };
+  for (const auto& k : cas) {
+    auto b = blanc(12, 5);
+    TCanvas* c = b->Canvas();
+    c->Pen()->SetColor(clBlack);
+    c->Brush()->SetColor(clLime);
+    c->Ellipse(k.boite);
+    EXPECT_EQ(motif(c, 0, 0, 12, 5, clBlack), k.noir) << k.quoi;
+    EXPECT_EQ(motif(c, 0, 0, 12, 5, clLime), k.vert) << k.quoi;
+  }
 }
 
 TEST(Bitmap, ResizeKeepsTheTopLeftPixelsAndAddsWhite) {

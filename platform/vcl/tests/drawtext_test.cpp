@@ -158,6 +158,26 @@ TEST(DrawText, CalcRectTable) {
       {"word break grows for a long word", L"Anticonstitutionnellement dit", {0, 0, 30, 0},
        DT_CALCRECT | DT_WORDBREAK,
        [](TCanvas* k) { return TRect(0, 0, k->TextWidth(L"Anticonstitutionnellement"), 24); }, 24},
+      // The message form's fault: a word wider than the box kept whole and
+      // clipped, its end lost.
+      {"edit control breaks a long word", L"Anticonstitutionnellement dit", {0, 0, 30, 0},
+       DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL,
+       [](TCanvas* k) {
+         // As many lines as 30-pixel pieces of the word, "dit" joining the
+         // last one when it fits.
+         const std::wstring mot = L"Anticonstitutionnellement";
+         int lignes = 0;
+         std::wstring dernier;
+         for (std::size_t debut = 0; debut < mot.size(); ++lignes) {
+           std::size_t n = 1;
+           while (debut + n < mot.size() && k->TextWidth(mot.substr(debut, n + 1)) <= 30) ++n;
+           dernier = mot.substr(debut, n);
+           debut += n;
+         }
+         if (k->TextWidth(dernier + L" dit") > 30) ++lignes;
+         return TRect(0, 0, 30, 12 * lignes);
+       },
+       -1},
       {"&& is one &", L"A&&B", {0, 0, 0, 0}, DT_CALCRECT | DT_SINGLELINE,
        [](TCanvas* k) { return TRect(0, 0, k->TextWidth(L"A&B"), 12); }, 12},
       {"&x counts x only", L"&Quai", {0, 0, 0, 0}, DT_CALCRECT | DT_SINGLELINE,
@@ -172,7 +192,7 @@ TEST(DrawText, CalcRectTable) {
     TRect r = k.boite;
     const int retour = c->DrawText(k.texte, r, k.flags);
     EXPECT_EQ(r, k.attendu(c)) << k.quoi << ": got " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
-    EXPECT_EQ(retour, k.retour) << k.quoi;
+    EXPECT_EQ(retour, k.retour == -1 ? r.Height() : k.retour) << k.quoi;
   }
   EXPECT_TRUE(test::boiteEncre(c, clWhite).vide()) << "DT_CALCRECT drew";
 }
@@ -223,6 +243,18 @@ TEST(DrawText, WrappedLinesStackByLineHeight) {
     y += 12;
   }
   EXPECT_TRUE(memesPixels(attendu.get(), obtenu.get()));
+}
+
+// A broken word is drawn whole across its lines: nothing of it falls
+// outside the box.
+TEST(DrawText, EditControlDrawsABrokenWordInsideTheBox) {
+  auto b = page();
+  TRect r(10, 10, 60, 150);
+  b->Canvas()->DrawText(L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", r, DT_WORDBREAK | DT_EDITCONTROL);
+  const auto encre = test::boiteEncre(b->Canvas(), clWhite);
+  EXPECT_GE(encre.left, 10);
+  EXPECT_LE(encre.right, 60);
+  EXPECT_GT(encre.bottom, 10 + 2 * 12) << "several lines";
 }
 
 TEST(DrawText, PrefixUnderlinesOneCharacterAndDoubleAmpersandIsOne) {

@@ -170,6 +170,31 @@ TEST_F(Instance, DistinctNamesAndSilentPeers) {
   EXPECT_FALSE(nom->EnAttente());
 }
 
+// A program takes its main window's name before the window exists: others
+// find it at once; a name another holder has is refused, whichever came
+// first; the name is free again once the reservation and the windows go.
+TEST_F(Instance, ANameReservedBeforeAnyWindowIsFoundAndHeldOnce) {
+  auto reserve = zylwin::ReserveNomDeFenetre(L"TFenetreReservee");
+  ASSERT_NE(reserve, nullptr);
+  EXPECT_TRUE(zylwin::NomPrisAilleurs(L"tfenetrereservee")) << "another opening of the lock finds it taken";
+  EXPECT_EQ(zylwin::NomPartage::Prends(L"TFenetreReservee"), nullptr);
+  // Within the process, a second reservation shares it.
+  auto encore = zylwin::ReserveNomDeFenetre(L"TFenetreReservee");
+  EXPECT_NE(encore, nullptr);
+  reserve.reset();
+  EXPECT_TRUE(zylwin::NomPrisAilleurs(L"tfenetrereservee"));
+  encore.reset();
+  EXPECT_FALSE(zylwin::NomPrisAilleurs(L"tfenetrereservee"));
+
+  // Held by another holder: refused.
+  auto autre = zylwin::NomPartage::Prends(L"TFenetreTenue");
+  ASSERT_NE(autre, nullptr);
+  EXPECT_EQ(zylwin::ReserveNomDeFenetre(L"TFenetreTenue"), nullptr);
+  autre.reset();
+  EXPECT_NE(zylwin::ReserveNomDeFenetre(L"TFenetreTenue"), nullptr);
+  EXPECT_FALSE(zylwin::NomPrisAilleurs(L"TFenetreTenue"));
+}
+
 TEST_F(Instance, ClosingTheMainFormEndsRunAndTheFormsLeftAreFreedAtTheEnd) {
   zylwin::Processus p({zylwin::utf8VersWide(VCL_INSTANCE_ENFANT), L"ferme"});
   ASSERT_EQ(p.attends(30s), zylwin::Attente::Terminee) << p.litErreurs();

@@ -179,6 +179,35 @@ TEST_F(Impression, ALongAccentedTitleNeverLosesTheJob) {
   EXPECT_NE(texte.find("Bordereau de départ"), std::string::npos) << texte;
 }
 
+// The font is set at another density before the job (a screen's): the job
+// prints it at its size in points, not at its height in the screen's
+// pixels, which would make 8 points about 1.
+TEST_F(Impression, TheFontKeepsItsPointSizeWhenTheJobChangesItsDensity) {
+  const struct {
+    int hauteur;  // at 96 dpi
+    int points, hauteurImprimee;
+  } cas[] = {
+      {-11, 8, -67},   // 8 points
+      {-16, 12, -100},  // 12 points
+      {14, -11, 92},   // a cell height: the same size, as a cell
+      {0, 0, 0},       // no size: the default
+  };
+  for (const auto& k : cas) {
+    SCOPED_TRACE(k.hauteur);
+    TPrinter p;
+    p.SetPrinterIndex(p.IndexOf(L"Quai 2"));
+    TFont* police = p.Canvas()->Font();
+    police->SetPixelsPerInch(96);
+    police->SetHeight(k.hauteur);
+    EXPECT_EQ(police->Size(), k.points);
+    p.BeginDoc();
+    EXPECT_EQ(police->PixelsPerInch(), 600);
+    EXPECT_EQ(police->Size(), k.points);
+    EXPECT_EQ(police->Height(), k.hauteurImprimee);
+    p.Abort();
+  }
+}
+
 TEST_F(Impression, PaperFromTheDeviceModeAsTheReportDeviceEditsIt) {
   if (!popplerDisponible()) GTEST_SKIP() << "poppler-utils is not installed (scripts/setup installs it)";
   const struct {

@@ -453,38 +453,70 @@ int MessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, UINT type) {
 
 }  // namespace zylwin
 
+namespace zylwin {
+
+namespace {
+
+// One more holder (a form, a reservation) of the class's name; the first
+// takes it for the process and answers the requests that reach it.
+void tiensNom(const std::wstring& classe) {
+  NomTenu& tenu = nomsTenus()[classe];
+  if (tenu.fiches++ != 0) return;
+  try {
+    tenu.nom = NomPartage::Prends(classe);
+  } catch (const vcl::Exception& e) {
+    vcl::TApplication::Log(vcl::llAttention,
+                           L"Fenêtre " + classe + L" introuvable par les autres programmes : " + e.Message);
+  }
+  if (!tenu.nom) return;
+  vcl::AssureGui();
+  tenu.veille = std::make_unique<QSocketNotifier>(tenu.nom->Ecoute(), QSocketNotifier::Read);
+  // Never waits on a peer: one that has not written yet is looked at
+  // again a little later, from the loop.
+  auto traite = std::make_shared<std::function<void()>>();
+  *traite = [classe, traite = std::weak_ptr<std::function<void()>>(traite)] {
+    vcl::detail::Garde([&classe, &traite] {
+      auto it = nomsTenus().find(classe);
+      if (it == nomsTenus().end() || !it->second.nom) return;
+      for (const std::string& requete : it->second.nom->Traite())
+        if (requete == kPremierPlan) demandeRecue(classe);
+      it = nomsTenus().find(classe);
+      if (it == nomsTenus().end() || !it->second.nom || !it->second.nom->EnAttente()) return;
+      if (const auto suite = traite.lock()) QTimer::singleShot(50, it->second.veille.get(), [suite] { (*suite)(); });
+    });
+  };
+  QObject::connect(tenu.veille.get(), &QSocketNotifier::activated, [traite] { (*traite)(); });
+}
+
+void lacheNom(const std::wstring& classe) {
+  auto t = nomsTenus().find(classe);
+  if (t != nomsTenus().end() && --t->second.fiches == 0) nomsTenus().erase(t);
+}
+
+}  // namespace
+
+NomDeFenetreReserve::NomDeFenetreReserve(std::wstring classe) : classe_(std::move(classe)) {}
+
+NomDeFenetreReserve::~NomDeFenetreReserve() { lacheNom(classe_); }
+
+std::unique_ptr<NomDeFenetreReserve> ReserveNomDeFenetre(const std::wstring& className) {
+  tiensNom(className);
+  const auto it = nomsTenus().find(className);
+  if (!it->second.nom && NomPrisAilleurs(className)) {
+    lacheNom(className);
+    return nullptr;
+  }
+  return std::unique_ptr<NomDeFenetreReserve>(new NomDeFenetreReserve(className));
+}
+
+}  // namespace zylwin
+
 namespace vcl::detail {
 
 void InscritFenetreNommee(TCustomForm* form) {
   if (zylwin::classesInscrites().count(form) != 0) return;
   const std::wstring classe = form->ClassName();
-  zylwin::NomTenu& tenu = zylwin::nomsTenus()[classe];
-  if (tenu.fiches++ == 0) {
-    try {
-      tenu.nom = zylwin::NomPartage::Prends(classe);
-    } catch (const Exception& e) {
-      TApplication::Log(llAttention, L"Fenêtre " + classe + L" introuvable par les autres programmes : " + e.Message);
-    }
-    if (tenu.nom) {
-      AssureGui();
-      tenu.veille = std::make_unique<QSocketNotifier>(tenu.nom->Ecoute(), QSocketNotifier::Read);
-      // Never waits on a peer: one that has not written yet is looked at
-      // again a little later, from the loop.
-      auto traite = std::make_shared<std::function<void()>>();
-      *traite = [classe, traite = std::weak_ptr<std::function<void()>>(traite)] {
-        Garde([&classe, &traite] {
-          auto it = zylwin::nomsTenus().find(classe);
-          if (it == zylwin::nomsTenus().end() || !it->second.nom) return;
-          for (const std::string& requete : it->second.nom->Traite())
-            if (requete == zylwin::kPremierPlan) zylwin::demandeRecue(classe);
-          it = zylwin::nomsTenus().find(classe);
-          if (it == zylwin::nomsTenus().end() || !it->second.nom || !it->second.nom->EnAttente()) return;
-          if (const auto suite = traite.lock()) QTimer::singleShot(50, it->second.veille.get(), [suite] { (*suite)(); });
-        });
-      };
-      QObject::connect(tenu.veille.get(), &QSocketNotifier::activated, [traite] { (*traite)(); });
-    }
-  }
+  zylwin::tiensNom(classe);
   zylwin::classesInscrites()[form] = classe;
 }
 
@@ -493,8 +525,7 @@ void RetireFenetreNommee(TCustomForm* form) {
   if (it == zylwin::classesInscrites().end()) return;
   const std::wstring classe = it->second;
   zylwin::classesInscrites().erase(it);
-  auto t = zylwin::nomsTenus().find(classe);
-  if (t != zylwin::nomsTenus().end() && --t->second.fiches == 0) zylwin::nomsTenus().erase(t);
+  zylwin::lacheNom(classe);
 }
 
 }  // namespace vcl::detail

@@ -10,6 +10,9 @@
 // shared between processes.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "vcl/controls/Messages.h"
 #include "vcl/wingui/gdi.h"
 #include "zylwin/messages.h"
@@ -125,6 +128,31 @@ UINT GetCaretBlinkTime();
 
 // A modal message box (see vcl/forms/Dialogs.h for the flags and results).
 int MessageBoxW(HWND window, const wchar_t* text, const wchar_t* caption, UINT type);
+
+// ------------------------------------------------------------ one instance
+// The name that the windows of a class hold, taken before any of them
+// exists: a program that runs once per user takes its main window's at
+// start-up, so that an instance started while it is still starting (its
+// splash, its connection) finds it with FindWindowW. Held until the object
+// goes, shared with the windows of that class made meanwhile; a request to
+// come to the front finds no window until one exists.
+class NomDeFenetreReserve {
+ public:
+  ~NomDeFenetreReserve();
+  NomDeFenetreReserve(const NomDeFenetreReserve&) = delete;
+  NomDeFenetreReserve& operator=(const NomDeFenetreReserve&) = delete;
+
+ private:
+  friend std::unique_ptr<NomDeFenetreReserve> ReserveNomDeFenetre(const std::wstring& className);
+  explicit NomDeFenetreReserve(std::wstring classe);
+  std::wstring classe_;
+};
+// Null when another process of the user holds the name (the test and the
+// taking are one step: of two programs starting together, one gets it).
+// When the name cannot be taken here (the user's runtime folder is not a
+// private one), a warning is logged and the reservation holds nothing, as
+// a window's would.
+std::unique_ptr<NomDeFenetreReserve> ReserveNomDeFenetre(const std::wstring& className);
 
 }  // namespace zylwin
 

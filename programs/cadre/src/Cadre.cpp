@@ -30,10 +30,12 @@ std::wstring ligneCommande(int argc, char** argv) {
 Cadre::Cadre(Programme programme, std::wstring ligneCommande, std::wstring cheminProgramme)
     : programme_(std::move(programme)),
       ligneCommande_(std::move(ligneCommande)),
-      cheminProgramme_(cheminProgramme.empty() ? version::getFileName(nullptr) : std::move(cheminProgramme)) {}
+      cheminProgramme_(cheminProgramme.empty() ? version::getFileName(nullptr) : std::move(cheminProgramme)),
+      recopieAvant_(log::recopieErreurs(true)) {}
 
 Cadre::~Cadre() {
   if (abonne_) demarrage_.resilie(log::get());
+  log::recopieErreurs(recopieAvant_);
 }
 
 std::wstring Cadre::fichierParametres() const { return chemins::fichierConfiguration(programme_.nom + L".xml"); }

@@ -1,6 +1,8 @@
 #include "zyl/frelis/Passe.h"
 
+#include <cstdio>
 #include <exception>
+#include <string>
 
 #include "zyl/cadre/Cadre.h"
 #include "zyl/except.h"
@@ -11,6 +13,22 @@
 #include "zyl/time.h"
 
 namespace frelis {
+
+namespace {
+
+// In the log once it has started (the frame copies the line on standard
+// error); before, on standard error alone.
+void signale(bool journal, std::wstring const& texte) {
+  if (journal) {
+    zyl::log::error(texte);
+  } else {
+    std::string const ligne = zyl::toUtf8(std::wstring(zyl::log::texteNiveau(zyl::log::Erreur)) + L" " + texte) + "\n";
+    std::fwrite(ligne.data(), 1, ligne.size(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+}  // namespace
 
 int lance(std::wstring const& ligneCommande, std::wstring const& cheminProgramme) {
   zyl::cadre::Cadre cadre({L"frelis", L"Frelis "}, ligneCommande, cheminProgramme);
@@ -36,10 +54,10 @@ int lance(std::wstring const& ligneCommande, std::wstring const& cheminProgramme
   } catch (zyl::except::ZYLException const&) {
     // Its line was written when it was built.
   } catch (std::exception const& e) {
-    // Any other failure says what it was, once the log has started.
-    if (journal) zyl::log::error(L"Erreur lors de l'impression automatique : " + zyl::toUtf16(e.what()));
+    // Any other failure says what it was.
+    signale(journal, L"Erreur lors de l'impression automatique : " + zyl::toUtf16(e.what()));
   } catch (...) {
-    if (journal) zyl::log::error(L"Erreur inconnue lors de l'impression automatique");
+    signale(journal, L"Erreur inconnue lors de l'impression automatique");
   }
   return 1;
 }

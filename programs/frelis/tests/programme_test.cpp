@@ -1,6 +1,6 @@
 // frelis run as a process, offscreen: its exit codes after a complete run,
 // after a failure of the selection and with a settings file that does not
-// parse.
+// parse, and what the failures print on standard error.
 #include <gtest/gtest.h>
 
 #include "FrelisDeTest.h"
@@ -14,13 +14,15 @@ namespace fs = std::filesystem;
 class FrelisProcessus : public AvecFrelis {
  protected:
   int lanceProcessus() {
-    std::string sorties;
-    int const code = zyl::test::execute(programme("frelis"), {racine_.chemin().string()}, travail_.chemin(), &sorties);
-    sorties_ = sorties;
+    int const code =
+        zyl::test::execute(programme("frelis"), {racine_.chemin().string()}, travail_.chemin(), &sorties_, &erreurs_);
+    sorties_ = erreurs_ + sorties_;
     return code;
   }
+  std::filesystem::path fichierJournal() const { return racine_.chemin() / "logs" / "frelis.log"; }
   DossierTemporaire travail_{"travail"};
   std::string sorties_;
+  std::string erreurs_;  // standard error alone
 };
 
 TEST_F(FrelisProcessus, ExitCodes) {
@@ -38,6 +40,8 @@ TEST_F(FrelisProcessus, ExitCodes) {
   int const code = lanceProcessus();
   execute("ALTER VIEW vuelv_ailleurs RENAME TO vuelv");
   EXPECT_EQ(code, 1) << sorties_;
+  // Run from cron, the failure says why on standard error too.
+  EXPECT_TRUE(erreursRecopiees(fichierJournal(), erreurs_));
   auto const lignes = journal();
   EXPECT_EQ(compteLignes(lignes, L"INFO Fermeture de l'application " +
                                      zylwin::utf8VersWide(programme("frelis").string())),
@@ -51,6 +55,7 @@ TEST_F(FrelisProcessus, ExitCodes) {
   std::string const illisible = "<frelis.xml><tailleLotImpression>10</taille";
   racine_.ecrit("conf/frelis.xml", illisible);
   EXPECT_EQ(lanceProcessus(), 1) << sorties_;
+  EXPECT_NE(erreurs_.find("ERREUR "), std::string::npos) << sorties_;
   EXPECT_FALSE(contient(journal(), L"Chargement des paramètres"));
   EXPECT_FALSE(contient(journal(), L"Fermeture de l'application"));
   EXPECT_EQ(litFichier(racine_.chemin() / "conf" / "frelis.xml"), illisible);

@@ -65,7 +65,9 @@ class Kaldun : public AvecDepot<Kaldun> {
     std::ofstream(chemin, std::ios::binary) << contenu;
     return chemin;
   }
-  int lance() { return zyl::test::execute(kaldun(), {racine_.chemin().string()}, travail_.chemin()); }
+  int lance(std::string* erreurs = nullptr) {
+    return zyl::test::execute(kaldun(), {racine_.chemin().string()}, travail_.chemin(), nullptr, erreurs);
+  }
   std::vector<std::wstring> journal() const { return lignesJournal(racine_.chemin() / "logs" / "kaldun.log"); }
   std::string journalBrut() const { return litFichier(racine_.chemin() / "logs" / "kaldun.log"); }
   static std::vector<std::string> noms(fs::path const& dossier) {
@@ -163,7 +165,9 @@ TEST_F(Kaldun, ItsConnectionCarriesItsNameAndVersionDuringThePass) {
   EXPECT_TRUE(fs::exists(imports_ / "attente.dat"));
 }
 
-TEST_F(Kaldun, AFailureEndsTheRunWithOneAndItsReasonInTheLog) {
+// Run from cron, a failed pass also says why on standard error: the log's
+// ERREUR lines, as they stand there.
+TEST_F(Kaldun, AFailureEndsTheRunWithOneAndItsReasonInTheLogAndOnStandardError) {
   struct Cas {
     char const* nom;
     std::string chemins;     // "chemins.xml" values besides the filters
@@ -188,8 +192,10 @@ TEST_F(Kaldun, AFailureEndsTheRunWithOneAndItsReasonInTheLog) {
     ecritParams(racine_, base().nom(), c.connexionRefusee ? "zyl_personne" : "");
     fs::remove(racine_.chemin() / "logs" / "kaldun.log");
 
-    EXPECT_EQ(lance(), 1);
+    std::string erreurs;
+    EXPECT_EQ(lance(&erreurs), 1);
 
+    EXPECT_TRUE(erreursRecopiees(racine_.chemin() / "logs" / "kaldun.log", erreurs));
     auto const lignes = journal();
     EXPECT_TRUE(std::any_of(lignes.begin(), lignes.end(),
                             [&](std::wstring const& l) { return l.find(c.ligne) != std::wstring::npos; }))

@@ -1,5 +1,5 @@
 // tarvik run as a process offscreen: one instance at a time, and a
-// start-up that cannot connect ends with 1.
+// start-up that cannot connect ends with 1, its reasons on standard error.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -24,13 +24,14 @@ std::filesystem::path tarvik() { return zyl::test::programme("tarvik"); }
 class Programme : public zyl::test::AvecBase<Programme, zyl::test::Saveur::MultiTransporteur> {
  protected:
   int lance(DossierTemporaire const& racine) {
-    return zyl::test::execute(tarvik(), {racine.chemin().string()}, travail_.chemin());
+    return zyl::test::execute(tarvik(), {racine.chemin().string()}, travail_.chemin(), nullptr, &erreurs_);
   }
   static std::vector<std::wstring> journal(DossierTemporaire const& racine) {
     return lignesJournal(racine.chemin() / "logs" / "tarvik.log");
   }
 
   DossierTemporaire travail_{"travail"};
+  std::string erreurs_;  // the last run's standard error
 };
 
 TEST_F(Programme, UneSecondeInstanceSArreteAvecUn) {
@@ -48,6 +49,7 @@ TEST_F(Programme, UneSecondeInstanceSArreteAvecUn) {
   EXPECT_EQ(lance(autre), 1);
   auto const lignes = journal(autre);
   EXPECT_EQ(compteLignes(lignes, L"ERREUR FATALE Une autre instance est déjà lancée. Arrêt."), 1);
+  EXPECT_TRUE(zyl::test::erreursRecopiees(autre.chemin() / "logs" / "tarvik.log", erreurs_));
   EXPECT_FALSE(contient(lignes, L"Fermeture de l'application"));
 }
 
@@ -56,6 +58,8 @@ TEST_F(Programme, UneConnexionRefuseeFinitAvecUn) {
   zyl::test::ecritParams(racine, base().nom() + "_absente");
   EXPECT_EQ(lance(racine), 1);
   EXPECT_TRUE(contient(journal(racine), L"Impossible de se connecter à la base de donnée"));
+  // Nobody watches its window: the reason is on standard error too.
+  EXPECT_TRUE(zyl::test::erreursRecopiees(racine.chemin() / "logs" / "tarvik.log", erreurs_));
 }
 
 }  // namespace

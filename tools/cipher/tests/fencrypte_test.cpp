@@ -120,6 +120,27 @@ TEST_F(Decrypteur, UnCaractereQueLeChiffreNePeutStockerEstRefuse) {
   EXPECT_EQ(fiche_->Refus->Caption(), L"") << "the refusal goes with the next change that succeeds";
 }
 
+// Two characters per unit: 32,767 fit the stored form's 65,535, one more
+// would be cut and decipher to another text.
+TEST_F(Decrypteur, UneFormeStockeeTropLonguePourSonChampEstRefusee) {
+  const std::wstring limite(32767, L'a');
+  fiche_->ChaineEnClair->SetText(limite);
+  const std::wstring avant = fiche_->ChaineCryptee->Text();
+  ASSERT_EQ(avant.size(), 65534u);
+  EXPECT_EQ(param::Decrypte(param::ValeurCryptee(avant)), limite);
+
+  tapeDans(fiche_->ChaineEnClair, L"b");
+  EXPECT_EQ(fiche_->ChaineEnClair->Text(), limite + L"b");
+  EXPECT_EQ(fiche_->ChaineCryptee->Text(), avant) << "the stored form is left as it was";
+  EXPECT_EQ(fiche_->Refus->Caption(),
+            L"Erreur : Texte trop long : sa forme chiffrée ferait 65536 caractères, 65535 au plus");
+  vcl::test::EnregistrePng(fiche_.get(), capture("ulmac-trop-long.png"));
+
+  vcl::test::Touche(Qt::Key_Backspace);
+  EXPECT_EQ(fiche_->ChaineCryptee->Text(), avant);
+  EXPECT_EQ(fiche_->Refus->Caption(), L"");
+}
+
 TEST_F(Decrypteur, LaCleDeLEnvironnementChangeLaFormeStockee) {
   tapeDans(fiche_->ChaineEnClair, L"demo");
   const std::wstring parDefaut = fiche_->ChaineCryptee->Text();

@@ -22,16 +22,6 @@ int creeExpediteur(boost::shared_ptr<bd::Sgbd> const& sgbd, std::wstring const& 
   return std::stoi(toUtf8(premiere(*sgbd, L"SELECT currval('cle_tiers')")));
 }
 
-std::wstring refus(std::function<void()> const& f, std::wstring const& titre) {
-  try {
-    f();
-  } catch (except::ZYLException const& e) {
-    EXPECT_EQ(std::wstring(e.getTitre()), titre);
-    return e.getMessage();
-  }
-  return L"";
-}
-
 int creeLv(BaseDeTest const& base, int idexpediteur) {
   Connexion c = base.connecte();
   std::string const exp = std::to_string(idexpediteur);

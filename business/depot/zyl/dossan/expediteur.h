@@ -168,8 +168,9 @@ class expediteur : public metier::Objet {
   bool aFacturation() const;
   // The invoicing INSERT up to its last value, for the sender key given.
   std::wstring facturation(std::wstring const& cle);
+  // `operation` names the public operation in a refusal.
   static void modifieColonne(metier::ListeObjets const& expediteurs, std::wstring const& colonne,
-                             std::wstring const& valeur);
+                             std::wstring const& valeur, std::wstring const& operation);
 };
 
 }  // namespace zyl::dossan

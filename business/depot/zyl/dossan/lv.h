@@ -82,8 +82,8 @@ class lv : public metier::Objet {
   int insert() override;
 
   // "INSERT INTO <table>(<keys, in the map's order>) VALUES(<values>);":
-  // booleans as the connection's literal, every other value as its SQL
-  // literal.
+  // booleans as the connection's literal, date-times (local times of the
+  // program) with their zone, every other value as its SQL literal.
   static std::wstring genereInsert(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& table,
                                    std::map<std::wstring, Variant> valeurs);
 

@@ -74,7 +74,7 @@ std::wstring ot::montant(std::wstring const& champ) const {
   return valeur.SQL();
 }
 
-std::wstring ot::scriptUnites(std::wstring const& idot) const {
+std::wstring ot::scriptUnites(std::wstring const& idot, std::wstring const& condition) const {
   bd::Sgbd& base = *getBase();
   std::wstring script;
   for (ligneUM const& ligne : lignesUM) {
@@ -94,12 +94,13 @@ std::wstring ot::scriptUnites(std::wstring const& idot) const {
     for (int i = 0; i < ligne.nombre; ++i) {
       script += L"\nINSERT INTO exp.um(idot, poids, marchandise, operateur";
       if (avecCodeBarres) script += L", codebarres";
-      script += L") VALUES(" + idot + L", " + std::to_wstring(i == 0 ? part + reste : part) + L", " + marchandise +
+      script += L") SELECT " + idot + L", " + std::to_wstring(i == 0 ? part + reste : part) + L", " + marchandise +
                 L", " + operateur;
       if (avecCodeBarres) script += L", " + codebarres;
-      script += L");";
+      script += condition + L";";
       for (std::wstring const& libelle : references) {
-        script += L"\nINSERT INTO exp.reference(idum, libelle) VALUES(currval('exp.um_id_seq'), " + libelle + L");";
+        script += L"\nINSERT INTO exp.reference(idum, libelle) SELECT currval('exp.um_id_seq'), " + libelle +
+                  condition + L";";
       }
     }
   }
@@ -129,50 +130,75 @@ int ot::insert() {
       texte(a + L"ligne3"), texte(a + L"codepostal"), texte(a + L"ville"), texte(a + L"pays"), texte(a + L"tag"),
       texte(a + L"contact_nom"), texte(a + L"contact_telephone"), texte(a + L"contact_email"));
   int const idTournee = tournee::insertOrSelect(base, texte(L"tournee_nom"), idTransporteur);
-  int const idConsignation = consignation::getIdEnCours(base, idTournee);
   std::wstring const portdu = base->LitteralBooleen(get(L"portdu").Booleen());
 
-  boost::shared_ptr<bd::Vue> const candidat = base->OpenSQL(
-      L"SELECT ot.id FROM exp.ot\nJOIN exp.consignation ON consignation.id = ot.idconsignation"
-      L" WHERE consignation.datecloture IS NULL AND\nidadresseexpedition = " +
-      std::to_wstring(idExpedition) + L" AND\nidadressedestination = " + std::to_wstring(idDestination) +
-      L" AND\nidconsignation = " + std::to_wstring(idConsignation) + L" AND\nportdu = " + portdu +
-      L"\nORDER BY id DESC;");
+  // Nothing holds the batch between the lookups and the script, and a
+  // closing may close it meanwhile: the script writes only while the batch
+  // is open. Each script first locks the batch's row for its own end (a
+  // closing locks it first too, then waits), and its last statement tells
+  // whether it wrote. A batch closed in between sends the order to the
+  // round's next open batch; that happening again and again is an error.
+  for (int essai = 0; essai < 3; ++essai) {
+    int const idConsignation = consignation::getIdEnCours(base, idTournee);
+    std::wstring const lot = std::to_wstring(idConsignation);
+    std::wstring const verrou =
+        L"SELECT id FROM exp.consignation WHERE id = " + lot + L" AND datecloture IS NULL FOR SHARE;\n";
 
-  if (candidat->NombreLignes() > 0) {
-    int const id = static_cast<int>(candidat->ValeurColonne(L"id").Entier());
-    std::wstring const idTexte = std::to_wstring(id);
-    log::info(L"Groupage sur l'ordre de transport d'id " + idTexte);
-    std::wstring script = L"UPDATE exp.ot SET valeurdeclaree = COALESCE(valeurdeclaree, 0) + COALESCE(" +
-                          valeurdeclaree + L", 0) WHERE id = " + idTexte + L";";
-    script += L"\nUPDATE exp.ot SET contreremboursement = COALESCE(contreremboursement, 0) + COALESCE(" +
-              contreremboursement + L", 0) WHERE id = " + idTexte + L";";
-    for (wchar_t const* champ : {L"instructions", L"message"}) {
-      if (!champExiste(champ)) continue;
-      script += L"\nUPDATE exp.ot SET " + std::wstring(champ) + L" = " + texteSQL(*base, texte(champ)) +
-                L" WHERE id = " + idTexte + L" AND COALESCE(" + champ + L", '') = '';";
+    boost::shared_ptr<bd::Vue> const candidat = base->OpenSQL(
+        L"SELECT ot.id FROM exp.ot\nJOIN exp.consignation ON consignation.id = ot.idconsignation"
+        L" WHERE consignation.datecloture IS NULL AND\nidadresseexpedition = " +
+        std::to_wstring(idExpedition) + L" AND\nidadressedestination = " + std::to_wstring(idDestination) +
+        L" AND\nidconsignation = " + lot + L" AND\nportdu = " + portdu + L"\nORDER BY id DESC;");
+
+    if (candidat->NombreLignes() > 0) {
+      int const id = static_cast<int>(candidat->ValeurColonne(L"id").Entier());
+      std::wstring const idTexte = std::to_wstring(id);
+      log::info(L"Groupage sur l'ordre de transport d'id " + idTexte);
+      // The order in that batch, still open: held by the lock above, the
+      // order cannot move to another batch either.
+      std::wstring const dansLeLot = L" AND idconsignation = " + lot +
+                                     L" AND EXISTS (SELECT 1 FROM exp.consignation WHERE id = " + lot +
+                                     L" AND datecloture IS NULL)";
+      std::wstring const siDansLeLot =
+          L" WHERE EXISTS (SELECT 1 FROM exp.ot WHERE id = " + idTexte + dansLeLot + L")";
+      std::wstring script = verrou + L"UPDATE exp.ot SET valeurdeclaree = COALESCE(valeurdeclaree, 0) + COALESCE(" +
+                            valeurdeclaree + L", 0) WHERE id = " + idTexte + dansLeLot + L";";
+      script += L"\nUPDATE exp.ot SET contreremboursement = COALESCE(contreremboursement, 0) + COALESCE(" +
+                contreremboursement + L", 0) WHERE id = " + idTexte + dansLeLot + L";";
+      for (wchar_t const* champ : {L"instructions", L"message"}) {
+        if (!champExiste(champ)) continue;
+        script += L"\nUPDATE exp.ot SET " + std::wstring(champ) + L" = " + texteSQL(*base, texte(champ)) +
+                  L" WHERE id = " + idTexte + L" AND COALESCE(" + champ + L", '') = ''" + dansLeLot + L";";
+      }
+      script += scriptUnites(idTexte, siDansLeLot);
+      script += L"\nSELECT id FROM exp.ot WHERE id = " + idTexte + dansLeLot + L";";
+      if (base->OpenSQL(script)->NombreLignes() > 0) return id;
+      log::info(L"Le lot de l'ordre de transport d'id " + idTexte + L" a été clôturé entre-temps");
+      continue;
     }
-    script += scriptUnites(idTexte);
-    base->ExecSQL(script);
-    return id;
-  }
 
-  log::info(L"Création d'un nouvel OT");
-  std::wstring colonnes =
-      L"INSERT INTO exp.ot(idadresseexpedition, idadressedestination, idconsignation, portdu, contreremboursement, "
-      L"valeurdeclaree";
-  std::wstring valeurs = L"VALUES(" + std::to_wstring(idExpedition) + L", " + std::to_wstring(idDestination) + L", " +
-                         std::to_wstring(idConsignation) + L", " + portdu + L", " + contreremboursement + L", " +
-                         valeurdeclaree;
-  for (wchar_t const* champ : {L"message", L"instructions", L"referencedestinataire"}) {
-    if (!champExiste(champ)) continue;
-    colonnes += L", " + std::wstring(champ);
-    valeurs += L", " + texteSQL(*base, texte(champ));
+    log::info(L"Création d'un nouvel OT");
+    std::wstring const siOuvert =
+        L" WHERE EXISTS (SELECT 1 FROM exp.consignation WHERE id = " + lot + L" AND datecloture IS NULL)";
+    std::wstring colonnes =
+        L"INSERT INTO exp.ot(idadresseexpedition, idadressedestination, idconsignation, portdu, contreremboursement, "
+        L"valeurdeclaree";
+    std::wstring valeurs = L"SELECT " + std::to_wstring(idExpedition) + L", " + std::to_wstring(idDestination) +
+                           L", " + lot + L", " + portdu + L", " + contreremboursement + L", " + valeurdeclaree;
+    for (wchar_t const* champ : {L"message", L"instructions", L"referencedestinataire"}) {
+      if (!champExiste(champ)) continue;
+      colonnes += L", " + std::wstring(champ);
+      valeurs += L", " + texteSQL(*base, texte(champ));
+    }
+    boost::shared_ptr<bd::Vue> const cree =
+        base->OpenSQL(verrou + colonnes + L")\n" + valeurs + siOuvert + L";\n" +
+                      scriptUnites(L"currval('exp.ot_id_seq')", siOuvert) +
+                      L"\nSELECT currval('exp.ot_id_seq') AS id" + siOuvert + L";");
+    if (cree->NombreLignes() > 0) return static_cast<int>(cree->ValeurColonne(L"id").Entier());
+    log::info(L"Le lot de consignation d'id " + lot + L" a été clôturé entre-temps");
   }
-  boost::shared_ptr<bd::Vue> const cree =
-      base->OpenSQL(colonnes + L")\n" + valeurs + L");\n" + scriptUnites(L"currval('exp.ot_id_seq')") +
-                    L"\nSELECT currval('exp.ot_id_seq') AS id;");
-  return cree->NombreLignes() > 0 ? static_cast<int>(cree->ValeurColonne(L"id").Entier()) : 0;
+  throw except::ZYLException(
+      L"Erreur", L"Le lot de consignation a été clôturé pendant chaque tentative d'insertion", L"");
 }
 
 void ot::cloture(metier::ListeObjets const& ots) {
@@ -185,7 +211,7 @@ void ot::cloture(metier::ListeObjets const& ots) {
       throw except::ZYLException(L"Erreur", L"L'ordre de transport à clôturer n'a pas de consignation", L"");
     }
   }
-  std::wstring const ids = bd::ListeIds(ots);
+  std::wstring const ids = bd::ListeIdsPourEcriture(ots, L"ot", L"cloture");
   std::wstring const tournee = bd::LitteralEntier(premier.get(L"tournee_id"));
   std::wstring const id = bd::LitteralEntier(premier.get(L"consignation_id"));
   // Every statement acts only while the batch is still open, so closing a
@@ -193,6 +219,7 @@ void ot::cloture(metier::ListeObjets const& ots) {
   std::wstring const ouverte =
       L" AND EXISTS (SELECT 1 FROM exp.consignation WHERE id = " + id + L" AND datecloture IS NULL)";
   premier.getBase()->ExecSQL(
+      L"SELECT id FROM exp.consignation WHERE id = " + id + L" FOR UPDATE;\n"
       L"INSERT INTO exp.consignation(idtournee)\nSELECT id\nFROM (VALUES(" + tournee +
       L")) AS tournee(id)\nWHERE EXISTS (SELECT * FROM exp.ot WHERE id NOT IN (" + ids + L") AND idconsignation = " +
       id + L")" + ouverte +
@@ -204,7 +231,8 @@ void ot::cloture(metier::ListeObjets const& ots) {
 void ot::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots) {
   if (ots.empty()) return;
   boost::shared_ptr<bd::Vue> const supprimes =
-      base->OpenSQL(L"DELETE FROM exp.ot WHERE id IN (" + bd::ListeIds(ots) + L") RETURNING idconsignation;");
+      base->OpenSQL(L"DELETE FROM exp.ot WHERE id IN (" + bd::ListeIdsPourEcriture(ots, L"ot", L"eraseListe") +
+                    L") RETURNING idconsignation;");
   std::set<int> consignations;
   for (supprimes->Premier(); !supprimes->EstFini(); supprimes->Suivant()) {
     consignations.insert(static_cast<int>(supprimes->ValeurColonne(L"idconsignation").Entier()));
@@ -214,16 +242,17 @@ void ot::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets
 
 metier::ListeObjets ot::ListeConsignation(boost::shared_ptr<bd::Sgbd> const& base, int idconsignation,
                                           std::wstring const& tri) {
-  metier::tri::VerifieOrdre(tri);
+  std::wstring const ordre = metier::tri::OrdreEffectif(tri);
   std::wstring sql = L"SELECT * FROM exp.vueot WHERE idconsignation = " + std::to_wstring(idconsignation);
-  if (!boost::algorithm::trim_copy(tri).empty()) sql += L"\nORDER BY " + tri;
+  if (!ordre.empty()) sql += L"\nORDER BY " + ordre;
   sql += L";";
   return metier::ChargeListe<ot>(base, sql, nullptr);
 }
 
 void ot::imprime(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots) {
   if (ots.empty()) return;
-  base->ExecSQL(L"UPDATE exp.ot SET dateimpression = NOW() WHERE id IN (" + bd::ListeIds(ots) + L");");
+  base->ExecSQL(L"UPDATE exp.ot SET dateimpression = NOW() WHERE id IN (" +
+                bd::ListeIdsPourEcriture(ots, L"ot", L"imprime") + L");");
 }
 
 metier::ListeObjets ot::ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& transporteurTournee,
@@ -234,7 +263,7 @@ metier::ListeObjets ot::ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base, st
   sql << L"SELECT * FROM exp.vueot WHERE consignation_datecloture IS NULL";
   if (!transporteurTournee.empty())
     sql << L" AND transporteur_nom || ' - ' || tournee_nom ILIKE " << motifContient(sgbd, transporteurTournee);
-  if (!codepostal.empty()) sql << L" AND destinataire_codepostal LIKE '" << sgbd.EchappeChaine(codepostal) << L"%'";
+  if (!codepostal.empty()) sql << L" AND destinataire_codepostal LIKE '" << bd::MotifLike(sgbd, codepostal) << L"%'";
   if (!destinataire.empty()) {
     std::wstring const motif = motifContient(sgbd, destinataire);
     sql << L" AND (destinataire_nom ILIKE " << motif << L" OR referencedestinataire ILIKE " << motif << L")";

@@ -24,7 +24,8 @@ void reference::ajoute(boost::shared_ptr<bd::Sgbd> const& base, int idum, std::w
 
 void reference::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& references) {
   if (references.empty()) return;
-  base->ExecSQL(L"DELETE FROM exp.reference WHERE id IN (" + bd::ListeIds(references) + L");");
+  base->ExecSQL(L"DELETE FROM exp.reference WHERE id IN (" +
+                bd::ListeIdsPourEcriture(references, L"reference", L"eraseListe") + L");");
 }
 
 }  // namespace zyl::quirel::exp

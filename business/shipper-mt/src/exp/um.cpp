@@ -202,7 +202,7 @@ bool um::numeroOT(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& n
 
 void um::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ums) {
   if (ums.empty()) return;
-  base->ExecSQL(L"DELETE FROM exp.um WHERE id IN (" + bd::ListeIds(ums) + L");");
+  base->ExecSQL(L"DELETE FROM exp.um WHERE id IN (" + bd::ListeIdsPourEcriture(ums, L"um", L"eraseListe") + L");");
 }
 
 std::wstring um::requetePoids(long long id, int poids) {
@@ -216,7 +216,9 @@ std::wstring um::requeteMarchandise(long long id, std::wstring const& marchandis
 void um::corrigePoids(metier::ListeObjets const& ums, int poids) {
   if (ums.empty()) return;
   std::wstring script;
-  for (auto const& unite : ums) script += requetePoids(bd::EntierSQL(unite->get(L"id")), poids) + L"\n";
+  for (auto const& unite : ums) {
+    script += requetePoids(bd::EntierIdPourEcriture(*unite, L"um", L"corrigePoids"), poids) + L"\n";
+  }
   ums.front()->getBase()->ExecSQL(script);
 }
 
@@ -225,7 +227,9 @@ void um::corrigeMarchandise(metier::ListeObjets const& ums, std::wstring const& 
   std::wstring script;
   for (auto const& unite : ums) {
     script +=
-        requeteMarchandise(bd::EntierSQL(unite->get(L"id")), unite->getBase()->EchappeChaine(marchandise)) + L"\n";
+        requeteMarchandise(bd::EntierIdPourEcriture(*unite, L"um", L"corrigeMarchandise"),
+                           unite->getBase()->EchappeChaine(marchandise)) +
+        L"\n";
   }
   ums.front()->getBase()->ExecSQL(script);
 }

@@ -125,10 +125,10 @@ metier::ListeObjets client::Liste(boost::shared_ptr<bd::Sgbd> const& base, metie
   bd::Sgbd& sgbd = *base;
   std::vector<std::wstring> conditions;
   if (!pays.empty()) conditions.push_back(L"adresse_pays = '" + sgbd.EchappeChaine(pays) + L"'");
-  if (!codepostal.empty()) conditions.push_back(L"adresse_codepostal LIKE '" + sgbd.EchappeChaine(codepostal) + L"%'");
-  if (!ville.empty()) conditions.push_back(L"adresse_ville ILIKE '%" + sgbd.EchappeChaine(ville) + L"%'");
+  if (!codepostal.empty()) conditions.push_back(L"adresse_codepostal LIKE '" + bd::MotifLike(sgbd, codepostal) + L"%'");
+  if (!ville.empty()) conditions.push_back(L"adresse_ville ILIKE '%" + bd::MotifLike(sgbd, ville) + L"%'");
   if (!texte.empty()) {
-    std::wstring const t = sgbd.EchappeChaine(texte);
+    std::wstring const t = bd::MotifLike(sgbd, texte);
     conditions.push_back(L"(reference ILIKE '%" + t + L"%' OR nom ILIKE '%" + t + L"%')");
   }
   std::wostringstream sql;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <boost/make_shared.hpp>
+
 #include "zyl/chemins.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
@@ -87,6 +89,32 @@ int creeNote(Connexion& c, NoteDeTest const& note) {
     c.execute("INSERT INTO commande (idlv, reference) VALUES (" + id + ", " + texte(reference) + ")");
   }
   return std::stoi(id);
+}
+
+boost::shared_ptr<bavrin::lv> saisieDemo(boost::shared_ptr<bd::Sgbd> const& sgbd, int nombre, int poids) {
+  auto note = boost::make_shared<bavrin::lv>(sgbd, true);
+  std::pair<wchar_t const*, wchar_t const*> const champs[] = {
+      {L"expediteur_reference", L"EXP001"},         {L"expediteur_nom", L"DEMO EXPEDITIONS"},
+      {L"expediteur_ligne1", L"12 AV JEAN JAURES"}, {L"expediteur_codepostal", L"69007"},
+      {L"expediteur_ville", L"LYON"},               {L"expediteur_pays", L"fr"},
+      {L"expediteur_libelle", L"Siège"},            {L"destinataire_reference", L"DEST001"},
+      {L"destinataire_nom", L"JEAN DUPONT"},        {L"destinataire_ligne1", L"4 RUE VICTOR HUGO"},
+      {L"destinataire_codepostal", L"69002"},       {L"destinataire_ville", L"LYON"},
+      {L"destinataire_pays", L"fr"},                {L"flux_libelle", L"Messagerie"},
+      {L"flux_impression", L"Dépôt"},
+  };
+  for (auto const& [nom, valeur] : champs) note->set(nom, Variant(valeur));
+  for (wchar_t const* nom : {L"expediteur_ligne2", L"expediteur_ligne3", L"expediteur_ligne4", L"expediteur_tag",
+                             L"expediteur_telephone", L"destinataire_ligne2", L"destinataire_ligne3",
+                             L"destinataire_ligne4", L"destinataire_tag", L"destinataire_telephone",
+                             L"destinataire_libelle"}) {
+    note->set(nom, Variant(L""));
+  }
+  note->set(L"portdu", Variant(false));
+  note->set(L"contreremboursement", Variant(money(1000)));
+  note->set(L"valeurdeclaree", Variant(money(500)));
+  note->colis.push_back({L"Textile", L"", L"", L"", nombre, poids});
+  return note;
 }
 
 }  // namespace zyl::test

@@ -12,9 +12,10 @@
 // first. The first line goes through the database's normaliser on every
 // write, whatever its length. Each write is one statement on the object's
 // connection, in the caller's transaction if any; errors of the connection
-// pass through. update and erase touch only addresses of the logged-in
-// sender or of its address book (sender filter, session.h): with another
-// party's address they change nothing.
+// pass through. insert, update and erase touch only addresses of the
+// logged-in sender or of its address book (sender filter, session.h): for
+// another party they write nothing. update and erase of an object without
+// an id throw except::ZYLException before anything is sent.
 #pragma once
 
 #include <string>
@@ -35,9 +36,10 @@ class adresse : public metier::Objet {
   static metier::ListeObjets Liste(boost::shared_ptr<bd::Sgbd> const& base, int idtiers);
 
   // INSERT INTO adresse(idtiers, libelle, ligne1..ligne4, codepostal,
-  // ville, pays[, tag][, nom]): tag and nom only when present and not
-  // empty, cut to their columns' widths. The new key is not read back;
-  // returns 0 and leaves the object as it was.
+  // ville, pays[, tag][, nom]) SELECT ... WHERE the party is the sender or
+  // in its address book: tag and nom only when present and not empty, cut
+  // to their columns' widths. The new key is not read back; returns 0 and
+  // leaves the object as it was.
   int insert() override;
   // Rewrites the row of the object's id: every text, tag (whole) and nom
   // (cut to its column) whenever the object has them, even empty;

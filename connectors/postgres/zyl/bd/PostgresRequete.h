@@ -4,6 +4,10 @@
 // text, sends the text in one PQexec and keeps the whole result until it
 // is destroyed; reading rows never touches the connection again.
 //
+// A text holding a NUL is never sent (libpq would send what comes before
+// it): except::BDException "La requête contient un caractère nul (U+0000) :
+// elle n'est pas envoyée." (base "Erreur").
+//
 // Failures throw except::BDException, after an ERREUR line with the
 // server's message (secrets masked, see MasqueTexteServeur):
 //   - the link was lost (PQstatus CONNECTION_BAD afterwards) and no
@@ -48,6 +52,9 @@ class PostgresRequete {
  public:
   // transactionOuverte: the framework's transaction flag of the connection.
   PostgresRequete(pg_conn* connexion, std::wstring const& sql, bool transactionOuverte = false);
+  // The rows of a result received already (a statement of a batch), which
+  // the query takes and holds; indexed, standing on row 0.
+  explicit PostgresRequete(pg_result* resultat);
   ~PostgresRequete();
   PostgresRequete(PostgresRequete const&) = delete;
   PostgresRequete& operator=(PostgresRequete const&) = delete;
@@ -64,6 +71,8 @@ class PostgresRequete {
   std::wstring StatutCommande() const;
   // True after a failure that lost the link inside a transaction.
   bool transactionPerdue() const { return perteEnTransaction; }
+  // True once the link was reset (the server's session is a new one).
+  bool lienReinitialise() const { return reinitialise; }
 
   void First();
   void Last();
@@ -96,6 +105,7 @@ class PostgresRequete {
 
  private:
   void execute(bool lignesAttendues);
+  void indexe();
   bool reussi(bool lignesAttendues) const;
   void remplace(pg_result* nouveau);
   // The cell exists in the held result.
@@ -112,10 +122,37 @@ class PostgresRequete {
   std::wstring sql;
   bool transactionOuverte;
   bool perteEnTransaction = false;
+  bool reinitialise = false;
   // Per column of the result: its name and the kind of value its type
   // gives, worked out once.
   std::vector<std::wstring> nomsColonnes;
   std::vector<Famille> famillesColonnes;
 };
+
+// What the connector's single statements and batches share.
+
+// A transaction block is open on the server: its status is known and not
+// idle (a broken link reports an unknown status, and nothing of a
+// transaction survives it).
+bool TransactionServeur(pg_conn const* connexion);
+
+// The ERREUR line every failed statement writes, with the server's message
+// (masked already).
+void LoggueEchec(std::wstring const& message);
+
+// The message of a statement the server refused: "La requête a échoué.",
+// the status name and the server's message (masked already), a line each.
+std::wstring TexteEchec(std::wstring const& statut, std::wstring const& message);
+
+// The message of a statement that failed again once the lost link was
+// reset, from its TexteEchec.
+std::wstring TexteEchecApresReprise(std::wstring const& texteEchec);
+
+// The message of a transaction lost with the link.
+std::wstring const& TexteTransactionPerdue();
+
+// Resets a lost link with its INFO lines; when the new link is not up,
+// throws except::BDException "Impossible de se reconnecter au serveur".
+void ReinitialiseLien(pg_conn* connexion);
 
 }  // namespace zyl::bd

@@ -3,21 +3,24 @@
 //
 // Connecte opens the link from the stored parameters, passed to libpq as
 // keyword/value pairs (nothing is quoted, so any password works); the
-// session always runs in UTF-8, with the day-first ISO date style and
-// standard conforming strings, settings that a reset of the link keeps and
-// that a connection text cannot turn off.
+// session always runs in UTF-8, with the day-first ISO date style,
+// standard conforming strings and the program's local time zone
+// (NomZoneLocale), settings that a reset of the link keeps and that a
+// connection text cannot turn off.
 // After connecting it reads the schema version and explores the tables
 // and columns once; largeurMax, NomsTables and NomsColonnes answer from
 // that exploration.
 //
-// Every statement is run by a PostgresRequete (see there for the one
-// retry after a lost link). Statement texts are logged at DEBUG with their
-// duration, password digests masked; the password itself is never logged
-// nor sent to observers. Notices of the server (RAISE, warnings) go to the
-// log, masked like error texts: a WARNING at ATTENTION, a NOTICE or INFO at
-// INFO, anything else at DEBUG. Observers receive "Connecté.", "Exploration de la
-// base de données..." and "Déconnexion de <base> sur <serveur>" as
-// log::MsgLog at level Info.
+// Every statement is run by a PostgresRequete (see there for the one retry
+// after a lost link). Statements with parameters are prepared once per
+// session of the link and kept by their text (InstructionsPreparees);
+// batches go through libpq's pipeline (PipelinePostgres). Statement texts
+// are logged at DEBUG with their duration, password digests masked; the
+// password itself is never logged nor sent to observers. Notices of the
+// server (RAISE, warnings) go to the log, masked like error texts: a WARNING
+// at ATTENTION, a NOTICE or INFO at INFO, anything else at DEBUG. Observers
+// receive "Connecté.", "Exploration de la base de données..." and
+// "Déconnexion de <base> sur <serveur>" as log::MsgLog at level Info.
 //
 // When the link is lost inside a transaction, the transaction is gone with
 // it: every later statement is refused until the caller's Rollback (or a
@@ -37,6 +40,8 @@
 #include <vector>
 
 #include "zyl/bd/FabriqueSGBD.h"
+#include "zyl/bd/InstructionsPreparees.h"
+#include "zyl/bd/PipelinePostgres.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/textes.h"
 
@@ -91,12 +96,32 @@ class SgbdPostgres : public Sgbd {
   std::wstring SQLCleCourante(std::wstring const& table) override;
   // 't' and 'f', quotes included.
   std::wstring LitteralBooleen(bool valeur) override;
-  // Up to the first NUL; single quotes doubled, nothing else changed (the
-  // session has standard conforming strings); no surrounding quotes.
+  // Single quotes doubled, nothing else changed (the session has standard
+  // conforming strings); no surrounding quotes. A text holding a NUL, which
+  // the server cannot store, throws except::BDException ("Texte refusé :
+  // il contient un caractère nul (U+0000), que la base ne peut pas
+  // enregistrer.").
   std::wstring EchappeChaine(std::wstring const& texte) override;
   void ExecBeginTransaction() const override;
   void ExecCommit() const override;
   void ExecRollback() const override;
+  // Prepared on first use in each session, then run with the values, in
+  // one round trip. A lost link follows the rule of ExecSQL: outside a
+  // transaction the statement is sent once more on the new link (prepared
+  // there again).
+  void ExecPrepare(std::wstring const& sql, Parametres const& valeurs) const override;
+  boost::shared_ptr<Vue> OpenPrepare(std::wstring const& sql, Parametres const& valeurs) const override;
+  // Through libpq's pipeline mode (see PipelinePostgres). A statement or
+  // value holding the NUL character, more than 65535 values, or a COPY
+  // (which libpq cannot run in a batch) refuses the whole batch before
+  // anything is sent (except::BDException, base the connection's name).
+  // A lost link is reset, and ExecLot throws (base "PostgreSQL"): inside a
+  // transaction "La connexion au serveur a été perdue : la transaction en
+  // cours est annulée." as for any statement, outside one "La connexion au
+  // serveur a été perdue : les instructions restées sans réponse ne sont
+  // pas envoyées à nouveau."; nothing is sent again, unless the link was
+  // found down before anything left.
+  void ExecLot(Lot& lot) const override;
 
  private:
   // Opens the link with keyword/value pairs, their "options" holding the
@@ -110,6 +135,19 @@ class SgbdPostgres : public Sgbd {
   void execute(PostgresRequete& requete, bool lignesAttendues) const;
   // Runs a statement as ExecSQL does; the server's command tag.
   std::wstring commande(std::wstring const& sql) const;
+  // ExecPrepare and OpenPrepare; the rows when lignesAttendues.
+  boost::shared_ptr<Vue> executePrepare(std::wstring const& sql, Parametres const& valeurs,
+                                        bool lignesAttendues) const;
+  // Refuses a batch the server could not be given.
+  void verifieLot(Lot const& lot) const;
+  // Runs the batch through the pipeline.
+  PipelinePostgres::Bilan lance(Lot& lot, bool transaction) const;
+  // After a lost link: forgets the session's statements and resets the
+  // link; inside a transaction, marks it lost and throws.
+  void reprendLien(bool transaction) const;
+  // Ends the transaction block a failed statement left open on the server
+  // outside the framework's transaction.
+  void fermeBlocServeur() const;
   // The schema version (2.6 or 2.7.n) into the base's numbers.
   void LitVersion();
   // Tables, columns and text widths of the explored schemas.
@@ -120,6 +158,7 @@ class SgbdPostgres : public Sgbd {
   std::map<std::wstring, std::vector<std::wstring>, LessIgnoreCase> colonnes;
   std::vector<std::wstring> tables;
   mutable bool transactionPerdue = false;
+  mutable InstructionsPreparees preparees;
 };
 
 // The factory the plug-in gives the framework.

@@ -20,14 +20,19 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "zyl/bd/Parametre.h"
 #include "zyl/observateur.h"
 
 namespace zyl::bd {
 
+class Lot;
 class Vue;
 
 class Sgbd : public sujet {
  public:
+  // Seconds, when the settings give no connection time-out.
+  static constexpr int DelaiConnexionParDefaut = 10;
+
   virtual ~Sgbd();
 
   // Key counters (table "cles"). Table names must be identifiers (a letter
@@ -83,6 +88,25 @@ class Sgbd : public sujet {
   virtual int VersionMineure() const { return versionMineure; }
   virtual int VersionRelease() const { return versionRelease; }
 
+  // Statements with parameters (slots after the ones above, whose order
+  // stays). The text names its values $1, $2... and the values travel apart
+  // from it (see Parametre): they are never escaped into SQL. The connector
+  // prepares each text once per session of the connection (again after the
+  // link is reset, the connection opened anew, or the session's prepared
+  // statements discarded) and then only runs it with the values: they are
+  // meant for the fixed texts a program sends again and again, each
+  // distinct text staying prepared for the session. They fail as ExecSQL
+  // and OpenSQL do, with the same exceptions and texts; the exception's log
+  // line names the statement. A connector that cannot run them throws
+  // except::BDException and sends nothing (the base's behaviour).
+  virtual void ExecPrepare(std::wstring const& sql, Parametres const& valeurs) const;
+  virtual boost::shared_ptr<Vue> OpenPrepare(std::wstring const& sql, Parametres const& valeurs) const;
+  // Sends the batch's statements without waiting for each answer, each
+  // getting its outcome in order (see Lot). Throws only for what is not a
+  // statement's own failure: a lost link, a connection that cannot run
+  // batches, a handler's exception.
+  virtual void ExecLot(Lot& lot) const;
+
   // Parameters. ChangeParams keeps the port's low 16 bits.
   void ChangeParams(std::wstring const& serveur, int port, std::wstring const& fichier, std::wstring const& login,
                     std::wstring const& password);
@@ -93,6 +117,11 @@ class Sgbd : public sujet {
   std::wstring const& getLogin() const { return login; }
   std::wstring const& getPassword() const { return password; }
   std::uint16_t getPort() const { return port; }
+  // The longest wait for the server while connecting, in seconds (whole,
+  // at least 1): a server that takes the connection and never answers
+  // ends in the usual connection failure.
+  int getDelaiConnexion() const { return delaiConnexion; }
+  void ChangeDelaiConnexion(int secondes);
   // The stored service addresses, or when empty the default address of the
   // service for this database (see Sgbd.cpp).
   std::wstring getCartographieBaseurl() const;
@@ -159,6 +188,7 @@ class Sgbd : public sujet {
   std::wstring password;
   std::wstring cartographieBaseurl;
   std::wstring suiviBaseurl;
+  int delaiConnexion = DelaiConnexionParDefaut;
   int versionMajeure = 0;
   int versionMineure = 0;
   int versionRelease = 0;
@@ -190,6 +220,13 @@ std::wstring MasqueSecrets(std::wstring const& sql);
 // every run of 32 or more hexadecimal characters become ********. The kind
 // of error and the names of tables, columns and constraints stay readable.
 std::wstring MasqueTexteServeur(std::wstring const& texte);
+
+// The searched text of a LIKE or ILIKE filter, ready to stand inside the
+// pattern's quotes: its backslashes doubled first, so that each matches
+// itself (the backslash is LIKE's escape character), then the text escaped
+// by the connection. "%" and "_" keep their wildcard meaning. Every LIKE
+// filter of the suite builds its searched text here.
+std::wstring MotifLike(Sgbd& base, std::wstring const& texte);
 
 // Whether a name may stand as a table name in a generated statement: an
 // identifier, optionally dotted once (schema.table).

@@ -32,4 +32,22 @@ std::wstring LitteralEntier(Variant const& valeur);
 // by ", ": the body of an "IN (...)" list. Empty for no object.
 std::wstring ListeIds(std::vector<boost::shared_ptr<metier::Objet>> const& objets);
 
+// The key of the object that a write targets (an UPDATE or DELETE of its
+// row, a change of state, a password), written as LitteralEntier writes it.
+// An object without that key (the field missing, null or the empty text)
+// is refused before anything is sent: except::ZYLException titled
+// "Erreur", naming the class and the operation ("expediteur::erase
+// impossible : l'objet n'a pas d'identifiant"). Written as 0, the statement
+// would match no row and look like a success.
+std::wstring IdPourEcriture(metier::Objet const& objet, std::wstring const& classe, std::wstring const& operation,
+                            std::wstring const& champ = L"id");
+// The same key as a number.
+long long EntierIdPourEcriture(metier::Objet const& objet, std::wstring const& classe,
+                               std::wstring const& operation, std::wstring const& champ = L"id");
+
+// ListeIds for a write: each object's key through IdPourEcriture, so that
+// an object without one stops the write before anything is sent.
+std::wstring ListeIdsPourEcriture(std::vector<boost::shared_ptr<metier::Objet>> const& objets,
+                                  std::wstring const& classe, std::wstring const& operation);
+
 }  // namespace zyl::bd

@@ -4,8 +4,8 @@
 //
 // The normaliser is the database function ban.normalizedline: "SELECT *
 // FROM ban.normalizedline('<line escaped>');", whose first column of the
-// first row is the normalised line. An answer without a row keeps the line;
-// a changed line is logged at INFO level ("Ligne d'adresse normalisée : "
+// first row is the normalised line. An answer without a row, a null or an
+// empty answer keeps the line; a changed line is logged at INFO level ("Ligne d'adresse normalisée : "
 // + line + " -> " + answer). Errors of the connection reach the caller.
 #pragma once
 

@@ -24,6 +24,17 @@ std::wstring extension(std::wstring const& fichier) {
 
 int pixelsEntiers(double v) { return v <= 0 ? 0 : v >= 1e9 ? 1000000000 : static_cast<int>(std::trunc(v)); }
 
+// Pages beyond this (1 GiB of pixels) are refused before any memory is
+// asked for: a size typed in the wrong unit or a page of 100 m.
+constexpr unsigned long long kPixelsMax = 1ULL << 28;
+
+except::ZYLException pageImpossible(int largeur, int hauteur, std::wstring const& raison) {
+  return except::ZYLException(L"Erreur",
+                              L"Impossible de créer une page de " + std::to_wstring(largeur) + L" x " +
+                                  std::to_wstring(hauteur) + L" pixels",
+                              raison);
+}
+
 }  // namespace
 
 EcranBMP::Page EcranBMP::nouvelle(vcl::TBitmap* lent) {
@@ -38,12 +49,7 @@ EcranBMP::Page EcranBMP::nouvelle(vcl::TBitmap* lent) {
   return p;
 }
 
-EcranBMP::EcranBMP(double largeurMM, double hauteurMM) : ecran_VCL(largeurMM, hauteurMM) {
-  Page p = nouvelle(nullptr);
-  fixeCanvas(p.toile);
-  dimensionne(*p.bitmap);
-  pages.push_back(std::move(p));
-}
+EcranBMP::EcranBMP(double largeurMM, double hauteurMM) : ecran_VCL(largeurMM, hauteurMM) { ajoutePage(); }
 
 EcranBMP::EcranBMP(vcl::TBitmap* bitmap) : ecran_VCL(bitmap->Width(), bitmap->Height()) {
   Page p = nouvelle(bitmap);
@@ -53,8 +59,36 @@ EcranBMP::EcranBMP(vcl::TBitmap* bitmap) : ecran_VCL(bitmap->Width(), bitmap->He
 
 EcranBMP::~EcranBMP() = default;
 
+void EcranBMP::verifieTaille() const {
+  int const largeur = pixelsEntiers(LargeurEnMM());
+  int const hauteur = pixelsEntiers(HauteurEnMM());
+  if (static_cast<unsigned long long>(largeur) * static_cast<unsigned long long>(hauteur) > kPixelsMax)
+    throw pageImpossible(largeur, hauteur, std::to_wstring(kPixelsMax) + L" pixels au plus");
+}
+
 void EcranBMP::dimensionne(vcl::TBitmap& bitmap) const {
-  bitmap.SetSize(pixelsEntiers(LargeurEnMM()), pixelsEntiers(HauteurEnMM()));
+  verifieTaille();
+  int const largeur = pixelsEntiers(LargeurEnMM());
+  int const hauteur = pixelsEntiers(HauteurEnMM());
+  try {
+    bitmap.SetSize(largeur, hauteur);
+  } catch (vcl::Exception const& e) {
+    throw pageImpossible(largeur, hauteur, e.Message);
+  }
+}
+
+void EcranBMP::ajoutePage() {
+  Page p = nouvelle(nullptr);
+  vcl::TCanvas* const avant = canvas;
+  fixeCanvas(p.toile);
+  try {
+    dimensionne(*p.bitmap);
+  } catch (...) {
+    // The page goes with its canvas: the surface keeps the one it had.
+    prendCanvas(avant);
+    throw;
+  }
+  pages.push_back(std::move(p));
 }
 
 void EcranBMP::lache(Page const& p) {
@@ -62,10 +96,7 @@ void EcranBMP::lache(Page const& p) {
 }
 
 void EcranBMP::NouvellePage() {
-  Page p = nouvelle(nullptr);
-  fixeCanvas(p.toile);
-  dimensionne(*p.bitmap);
-  pages.push_back(std::move(p));
+  ajoutePage();
   ++pageCourante;
 }
 
@@ -97,6 +128,8 @@ EcranBMP::Page const& EcranBMP::page(unsigned long long index) const {
 vcl::TBitmap* EcranBMP::getBMP(unsigned long long index) const { return page(index).bitmap; }
 
 void EcranBMP::DimsChanged() {
+  // Refused before any page changes.
+  verifieTaille();
   for (Page& p : pages)
     if (p.bitmap != nullptr) dimensionne(*p.bitmap);
 }

@@ -15,11 +15,8 @@
 
 namespace zyl::etats {
 
-namespace {
-
-// The default printer of the main parameter file. The file is fetched for
-// this one reading and no pointer to it is kept.
 std::wstring imprimanteParDefaut() {
+  // The file is fetched for this one reading and no pointer to it is kept.
   params::param* const p = params::Parametres::get(chemins::fichierParams());
   p->StartSection(L"General");
   std::wstring nom = p->ReadValue(L"Imprimante");
@@ -27,7 +24,10 @@ std::wstring imprimanteParDefaut() {
   return nom;
 }
 
-}  // namespace
+std::wstring EtatVCL::imprimanteDeLEtat(etat const& e) {
+  std::wstring const nom = e.getImprimante();
+  return nom.empty() ? imprimanteParDefaut() : nom;
+}
 
 EtatVCL::EtatVCL(std::wstring const& fichier, observateur* obs) : etat(fichier, obs) {}
 
@@ -35,8 +35,7 @@ EtatVCL::~EtatVCL() = default;
 
 int EtatVCL::ChoisisImprimante(std::wstring const& imprimante) const {
   std::wstring nom = imprimante;
-  if (nom.empty()) nom = getImprimante();
-  if (nom.empty()) nom = imprimanteParDefaut();
+  if (nom.empty()) nom = imprimanteDeLEtat(*this);
   if (nom.empty()) throw except::BadPrinter(nom);
   Message(MsgObs(L"Choix de " + nom));
   vcl::TPrinter* const printer = vcl::Printer();

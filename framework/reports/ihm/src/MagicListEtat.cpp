@@ -119,14 +119,13 @@ void MagicListEtat::ChargeParamsSpec(params::param* p) {
   // Looked for first: reading a layout never adds a section to it.
   if (!p->SectionExists(L"ClesTri")) return;
   p->StartSection(L"ClesTri");
-  int const n = p->Sections();
-  for (int i = 0; i < n; ++i) {
-    p->StartSection(p->Section(i));
+  // One by one, whatever their names: entered by name, the second of two
+  // keys named alike would read the first again.
+  p->ParcoursSections([&](std::wstring const&) {
     std::wstring label = p->ReadValue(L"label");
     std::wstring champ = p->ReadValue(L"champ");
     clesTri.emplace_back(std::move(label), std::move(champ));
-    p->EndSection();
-  }
+  });
   p->EndSection();
 }
 

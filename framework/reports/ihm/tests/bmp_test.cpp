@@ -20,6 +20,7 @@
 namespace {
 
 using namespace zyl::etats;
+using zyl::test::Encre;
 using zyl::test::encre;
 using zyl::test::erreur;
 namespace fs = std::filesystem;
@@ -110,6 +111,42 @@ TEST_F(Pages, SauveSelonLExtension) {
             L"Erreur | Impossible d'écrire la page dans le fichier " + chemin("absent/page.bmp"));
   e.SauveJPEG(chemin("courante.bmp"));
   EXPECT_NE(type("courante.bmp").find("JPEG image data"), std::string::npos);
+}
+
+// A page of 100 m, or one typed in hundredths of a millimetre, is more than
+// a page may hold (2^28 pixels): refused, never an empty page whose
+// picture would be a 54-byte file. The device keeps its pages and still
+// draws on the current one.
+TEST_F(Pages, UnePageTropGrandeEstRefusee) {
+  struct Cas {
+    double largeur, hauteur;
+    std::wstring message;
+  } const cas[] = {
+      {210, 100000, L"Erreur | Impossible de créer une page de 793 x 377952 pixels"},
+      {21000, 29700, L"Erreur | Impossible de créer une page de 79370 x 112251 pixels"},
+  };
+  for (Cas const& c : cas) {
+    EXPECT_EQ(erreur([&] { EcranBMP e(c.largeur, c.hauteur); }), c.message);
+  }
+
+  EcranBMP e(210, 297);
+  e.Zoome(zyl::ratio(20, 1));
+  EXPECT_EQ(erreur([&] { e.DimsChanged(); }), L"Erreur | Impossible de créer une page de 15874 x 22450 pixels");
+  e.Zoome(zyl::ratio(1, 1));
+  e.setDimensionsEnMM(210, 100000);
+  EXPECT_EQ(erreur([&] { e.NouvellePage(); }), L"Erreur | Impossible de créer une page de 793 x 377952 pixels");
+  EXPECT_EQ(e.NbrBMP(), 1u);
+  EXPECT_EQ(e.getPageCourante(), 0);
+  EXPECT_EQ(e.getBMP(0)->Width(), 793);
+  EXPECT_EQ(e.getBMP(0)->Height(), 1122);
+  e.ChangeCouleurTrace(0);
+  e.ChangeCouleurFond(0);
+  e.RectangleEnMM(10, 10, 20, 20);
+  Encre const trace = encre(*e.getBMP(0));
+  EXPECT_EQ(trace.gauche, 37);
+  EXPECT_EQ(trace.haut, 37);
+  EXPECT_EQ(trace.droite, 75);
+  EXPECT_EQ(trace.bas, 75);
 }
 
 TEST_F(Pages, PagesPreteesEtLiberees) {

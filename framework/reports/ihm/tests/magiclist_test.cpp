@@ -47,7 +47,8 @@ class Liste : public ::testing::Test {
   // A layout of rows 200 x 20 (60 dropped down): a black block at the left
   // of the normal row, a taller one in the dropped-down row, a header band
   // with a block; "ClesTri" added to the saved file.
-  fs::path ecritModele() {
+  fs::path ecritModele(std::string const& cles = "<ClesTri><A><label>Date</label><champ>datelv</champ></A>"
+                                                 "<B><label>Destinataire</label><champ>nomdest</champ></B></ClesTri>") {
     MagicListEtat m(L"", vcl::clWhite);
     m.setLargeurEnMM(200);
     m.setHauteurEnMM(20);
@@ -61,9 +62,7 @@ class Liste : public ::testing::Test {
     std::string xml = zyl::test::litFichier(fichier);
     std::size_t const fin = xml.find("</Parametres>");
     EXPECT_NE(fin, std::string::npos);
-    xml.insert(fin,
-               "<ClesTri><A><label>Date</label><champ>datelv</champ></A>"
-               "<B><label>Destinataire</label><champ>nomdest</champ></B></ClesTri>");
+    xml.insert(fin, cles);
     std::ofstream(fichier, std::ios::binary) << xml;
     return fichier;
   }
@@ -107,6 +106,29 @@ TEST_F(Liste, ClesDuModeleSauveesEtRelues) {
   MagicListEtat sans(nom(dossier.chemin() / "sans.xml"), vcl::clRed);
   EXPECT_EQ(sans.getHauteurDerouleEnMM(), 33);
   EXPECT_TRUE(sans.clesTriPossibles().empty());
+}
+
+// Sort keys are sub-sections of any name: twins are each read, in file
+// order, and saved so that they read back the same.
+TEST_F(Liste, ClesDeMemeNomLuesUneAUne) {
+  fs::path const fichier = ecritModele(
+      "<ClesTri><Cle><label>Date</label><champ>datelv</champ></Cle>"
+      "<Autre><label>Poids</label><champ>poids</champ></Autre>"
+      "<Cle><label>Destinataire</label><champ>nomdest</champ></Cle>"
+      "<Cle><label>Ville</label><champ>villedest</champ></Cle></ClesTri>");
+  using Cles = std::vector<std::pair<std::wstring, std::wstring>>;
+  Cles const attendues = {
+      {L"Date", L"datelv"}, {L"Poids", L"poids"}, {L"Destinataire", L"nomdest"}, {L"Ville", L"villedest"}};
+  MagicListEtat m(nom(fichier), vcl::clRed);
+  EXPECT_EQ(m.clesTriPossibles(), attendues);
+  m.Sauve(nom(fichier));
+  MagicListEtat relu(nom(fichier), vcl::clRed);
+  EXPECT_EQ(relu.clesTriPossibles(), attendues);
+  // Saved once each.
+  std::string const xml = zyl::test::litFichier(fichier);
+  std::size_t dates = 0;
+  for (std::size_t i = xml.find("datelv"); i != std::string::npos; i = xml.find("datelv", i + 1)) ++dates;
+  EXPECT_EQ(dates, 1u);
 }
 
 TEST_F(Liste, RangeesEnCacheEtMelangeesAuFond) {

@@ -7,7 +7,9 @@
 // The line of an ObjText is stored under "NomChamp" as its pieces separated
 // by ";", a literal between two "#" ("nom;#, #;prenom"); "NbDecimales"
 // fixes the decimals of a lone floating field (-1: as the value writes
-// itself). The conditional texts add "Texte".
+// itself). "Unite", when the section holds it and it is not empty, shows a
+// lone number field as a quantity of that unit, the way the user reads
+// numbers: "12,5 kg" (see getString). The conditional texts add "Texte".
 #pragma once
 
 #include <string>
@@ -29,10 +31,20 @@ class ObjText : public Text {
   void Load(params::param& p) override;
   void Save(params::param& p) const override;
   // A line of one field: its value, published first as a message with an
-  // empty text; a floating value with the set decimals, the null date-time
-  // as nothing, any other value as it writes itself. A line of one literal:
-  // that literal. Any other line: the pieces joined, fields as their values'
-  // texts, then published as a message of that text and a null value.
+  // empty text; with a unit, a whole or floating value as a quantity of it
+  // (below); else a floating value with the set decimals, the null
+  // date-time as nothing, any other value as it writes itself. A line of one
+  // literal: that literal. Any other line: the pieces joined, fields as
+  // their values' texts, then published as a message of that text and a
+  // null value.
+  //
+  // A quantity: the value as a physical value of the unit with the set
+  // decimals (Variant::Valeur: a whole number counts units of 10^-decimals,
+  // so grams with 3 decimals are kilograms; a floating value is the
+  // quantity itself; 6 decimals at most, 0 for a whole number and 6 for a
+  // floating one when none is set), written with a decimal comma and
+  // without trailing zeros, then a blank and the unit: 12500 gives
+  // "12,5 kg", 6.25 "6,25 kg", 2000 "2 kg".
   std::wstring getString() const override;
 
   // Replaces the line by the pieces of its text form; an empty item ends
@@ -49,6 +61,9 @@ class ObjText : public Text {
 
   int getNbDecimales() const { return nbDecimales_; }
   void setNbDecimales(int decimales) { nbDecimales_ = decimales; }
+  // Written only when not empty.
+  std::wstring const& getUnite() const { return unite_; }
+  void setUnite(std::wstring const& unite) { unite_ = unite; }
 
  private:
   struct Morceau {
@@ -59,6 +74,7 @@ class ObjText : public Text {
 
   std::vector<Morceau> ligne_;
   int nbDecimales_ = -1;
+  std::wstring unite_;
 };
 
 // Prints its fixed text when the line's text reads as a whole number other

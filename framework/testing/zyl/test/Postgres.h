@@ -71,6 +71,18 @@ inline Echec echec(std::function<void()> const& f) {
   return {};
 }
 
+// The message of the except::ZYLException that f throws, checking its
+// title; the empty text when f throws none.
+inline std::wstring refus(std::function<void()> const& f, std::wstring const& titre = L"Erreur") {
+  try {
+    f();
+  } catch (except::ZYLException const& e) {
+    EXPECT_EQ(std::wstring(e.getTitre()), titre);
+    return e.getMessage();
+  }
+  return L"";
+}
+
 // Ends the server process of a connection (from the administrator's
 // session) and waits until it is gone.
 inline void tueServeur(std::string const& pid) {

@@ -14,6 +14,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "zyl/bd/Lot.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 
@@ -55,6 +56,22 @@ class SgbdCompteur : public bd::Sgbd {
     ++envois;
     Chrono const c(attente);
     return reel_->OpenSQL(AvecIsolement(sql));
+  }
+  void ExecPrepare(std::wstring const& sql, bd::Parametres const& valeurs) const override {
+    ++envois;
+    Chrono const c(attente);
+    reel_->ExecPrepare(sql, valeurs);
+  }
+  boost::shared_ptr<bd::Vue> OpenPrepare(std::wstring const& sql, bd::Parametres const& valeurs) const override {
+    ++envois;
+    Chrono const c(attente);
+    return reel_->OpenPrepare(sql, valeurs);
+  }
+  // Each statement of the batch counts as sent.
+  void ExecLot(bd::Lot& lot) const override {
+    envois += static_cast<long long>(lot.taille());
+    Chrono const c(attente);
+    reel_->ExecLot(lot);
   }
   bool EstConnecte() override { return reel_->EstConnecte(); }
   std::wstring TypeBase() override { return reel_->TypeBase(); }

@@ -17,8 +17,10 @@
 #include "zyl/ihm/FicheZYL.h"
 
 namespace vcl {
+class TControl;
 class TImage;
 class TImageList;
+class TScrollBox;
 }  // namespace vcl
 
 class SButton;
@@ -52,7 +54,10 @@ class images {
 
 }  // namespace zyl::ihm
 
-// The message form: a title, a multi-line text and OK.
+// The message form: a title, a multi-line text and OK. Its stored size is
+// the least: the form grows in height to show the whole text, up to two
+// thirds of the screen's height, beyond which the text scrolls; a word
+// wider than a line is broken.
 class TFZYLMessage : public TFicheZYL {
  public:
   // `image` is a picture of MsgBox, -1 for none.
@@ -62,13 +67,27 @@ class TFZYLMessage : public TFicheZYL {
   void FormKeyPress(vcl::TObject* sender, wchar_t& touche);
   void OKClick(vcl::TObject* sender);
 
+  // Where the form opens: beside the field it speaks of when that field
+  // shows (right of it, else left, else under or over it, on the screen),
+  // else centred on the form of `parent`; with neither, centred on the
+  // screen.
+  void PlaceAupres(vcl::TWinControl* parent, vcl::TControl const* champ);
+
   vcl::TImage* Image = nullptr;
+  // Holds LblMessage, scrolls it when the text is taller than the form may
+  // grow.
+  vcl::TScrollBox* Defilement = nullptr;
   SLabel* LblMessage = nullptr;
   SButton* OK = nullptr;
 
  protected:
   TFZYLMessage(std::wstring const& nom, std::wstring const& titre, std::wstring const& texte, int image);
   std::wstring TexteSansReponse() const override;
+  // The height for the text of LblMessage, from the least client height.
+  void ajusteAuTexte(int hauteurMinimale);
+
+ private:
+  int hauteurMinimale_ = 214;
 };
 
 // The question form: Oui and Non side by side; exactly one of the two
@@ -133,9 +152,13 @@ namespace zyl::ihm::Dialogues {
 void Message(std::wstring const& titre, std::wstring const& texte);
 void Message(std::wstring const& titre, std::wostringstream const& texte);
 // Over `parent`: returns at once; the callback runs when the message is
-// validated (OK, Enter, Escape), never by the close glyph.
+// validated (OK, Enter, Escape), never by the close glyph. The form opens
+// centred on the parent's form, or beside `champ` (may be null), the field
+// the message speaks of.
 void Message(vcl::TWinControl* parent, std::wstring const& titre, std::wstring const& texte,
              vcl::TNotifyEvent rappel);
+void Message(vcl::TWinControl* parent, std::wstring const& titre, std::wstring const& texte, vcl::TNotifyEvent rappel,
+             vcl::TControl const* champ);
 void Message(vcl::TWinControl* parent, std::wstring const& titre, std::wostringstream const& texte,
              vcl::TNotifyEvent rappel);
 

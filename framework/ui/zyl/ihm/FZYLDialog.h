@@ -1,5 +1,6 @@
 // TFZYLDialog: the lighter borderless dialog: a title strip with its close
-// glyph over a white client framed in blue. Its title keeps the stored
+// glyph over a white client framed in blue. The frame is one pixel wide and
+// the form keeps it free (BorderWidth 1): aligned rows lie inside it. Its title keeps the stored
 // "Titre" until SetCaption names the default base and the given text.
 #pragma once
 

@@ -1,7 +1,9 @@
 // The print preview: the report's pages drawn as bitmaps, zoomed, paged
 // through, and a printer to choose. Imprimer hands the report and the
 // chosen printer to the caller's callback and closes; the preview itself
-// never prints.
+// never prints. It opens with the printer the report would print on
+// chosen: its own, else the general printer of the main parameter file;
+// a name the machine does not know chooses none (Imprimer stays disabled).
 //
 // The zoom stays between 10 % and 800 %, the range the zoom list offers:
 // every page is drawn at once, and larger pages would not fit in memory.

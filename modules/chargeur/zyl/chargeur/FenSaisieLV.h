@@ -64,8 +64,8 @@ class TFSaisieLV : public TFZYLDialog {
   void DestinataireKeyPress(vcl::TObject* sender, wchar_t& key);
   void NouveauDestinataireClick(vcl::TObject* sender);
   // Lists the chosen consignee's addresses in Adresse and puts the first
-  // into the address fields, without proposals; shows the address block
-  // when there is one.
+  // into the address fields, without proposals. The address rows stand
+  // from the opening: nothing moves when they are filled.
   void chargeAdresses();
   // After the consignee form saved: the address book again, by name, the
   // saved consignee chosen.
@@ -160,6 +160,7 @@ class TFSaisieLV : public TFZYLDialog {
   SComboBox* AdresseLigne1 = nullptr;
   SEdit* AdresseLigne2 = nullptr;
   SEdit* AdresseLigne3 = nullptr;
+  SPanel* pnlLigne4 = nullptr;
   SEdit* AdresseLigne4 = nullptr;
   SComboBox* AdresseVille = nullptr;
   SComboBox* AdressePays = nullptr;

@@ -51,15 +51,15 @@ class TFTiers : public TFZYLDialog {
   void AdressesSelChange(vcl::TObject* sender);
   // The first address of a new consignee: city proposals from the city
   // list of the country or from the address service, street proposals
-  // from the service, the extra lines shown as the ones above are filled.
+  // from the service. Its four lines stand from the opening (line 4 keeps
+  // its row empty while the service hides it): nothing moves as they are
+  // typed.
   void paysChange(vcl::TObject* sender);
   void villeChange(vcl::TObject* sender);
   void villeKeyPress(vcl::TObject* sender, wchar_t& touche);
   void villeExit(vcl::TObject* sender);
   void ligne1Change(vcl::TObject* sender);
   void ligne1KeyPress(vcl::TObject* sender, wchar_t& touche);
-  void ligne2Change(vcl::TObject* sender);
-  void ligne3Change(vcl::TObject* sender);
   // Refills the address list from the database.
   void chargeAdresses(vcl::TObject* sender = nullptr);
 
@@ -114,10 +114,8 @@ class TFTiers : public TFZYLDialog {
   void montreType();
   // Each group panel, then the form, takes the height of what it shows.
   void ajusteHauteur();
-  // Line 4 follows line 3, and stays hidden with the service.
+  // Line 4 is hidden with the service, its row kept.
   void montreLigne4();
-  // Shows or hides an extra address line, placed after the one before.
-  void montreLigne(SPanel* ligne, vcl::TControl* precedente, bool visible);
 
   std::unique_ptr<zyl::chargeur::SaisieAdresse> saisie_;
 };

@@ -10,6 +10,9 @@
 // missing logs folder is created.
 // Shutdown: "Fermeture de l'application " and the program's path, the
 // logger unsubscribed, the connections and the settings file released.
+// While the frame lives, every ERREUR line of the log is also written on
+// standard error: nobody watches these programs' windows or logs, but
+// whoever starts them (cron, a service manager) keeps what they print.
 //
 // Each program calls the steps in its order around its own work and keeps
 // its own failure handling, or goes through lanceSansFenetre below; window
@@ -104,6 +107,7 @@ class Cadre {
   sujet demarrage_;
   bool abonne_ = false;
   bool journal_ = false;
+  bool recopieAvant_ = false;  // the logger's copy to standard error, given back at the end
   boost::shared_ptr<bd::Sgbd> connexion_;
 };
 

@@ -14,7 +14,9 @@ namespace frelis {
 // closing line and without releasing the connection nor the settings file.
 // A "frelis.xml" that cannot be parsed gives 1 before the log starts. A
 // failure from outside the framework is logged at ERREUR once the log has
-// started; the framework's own have written their line already.
+// started, and said on standard error alone before; the framework's own
+// have written their line already. Every ERREUR line of the log is on
+// standard error too.
 // ligneCommande names the data root; cheminProgramme is the program's file
 // (empty: this process's own), whose folder holds the connectors.
 int lance(std::wstring const& ligneCommande, std::wstring const& cheminProgramme = {});

@@ -19,10 +19,6 @@ int creeExpediteur(boost::shared_ptr<bd::Sgbd> const& sgbd, std::wstring const& 
 // and flow of its own; returns the note's id.
 int creeLv(BaseDeTest const& base, int idexpediteur);
 
-// The message of the except::ZYLException that f throws, checking its
-// title; the empty text when f throws none.
-std::wstring refus(std::function<void()> const& f, std::wstring const& titre = L"Erreur");
-
 template <class Suite>
 class AvecDepot : public AvecBase<Suite> {
  protected:

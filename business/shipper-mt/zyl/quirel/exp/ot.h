@@ -84,14 +84,20 @@ class ot : public metier::Objet {
   // its amounts, filling "message" and "instructions" only while empty) or
   // creates an order. Units and references go in the same script. Returns
   // the order's id. Logs "Création d'un nouvel OT" or "Groupage sur l'ordre
-  // de transport d'id <id>". An absent amount counts as 0.
+  // de transport d'id <id>". An absent amount counts as 0. The script
+  // writes only into the batch still open (it locks the batch's row first,
+  // as cloture does): a batch closed since the lookups makes the order go
+  // to the round's next open batch; a batch closed under every one of three
+  // attempts throws except::ZYLException ("Erreur").
   int insert() override;
 
   // Closes the batch of the first order (fields "consignation_id" and
   // "tournee_id", as exp.vueot gives them) with the listed orders; its
   // other orders move to a new open batch of the same round, created only
   // when some remain. A batch already closed is left as it is. One script,
-  // on the first order's connection; nothing for an empty list.
+  // on the first order's connection, that first locks the batch's row, so
+  // that an insertion into the batch ends before the closing or waits for
+  // it; nothing for an empty list.
   static void cloture(metier::ListeObjets const& ots);
   // Deletes the listed orders (their units and references go with them),
   // then their batches that hold no order any more.
@@ -143,8 +149,9 @@ class ot : public metier::Objet {
   // An amount field as its count of hundredths for SQL; 0 when absent.
   std::wstring montant(std::wstring const& champ) const;
   // The INSERT statements of the units and references of lignesUM, each
-  // unit naming its order by the given SQL expression.
-  std::wstring scriptUnites(std::wstring const& idot) const;
+  // unit naming its order by the given SQL expression, each written only
+  // when the condition (" WHERE ...", or empty) holds.
+  std::wstring scriptUnites(std::wstring const& idot, std::wstring const& condition) const;
 };
 
 }  // namespace zyl::quirel::exp

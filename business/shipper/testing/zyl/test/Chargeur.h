@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "zyl/bavrin/lv.h"
 #include "zyl/listevilles.h"
 #include "zyl/test/Postgres.h"
 #include "zyl/test/ServiceAdresses.h"
@@ -61,6 +62,12 @@ struct NoteDeTest {
 // and its parcels through the connection; returns its id.
 int creeNote(Connexion& connexion, NoteDeTest const& note);
 int creeNote(BaseDeTest const& base, NoteDeTest const& note);
+
+// A new note as the entry form builds it for the demo sender: to the
+// demo consignee on flow "Messagerie" ("Dépôt"), every address text set,
+// carriage paid, 10,00 € cash on delivery and 5,00 € declared, one line of
+// `nombre` parcels of "Textile" weighing `poids` grams in all.
+boost::shared_ptr<bavrin::lv> saisieDemo(boost::shared_ptr<bd::Sgbd> const& sgbd, int nombre = 1, int poids = 1000);
 
 template <class Suite>
 class AvecChargeur : public AvecBase<Suite> {

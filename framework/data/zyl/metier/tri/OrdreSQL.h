@@ -24,4 +24,14 @@ bool EstOrdreValide(std::wstring const& ordre);
 // when the text does not parse as a sort list.
 void VerifieOrdre(std::wstring const& ordre);
 
+// Whether the text asks for no order: empty, or only the blanks the grammar
+// skips. Such a text is no sort text, never "ORDER BY" followed by nothing.
+bool EstOrdreVide(std::wstring const& ordre);
+
+// The order a list sends for a ready sort text, checked first as
+// VerifieOrdre does: the text itself, or parDefaut (the list's own order,
+// empty for none) when it asks for no order. Every list that takes such a
+// text goes through here; an empty result means no ORDER BY at all.
+std::wstring OrdreEffectif(std::wstring const& ordre, std::wstring const& parDefaut = L"");
+
 }  // namespace zyl::metier::tri

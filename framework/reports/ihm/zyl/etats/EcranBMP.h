@@ -6,10 +6,13 @@
 // zoom, truncated: 210 x 297 mm is 793 x 1122 pixels. The device frees the
 // bitmaps it made; a bitmap lent with setBMP stays its owner's.
 //
-// Errors: a page index that is not a page holding a bitmap
-// (except::ZYLException "Erreur" / "Page inexistante"); a file name whose
-// extension is not jpg, jpeg or bmp (except::MauvaisFormat "Type"); a page
-// that cannot be written (except::ZYLException "Erreur" naming the file).
+// Errors: a page that cannot be made, of more than 2^28 pixels or more
+// than the memory holds (except::ZYLException "Erreur" / "Impossible de
+// créer une page de L x H pixels"; the device keeps its pages and surface);
+// a page index that is not a page holding a bitmap (except::ZYLException
+// "Erreur" / "Page inexistante"); a file name whose extension is not jpg,
+// jpeg or bmp (except::MauvaisFormat "Type"); a page that cannot be written
+// (except::ZYLException "Erreur" naming the file).
 #pragma once
 
 #include <memory>
@@ -71,7 +74,12 @@ class EcranBMP : public ecran_VCL {
     std::unique_ptr<vcl::TBitmap> possedee;  // set when the device made it
   };
   Page const& page(unsigned long long index) const;
+  // Throws when the page size and zoom give more pixels than a page may
+  // hold.
+  void verifieTaille() const;
   void dimensionne(vcl::TBitmap& bitmap) const;
+  // A new page made by the device, its canvas the surface's.
+  void ajoutePage();
   static Page nouvelle(vcl::TBitmap* lent);
   // Forgets the canvas when it is that page's.
   void lache(Page const& p);

@@ -27,8 +27,16 @@
 
 namespace zyl::etats {
 
+// Key "Imprimante" of section "General" of the main parameter file: the
+// suite's general printer ("" when missing).
+std::wstring imprimanteParDefaut();
+
 class EtatVCL : public etat {
  public:
+  // The printer a report prints on when no name is given: its own, else
+  // the general printer.
+  static std::wstring imprimanteDeLEtat(etat const& e);
+
   // The report of that file (none for an empty name), with an observer
   // (may be null).
   EtatVCL(std::wstring const& fichier, observateur* obs);

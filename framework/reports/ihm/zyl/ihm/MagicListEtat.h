@@ -11,8 +11,9 @@
 // Layout keys, in "Parametres": "Largeur", "Hauteur", "HauteurDeroulee"
 // (whole numbers of pixels, read up to the first character that cannot
 // continue one), and the sort keys offered by the list as sub-sections of
-// "ClesTri", each with "label" and "champ". Saving writes "HauteurDeroulee"
-// and the sort keys back.
+// "ClesTri" of any names (two alike are two keys), each with "label" and
+// "champ", in file order. Saving writes "HauteurDeroulee" and the sort keys
+// back, as "Cle0", "Cle1"...
 #pragma once
 
 #include <map>

@@ -63,6 +63,8 @@ class ProcessusProgramme {
   }
   // What it wrote on its outputs.
   std::string sorties() { return processus_.litSortie() + processus_.litErreurs(); }
+  // What it wrote on standard error alone.
+  std::string erreurs() { return processus_.litErreurs(); }
   // Sends it a signal (SIGTERM: the stop a service manager asks for).
   void signale(int signal) const {
     if (::kill(processus_.pid(), signal) != 0) throw std::runtime_error("cannot signal the program");
@@ -73,11 +75,14 @@ class ProcessusProgramme {
 };
 
 // Runs a program to its end and returns its exit code (-1 when it did not
-// end within two minutes).
+// end within two minutes); what it wrote on its outputs, or on standard
+// error alone, when asked.
 inline int execute(std::filesystem::path const& chemin, std::vector<std::string> const& arguments,
-                   std::filesystem::path const& dossierTravail, std::string* sorties = nullptr) {
+                   std::filesystem::path const& dossierTravail, std::string* sorties = nullptr,
+                   std::string* erreurs = nullptr) {
   ProcessusProgramme p(chemin, arguments, dossierTravail);
   std::optional<int> const code = p.attends();
+  if (erreurs != nullptr) *erreurs = p.erreurs();
   if (sorties != nullptr) *sorties = p.sorties();
   return code.value_or(-1);
 }
@@ -120,6 +125,37 @@ inline int compteLignes(std::vector<std::wstring> const& lignes, std::wstring co
     if (fin != std::wstring::npos && l.compare(fin + 2, std::wstring::npos, niveauEtTexte) == 0) ++n;
   }
   return n;
+}
+
+// What a run printed on standard error, set against its log: every ERREUR
+// and ERREUR FATALE line of the log stands there, the same text on a line
+// of its own (UTF-8 there, ISO-8859-1 in the file), and no line of another
+// level does. The sanitizers' own reports may come after.
+inline ::testing::AssertionResult erreursRecopiees(std::filesystem::path const& journal, std::string const& erreurs) {
+  std::wstring const fichier = zylwin::latin1VersWide(litFichier(journal));
+  std::wstring sortie = zylwin::utf8VersWide(erreurs);
+  for (wchar_t& c : sortie)
+    if (c > 0xFF) c = L'?';  // as the log writes them
+  int n = 0;
+  for (std::size_t debut = 0; debut < fichier.size();) {
+    std::size_t fin = fichier.find(L"\r\n", debut);
+    if (fin == std::wstring::npos) fin = fichier.size();
+    std::wstring const ligne = fichier.substr(debut, fin - debut);
+    debut = fin + 2;
+    std::size_t const niveau = ligne.find(L"] ");
+    if (niveau == std::wstring::npos || ligne.compare(niveau + 2, 7, L"ERREUR ") != 0) continue;
+    ++n;
+    if (sortie.find(ligne + L"\n") == std::wstring::npos) {
+      return ::testing::AssertionFailure() << "not on standard error: " << zylwin::wideVersUtf8(ligne)
+                                           << "\nstandard error:\n" << erreurs;
+    }
+  }
+  if (n == 0) return ::testing::AssertionFailure() << "no ERREUR line in " << journal;
+  for (wchar_t const* autre : {L"] DEBUG ", L"] INFO ", L"] ATTENTION "}) {
+    if (sortie.find(autre) != std::wstring::npos)
+      return ::testing::AssertionFailure() << "a line of another level on standard error:\n" << erreurs;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // Whether some line holds the text.

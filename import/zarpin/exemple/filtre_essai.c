@@ -1,4 +1,5 @@
-/* A conversion plug-in for the tests, compiled once per behaviour:
+/* A conversion plug-in for the tests and the sample folders, compiled once
+ * per behaviour:
  *   NOM_FILTRE     its name in the files it writes;
  *   CONVERTIT      1: converts a source whose first line is "ETRANGER" by
  *                  writing the rest of it to the destination;

@@ -1,0 +1,93 @@
+// Grouping and closing on two workstations at once: one inserts parcels,
+// grouped onto the sender's open note, while another closes the sender's
+// due notes again and again. A closed note never gains a parcel after its
+// closing, and every parcel ends on an open note or in its note's batch.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <boost/make_shared.hpp>
+
+#include "zyl/bavrin/lv.h"
+#include "zyl/test/AutrePoste.h"
+#include "zyl/test/Chargeur.h"
+
+namespace zyl::test {
+namespace {
+
+using bavrin::lv;
+
+class GroupageEtCloture : public AvecChargeur<GroupageEtCloture> {
+ protected:
+  static void SetUpTestSuite() {
+    AvecChargeur::SetUpTestSuite();
+    // What each note held when it was closed, read by the closing itself
+    // (a function's statements see what was committed when they run).
+    execute(
+        "CREATE TABLE temoin_cloture (idlv integer, nbcolis bigint, valeurdeclaree bigint);"
+        "CREATE FUNCTION temoin_cloture() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "INSERT INTO temoin_cloture SELECT NEW.id, (SELECT count(*) FROM conteneur WHERE idlv = NEW.id), "
+        "(SELECT valeurdeclaree FROM lv WHERE id = NEW.id); RETURN NULL; END $$;"
+        "CREATE TRIGGER temoin_cloture AFTER UPDATE OF datecloture ON lv FOR EACH ROW "
+        "WHEN (OLD.datecloture IS NULL AND NEW.datecloture IS NOT NULL) EXECUTE FUNCTION temoin_cloture()");
+  }
+  void SetUp() override {
+    AvecChargeur::SetUp();
+    execute("DELETE FROM lv; DELETE FROM lotcloture; DELETE FROM temoin_cloture;"
+            "UPDATE expediteur SET limitecolis = 0 WHERE login = 'demo'");
+  }
+
+  // One parcel of 1 kg, declared value 1 €, to the demo consignee.
+  boost::shared_ptr<lv> saisie() {
+    auto note = saisieDemo(sgbd_, 1, 1000);
+    note->set(L"contreremboursement", Variant(money(0)));
+    note->set(L"valeurdeclaree", Variant(money(100)));
+    return note;
+  }
+};
+
+// The other workstation: its own connection and settings, closing the
+// demo sender's due notes again and again.
+void fermeEnBoucle(BaseDeTest const& base, std::function<bool()> const& continuer) {
+  auto sgbd = creePostgres(base, L"cloture");
+  sgbd->Connecte(L"bavrin_test cloture");
+  while (continuer()) lv::cloture(lv::ListeEnCours(sgbd, L"", L"", L"", lv::StatutLvEnCours::ACloturer, {}));
+}
+
+TEST_F(GroupageEtCloture, AClosedNoteNeverGainsAParcelAndEveryParcelStaysInItsBatch) {
+  AutrePoste autre([](std::function<bool()> const& continuer) { fermeEnBoucle(base(), continuer); });
+  constexpr int kTours = 200;
+  int echecs = 0;
+  for (int i = 0; i < kTours; ++i) {
+    try {
+      saisie()->insert();
+    } catch (std::exception const&) {
+      ++echecs;
+    }
+  }
+  EXPECT_TRUE(autre.arrete()) << "the closing workstation failed";
+  EXPECT_EQ(echecs, 0);
+  lv::cloture(lv::ListeEnCours(sgbd_, L"", L"", L"", lv::StatutLvEnCours::ACloturer, {}));
+
+  // The closings did happen, many of them, during the insertions.
+  EXPECT_GT(std::stoi(valeur("SELECT count(DISTINCT numerolot) FROM lv")), 10);
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur"), std::to_string(kTours));
+  // Nothing came after a note's closing: neither a parcel nor an amount.
+  EXPECT_EQ(valeur("SELECT count(*) FROM temoin_cloture t JOIN lv ON lv.id = t.idlv WHERE t.nbcolis <> "
+                   "(SELECT count(*) FROM conteneur WHERE idlv = lv.id) OR t.valeurdeclaree <> lv.valeurdeclaree"),
+            "0");
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NOT NULL AND id NOT IN (SELECT idlv FROM "
+                   "temoin_cloture)"),
+            "0");
+  // Every parcel's note is closed into a batch that was completed.
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur c JOIN lv ON lv.id = c.idlv WHERE lv.datecloture IS NULL OR "
+                   "lv.numerolot IS NULL OR NOT EXISTS (SELECT 1 FROM lotcloture b WHERE b.numerolot = lv.numerolot)"),
+            "0");
+  // Each note's amount is its parcels' declared values.
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE valeurdeclaree <> 100 * (SELECT count(*) FROM conteneur WHERE "
+                   "idlv = lv.id)"),
+            "0");
+}
+
+}  // namespace
+}  // namespace zyl::test

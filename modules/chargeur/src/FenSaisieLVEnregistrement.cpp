@@ -1,0 +1,274 @@
+// The note entry form's checks and saving: the note and its parcels stored,
+// their labels printed, the list values remembered, the typed address kept.
+#include "zyl/chargeur/FenSaisieLV.h"
+
+#include <sstream>
+#include <stdexcept>
+#include <tuple>
+
+#include "AdressesFigees.h"
+#include "Garde.h"
+#include "SaisieAdresse.h"
+#include "hurnet/button.h"
+#include "hurnet/checkbox.h"
+#include "hurnet/combobox.h"
+#include "hurnet/datepicker.h"
+#include "hurnet/edit.h"
+#include "hurnet/listview.h"
+#include "hurnet/spinedit.h"
+#include "vcl/system/DateTime.h"
+#include "vcl/system/Strings.h"
+#include "zyl/bavrin/adresse.h"
+#include "zyl/bavrin/conteneur.h"
+#include "zyl/bavrin/expediteur.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/bd/Sgbd.h"
+#include "zyl/chargeur/Etiquettes.h"
+#include "zyl/chargeur/Poids.h"
+#include "zyl/ihm/Dialogues.h"
+#include "zyl/ihm/Listes.h"
+#include "zyl/ihm/Statut.h"
+#include "zyl/listevilles.h"
+#include "zyl/log.h"
+#include "zyl/params/chargeur.h"
+#include "zyl/webapi.h"
+
+namespace ch = zyl::params::chargeur;
+using zyl::Variant;
+using zyl::bd::Bdd;
+
+namespace {
+
+// The object of the selected item; a combo without one names what is
+// missing rather than handing on a null handle.
+boost::shared_ptr<zyl::metier::Objet> objetChoisi(SComboBox const* combo, wchar_t const* quoi) {
+  auto objet = zyl::ObjetDe(combo->GetItems(), combo->GetItemIndex());
+  if (!objet) throw std::invalid_argument("aucun objet choisi : " + zyl::toUtf8(quoi));
+  return objet;
+}
+
+// The delivery address as typed. With the address service for France,
+// line 1 shows the former commune in brackets: it is split off into line 4.
+struct AdresseTapee {
+  std::wstring ligne1, ligne2, ligne3, ligne4, codePostal, ville, pays;
+};
+
+AdresseTapee litAdresse(TFSaisieLV const& f) {
+  AdresseTapee a{f.AdresseLigne1->Text(), f.AdresseLigne2->Text(), f.AdresseLigne3->Text(), f.AdresseLigne4->Text(),
+                 {}, {}, f.AdressePays->Text()};
+  if (f.utiliseBAN && a.pays == L"fr") zyl::WebAPI::ExtraitAncienneCommune(f.AdresseLigne1->Text(), a.ligne1, a.ligne4);
+  std::tie(a.codePostal, a.ville) = zyl::chargeur::SaisieAdresse::codePostalEtVille(f.AdresseVille->Text());
+  return a;
+}
+
+// The typed address into an address object, or into a note's fields of
+// that prefix; its label and tag aside.
+void copieAdresseTapee(AdresseTapee const& tapee, zyl::metier::Objet& a, std::wstring const& prefixe = {}) {
+  a.set(prefixe + L"codepostal", Variant(tapee.codePostal));
+  a.set(prefixe + L"ville", Variant(tapee.ville));
+  a.set(prefixe + L"pays", Variant(tapee.pays));
+  a.set(prefixe + L"ligne1", Variant(tapee.ligne1));
+  a.set(prefixe + L"ligne2", Variant(tapee.ligne2));
+  a.set(prefixe + L"ligne3", Variant(tapee.ligne3));
+  a.set(prefixe + L"ligne4", Variant(tapee.ligne4));
+}
+
+// What the status line says of a saved note: its number, which its parcels
+// carry.
+std::wstring noteEnregistree(zyl::metier::ListeObjets const& conteneurs) {
+  std::wstring const numero = conteneurs.empty() ? std::wstring() : conteneurs.front()->get(L"lv_numero").Chaine();
+  return L"Lettre de voiture " + (numero.empty() ? std::wstring() : numero + L" ") + L"enregistrée.";
+}
+
+}  // namespace
+
+// ==================================================================== saving
+
+void TFSaisieLV::ValiderClick(vcl::TObject*) {
+  zyl::chargeur::garde(this, [this] {
+    verifie();
+    if (VD->GetValue() > 0) {
+      zyl::ihm::Dialogues::Question(
+          this, L"Avertissement",
+          L"La saisie d'une valeur déclarée peut entraîner une surfacturation. Voulez-vous continuer ?",
+          vcl::TNotifyEvent(this, &TFSaisieLV::enregistre), vcl::TNotifyEvent(), L"oui", L"non");
+    } else {
+      enregistre(this);
+    }
+  });
+}
+
+void TFSaisieLV::verifie() {
+  bool const operateurObligatoire = ch::operateurObligatoire();
+  bool const referenceObligatoire = ch::referenceObligatoire();
+  // Each refusal names its field: the message opens beside it.
+  auto const refuse = [](vcl::TControl const* champ, wchar_t const* message) {
+    throw zyl::chargeur::RefusChamp(champ, message);
+  };
+  if (operateurObligatoire && Operateur->Text().empty()) refuse(Operateur, L"L'opérateur est obligatoire.");
+  if (referenceObligatoire && Reference->Text().empty() && References->GetItems()->Count() == 0) {
+    refuse(Reference, L"Une référence est obligatoire.");
+  }
+  if (Destinataire->GetItemIndex() == -1) refuse(Destinataire, L"Un destinataire est obligatoire.");
+  if (AdresseLigne1->Text().empty()) refuse(AdresseLigne1, L"La ligne d'adresse est obligatoire.");
+  if (utiliseBAN && AdressePays->Text() == L"fr") {
+    if (!zyl::utils::ListeVilles::EstUnCp(AdresseVille->Text().substr(0, 5))) {
+      refuse(AdresseVille, L"Le code postal est obligatoire.");
+    }
+  } else if (!zyl::chargeur::SaisieAdresse::villeConnue(AdresseVille->Text())) {
+    refuse(AdresseVille, L"La ville est obligatoire.");
+  }
+  if (AdressePays->Text().empty()) refuse(AdressePays, L"Le pays est obligatoire.");
+  // Only a date chosen is sent, so only a date chosen is checked: a form
+  // left open overnight still saves for a sender who cannot see the date.
+  if (!DateCloturePrevue->Text().empty() && vcl::DateOf(DateCloturePrevue->GetDate()) < vcl::Date()) {
+    refuse(DateCloturePrevue, L"La date de clôture prévue doit être supérieure ou égale à la date du jour.");
+  }
+}
+
+void TFSaisieLV::enregistre(vcl::TObject*) {
+  if (lignesColis.empty()) AjouterClick(Ajouter);
+  auto const base = Bdd::BD();
+  try {
+    base->BeginTransaction();
+    int const id = creeLv();
+    zyl::metier::ListeObjets const conteneurs = zyl::bavrin::conteneur::nonImprimes(base, id);
+    base->Commit();
+    // Stored from here: the clerk is told before the labels print.
+    zyl::ihm::statut::annonce(noteEnregistree(conteneurs));
+    imprimeEtiquettes(conteneurs);
+    memoriseValeurs();
+    proposeEnregistrementAdresse();
+  } catch (zyl::except::ZYLException const& e) {
+    zyl::ihm::Dialogues::Message(this, e.getTitre(), e.getMessage(), vcl::TNotifyEvent());
+    base->Rollback();
+  } catch (...) {
+    zyl::log::error(L"Enregistrement de la lettre de voiture : erreur inconnue");
+    zyl::ihm::Dialogues::Message(this, L"Erreur", L"Une erreur inconnue est survenue.", vcl::TNotifyEvent());
+    base->Rollback();
+  }
+}
+
+std::set<std::wstring> TFSaisieLV::options() const {
+  std::set<std::wstring> codes;
+  if (LivSamedi->Checked()) codes.insert(L"LSA");
+  if (LivHayon->Checked()) codes.insert(L"HAY");
+  if (LivSurChantier->Checked()) codes.insert(L"CHA");
+  return codes;
+}
+
+int TFSaisieLV::creeLv() {
+  auto const expedition = objetChoisi(AdresseExpedition, L"adresse d'expédition");
+  auto const destinataire = objetChoisi(Destinataire, L"destinataire");
+  auto const flux = objetChoisi(Flux, L"flux");
+  zyl::chargeur::poidsTotal(lignesColis);
+
+  zyl::bavrin::lv note(Bdd::BD(), true);
+  note.colis = lignesColis;
+  for (auto const* champ : {L"libelle", L"reference", L"nomcomplet", L"ligne1", L"ligne2", L"ligne3", L"ligne4",
+                            L"codepostal", L"ville", L"pays", L"telephone"}) {
+    std::wstring const nom = std::wstring(champ) == L"nomcomplet" ? L"nom" : champ;
+    note.set(L"expediteur_" + nom, expedition->get(champ));
+  }
+  note.set(L"destinataire_reference", destinataire->get(L"reference"));
+  note.set(L"destinataire_nom", destinataire->get(L"nomcomplet"));
+  note.set(L"destinataire_telephone", destinataire->get(L"telfixe"));
+  note.set(L"destinataire_libelle", Variant(Adresse->Text()));
+  copieAdresseTapee(litAdresse(*this), note, L"destinataire_");
+  note.set(L"destinataire_tag", Variant(AdresseTag->Text()));
+  note.set(L"message", Variant(Message->Text()));
+  note.set(L"instructions", Variant(Instructions->Text()));
+  note.set(L"contreremboursement", Variant(CR->GetValue()), Variant::tMonnaie);
+  note.set(L"valeurdeclaree", Variant(VD->GetValue()), Variant::tMonnaie);
+  note.set(L"portdu", Variant(PortDu->Checked()), Variant::tBooleen);
+  note.set(L"flux_libelle", flux->get(L"libelle"));
+  note.set(L"flux_impression", flux->get(L"impression"));
+  if (!DateCloturePrevue->Text().empty()) note.set(L"dateclotureprevue", Variant(DateCloturePrevue->Text()));
+
+  std::set<std::wstring> references;
+  if (!Reference->Text().empty()) references.insert(Reference->Text());
+  for (int i = 0; i < References->GetItems()->Count(); ++i) references.insert(References->GetItems()->Strings(i));
+  if (ch::tag2Ref()) {
+    for (auto const& g : lignesColis) {
+      if (!g.tag.empty()) references.insert(g.tag);
+    }
+  }
+  note.setReferences(references);
+  note.setOptions(options());
+  return zyl::chargeur::insereNote(note);
+}
+
+void TFSaisieLV::imprimeEtiquettes(std::vector<boost::shared_ptr<zyl::metier::Objet>> const& conteneurs) {
+  try {
+    zyl::chargeur::imprimeEtiquettes(conteneurs);
+  } catch (...) {
+    reinitialise();
+    throw;
+  }
+}
+
+void TFSaisieLV::memoriseValeurs() {
+  zyl::chargeur::garde(this, [this] {
+    auto const moi = zyl::bavrin::expediteur::Moi(Bdd::BD());
+    moi->ajouteMarchandise(Marchandise->Text());
+    moi->ajouteOperateur(Operateur->Text());
+    moi->ajouteInstruction(Instructions->Text());
+  });
+}
+
+// ===================================================== keeping the address
+
+void TFSaisieLV::proposeEnregistrementAdresse() {
+  auto const choisie = zyl::ObjetDe(Adresse->GetItems(), Adresse->GetItemIndex());
+  if (!choisie) {
+    zyl::ihm::Dialogues::Question(this, L"Ajout d'une adresse",
+                                  L"Vous avez saisi une nouvelle adresse. Voulez-vous l'enregistrer ?",
+                                  vcl::TNotifyEvent(this, &TFSaisieLV::demandeLibelleAdresse), vcl::TNotifyEvent(),
+                                  L"oui", L"non");
+    return;
+  }
+  // Compared as texts, in this order; the label and the tag are not.
+  AdresseTapee const tapee = litAdresse(*this);
+  zyl::metier::Objet const& a = *choisie;
+  bool const identique = a.get(L"ligne1") == Variant(tapee.ligne1) && a.get(L"ligne2") == Variant(tapee.ligne2) &&
+                         a.get(L"ligne3") == Variant(tapee.ligne3) && a.get(L"ligne4") == Variant(tapee.ligne4) &&
+                         Variant(a.get(L"codepostal").Chaine() + L" " + a.get(L"ville").Chaine()) ==
+                             Variant(AdresseVille->Text()) &&
+                         a.get(L"pays") == Variant(tapee.pays);
+  if (identique) {
+    reinitialise();
+    return;
+  }
+  zyl::ihm::Dialogues::Question(this, L"Modification de l'adresse",
+                                L"Vous avez modifié l'adresse. Voulez-vous enregistrer les modifications ?",
+                                vcl::TNotifyEvent(this, &TFSaisieLV::enregistreModificationAdresse),
+                                vcl::TNotifyEvent(), L"oui", L"non");
+}
+
+void TFSaisieLV::demandeLibelleAdresse(vcl::TObject*) {
+  std::wstring const initial = Adresse->GetItemIndex() == -1 ? Adresse->Text() : std::wstring();
+  zyl::ihm::Dialogues::Saisie(this, L"Nouvelle adresse", L"Veuillez saisir le libellé de la nouvelle adresse :",
+                              zyl::ihm::RappelTexte(this, &TFSaisieLV::enregistreNouvelleAdresse), initial, 65536);
+}
+
+void TFSaisieLV::enregistreNouvelleAdresse(std::wstring const& libelle) {
+  zyl::chargeur::garde(this, [&] {
+    auto const destinataire = objetChoisi(Destinataire, L"destinataire");
+    zyl::bavrin::adresse adresse(Bdd::BD(), true);
+    copieAdresseTapee(litAdresse(*this), adresse);
+    adresse.set(L"idtiers", destinataire->get(L"id"));
+    adresse.set(L"libelle", Variant(libelle));
+    adresse.insert();
+    reinitialise();
+  });
+}
+
+void TFSaisieLV::enregistreModificationAdresse(vcl::TObject*) {
+  zyl::chargeur::garde(this, [&] {
+    auto const adresse = objetChoisi(Adresse, L"adresse");
+    copieAdresseTapee(litAdresse(*this), *adresse);
+    adresse->set(L"libelle", Variant(Adresse->Text()));
+    adresse->update();
+    reinitialise();
+  });
+}
