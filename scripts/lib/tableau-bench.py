@@ -129,6 +129,15 @@ def main():
                 remarque += f", {service:.2f} address-service requests per row"
         t.ajoute(f"CSV import: {libelle}", f"{nombre(lignes)} rows/s", f"COPY {nombre(copie)} rows/s", rapport, 5,
                  remarque)
+        # The same import through the delay proxy (a 1 ms round trip), when
+        # the program measures it: "<name>Reseau", COPY through the proxy too.
+        reseau = nom + "Reseau"
+        if p in t.programmes and reseau in t.programmes[p]:
+            lignes = t.compteur(p, reseau, "import_lignes_s")
+            t.ajoute(f"CSV import through a 1 ms round trip: {libelle}", f"{nombre(lignes)} rows/s",
+                     f"COPY {nombre(t.compteur(p, reseau, 'copy_lignes_s'))} rows/s",
+                     t.compteur(p, reseau, "rapport_import_copy"), None,
+                     t.erreur(p, reseau) or f"{t.compteur(p, reseau, 'requetes_par_ligne'):.1f} statements per row")
 
     # Labels.
     p = "reports_etiquettes_bench"

@@ -7,6 +7,10 @@
 // share of the import's time spent inside the connection's calls, both
 // measured by a connection that wraps the connector's.
 //
+// Each import runs twice: on the server's socket, and through a proxy on
+// 127.0.0.1 that holds every packet 0.5 ms each way (a 1 ms round trip,
+// as on a network), COPY going through the same proxy.
+//
 // The connector is loaded from the connectors folder of the build; the
 // database is a fresh depot copy of the test server's template (PGHOST,
 // PGPORT, PGUSER, as scripts/bench exports them).
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
@@ -30,12 +35,14 @@
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
 #include "zyl/test/BancBase.h"
+#include "zyl/test/Retardateur.h"
 #include "zyl/textes.h"
 
 namespace {
 
 constexpr int kLignes = 10000;
 constexpr int kDestinataires = 300;
+constexpr std::chrono::microseconds kDelai{500};
 
 using zyl::test::copieEntrante;
 using zyl::test::executeLibpq;
@@ -113,11 +120,38 @@ std::string tableDeTransit(Fichier const& f) {
 using Entree = void (*)(boost::shared_ptr<zyl::bd::Sgbd> const&, zyl::bd::VueCSV const*, int&, int&, std::wostream&,
                         std::wostream&, zyl::observateur*);
 
-void mesure(benchmark::State& etat, std::string const& type, Fichier const& fichier, Entree entree) {
+void mesure(benchmark::State& etat, std::string const& type, Fichier const& fichier, Entree entree, bool reseau) {
   zyl::test::BancBase<> banc("dossan_bench", ZYL_BENCH_DOSSIER_PROGRAMME);
   if (!banc.erreur.empty()) {
     etat.SkipWithError(banc.erreur.c_str());
     return;
+  }
+  // Through the proxy: the import's connection, counted, and COPY's.
+  std::unique_ptr<zyl::test::Retardateur> retardateur;
+  boost::shared_ptr<zyl::test::SgbdCompteur> compteur = banc.compteur;
+  std::unique_ptr<PGconn, decltype(&PQfinish)> parProxy{nullptr, &PQfinish};
+  PGconn* conn = banc.conn.get();
+  if (reseau) {
+    retardateur = zyl::test::Retardateur::versSocket(
+        zyl::test::BaseDeTest::hote() + "/.s.PGSQL." + zyl::test::BaseDeTest::port(), kDelai);
+    try {
+      auto reel = zyl::bd::FabriqueSGBD::Cree(
+          L"Postgres", L"reseau", L"127.0.0.1", static_cast<std::uint16_t>(retardateur->port()),
+          zyl::toUtf16(banc.base->nom()), zyl::toUtf16(zyl::test::BaseDeTest::utilisateur()), L"", L"", L"");
+      reel->Connecte(L"dossan_bench");
+      compteur.reset(new zyl::test::SgbdCompteur(reel));
+    } catch (zyl::except::ZYLException const& e) {
+      etat.SkipWithError(zyl::toUtf8(e.getMessage()).c_str());
+      return;
+    }
+    std::string const infos = "hostaddr=127.0.0.1 port=" + std::to_string(retardateur->port()) +
+                              " user=" + zyl::test::BaseDeTest::utilisateur() + " dbname=" + banc.base->nom();
+    parProxy.reset(PQconnectdb(infos.c_str()));
+    if (PQstatus(parProxy.get()) != CONNECTION_OK) {
+      etat.SkipWithError(PQerrorMessage(parProxy.get()));
+      return;
+    }
+    conn = parProxy.get();
   }
   auto const villes =
       banc.dossier.ecrit("villes.txt", "75011 PARIS\n69003 LYON\n69007 LYON\n13002 MARSEILLE\n33000 BORDEAUX\n");
@@ -143,7 +177,6 @@ void mesure(benchmark::State& etat, std::string const& type, Fichier const& fich
     etat.SkipWithError(zyl::toUtf8(std::wstring(e.getTitre()) + L" : " + e.getMessage()).c_str());
     return;
   }
-  PGconn* const conn = banc.conn.get();
   if (!executeLibpq(conn, tableDeTransit(fichier), erreur)) {
     etat.SkipWithError(erreur.c_str());
     return;
@@ -155,20 +188,20 @@ void mesure(benchmark::State& etat, std::string const& type, Fichier const& fich
   for (auto _ : etat) {
     etat.PauseTiming();
     if (!executeLibpq(conn, "DELETE FROM lv; TRUNCATE transit", erreur)) break;
-    banc.compteur->envois = 0;
-    banc.compteur->attente = 0;
+    compteur->envois = 0;
+    compteur->attente = 0;
     etat.ResumeTiming();
 
     auto const debut = std::chrono::steady_clock::now();
     int reussites = 0, echecs = 0;
     std::wostringstream ok, rates;
     // As kaldun runs it: the file's rows in one transaction, each isolated.
-    banc.compteur->BeginTransaction();
-    entree(banc.compteur, &vue, reussites, echecs, ok, rates, nullptr);
-    banc.compteur->Commit();
+    compteur->BeginTransaction();
+    entree(compteur, &vue, reussites, echecs, ok, rates, nullptr);
+    compteur->Commit();
     secondesImport += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-    envois += banc.compteur->envois;
-    attente += banc.compteur->attente;
+    envois += compteur->envois;
+    attente += compteur->attente;
 
     etat.PauseTiming();
     if (reussites != kLignes) {
@@ -190,11 +223,19 @@ void mesure(benchmark::State& etat, std::string const& type, Fichier const& fich
 }
 
 void BM_ImportColis(benchmark::State& etat) {
-  mesure(etat, "conteneur", fichierColis(), &zyl::dossan::conteneur::importe);
+  mesure(etat, "conteneur", fichierColis(), &zyl::dossan::conteneur::importe, false);
 }
 BENCHMARK(BM_ImportColis)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-void BM_ImportLv(benchmark::State& etat) { mesure(etat, "lv", fichierLv(), &zyl::dossan::lv::importe); }
+void BM_ImportColisReseau(benchmark::State& etat) {
+  mesure(etat, "conteneur", fichierColis(), &zyl::dossan::conteneur::importe, true);
+}
+BENCHMARK(BM_ImportColisReseau)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_ImportLv(benchmark::State& etat) { mesure(etat, "lv", fichierLv(), &zyl::dossan::lv::importe, false); }
 BENCHMARK(BM_ImportLv)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_ImportLvReseau(benchmark::State& etat) { mesure(etat, "lv", fichierLv(), &zyl::dossan::lv::importe, true); }
+BENCHMARK(BM_ImportLvReseau)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The import of a file of parcels, one a row, grouped onto the notes of the
 // file's batch.
+#include <array>
+#include <deque>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "importdepot.h"
 #include "sql.h"
+#include "zyl/bd/Lot.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
@@ -21,6 +26,7 @@ namespace zyl::dossan {
 namespace {
 
 using importdepot::Adresse;
+using importdepot::ExpediteurConnu;
 using importdepot::ImportDepot;
 using importdepot::Partie;
 
@@ -33,6 +39,302 @@ std::vector<std::wstring> const ObligatoiresColis = {
 std::wstring ouDeLExpediteur(std::wstring const& valeur, expediteur const& exp, wchar_t const* champ) {
   return valeur.empty() ? exp.get(champ).Chaine() : valeur;
 }
+
+// The sender's and the consignee's values of the row, checked.
+void lisAdresses(ImportDepot const& import, std::wstring const& referenceLue, Adresse& exp, Adresse& dest) {
+  // The sender's values.
+  exp.reference = import.coupe(referenceLue, L"reference");
+  exp.nom = import.texte(L"expediteur_nom", L"nom", exp.reference);
+  exp.pays = import.pays(L"expediteur_pays");
+  import.chargeVilles(exp.pays);
+  exp.codepostal = import.texte(L"expediteur_codepostal", L"codepostal", L"99999");
+  exp.ville = import.texte(L"expediteur_ville", L"ville", L"INCONNUE");
+  if (exp.ville != L"INCONNUE") import.verifieVille(Partie::Expediteur, exp.pays, exp.codepostal, exp.ville);
+  exp.ligne1 = import.colonne(L"expediteur_ligne1") ? import.texte(L"expediteur_ligne1") : L"";
+  import.verifieLigne1(Partie::Expediteur, exp.pays, exp.ligne1, exp.ville, exp.codepostal);
+  exp.ligne2 = import.texte(L"expediteur_ligne2", L"ligne2", L"");
+  exp.ligne3 = import.texte(L"expediteur_ligne3", L"ligne3", L"");
+  exp.ligne4 = import.texte(L"expediteur_ligne4", L"ligne4", L"");
+  exp.telephone = import.texte(L"expediteur_telephone", L"telephone", L"");
+  exp.libelle = import.texte(L"expediteur_libelleadresse", L"libelle", L"défaut");
+
+  // The consignee's values.
+  dest.nom = import.coupe(import.texte(L"destinataire_nom"), L"nom");
+  dest.pays = import.pays(L"destinataire_pays");
+  import.chargeVilles(dest.pays);
+  dest.codepostal = import.coupe(import.texte(L"destinataire_codepostal"), L"codepostal");
+  dest.ville = import.coupe(import.texte(L"destinataire_ville"), L"ville");
+  import.verifieVille(Partie::Destinataire, dest.pays, dest.codepostal, dest.ville);
+  dest.ligne1 = import.texte(L"destinataire_ligne1");
+  import.verifieLigne1(Partie::Destinataire, dest.pays, dest.ligne1, dest.ville, dest.codepostal);
+  dest.ligne2 = import.texte(L"destinataire_ligne2", L"ligne2", L"");
+  dest.ligne3 = import.texte(L"destinataire_ligne3", L"ligne3", L"");
+  dest.ligne4 = import.texte(L"destinataire_ligne4", L"ligne4", L"");
+  dest.telephone = import.texte(L"destinataire_telephone", L"telephone", L"");
+  dest.libelle = import.texte(L"destinataire_libelleadresse", L"libelle", L"défaut");
+  dest.reference = import.texte(L"destinataire_reference", L"reference", L"");
+}
+
+// A sender unknown by that reference, created unusable.
+std::function<std::wstring(expediteur&)> creation(Adresse const& exp) {
+  return [exp](expediteur& nouveau) {
+    nouveau.set(L"reference", exp.reference);
+    nouveau.set(L"nomcomplet", exp.nom);
+    nouveau.set(L"estutilisable", false);
+    nouveau.set(L"motdepasse", exp.reference);
+    nouveau.set(L"fluxdefaut", L"Import");
+    nouveau.set(L"telfixe", exp.telephone);
+    nouveau.set(L"libelle", exp.libelle);
+    nouveau.set(L"ligne1", exp.ligne1);
+    nouveau.set(L"ligne2", exp.ligne2);
+    nouveau.set(L"ligne3", exp.ligne3);
+    nouveau.set(L"ligne4", exp.ligne4);
+    nouveau.set(L"codepostal", exp.codepostal);
+    nouveau.set(L"ville", exp.ville);
+    nouveau.set(L"pays", exp.pays);
+    return exp.reference;
+  };
+}
+
+// The parcel rows sent in batches. What a row needs is looked up in what
+// the run keeps (the sender, the frozen addresses and flow) and in the
+// notes of the file's batch, which only this import fills: the oldest note
+// of the sender, addresses and flow with room under the sender's limit
+// takes the parcel. A row that misses any of them runs alone: it finds or
+// makes what it misses, a new note included, and what it made is kept
+// once the row is stored.
+class ColisEnLot : public importcsv::LignesEnLot {
+ public:
+  ColisEnLot(ImportDepot const& import, datetime& derniereCloture)
+      : import_(import), memoire_(import.memoire()), derniereCloture_(derniereCloture) {}
+
+  void lit(std::size_t slot) override {
+    if (slot >= lignes_.size()) lignes_.resize(slot + 1);
+    Ligne& l = lignes_[slot];
+    l = Ligne();
+    l.reference = importcsv::referenceExpediteur(import_.texte(L"expediteur_reference"));
+    lisAdresses(import_, l.reference, l.exp, l.dest);
+    l.marchandise = import_.texte(L"marchandise", L"marchandise", L"Non renseignée");
+    l.flux = import_.libelleFlux();
+    if (import_.colonne(L"valeurdeclaree")) l.valeurdeclaree = import_.cellule(L"valeurdeclaree").Monnaie().Valeur();
+    if (import_.colonne(L"contreremboursement")) {
+      l.contreremboursement = import_.cellule(L"contreremboursement").Monnaie().Valeur();
+    }
+    if (import_.colonne(L"instructionslivraison")) {
+      l.instructions = import_.coupe(import_.texte(L"instructionslivraison"), L"instructions");
+    }
+    if (import_.colonne(L"message")) l.message = import_.coupe(import_.texte(L"message"), L"message");
+    if (import_.colonne(L"numero") && !import_.texte(L"numero").empty()) l.numero = import_.texte(L"numero");
+    if (import_.colonne(L"identifiantcommande") && !import_.texte(L"identifiantcommande").empty()) {
+      l.commande = import_.coupe(import_.texte(L"identifiantcommande"), L"referencecommande");
+    }
+    l.poids = grammesCellule(import_.texte(L"poids"));
+    if (import_.colonne(L"datecloture") && !import_.texte(L"datecloture").empty()) {
+      datetime const cloture = import_.cellule(L"datecloture").DateTime();
+      if (derniereCloture_ < cloture) derniereCloture_ = cloture;
+    }
+    if (import_.colonne(L"lv_dateimpression") && !import_.texte(L"lv_dateimpression").empty()) {
+      l.dateimpression = import_.texte(L"lv_dateimpression");
+    }
+  }
+
+  bool ajoute(std::size_t slot, bd::Lot& lot) override {
+    Ligne& l = lignes_[slot];
+    ExpediteurConnu const* const exp = memoire_.expediteurs.trouve(l.reference);
+    if (exp == nullptr) return false;
+    int const* const expedition = memoire_.adresses.trouve(expedition_(l, *exp));
+    int const* const destination = memoire_.adresses.trouve(l.dest);
+    int const* const flux = memoire_.flux.trouve(l.flux);
+    auto const limite = limites_.find(exp->id);
+    if (expedition == nullptr || destination == nullptr || flux == nullptr || limite == limites_.end()) return false;
+    Note* const note = place(CleNote{exp->id, *expedition, *destination, *flux}, limite->second);
+    if (note == nullptr) return false;
+    ++note->colis;
+    l.note = note;
+    accroche(l, *note, lot);
+    return true;
+  }
+
+  void execute(std::size_t slot) override {
+    Ligne& l = lignes_[slot];
+    bd::Sgbd const& base = import_.base();
+    ExpediteurConnu exp;
+    if (auto const* const connu = memoire_.expediteurs.trouve(l.reference)) {
+      exp = *connu;
+      // The limit may have changed since the run met the sender: read once
+      // per file.
+      if (!limites_.contains(exp.id)) {
+        auto const vue = base.OpenPrepare(L"SELECT limitecolis FROM expediteur WHERE idtiers = $1", {exp.id});
+        vue->Premier();
+        exp.limitecolis = vue->EstFini() ? 0 : vue->ValeurColonne(0).Entier();
+      }
+    } else {
+      exp = import_.expediteurConnu(l.reference, creation(l.exp));
+      l.aRetenir.push_back([this, reference = l.reference, exp] {
+        memoire_.expediteurs.retient(import_.base(), reference, exp);
+      });
+    }
+    limites_.try_emplace(exp.id, exp.limitecolis);
+    long long const limitecolis = limites_.at(exp.id);
+    auto const cle = [&](Adresse const& adresse) {
+      if (int const* const connue = memoire_.adresses.trouve(adresse)) return *connue;
+      int const id = import_.adresseFigeeParValeurs(adresse);
+      l.aRetenir.push_back([this, adresse, id] { memoire_.adresses.retient(import_.base(), adresse, id); });
+      return id;
+    };
+    int const expedition = cle(expedition_(l, exp));
+    int const destination = cle(l.dest);
+    int idflux = 0;
+    if (int const* const connu = memoire_.flux.trouve(l.flux)) {
+      idflux = *connu;
+    } else {
+      idflux = import_.fluxParValeurs(l.flux);
+      l.aRetenir.push_back([this, libelle = l.flux, idflux] { memoire_.flux.retient(import_.base(), libelle, idflux); });
+    }
+    CleNote const cleNote{exp.id, expedition, destination, idflux};
+    Note* note = place(cleNote, limitecolis);
+    Note nouvelle;
+    if (note == nullptr) {
+      log::info(L"Création d'une lettre de voiture pour accueillir un colis.");
+      bd::Parametres valeurs = {exp.id, expedition, destination, idflux, import_.numeroLot()};
+      std::wstring colonnes = L"idexpediteur, idadresseexpedition, idadressedestination, idflux, numerolot";
+      std::wstring marques = L"$1, $2, $3, $4, $5";
+      if (l.dateimpression) {
+        colonnes += L", dateimpression";
+        marques += L", $6";
+        valeurs.emplace_back(*l.dateimpression);
+      }
+      auto const vue = base.OpenPrepare(L"INSERT INTO lv(" + colonnes + L") VALUES(" + marques + L") RETURNING id, numero",
+                                        valeurs);
+      vue->Premier();
+      nouvelle.id = static_cast<int>(vue->ValeurColonne(0).Entier());
+      nouvelle.numero = vue->ValeurColonne(1).Chaine();
+      // A sender whose limit admits no parcel: the note goes with the row.
+      if (!aDeLaPlace(nouvelle, limitecolis)) {
+        throw except::ZYLException(L"Erreur à l'importation", L"Aucune lettre de voiture ouverte trouvée pour le colis",
+                                   L"");
+      }
+      nouvelle.colis = 1;
+      l.aRetenir.push_back([this, cleNote, nouvelle] { notes_[cleNote].push_back(nouvelle); });
+      note = &nouvelle;
+    } else {
+      ++note->colis;
+      l.note = note;
+    }
+    bd::Lot lot;
+    // The batch's record of its notes, as every new note of it updates it.
+    if (note == &nouvelle) lot.ajoute(L"CALL cloture($1)", {import_.numeroLot()});
+    accroche(l, *note, lot);
+    base.ExecLot(lot);
+    if (lot.premierEchec() < lot.taille()) lot.leve(lot.premierEchec());
+  }
+
+  void liberee(std::size_t slot) override {
+    Ligne& l = lignes_[slot];
+    for (auto const& retient : l.aRetenir) retient();
+    l.aRetenir.clear();
+    l.note = nullptr;
+  }
+
+  void annulee(std::size_t slot) override {
+    Ligne& l = lignes_[slot];
+    if (l.note != nullptr) --l.note->colis;
+    l.note = nullptr;
+    l.aRetenir.clear();
+  }
+
+ private:
+  struct Note {
+    int id = 0;
+    std::wstring numero;
+    int colis = 0;
+  };
+  struct Ligne {
+    std::wstring reference;
+    Adresse exp, dest;
+    std::wstring marchandise, flux;
+    std::optional<long long> valeurdeclaree, contreremboursement;
+    std::optional<std::wstring> instructions, message, numero, commande, dateimpression;
+    int poids = 0;
+    // The place taken on a note of the batch, until the row is stored or
+    // undone; what the row made, kept once it is stored.
+    Note* note = nullptr;
+    std::vector<std::function<void()>> aRetenir;
+  };
+  // Sender, shipping address, delivery address, flow.
+  using CleNote = std::array<int, 4>;
+
+  // The shipping address: what the row leaves empty comes from the
+  // sender's stored address.
+  static Adresse expedition_(Ligne const& l, ExpediteurConnu const& exp) {
+    Adresse a = l.exp;
+    auto const ou = [](std::wstring const& valeur, std::wstring const& sienne) { return valeur.empty() ? sienne : valeur; };
+    a.ligne1 = ou(a.ligne1, exp.ligne1);
+    a.ligne2 = ou(a.ligne2, exp.ligne2);
+    a.ligne3 = ou(a.ligne3, exp.ligne3);
+    a.ligne4 = ou(a.ligne4, exp.ligne4);
+    a.codepostal = ou(a.codepostal, exp.codepostal);
+    a.ville = ou(a.ville, exp.ville);
+    a.pays = ou(a.pays, exp.pays);
+    a.telephone = ou(a.telephone, exp.telfixe);
+    return a;
+  }
+
+  static bool aDeLaPlace(Note const& note, long long limitecolis) {
+    return limitecolis == 0 || limitecolis >= note.colis + 1;
+  }
+
+  // The oldest note of the batch for that key with room for one more
+  // parcel; null when none has.
+  Note* place(CleNote const& cle, long long limitecolis) {
+    auto const trouvees = notes_.find(cle);
+    if (trouvees == notes_.end()) return nullptr;
+    for (Note& note : trouvees->second) {
+      if (aDeLaPlace(note, limitecolis)) return &note;
+    }
+    return nullptr;
+  }
+
+  // The parcel's statements on its note, in the order of the row-by-row
+  // import.
+  void accroche(Ligne const& l, Note const& note, bd::Lot& lot) const {
+    log::info(L"Accrochage d'un colis à la lettre de voiture " + note.numero);
+    if (l.instructions) {
+      lot.ajoute(L"UPDATE lv SET instructions = $2 WHERE id = $1 AND COALESCE(instructions, '') = ''",
+                 {note.id, *l.instructions});
+    }
+    if (l.message) {
+      lot.ajoute(L"UPDATE lv SET message = $2 WHERE id = $1 AND COALESCE(message, '') = ''", {note.id, *l.message});
+    }
+    if (l.valeurdeclaree) {
+      lot.ajoute(L"UPDATE lv SET valeurdeclaree = valeurdeclaree + $2::bigint WHERE id = $1",
+                 {note.id, *l.valeurdeclaree});
+    }
+    if (l.contreremboursement) {
+      lot.ajoute(L"UPDATE lv SET contreremboursement = contreremboursement + $2::bigint WHERE id = $1",
+                 {note.id, *l.contreremboursement});
+    }
+    if (l.commande) {
+      lot.ajoute(L"INSERT INTO commande(idlv, reference) VALUES($1, $2) ON CONFLICT DO NOTHING", {note.id, *l.commande});
+    }
+    if (l.numero) {
+      lot.ajoute(L"INSERT INTO conteneur(idlv, poidsdeclare, marchandise, numero) VALUES($1, $2, $3, $4)",
+                 {note.id, l.poids, l.marchandise, *l.numero});
+    } else {
+      lot.ajoute(L"INSERT INTO conteneur(idlv, poidsdeclare, marchandise) VALUES($1, $2, $3)",
+                 {note.id, l.poids, l.marchandise});
+    }
+  }
+
+  ImportDepot const& import_;
+  importdepot::MemoireDepot& memoire_;
+  datetime& derniereCloture_;
+  std::vector<Ligne> lignes_;
+  // The parcel limit of each sender met in the file, read once.
+  std::map<int, long long> limites_;
+  // Notes never move: rows keep pointers to them.
+  std::map<CleNote, std::deque<Note>> notes_;
+};
 
 }  // namespace
 
@@ -122,62 +424,15 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
   auto const ligne = [&] {
     conteneur colis(base, true);
 
-    // The sender's values; a row without a sender reference goes no further.
     std::wstring const referenceLue = importcsv::referenceExpediteur(import.texte(L"expediteur_reference"));
-    Adresse exp;
-    exp.reference = import.coupe(referenceLue, L"reference");
-    exp.nom = import.texte(L"expediteur_nom", L"nom", exp.reference);
-    exp.pays = import.pays(L"expediteur_pays");
-    import.chargeVilles(exp.pays);
-    exp.codepostal = import.texte(L"expediteur_codepostal", L"codepostal", L"99999");
-    exp.ville = import.texte(L"expediteur_ville", L"ville", L"INCONNUE");
-    if (exp.ville != L"INCONNUE") import.verifieVille(Partie::Expediteur, exp.pays, exp.codepostal, exp.ville);
-    exp.ligne1 = import.colonne(L"expediteur_ligne1") ? import.texte(L"expediteur_ligne1") : L"";
-    import.verifieLigne1(Partie::Expediteur, exp.pays, exp.ligne1, exp.ville, exp.codepostal);
-    exp.ligne2 = import.texte(L"expediteur_ligne2", L"ligne2", L"");
-    exp.ligne3 = import.texte(L"expediteur_ligne3", L"ligne3", L"");
-    exp.ligne4 = import.texte(L"expediteur_ligne4", L"ligne4", L"");
-    exp.telephone = import.texte(L"expediteur_telephone", L"telephone", L"");
-    exp.libelle = import.texte(L"expediteur_libelleadresse", L"libelle", L"défaut");
-
-    // The consignee's values.
-    Adresse dest;
-    dest.nom = import.coupe(import.texte(L"destinataire_nom"), L"nom");
-    dest.pays = import.pays(L"destinataire_pays");
-    import.chargeVilles(dest.pays);
-    dest.codepostal = import.coupe(import.texte(L"destinataire_codepostal"), L"codepostal");
-    dest.ville = import.coupe(import.texte(L"destinataire_ville"), L"ville");
-    import.verifieVille(Partie::Destinataire, dest.pays, dest.codepostal, dest.ville);
-    dest.ligne1 = import.texte(L"destinataire_ligne1");
-    import.verifieLigne1(Partie::Destinataire, dest.pays, dest.ligne1, dest.ville, dest.codepostal);
-    dest.ligne2 = import.texte(L"destinataire_ligne2", L"ligne2", L"");
-    dest.ligne3 = import.texte(L"destinataire_ligne3", L"ligne3", L"");
-    dest.ligne4 = import.texte(L"destinataire_ligne4", L"ligne4", L"");
-    dest.telephone = import.texte(L"destinataire_telephone", L"telephone", L"");
-    dest.libelle = import.texte(L"destinataire_libelleadresse", L"libelle", L"défaut");
-    dest.reference = import.texte(L"destinataire_reference", L"reference", L"");
+    Adresse exp, dest;
+    lisAdresses(import, referenceLue, exp, dest);
 
     std::wstring const marchandise = import.texte(L"marchandise", L"marchandise", L"Non renseignée");
 
     // The sender, looked up by the reference as read; created unusable
     // when none has it.
-    auto const expediteur = import.expediteurDeReference(referenceLue, [&](dossan::expediteur& nouveau) {
-      nouveau.set(L"reference", exp.reference);
-      nouveau.set(L"nomcomplet", exp.nom);
-      nouveau.set(L"estutilisable", false);
-      nouveau.set(L"motdepasse", exp.reference);
-      nouveau.set(L"fluxdefaut", L"Import");
-      nouveau.set(L"telfixe", exp.telephone);
-      nouveau.set(L"libelle", exp.libelle);
-      nouveau.set(L"ligne1", exp.ligne1);
-      nouveau.set(L"ligne2", exp.ligne2);
-      nouveau.set(L"ligne3", exp.ligne3);
-      nouveau.set(L"ligne4", exp.ligne4);
-      nouveau.set(L"codepostal", exp.codepostal);
-      nouveau.set(L"ville", exp.ville);
-      nouveau.set(L"pays", exp.pays);
-      return exp.reference;
-    });
+    auto const expediteur = import.expediteurDeReference(referenceLue, creation(exp));
     colis.set(L"idexpediteur", Variant(bd::EntierSQL(expediteur->get(L"id"))));
 
     // What the row leaves empty comes from the sender's stored address.
@@ -259,7 +514,8 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
   };
   parcours.rejet = L"Erreur survenue lors de l'import d'un colis";
   parcours.rejetAussiPourLeCadre = true;
-  import.parcourt(parcours, importees, rejetees, &importes, rejetes, obs);
+  ColisEnLot enLot(import, derniereCloture);
+  import.parcourt(parcours, enLot, importees, rejetees, &importes, rejetes, obs);
 
   nettoieErreursImport(base, import.numeroLot());
   lv::cloture(base, import.numeroLot(), derniereCloture);

@@ -1,9 +1,11 @@
 #include "importdepot.h"
 
+#include <boost/functional/hash.hpp>
 #include <ostream>
 #include <stdexcept>
 #include <typeinfo>
 
+#include "zyl/bd/Parametre.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
@@ -15,6 +17,7 @@
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
+#include "zyl/metier/adresses.h"
 #include "zyl/observateur.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
@@ -125,9 +128,90 @@ int ImportDepot::adresseFigee(Adresse const& a) const {
                              e(a.codepostal), e(a.ville), e(a.pays), L"", e(a.telephone), e(a.libelle));
 }
 
-int ImportDepot::flux() const {
-  return fluxstatique::id(connexion(), colonne(L"flux") ? texte(L"flux") : std::wstring(L"Import transporteur"),
-                          L"Dépôt");
+int ImportDepot::flux() const { return fluxstatique::id(connexion(), libelleFlux(), L"Dépôt"); }
+
+std::wstring ImportDepot::libelleFlux() const {
+  return colonne(L"flux") ? texte(L"flux") : std::wstring(L"Import transporteur");
+}
+
+std::size_t HachageAdresse::operator()(Adresse const& a) const {
+  std::size_t h = 0;
+  for (std::wstring const* texte : {&a.reference, &a.nom, &a.ligne1, &a.ligne2, &a.ligne3, &a.ligne4, &a.codepostal,
+                                    &a.ville, &a.pays, &a.telephone, &a.libelle}) {
+    boost::hash_combine(h, *texte);
+  }
+  return h;
+}
+
+MemoireDepot& ImportDepot::memoire() const { return importcsv::memoireDuRun<MemoireDepot>(connexion()); }
+
+int ImportDepot::adresseFigeeParValeurs(Adresse const& a) const {
+  // The first line as the frozen copy keeps it: normalised when French
+  // (a long line through the address tables), cut to the column.
+  if (!largeurLigne1_) largeurLigne1_ = base().largeurMax(L"adressestatique", L"ligne1");
+  int const largeur = *largeurLigne1_;
+  std::wstring ligne = a.ligne1;
+  if (a.pays == L"fr") {
+    if (ligne.size() >= metier::adresses::SeuilNormalisation) ligne = metier::adresses::normaliseParLaBase(base(), ligne);
+    ligne = metier::adresses::coupe(ligne, largeur);
+  } else if (std::wstring const coupee = metier::adresses::coupe(ligne, largeur); coupee.size() != ligne.size()) {
+    log::warning(L"Adresse " + a.nom + L" (" + a.codepostal + L" " + a.ville + L", " + a.pays +
+                 L") : première ligne de " + std::to_wstring(ligne.size()) + L" caractères coupée à " +
+                 std::to_wstring(largeur));
+    ligne = coupee;
+  }
+  std::wstring const recherche =
+      L"SELECT id FROM adressestatique WHERE reference = $1 AND nom = $2 AND ligne1 = $3 AND ligne2 = $4 AND "
+      L"ligne3 = $5 AND ligne4 = $6 AND codepostal = $7 AND ville = $8 AND pays = $9 AND tag = '' AND "
+      L"telephone = $10 AND libelle = $11";
+  return cleInseree(L"WITH nouvelle AS (INSERT INTO adressestatique(reference, nom, ligne1, ligne2, ligne3, ligne4, "
+                    L"codepostal, ville, pays, tag, telephone, libelle) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, '', "
+                    L"$10, $11) ON CONFLICT (reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, "
+                    L"tag, telephone, libelle) DO NOTHING RETURNING id) SELECT id FROM nouvelle UNION ALL " +
+                        recherche + L" LIMIT 1",
+                    recherche,
+                    {a.reference, a.nom, ligne, a.ligne2, a.ligne3, a.ligne4, a.codepostal, a.ville, a.pays,
+                     a.telephone, a.libelle},
+                    L"Adresse figée introuvable après insertion");
+}
+
+int ImportDepot::fluxParValeurs(std::wstring const& libelle) const {
+  std::wstring const recherche = L"SELECT id FROM fluxstatique WHERE libelle = $1 AND impression = $2";
+  return cleInseree(L"WITH nouveau AS (INSERT INTO fluxstatique(libelle, impression) VALUES($1, $2) ON CONFLICT DO "
+                    L"NOTHING RETURNING id) SELECT id FROM nouveau UNION ALL " +
+                        recherche + L" LIMIT 1",
+                    recherche, {libelle, L"Dépôt"}, L"Flux figé introuvable après insertion");
+}
+
+int ImportDepot::cleInseree(std::wstring const& insertion, std::wstring const& recherche,
+                            bd::Parametres const& valeurs, std::wstring const& introuvable) const {
+  auto vue = base().OpenPrepare(insertion, valeurs);
+  // Another import inserted the row meanwhile and committed while this
+  // statement waited on it: the statement's snapshot, older, does not see
+  // it, a new statement does.
+  if (vue->NombreLignes() == 0) vue = base().OpenPrepare(recherche, valeurs);
+  if (vue->NombreLignes() == 0) throw except::ZYLException(L"Erreur", introuvable, L"");
+  vue->Premier();
+  return static_cast<int>(vue->ValeurColonne(0).Entier());
+}
+
+ExpediteurConnu ImportDepot::expediteurConnu(std::wstring const& reference,
+                                              std::function<std::wstring(expediteur&)> const& cree) const {
+  auto const trouve = expediteurDeReference(reference, cree);
+  ExpediteurConnu connu;
+  connu.id = static_cast<int>(trouve->get(L"id").Entier());
+  connu.limitecolis = trouve->get(L"limitecolis").Entier();
+  connu.nomcomplet = trouve->get(L"nomcomplet").Chaine();
+  connu.libelle = trouve->get(L"libelle").Chaine();
+  connu.ligne1 = trouve->get(L"ligne1").Chaine();
+  connu.ligne2 = trouve->get(L"ligne2").Chaine();
+  connu.ligne3 = trouve->get(L"ligne3").Chaine();
+  connu.ligne4 = trouve->get(L"ligne4").Chaine();
+  connu.codepostal = trouve->get(L"codepostal").Chaine();
+  connu.ville = trouve->get(L"ville").Chaine();
+  connu.pays = trouve->get(L"pays").Chaine();
+  connu.telfixe = trouve->get(L"telfixe").Chaine();
+  return connu;
 }
 
 boost::shared_ptr<expediteur> ImportDepot::expediteurDeReference(

@@ -9,12 +9,15 @@
 // service; a city or first line that matches nothing is logged and kept.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
+#include "zyl/bd/Parametre.h"
 #include "zyl/importcsv.h"
 
 namespace zyl::dossan {
@@ -29,6 +32,29 @@ enum class Partie { Expediteur, Destinataire };
 // The twelve texts of a frozen address but its tag (always empty), plain.
 struct Adresse {
   std::wstring reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, telephone, libelle;
+  bool operator==(Adresse const&) const = default;
+};
+
+struct HachageAdresse {
+  std::size_t operator()(Adresse const& a) const;
+};
+
+// What a row needs of its sender: its key, its parcel limit per note (0:
+// none), its name and its stored address, which fills what the row leaves
+// empty.
+struct ExpediteurConnu {
+  int id = 0;
+  long long limitecolis = 0;
+  std::wstring nomcomplet, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, telfixe, libelle;
+};
+
+// What the depot imports keep for the run on one connection: senders by
+// the reference as read, frozen addresses by the texts of the row (before
+// the first line is normalised or cut), frozen flows by their label.
+struct MemoireDepot {
+  importcsv::MemoireDesCles<std::wstring, ExpediteurConnu> expediteurs;
+  importcsv::MemoireDesCles<Adresse, int, HachageAdresse> adresses;
+  importcsv::MemoireDesCles<std::wstring, int> flux;
 };
 
 // Whether the table (a fixed name) holds the row of that key: after a
@@ -69,6 +95,14 @@ class ImportDepot : public importcsv::Import {
   // The id of the frozen flow of the row: column "flux", else "Import
   // transporteur", printed at "Dépôt".
   int flux() const;
+  // The label of that flow.
+  std::wstring libelleFlux() const;
+
+  // The same as adresseFigee and flux, with the texts sent as values in
+  // one statement that inserts the row when absent and gives its key.
+  int adresseFigeeParValeurs(Adresse const& adresse) const;
+  int fluxParValeurs(std::wstring const& libelle) const;
+  MemoireDepot& memoire() const;
 
   // The sender of that reference. An empty or blank reference rejects the
   // row before any lookup. Only when the lookup says no sender has it, the
@@ -78,10 +112,19 @@ class ImportDepot : public importcsv::Import {
   // Any other failure passes out.
   boost::shared_ptr<expediteur> expediteurDeReference(std::wstring const& reference,
                                                       std::function<std::wstring(expediteur&)> const& cree) const;
+  // The same, as the run keeps it.
+  ExpediteurConnu expediteurConnu(std::wstring const& reference,
+                                  std::function<std::wstring(expediteur&)> const& cree) const;
 
  private:
+  // The key the insertion (inserting when absent, then finding) gives, or
+  // failing that, the search alone.
+  int cleInseree(std::wstring const& insertion, std::wstring const& recherche, bd::Parametres const& valeurs,
+                 std::wstring const& introuvable) const;
+
   std::wstring suffixe_;
   std::wstring numeroLot_;
+  mutable std::optional<int> largeurLigne1_;
   bool utiliseBAN_ = false;
 };
 

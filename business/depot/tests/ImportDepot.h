@@ -61,4 +61,15 @@ struct Resultats {
   Cellules lignesRejetees();
 };
 
+// Every row of every table of the depot's schemas, without keys, times,
+// password digests and the numbers drawn from counters (the batch's, the
+// notes'), as JSON texts sorted, by table: what two imports of one file
+// must both leave, read on that connection (inside its transaction).
+std::map<std::string, std::vector<std::wstring>> contenuSansCles(bd::Sgbd& sgbd);
+
+// The import's ERREUR lines (rejected rows, its own lines, failed address
+// checks), not the connection's (which name the statements), sorted: a walk
+// in batches logs the checks of a batch's rows before their outcomes.
+std::vector<std::wstring> lignesDeRejet(JournalDeTest const& journal);
+
 }  // namespace zyl::test

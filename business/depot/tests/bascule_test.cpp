@@ -102,13 +102,15 @@ TEST_F(Bascule, AFileCutByTheSwitchIsImportedWholeOnceOnThePromotedStandby) {
 
   JournalDeTest const journal;
   ObservateurActif obs;
-  // The third note's script reaches the primary; then the primary stops,
-  // the standby takes over, and the answer is lost.
+  // The third note's values reach the primary (in one batch with the
+  // notes after the first, which went alone: its sender and addresses were
+  // new to the run, and each statement's text travels once); then the
+  // primary stops, the standby takes over, and the answer is lost.
   bool arme = false;
   obs.apres = [&](int rang) {
-    if (rang == 2 && !arme) {
+    if (rang == 1 && !arme) {
       arme = true;
-      relais->perdReponse("INSERT INTO lv(", [&] { bascule(); }, true);
+      relais->perdReponse("F3", [&] { bascule(); }, true);
     }
   };
   std::set<std::string> numeros;

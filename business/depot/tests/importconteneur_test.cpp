@@ -8,7 +8,9 @@
 #include <set>
 
 #include "ImportDepot.h"
+#include "zyl/bd/Vue.h"
 #include "zyl/dossan/conteneur.h"
+#include "zyl/importcsv.h"
 #include "zyl/listevilles.h"
 #include "zyl/params/parametres.h"
 #include "zyl/secrets.h"
@@ -305,6 +307,191 @@ TEST_F(ImportColis, BadCellsRejectTheirRowOnly) {
                                  L" rejetée : " + cas[i].motif))
         << toUtf8(cas[i].motif) << "\n" << journal.brut();
   }
+}
+
+// The parcels with what their notes, addresses, flows and senders hold.
+std::vector<std::wstring> colisEtNotes(bd::Sgbd& sgbd) {
+  auto const vue = sgbd.OpenSQL(
+      L"SELECT concat_ws('|', c.numero, c.poidsdeclare, c.marchandise, t.reference, ae.nom, ae.ligne1, ae.ville, "
+      L"ad.nom, ad.ligne1, ad.ville, f.libelle, l.instructions, l.message, l.valeurdeclaree, l.contreremboursement, "
+      L"l.datecloture, l.dateimpression, (SELECT string_agg(reference, ',' ORDER BY reference) FROM commande m "
+      L"WHERE m.idlv = l.id), (SELECT string_agg(k.numero, ',' ORDER BY k.id) FROM conteneur k WHERE k.idlv = l.id)) "
+      L"FROM conteneur c JOIN lv l ON l.id = c.idlv JOIN tiers t ON t.id = l.idexpediteur "
+      L"JOIN adressestatique ae ON ae.id = l.idadresseexpedition JOIN adressestatique ad ON "
+      L"ad.id = l.idadressedestination JOIN fluxstatique f ON f.id = l.idflux ORDER BY 1");
+  std::vector<std::wstring> lignes;
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) lignes.push_back(vue->ValeurColonne(0).Chaine());
+  return lignes;
+}
+
+// Sent in batches, a file leaves what the row-by-row import leaves: every
+// table, the parcels on their notes, the rejected rows with their reasons
+// and both result files.
+TEST_F(ImportColis, BatchesStoreWhatRowByRowStores) {
+  limite(2);
+  if (compte("SELECT count(*) FROM tiers WHERE reference = 'COLNUL'") == 0) creeExpediteur(sgbd_, L"COLNUL");
+  execute("UPDATE expediteur SET limitecolis = -1 WHERE idtiers = (SELECT id FROM tiers WHERE reference = 'COLNUL')");
+  std::string const colonnes = ColonnesColis + ";message;contreremboursement;lv_dateimpression;expediteur_ligne1;"
+                                               "expediteur_codepostal;expediteur_ville;marchandise;flux";
+  std::vector<std::string> lignes;
+  for (int i = 0; i < 40; ++i) {
+    std::string const n = std::to_string(i);
+    std::map<std::string, std::string> v = {{"numero", "E" + n},
+                                            {"destinataire_nom", "CLIENT " + std::to_string(i % 4)},
+                                            {"poids", std::to_string(i % 7) + ",5"},
+                                            {"datecloture", "0" + std::to_string(1 + i % 9) + "/01/2024 10:00:00"},
+                                            {"valeurdeclaree", std::to_string(i % 3)},
+                                            {"contreremboursement", i % 5 == 0 ? "12,30" : ""},
+                                            {"instructionslivraison", i % 6 == 0 ? "Sonner l'\"interphone\"" : ""},
+                                            {"message", i % 4 == 1 ? "Fragile \\ haut" : ""},
+                                            {"identifiantcommande", i % 3 == 0 ? "CMD-" + std::to_string(i / 6) : ""},
+                                            {"lv_dateimpression", i % 8 == 0 ? "04/01/2024 09:00:00" : ""},
+                                            {"marchandise", i % 2 ? "Pièces" : ""},
+                                            {"flux", i % 10 == 3 ? "Express" : "Import transporteur"}};
+    if (i % 5 == 2) v["expediteur_reference"] = "NEUF-CMP" + std::to_string(i % 2);
+    if (i % 11 == 4) v["expediteur_ligne1"] = "9 QUAI OUEST";
+    if (i == 7) v["poids"] = "lourd";
+    if (i == 13) v["expediteur_reference"] = " ";
+    if (i == 19) v["numero"] = std::string(40, 'N');  // refused by the server
+    if (i == 23) v["expediteur_reference"] = "COLNUL";
+    if (i == 29) v["datecloture"] = "pas une date";
+    lignes.push_back(colis(v, colonnes));
+    if (i == 31) lignes.push_back("COL1;DUPONT;2 RUE");
+  }
+  auto const vue = fichierCSV(dossier_, "conteneur", colonnes, lignes);
+
+  struct Bilan {
+    std::map<std::string, std::vector<std::wstring>> tables;
+    std::vector<std::wstring> colis, journal;
+    Cellules importes, rejetes;
+    int nbImportes = 0, nbRejetes = 0;
+  };
+  auto const importeAvec = [&](bool enLot) {
+    importcsv::changeEnvoiEnLot(enLot);
+    Bilan bilan;
+    JournalDeTest journal;
+    Resultats r(dossier_);
+    sgbd_->BeginTransaction();
+    dossan::conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+    bilan.tables = contenuSansCles(*sgbd_);
+    bilan.colis = colisEtNotes(*sgbd_);
+    sgbd_->Rollback();
+    importcsv::changeEnvoiEnLot(true);
+    bilan.journal = lignesDeRejet(journal);
+    bilan.nbImportes = r.nbImportes;
+    bilan.nbRejetes = r.nbRejetes;
+    bilan.importes = r.lignesImportees();
+    bilan.rejetes = r.lignesRejetees();
+    return bilan;
+  };
+  Bilan const ligneALigne = importeAvec(false);
+  Bilan const enLot = importeAvec(true);
+
+  EXPECT_EQ(ligneALigne.nbImportes + ligneALigne.nbRejetes, 41);
+  EXPECT_EQ(ligneALigne.nbRejetes, 6);
+  EXPECT_EQ(enLot.nbImportes, ligneALigne.nbImportes);
+  EXPECT_EQ(enLot.nbRejetes, ligneALigne.nbRejetes);
+  EXPECT_EQ(enLot.importes, ligneALigne.importes);
+  EXPECT_EQ(enLot.rejetes, ligneALigne.rejetes);
+  EXPECT_EQ(enLot.journal, ligneALigne.journal);
+  EXPECT_EQ(enLot.colis, ligneALigne.colis);
+  ASSERT_EQ(enLot.tables.size(), ligneALigne.tables.size());
+  for (auto const& [table, rangees] : ligneALigne.tables) {
+    EXPECT_EQ(enLot.tables.at(table), rangees) << table;
+  }
+}
+
+// Rows the server refuses at the first, a middle and the last place of a
+// batch sent at once: each is rejected alone with the server's reason, the
+// rows around it are stored once, and the notes still fill oldest first up
+// to the sender's limit. Without a limit every row after the first goes in
+// one stream; with a limit of two each new note is made between batches.
+TEST_F(ImportColis, RowsRefusedInsideABatchAreRejectedAlone) {
+  std::size_t const parLot = importcsv::LignesParLot;
+  // The first batch warms what the run keeps; the second is sent whole.
+  std::set<std::size_t> const refusees = {parLot, parLot + parLot / 2, 2 * parLot - 1};
+  int const stockees = static_cast<int>(2 * parLot - refusees.size());
+  for (int const limitecolis : {0, 2}) {
+    SCOPED_TRACE(limitecolis);
+    limite(limitecolis);
+    std::string const p = "P" + std::to_string(limitecolis) + "-";
+    std::vector<std::string> lignes;
+    for (std::size_t i = 0; i < 2 * parLot; ++i) {
+      std::string const numero = refusees.count(i) ? p + "TROP-LONG-" + std::string(30, 'X') + std::to_string(i)
+                                                   : p + std::to_string(i);
+      lignes.push_back(colis({{"numero", numero}}));
+    }
+    JournalDeTest journal;
+    Resultats r(dossier_);
+    auto const vue = fichierCSV(dossier_, "conteneur", ColonnesColis, lignes);
+    sgbd_->BeginTransaction();
+    dossan::conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+    sgbd_->Commit();
+
+    EXPECT_EQ(r.nbRejetes, 3);
+    EXPECT_EQ(r.nbImportes, stockees);
+    for (std::size_t i : refusees) {
+      std::wstring const debut =
+          L"ERREUR Ligne " + std::to_wstring(i + 8) + L" de " + vue->NomFichier() + L" rejetée : La requête a échoué.";
+      EXPECT_EQ(lignesCommencant(journal, debut), 1) << i << "\n" << journal.brut();
+    }
+    EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero LIKE '" + p + "TROP-LONG-%'"), 0);
+    EXPECT_EQ(compte("SELECT count(*) FROM (SELECT numero FROM conteneur WHERE numero ~ '^" + p +
+                     "[0-9]+$' GROUP BY numero HAVING count(*) = 1) s"),
+              stockees);
+    std::string attendu;
+    for (int reste = stockees; reste > 0; reste -= limitecolis == 0 ? reste : limitecolis) {
+      attendu += (attendu.empty() ? "" : ",") + std::to_string(limitecolis == 0 ? reste : std::min(reste, limitecolis));
+    }
+    std::string const lot = valeur("SELECT numerolot FROM lv WHERE numero = '" + noteDu(p + "1") + "'");
+    EXPECT_EQ(valeur("SELECT string_agg(n::text, ',' ORDER BY id) FROM (SELECT l.id, count(c.id) AS n FROM lv l "
+                     "JOIN conteneur c ON c.idlv = l.id WHERE l.numerolot = '" + lot + "' GROUP BY l.id) s"),
+              attendu);
+  }
+}
+
+// A file stopped half-way and rolled back, then imported again in the same
+// run: every row is stored once, and what the rolled-back part made (new
+// senders, frozen addresses, notes) is made again, never used by its old
+// key.
+TEST_F(ImportColis, AFileRolledBackHalfWayIsImportedAgainWhole) {
+  std::size_t const lignesDuFichier = importcsv::LignesParLot + 40;
+  std::vector<std::string> lignes;
+  for (std::size_t i = 0; i < lignesDuFichier; ++i) {
+    lignes.push_back(colis({{"numero", "H" + std::to_string(i)},
+                            {"expediteur_reference", "REPRISE" + std::to_string(i % 3)},
+                            {"destinataire_nom", "REPRISE DEST " + std::to_string(i % 7)}}));
+  }
+  auto const vue = fichierCSV(dossier_, "conteneur", ColonnesColis, lignes);
+  int lues = 0;
+  {
+    importcsv::FichierEnCours const fichier(L"reprise.csv", [&] { return ++lues > static_cast<int>(lignesDuFichier) - 20; });
+    Resultats r(dossier_);
+    sgbd_->BeginTransaction();
+    EXPECT_THROW(
+        dossan::conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr),
+        importcsv::ArretDemande);
+    sgbd_->Rollback();
+  }
+  EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero LIKE 'H%'"), 0);
+  Resultats r(dossier_);
+  sgbd_->BeginTransaction();
+  dossan::conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+  sgbd_->Commit();
+
+  EXPECT_EQ(r.nbImportes, static_cast<int>(lignesDuFichier));
+  EXPECT_EQ(r.nbRejetes, 0);
+  EXPECT_EQ(compte("SELECT count(DISTINCT numero) FROM conteneur WHERE numero LIKE 'H%'"),
+            static_cast<int>(lignesDuFichier));
+  EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero LIKE 'H%'"), static_cast<int>(lignesDuFichier));
+  EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference LIKE 'REPRISE_'"), 3);
+  // Every note points at a sender, addresses and a flow that exist.
+  EXPECT_EQ(compte("SELECT count(*) FROM conteneur c JOIN lv l ON l.id = c.idlv JOIN tiers t ON t.id = l.idexpediteur "
+                   "JOIN adressestatique ae ON ae.id = l.idadresseexpedition JOIN adressestatique ad ON "
+                   "ad.id = l.idadressedestination JOIN fluxstatique f ON f.id = l.idflux WHERE c.numero LIKE 'H%'"),
+            static_cast<int>(lignesDuFichier));
+  EXPECT_EQ(compte("SELECT count(DISTINCT l.id) FROM conteneur c JOIN lv l ON l.id = c.idlv WHERE c.numero LIKE 'H%'"),
+            21);
 }
 
 }  // namespace

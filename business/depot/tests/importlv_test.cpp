@@ -7,10 +7,13 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "ImportDepot.h"
+#include "zyl/bd/Sgbd.h"
 #include "zyl/dossan/lv.h"
+#include "zyl/importcsv.h"
 #include "zyl/listevilles.h"
 #include "zyl/params/parametres.h"
 #include "zyl/secrets.h"
@@ -436,6 +439,119 @@ TEST_F(ImportLv, TwoImportsOfOneNewSenderAtOnceMakeOneSender) {
   EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference = 'DOUBLE'"), 1);
   EXPECT_EQ(compte("SELECT count(*) FROM lv l JOIN tiers t ON t.id = l.idexpediteur WHERE t.reference = 'DOUBLE'"),
             2);
+}
+
+// Sent in batches, a file of notes leaves what the row-by-row import
+// leaves: every table, the rejected rows with their reasons (the server's
+// included: an unknown option, an option given twice) and both result
+// files.
+TEST_F(ImportLv, BatchesStoreWhatRowByRowStores) {
+  std::string const colonnes = ColonnesLv + ";datecloture;valeurdeclaree;contreremboursement;dateimpression;"
+                                            "marchandise;flux;expediteur_telephone";
+  std::vector<std::string> lignes;
+  for (int i = 0; i < 40; ++i) {
+    std::string const n = std::to_string(i);
+    std::map<std::string, std::string> v = {
+        {"numero", "V" + n},
+        {"destinataire_nom", "CLIENT " + std::to_string(i % 5)},
+        {"detailconteneurs", i % 3 ? "V" + n + "A#1500#V" + n + "B#" : "V" + n + "Z#2,5"},
+        {"options", i % 4 == 0 ? "LSA#" + std::to_string(1 + i % 3) : ""},
+        {"identifiantcommande", i % 3 == 1 ? "CMD-" + n + "#CMD-" + n : ""},
+        {"portdu", std::to_string(i % 2)},
+        {"instructionslivraison", i % 5 == 0 ? "Sonner\\nPuis l'\"attendre\"" : ""},
+        {"message", i % 6 == 0 ? "Fragile \\ haut" : ""},
+        {"datecloture", "0" + std::to_string(1 + i % 9) + "/01/2024 10:00:00"},
+        {"valeurdeclaree", std::to_string(i % 4)},
+        {"contreremboursement", i % 7 == 0 ? "12,30" : ""},
+        {"dateimpression", i % 8 == 0 ? "04/01/2024 09:00:00" : ""},
+        {"marchandise", i % 2 ? "Pièces" : ""},
+        {"flux", i % 10 == 3 ? "Express" : "Import transporteur"},
+        {"expediteur_telephone", "04 72 00 00 0" + std::to_string(i % 3)}};
+    if (i % 5 == 2) v["expediteur_reference"] = "NEUF-LV" + std::to_string(i % 2);
+    if (i % 9 == 4) {
+      v["expediteur_codepostal"] = "";
+      v["expediteur_ville"] = "";
+      v["expediteur_nom"] = "Expéditeur d'essai";
+    }
+    if (i == 13) v["expediteur_reference"] = "";
+    if (i == 19) v["options"] = "ZZZ#1";           // refused by the server
+    if (i == 23) v["options"] = "LSA#1#LSA#2";     // refused by the server: the option twice
+    if (i == 29) v["datecloture"] = "pas une date";
+    lignes.push_back(ligne(v, colonnes));
+    if (i == 31) lignes.push_back("EXP1;Expéditeur;1 RUE");
+  }
+  auto const vue = fichierCSV(dossier_, "lv", colonnes, lignes);
+
+  struct Bilan {
+    std::map<std::string, std::vector<std::wstring>> tables;
+    std::vector<std::wstring> journal;
+    Cellules importes, rejetes;
+    int nbImportes = 0, nbRejetes = 0;
+  };
+  auto const importeAvec = [&](bool enLot) {
+    importcsv::changeEnvoiEnLot(enLot);
+    Bilan bilan;
+    JournalDeTest journal;
+    Resultats r(dossier_);
+    sgbd_->BeginTransaction();
+    dossan::lv::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+    bilan.tables = contenuSansCles(*sgbd_);
+    sgbd_->Rollback();
+    importcsv::changeEnvoiEnLot(true);
+    bilan.journal = lignesDeRejet(journal);
+    bilan.nbImportes = r.nbImportes;
+    bilan.nbRejetes = r.nbRejetes;
+    bilan.importes = r.lignesImportees();
+    bilan.rejetes = r.lignesRejetees();
+    return bilan;
+  };
+  Bilan const ligneALigne = importeAvec(false);
+  Bilan const enLot = importeAvec(true);
+
+  EXPECT_EQ(ligneALigne.nbImportes + ligneALigne.nbRejetes, 41);
+  EXPECT_EQ(ligneALigne.nbRejetes, 5);
+  EXPECT_EQ(enLot.nbImportes, ligneALigne.nbImportes);
+  EXPECT_EQ(enLot.nbRejetes, ligneALigne.nbRejetes);
+  EXPECT_EQ(enLot.importes, ligneALigne.importes);
+  EXPECT_EQ(enLot.rejetes, ligneALigne.rejetes);
+  EXPECT_EQ(enLot.journal, ligneALigne.journal);
+  ASSERT_EQ(enLot.tables.size(), ligneALigne.tables.size());
+  for (auto const& [table, rangees] : ligneALigne.tables) {
+    EXPECT_EQ(enLot.tables.at(table), rangees) << table;
+  }
+}
+
+// Notes the server refuses at the first, a middle and the last place of a
+// batch sent at once: each is rejected alone, its neighbours stored once.
+TEST_F(ImportLv, NotesRefusedInsideABatchAreRejectedAlone) {
+  std::size_t const parLot = importcsv::LignesParLot;
+  std::set<std::size_t> const refusees = {parLot, parLot + parLot / 2, 2 * parLot - 1};
+  std::vector<std::string> lignes;
+  for (std::size_t i = 0; i < 2 * parLot; ++i) {
+    lignes.push_back(ligne({{"numero", "PL" + std::to_string(i)},
+                            {"detailconteneurs", "PL" + std::to_string(i) + "A#1000"},
+                            {"options", refusees.count(i) ? "ZZZ#1" : "LSA#1"}}));
+  }
+  JournalDeTest journal;
+  Resultats r(dossier_);
+  auto const vue = fichierCSV(dossier_, "lv", ColonnesLv, lignes);
+  sgbd_->BeginTransaction();
+  dossan::lv::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+  sgbd_->Commit();
+
+  int const stockees = static_cast<int>(2 * parLot - refusees.size());
+  EXPECT_EQ(r.nbRejetes, 3);
+  EXPECT_EQ(r.nbImportes, stockees);
+  for (std::size_t i : refusees) {
+    std::wstring const debut =
+        L"ERREUR Ligne " + std::to_wstring(i + 8) + L" de " + vue->NomFichier() + L" rejetée : La requête a échoué.";
+    EXPECT_EQ(lignesCommencant(journal, debut), 1) << i << "\n" << journal.brut();
+    EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero = 'PL" + std::to_string(i) + "'"), 0);
+  }
+  EXPECT_EQ(compte("SELECT count(*) FROM (SELECT l.numero FROM lv l JOIN conteneur c ON c.idlv = l.id "
+                   "JOIN optionlv o ON o.idlv = l.id WHERE l.numero ~ '^PL[0-9]+$' AND c.numero = l.numero || 'A' "
+                   "GROUP BY l.numero HAVING count(*) = 1) s"),
+            stockees);
 }
 
 }  // namespace

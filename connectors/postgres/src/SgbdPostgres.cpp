@@ -359,10 +359,23 @@ boost::shared_ptr<Vue> SgbdPostgres::executePrepare(std::wstring const& sql, Par
   Lot lot;
   lot.ajoute(sql, valeurs);
   verifieLot(lot);
+  // The steps of an isolated piece that wait for a statement go first, in
+  // the same stream.
+  Lot avecIsolement;
+  for (std::wstring const& etape : DecoupeScript(AvecIsolement(L""))) avecIsolement.ajoute(etape);
+  std::size_t const rang = avecIsolement.taille();
+  if (rang != 0) {
+    avecIsolement.ajoute(sql, valeurs);
+    lot = std::move(avecIsolement);
+  }
   bool const transaction = enTransaction || TransactionServeur(connexion);
   auto const envoie = [&](bool dansTransaction) { return lance(lot, dansTransaction); };
 
   PipelinePostgres::Bilan bilan = envoie(transaction);
+  if (!bilan.lienPerdu && rang != 0 && lot.premierEchec() < rang) {
+    fermeBlocServeur();
+    lot.leve(lot.premierEchec());
+  }
   if (!bilan.lienPerdu && !transaction && inconnueDuServeur(lot.issue(0))) {
     // Prepared again on the spot, outside a transaction: it never ran.
     bilan = envoie(false);
@@ -372,7 +385,7 @@ boost::shared_ptr<Vue> SgbdPostgres::executePrepare(std::wstring const& sql, Par
     reprendLien(transaction);
     // Outside a transaction, once more on the new link, as any statement.
     bilan = envoie(false);
-    Lot::Issue const& issue = lot.issue(0);
+    Lot::Issue const& issue = lot.issue(rang);
     if (bilan.lienPerdu) {
       throw except::BDException(L"Erreur", TexteEchecApresReprise(TexteEchec(L"PGRES_FATAL_ERROR", bilan.message)),
                                 instruction);
@@ -388,10 +401,10 @@ boost::shared_ptr<Vue> SgbdPostgres::executePrepare(std::wstring const& sql, Par
     return issue.lignes;
   }
 
-  Lot::Issue const& issue = lot.issue(0);
+  Lot::Issue const& issue = lot.issue(rang);
   if (issue.etat == Lot::Etat::Echouee) {
     fermeBlocServeur();
-    lot.leve(0);
+    lot.leve(rang);
   }
   if (lignesAttendues && !issue.lignes) {
     // A command through OpenPrepare: it ran, once, but gives no rows.
@@ -405,6 +418,9 @@ void SgbdPostgres::ExecLot(Lot& lot) const {
   utils::chrono const chrono(&log::debug, L"Lot de " + std::to_wstring(lot.taille()) + L" instructions");
   verifieTransaction();
   verifieLot(lot);
+  // The steps of an isolated piece that wait for a statement go before the
+  // batch, on their own.
+  if (std::wstring const etapes = AvecIsolement(L""); !etapes.empty()) ExecSQL(etapes);
   bool const transaction = enTransaction || TransactionServeur(connexion);
   PipelinePostgres::Bilan bilan = lance(lot, transaction);
   if (bilan.lienPerdu) {

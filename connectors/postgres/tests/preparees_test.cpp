@@ -264,5 +264,42 @@ TEST_F(Preparees, DiscardedStatementsArePreparedAgain) {
   EXPECT_EQ(valeur("SELECT string_agg(texte, ',' ORDER BY id) FROM textes_p"), "avant,après,avant,après");
 }
 
+// Inside an isolated piece of a transaction, the piece's savepoint travels
+// with the first statement sent, with values or in a batch as with plain
+// text: undoing the piece undoes what they wrote, and the transaction
+// keeps what came before. The transaction's end is told to whoever asked.
+TEST_F(Preparees, AnIsolatedPieceUndoesItsStatementsWithValues) {
+  std::vector<bool> fins;
+  sgbd_->BeginTransaction();
+  sgbd_->ALaFinDeTransaction([&](bool validee) { fins.push_back(validee); });
+  sgbd_->ExecPrepare(insertionTexte, {L"avant"});
+  for (bool enLot : {false, true}) {
+    sgbd_->DebutIsolement();
+    if (enLot) {
+      bd::Lot lot;
+      lot.ajoute(insertionTexte, {L"lot"});
+      sgbd_->ExecLot(lot);
+      ASSERT_EQ(lot.premierEchec(), lot.taille());
+    } else {
+      sgbd_->ExecPrepare(insertionTexte, {L"seule"});
+    }
+    sgbd_->AnnuleIsolement();
+    sgbd_->FinIsolement();
+  }
+  sgbd_->DebutIsolement();
+  sgbd_->ExecPrepare(insertionTexte, {L"gardee"});
+  sgbd_->FinIsolement();
+  sgbd_->ExecPrepare(insertionTexte, {L"apres"});
+  EXPECT_TRUE(fins.empty());
+  sgbd_->Commit();
+  EXPECT_EQ(fins, std::vector<bool>{true});
+  EXPECT_EQ(valeur("SELECT string_agg(texte, ',' ORDER BY id) FROM textes_p"), "avant,gardee,apres");
+
+  sgbd_->BeginTransaction();
+  sgbd_->ALaFinDeTransaction([&](bool validee) { fins.push_back(validee); });
+  sgbd_->Rollback();
+  EXPECT_EQ(fins, (std::vector<bool>{true, false}));
+}
+
 }  // namespace
 }  // namespace zyl::test

@@ -136,16 +136,36 @@ std::wstring Sgbd::getSuiviBaseurl() const {
 void Sgbd::BeginTransaction() const {
   if (enTransaction) throw except::BDException(nom, L"Une transaction est déjà en cours", L"BeginTransaction impossible");
   oublieIsolement();
+  // A transaction that ended without Commit or Rollback (a lost link) made
+  // nothing that lasts.
+  finDeTransaction(false);
   ExecBeginTransaction();
   enTransaction = true;
+}
+
+void Sgbd::ALaFinDeTransaction(std::function<void(bool validee)> fin) const {
+  if (enTransaction) finsDeTransaction.push_back(std::move(fin));
+}
+
+void Sgbd::finDeTransaction(bool validee) const {
+  auto fins = std::move(finsDeTransaction);
+  finsDeTransaction.clear();
+  for (auto const& fin : fins) fin(validee);
 }
 
 void Sgbd::Commit() const {
   if (!enTransaction) throw except::BDException(nom, L"Aucune transaction n'est en cours", L"Impossible de Commit");
   // The commit releases every savepoint.
   oublieIsolement();
-  ExecCommit();
+  try {
+    ExecCommit();
+  } catch (...) {
+    // The server ended the transaction instead: it was rolled back.
+    if (!enTransaction) finDeTransaction(false);
+    throw;
+  }
   enTransaction = false;
+  finDeTransaction(true);
 }
 
 void Sgbd::Rollback() const {
@@ -154,9 +174,12 @@ void Sgbd::Rollback() const {
   // The flag goes down even when the server call fails: the transaction is
   // over either way, and a flag left up would refuse every later one.
   struct Baisse {
-    bool& drapeau;
-    ~Baisse() { drapeau = false; }
-  } baisse{enTransaction};
+    Sgbd const& base;
+    ~Baisse() {
+      base.enTransaction = false;
+      base.finDeTransaction(false);
+    }
+  } baisse{*this};
   ExecRollback();
 }
 

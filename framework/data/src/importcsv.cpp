@@ -1,10 +1,17 @@
 #include "zyl/importcsv.h"
 
 #include <boost/algorithm/string/trim.hpp>
+#include <boost/weak_ptr.hpp>
+#include <atomic>
 #include <exception>
+#include <iterator>
+#include <mutex>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
+#include <tuple>
 
+#include "zyl/bd/Lot.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/except.h"
@@ -215,6 +222,234 @@ void parcourt(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& parco
   }
 }
 
+bool enTransaction(bd::Sgbd const& base) { return base.EnTransaction(); }
+
+void aLaFin(bd::Sgbd const& base, std::function<void(bool validee)> fin) { base.ALaFinDeTransaction(std::move(fin)); }
+
+std::shared_ptr<void>& emplacementDuRun(boost::shared_ptr<bd::Sgbd> const& base, std::type_index type) {
+  struct Emplacement {
+    boost::weak_ptr<bd::Sgbd> connexion;
+    std::shared_ptr<void> memoire;
+  };
+  // Imports run on the thread that owns their connection; the map itself
+  // is shared.
+  static std::mutex verrou;
+  static std::map<std::pair<bd::Sgbd const*, std::type_index>, Emplacement> emplacements;
+  std::lock_guard<std::mutex> const garde(verrou);
+  for (auto i = emplacements.begin(); i != emplacements.end();) {
+    i = i->second.connexion.expired() ? emplacements.erase(i) : std::next(i);
+  }
+  auto& emplacement = emplacements[{base.get(), type}];
+  // A new connection at the address of a dropped one starts afresh.
+  if (emplacement.connexion.lock() != base) emplacement = Emplacement{base, nullptr};
+  return emplacement.memoire;
+}
+
+namespace {
+
+std::atomic<bool> enLot{true};
+
+// A row read and waiting for its outcome: what parcourt writes about a row
+// once it knows it, kept from the time the view stood on the row.
+struct LigneLue {
+  std::wstring ligne;
+  std::exception_ptr echecLecture;
+  std::string octets;
+  std::wstring completee;
+  std::wstring avancement;
+  int essais = 0;
+};
+
+void copieLue(LigneLue const& lue, std::wostream& flux) {
+  if (auto* const resultat = dynamic_cast<FluxResultat*>(&flux); resultat != nullptr && !lue.octets.empty()) {
+    resultat->ecritOctets(lue.octets);
+    return;
+  }
+  flux << lue.completee << std::endl;
+}
+
+}  // namespace
+
+bool envoiEnLot() { return enLot; }
+
+void changeEnvoiEnLot(bool actif) { enLot = actif; }
+
+void parcourtEnLot(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& parcours, LignesEnLot& lignes,
+                   int& nbReussites, int& nbEchecs, std::wostream* fluxReussites, std::wostream& fluxEchecs,
+                   observateur* obs) {
+  if (!base.EnTransaction()) {
+    throw except::BDException(base.getNom(), L"Aucune transaction n'est en cours", L"Envoi en lot impossible");
+  }
+  FichierEnCours const* const fichier = FichierEnCours::courant();
+  std::wstring const nom = fichier != nullptr ? fichier->nom() : vue.NomFichier();
+  int const total = vue.NombreLignes();
+  float const pas = total != 0 ? static_cast<float>(100.0 / total) : 1.0F;
+  int position = 0;
+  std::vector<LigneLue> lues;
+
+  // The outcome of a row, in the order of the file.
+  auto const rend = [&](LigneLue const& lue, std::exception_ptr const& echec) {
+    if (fichier != nullptr && fichier->arretDemande()) throw ArretDemande();
+    ++position;
+    if (!echec) {
+      if (fluxReussites != nullptr) copieLue(lue, *fluxReussites);
+      ++nbReussites;
+    } else {
+      ligneDeLImport(echec, parcours);
+      log::error(lue.ligne + L" rejetée : " + motif(echec));
+      copieLue(lue, fluxEchecs);
+      ++nbEchecs;
+    }
+    if (obs != nullptr) {
+      log::info(lue.avancement);
+      obs->Message(MsgObs(lue.avancement, Variant()));
+      obs->Avancement(static_cast<int>(static_cast<float>(position - 1) * pas));
+    }
+  };
+
+  // A lock conflict runs the row again, three times at most; past that it
+  // ends the walk.
+  auto const apresConflit = [&](LigneLue& lue, std::exception_ptr const& echec) {
+    if (lue.essais == EssaisApresConflit) {
+      log::error(lue.ligne + L" : conflit de verrous persistant avec une autre écriture, l'importation du fichier "
+                             L"est abandonnée");
+      std::rethrow_exception(echec);
+    }
+    ++lue.essais;
+    log::warning(lue.ligne + L" : conflit de verrous avec une autre écriture, nouvel essai");
+  };
+
+  // A row that needs answers first, alone and isolated as parcourt does.
+  auto const seule = [&](std::size_t slot) {
+    std::exception_ptr echec;
+    base.DebutIsolement();
+    for (;;) {
+      echec = nullptr;
+      try {
+        lignes.execute(slot);
+      } catch (...) {
+        echec = std::current_exception();
+      }
+      if (!echec) break;
+      base.AnnuleIsolement();
+      lignes.annulee(slot);
+      if (!conflitDeVerrous(echec)) break;
+      try {
+        apresConflit(lues[slot], echec);
+      } catch (...) {
+        base.FinIsolement();
+        throw;
+      }
+    }
+    base.FinIsolement();
+    if (!echec) lignes.liberee(slot);
+    rend(lues[slot], echec);
+  };
+
+  std::wstring const Pose = L"SAVEPOINT zyl_ligne";
+  std::wstring const Libere = L"RELEASE SAVEPOINT zyl_ligne";
+
+  auto const envoie = [&] {
+    std::size_t debut = 0;
+    while (debut < lues.size()) {
+      // The rows from debut that can go at once; a row that was refused
+      // when read goes with them, sending nothing.
+      bd::Lot lot;
+      // For each row of the batch: its slot and its statements [first, end).
+      std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> places;
+      std::size_t fin = debut;
+      for (; fin < lues.size(); ++fin) {
+        if (lues[fin].echecLecture) {
+          places.emplace_back(fin, lot.taille(), lot.taille());
+          continue;
+        }
+        std::size_t const premiere = lot.taille();
+        lot.ajoute(Pose);
+        if (!lignes.ajoute(fin, lot)) {
+          lot.coupe(premiere);
+          break;
+        }
+        lot.ajoute(Libere);
+        places.emplace_back(fin, premiere, lot.taille());
+      }
+      if (!lot.vide()) {
+        try {
+          base.ExecLot(lot);
+        } catch (...) {
+          for (auto const& [slot, premiere, derniere] : places) {
+            if (premiere != derniere) lignes.annulee(slot);
+          }
+          throw;
+        }
+      }
+      std::size_t const echec = lot.premierEchec();
+      bool relance = false;
+      for (auto const& [slot, premiere, derniere] : places) {
+        if (relance) {
+          // Skipped by the server after the failed row: added again.
+          if (premiere != derniere) lignes.annulee(slot);
+          continue;
+        }
+        if (lues[slot].echecLecture) {
+          rend(lues[slot], lues[slot].echecLecture);
+          debut = slot + 1;
+          continue;
+        }
+        if (echec >= derniere) {
+          lignes.liberee(slot);
+          rend(lues[slot], nullptr);
+          debut = slot + 1;
+          continue;
+        }
+        // The failed row: undone, then rejected or, after a lock
+        // conflict, sent again with the rows after it.
+        relance = true;
+        base.ExecSQL(L"ROLLBACK TO SAVEPOINT zyl_ligne; " + Libere);
+        lignes.annulee(slot);
+        std::exception_ptr raison;
+        try {
+          lot.leve(echec);
+        } catch (...) {
+          raison = std::current_exception();
+        }
+        if (conflitDeVerrous(raison)) {
+          apresConflit(lues[slot], raison);
+          debut = slot;
+        } else {
+          rend(lues[slot], raison);
+          debut = slot + 1;
+        }
+      }
+      // The row at debut needs answers first: alone.
+      if (!relance && fin < lues.size() && fin == debut) {
+        seule(fin);
+        debut = fin + 1;
+      }
+    }
+    lues.clear();
+  };
+
+  for (vue.Premier(); !vue.EstFini(); vue.Suivant()) {
+    if (fichier != nullptr && fichier->arretDemande()) throw ArretDemande();
+    int const numeroFichier = vue.NumeroLigneFichierCourante();
+    LigneLue lue;
+    lue.ligne = L"Ligne " + std::to_wstring(numeroFichier > 0 ? numeroFichier : position + 1 + static_cast<int>(lues.size())) +
+                L" de " + nom;
+    lue.octets = std::string(vue.OctetsLigneCourante());
+    lue.completee = vue.LigneCouranteCompletee();
+    if (obs != nullptr) lue.avancement = parcours.avancement(position + 1 + static_cast<int>(lues.size()));
+    lues.push_back(std::move(lue));
+    try {
+      verifieLigne(vue);
+      lignes.lit(lues.size() - 1);
+    } catch (...) {
+      lues.back().echecLecture = std::current_exception();
+    }
+    if (lues.size() == LignesParLot) envoie();
+  }
+  envoie();
+}
+
 Import::Import(boost::shared_ptr<bd::Sgbd> base, bd::VueCSV const& vue, std::vector<std::wstring> const& obligatoires,
                Largeurs::Table const& largeurs)
     : base_(std::move(base)), vue_(vue), largeurs_(largeursApresObligatoires(*base_, vue_, obligatoires, largeurs)) {}
@@ -238,6 +473,15 @@ std::wstring Import::texteSur(std::wstring const& nom) const { return celluleOuV
 void Import::parcourt(Parcours const& parcours, int& nbReussites, int& nbEchecs, std::wostream* fluxReussites,
                       std::wostream& fluxEchecs, observateur* obs) const {
   importcsv::parcourt(*base_, vue_, parcours, nbReussites, nbEchecs, fluxReussites, fluxEchecs, obs);
+}
+
+void Import::parcourt(Parcours const& parcours, LignesEnLot& lignes, int& nbReussites, int& nbEchecs,
+                      std::wostream* fluxReussites, std::wostream& fluxEchecs, observateur* obs) const {
+  if (envoiEnLot() && base_->EnTransaction()) {
+    importcsv::parcourtEnLot(*base_, vue_, parcours, lignes, nbReussites, nbEchecs, fluxReussites, fluxEchecs, obs);
+  } else {
+    importcsv::parcourt(*base_, vue_, parcours, nbReussites, nbEchecs, fluxReussites, fluxEchecs, obs);
+  }
 }
 
 }  // namespace zyl::importcsv

@@ -19,12 +19,16 @@
 
 #include <functional>
 #include <iosfwd>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,6 +40,7 @@ namespace zyl {
 class observateur;
 }
 namespace zyl::bd {
+class Lot;
 class Sgbd;
 class VueCSV;
 }  // namespace zyl::bd
@@ -168,6 +173,104 @@ struct Parcours {
 void parcourt(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& parcours, int& nbReussites,
               int& nbEchecs, std::wostream* fluxReussites, std::wostream& fluxEchecs, observateur* obs);
 
+// ---------------------------------------------------------------------------
+// Imports that send their rows in batches.
+//
+// Over a network a row that waits for each of its statements' answers costs
+// as many round trips; a batch of rows sent at once (Sgbd::ExecLot) costs
+// about one. What a row needs to know before it can be written (the key of
+// its sender, of its frozen addresses, of its note) is kept for the run, so
+// that most rows are written without asking anything first.
+
+// What an import keeps for the run on one connection: one T per connection
+// and type, made on first use, dropped with the connection.
+std::shared_ptr<void>& emplacementDuRun(boost::shared_ptr<bd::Sgbd> const& base, std::type_index type);
+template <class T>
+T& memoireDuRun(boost::shared_ptr<bd::Sgbd> const& base) {
+  auto& emplacement = emplacementDuRun(base, std::type_index(typeid(T)));
+  if (!emplacement) emplacement = std::make_shared<T>();
+  return *static_cast<T*>(emplacement.get());
+}
+
+// Whether the connection holds a transaction; Sgbd::ALaFinDeTransaction.
+bool enTransaction(bd::Sgbd const& base);
+void aLaFin(bd::Sgbd const& base, std::function<void(bool validee)> fin);
+
+// Keys of rows that cannot change once written (frozen addresses, flows,
+// senders by reference), found by what identifies them. What a file's
+// transaction made stays provisional until that transaction ends: kept
+// when it is committed, forgotten when it is rolled back, so that no key
+// of a rolled-back row is ever used again.
+template <class Cle, class Valeur, class Hachage = std::hash<Cle>>
+class MemoireDesCles {
+ public:
+  Valeur const* trouve(Cle const& cle) const {
+    if (auto const i = provisoires_.find(cle); i != provisoires_.end()) return &i->second;
+    if (auto const i = sures_.find(cle); i != sures_.end()) return &i->second;
+    return nullptr;
+  }
+  // A row written inside the open transaction (if any) made or found it,
+  // and that row is released.
+  void retient(bd::Sgbd const& base, Cle const& cle, Valeur valeur);
+  void oublie() {
+    sures_.clear();
+    provisoires_.clear();
+  }
+
+ private:
+  std::unordered_map<Cle, Valeur, Hachage> sures_;
+  std::unordered_map<Cle, Valeur, Hachage> provisoires_;
+  std::shared_ptr<bool> inscrite_;
+};
+
+// The view of a walk in batches on its rows: it reads a row into a slot,
+// adds the row's statements to a batch when it can, or runs the row alone.
+class LignesEnLot {
+ public:
+  virtual ~LignesEnLot() = default;
+  // Reads the current row of the view into the slot (from 0, one per row
+  // of the batch under way): its checks and cells. Throws to reject the
+  // row; nothing is sent.
+  virtual void lit(std::size_t slot) = 0;
+  // Adds the row's statements to the batch and returns true; or adds
+  // nothing and returns false when the row needs answers first (what the
+  // run has not kept yet): it then runs alone (execute). What the row
+  // counts on (a place on a note) is reserved here, until liberee or
+  // annulee.
+  virtual bool ajoute(std::size_t slot, bd::Lot& lot) = 0;
+  // Runs the row alone on the connection (isolated by the walk); throws to
+  // reject it.
+  virtual void execute(std::size_t slot) = 0;
+  // The row is stored: what it made enters the run's memory.
+  virtual void liberee(std::size_t slot) = 0;
+  // What ajoute or execute reserved or made for the row is undone (the row
+  // failed, or it was skipped and will be added again).
+  virtual void annulee(std::size_t slot) = 0;
+};
+
+// Rows per batch of parcourtEnLot: about one round trip each, and a stop
+// asked between rows comes within that many rows.
+constexpr std::size_t LignesParLot = 100;
+
+// Whether imports send their rows in batches when the connection holds a
+// transaction (on by default); off, every import walks its rows one by one
+// (parcourt). For comparisons and as a fall-back.
+bool envoiEnLot();
+void changeEnvoiEnLot(bool actif);
+
+// The rows of an import walked as parcourt does, with the same outcomes,
+// counts, log lines, copies and progress, but sent in batches: the rows of
+// a batch are read first (LignesEnLot::lit), then each is framed by a
+// savepoint and its release and the batch is sent at once. After a failed
+// row the transaction is rolled back to that row's savepoint, the row is
+// rejected with the server's reason, and the rows after it (which the
+// server skipped) are added again and sent. A row that needs answers first
+// runs alone between batches. A lock conflict makes the row run again, as
+// in parcourt. Only inside a transaction.
+void parcourtEnLot(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& parcours, LignesEnLot& lignes,
+                   int& nbReussites, int& nbEchecs, std::wostream* fluxReussites, std::wostream& fluxEchecs,
+                   observateur* obs);
+
 // An import over one view and one connection: the cells of the current row
 // by column name, cut to the widths asked at its start, and the walk.
 class Import {
@@ -195,11 +298,35 @@ class Import {
 
   void parcourt(Parcours const& parcours, int& nbReussites, int& nbEchecs, std::wostream* fluxReussites,
                 std::wostream& fluxEchecs, observateur* obs) const;
+  // In batches (parcourtEnLot) when the connection holds a transaction and
+  // batches are on, else row by row (parcourt) with parcours.ligne.
+  void parcourt(Parcours const& parcours, LignesEnLot& lignes, int& nbReussites, int& nbEchecs,
+                std::wostream* fluxReussites, std::wostream& fluxEchecs, observateur* obs) const;
 
  private:
   boost::shared_ptr<bd::Sgbd> base_;
   bd::VueCSV const& vue_;
   Largeurs largeurs_;
 };
+
+template <class Cle, class Valeur, class Hachage>
+void MemoireDesCles<Cle, Valeur, Hachage>::retient(bd::Sgbd const& base, Cle const& cle, Valeur valeur) {
+  if (!enTransaction(base)) {
+    sures_.insert_or_assign(cle, std::move(valeur));
+    return;
+  }
+  provisoires_.insert_or_assign(cle, std::move(valeur));
+  if (inscrite_) return;
+  inscrite_ = std::make_shared<bool>(true);
+  std::weak_ptr<bool> const vivante = inscrite_;
+  aLaFin(base, [this, vivante](bool validee) {
+    if (vivante.expired()) return;
+    if (validee) {
+      for (auto& [c, v] : provisoires_) sures_.insert_or_assign(c, std::move(v));
+    }
+    provisoires_.clear();
+    inscrite_.reset();
+  });
+}
 
 }  // namespace zyl::importcsv

@@ -119,7 +119,11 @@ struct Relais::Etat {
     if (!lien.analyse) return envoie(lien.serveur, octets, taille);
     lien.duClient.append(octets, taille);
     while (std::size_t const n = messageComplet(lien.duClient)) {
-      if (arme && lien.duClient[0] == 'Q' && lien.duClient.find(marque, 5) < n) {
+      // A simple query's text, or a prepared statement's text or values
+      // (its Parse or Bind message): the answer lost is the batch's, up to
+      // its Sync.
+      char const type = lien.duClient[0];
+      if (arme && (type == 'Q' || type == 'P' || type == 'B') && lien.duClient.find(marque, 5) < n) {
         arme = false;
         lien.perte = true;
         lien.duServeur.clear();

@@ -85,6 +85,10 @@ class Lot {
   Lot reste(std::size_t debut) const;
   // Forgets every statement.
   void efface() { instructions_.clear(); }
+  // Forgets the statements from the index taille on (none sent yet).
+  void coupe(std::size_t taille) {
+    if (taille < instructions_.size()) instructions_.resize(taille);
+  }
 
   // Throws the failure of statement i as the connector's exception
   // (except::BDException with the outcome's base and message); the

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,13 @@ class Sgbd : public sujet {
   void Commit() const;
   void Rollback() const;
   bool EnTransaction() const { return enTransaction; }
+  // Calls fin once, when the open transaction ends: with true when it was
+  // committed, false when it was rolled back or lost (a transaction that
+  // ended without either is counted lost when the next one begins). For
+  // what a program keeps in memory about the rows it wrote: it forgets
+  // what a rolled-back transaction made. Without a transaction fin is not
+  // kept.
+  void ALaFinDeTransaction(std::function<void(bool validee)> fin) const;
 
   // One piece of work isolated inside the open transaction (a row of an
   // imported file): its failure undoes that piece only, and the transaction
@@ -198,6 +206,8 @@ class Sgbd : public sujet {
   // piece whose savepoint is on the server.
   enum class Isolement { Aucun, EnAttente, Pose };
   void oublieIsolement() const;
+  void finDeTransaction(bool validee) const;
+  mutable std::vector<std::function<void(bool)>> finsDeTransaction;
   mutable Isolement isolement = Isolement::Aucun;
   // A release waiting for the next statement.
   mutable bool liberationEnAttente = false;

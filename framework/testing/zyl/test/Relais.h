@@ -31,8 +31,10 @@ class Relais {
   // The port on 127.0.0.1 clients connect to.
   int port() const;
 
-  // The next statement holding marque, on a connection open now, goes to
-  // the server; once the server has answered it whole, pendant (when set)
+  // The next statement holding marque (in its text or, for a statement
+  // with values, in its values), on a connection open now, goes to the
+  // server; once the server has answered it whole (a batch: up to its
+  // end), pendant (when set)
   // runs, then the client's link is cut with nothing of the answer. With
   // fermer, the relay then refuses new connections (its port is closed).
   void perdReponse(std::string marque, std::function<void()> pendant = {}, bool fermer = false);

@@ -60,20 +60,32 @@ class SgbdCompteur : public bd::Sgbd {
   void ExecPrepare(std::wstring const& sql, bd::Parametres const& valeurs) const override {
     ++envois;
     Chrono const c(attente);
+    isoleAvant();
     reel_->ExecPrepare(sql, valeurs);
   }
   boost::shared_ptr<bd::Vue> OpenPrepare(std::wstring const& sql, bd::Parametres const& valeurs) const override {
     ++envois;
     Chrono const c(attente);
+    isoleAvant();
     return reel_->OpenPrepare(sql, valeurs);
   }
   // Each statement of the batch counts as sent.
   void ExecLot(bd::Lot& lot) const override {
     envois += static_cast<long long>(lot.taille());
     Chrono const c(attente);
+    isoleAvant();
     reel_->ExecLot(lot);
   }
   bool EstConnecte() override { return reel_->EstConnecte(); }
+
+ private:
+  // The steps of an isolated piece waiting for a statement, before one
+  // with values: the real connection does not know this one's pieces.
+  void isoleAvant() const {
+    if (std::wstring const etapes = AvecIsolement(L""); !etapes.empty()) reel_->ExecSQL(etapes);
+  }
+
+ public:
   std::wstring TypeBase() override { return reel_->TypeBase(); }
   int largeurMax(std::wstring const& table, std::wstring const& colonne) override {
     return reel_->largeurMax(table, colonne);
