@@ -158,39 +158,20 @@ class ColisEnLot : public importcsv::LignesEnLot {
   void execute(std::size_t slot) override {
     Ligne& l = lignes_[slot];
     bd::Sgbd const& base = import_.base();
-    ExpediteurConnu exp;
-    if (auto const* const connu = memoire_.expediteurs.trouve(l.reference)) {
-      exp = *connu;
-      // The limit may have changed since the run met the sender: read once
-      // per file.
-      if (!limites_.contains(exp.id)) {
-        auto const vue = base.OpenPrepare(L"SELECT limitecolis FROM expediteur WHERE idtiers = $1", {exp.id});
-        vue->Premier();
-        exp.limitecolis = vue->EstFini() ? 0 : vue->ValeurColonne(0).Entier();
-      }
-    } else {
-      exp = import_.expediteurConnu(l.reference, creation(l.exp));
-      l.aRetenir.push_back([this, reference = l.reference, exp] {
-        memoire_.expediteurs.retient(import_.base(), reference, exp);
-      });
+    bool const connu = memoire_.expediteurs.trouve(l.reference) != nullptr;
+    ExpediteurConnu exp = import_.expediteurDuRun(l.reference, creation(l.exp), l.aRetenir);
+    // The limit may have changed since the run met the sender: read once
+    // per file.
+    if (connu && !limites_.contains(exp.id)) {
+      auto const vue = base.OpenPrepare(L"SELECT limitecolis FROM expediteur WHERE idtiers = $1", {exp.id});
+      vue->Premier();
+      exp.limitecolis = vue->EstFini() ? 0 : vue->ValeurColonne(0).Entier();
     }
     limites_.try_emplace(exp.id, exp.limitecolis);
     long long const limitecolis = limites_.at(exp.id);
-    auto const cle = [&](Adresse const& adresse) {
-      if (int const* const connue = memoire_.adresses.trouve(adresse)) return *connue;
-      int const id = import_.adresseFigeeParValeurs(adresse);
-      l.aRetenir.push_back([this, adresse, id] { memoire_.adresses.retient(import_.base(), adresse, id); });
-      return id;
-    };
-    int const expedition = cle(expedition_(l, exp));
-    int const destination = cle(l.dest);
-    int idflux = 0;
-    if (int const* const connu = memoire_.flux.trouve(l.flux)) {
-      idflux = *connu;
-    } else {
-      idflux = import_.fluxParValeurs(l.flux);
-      l.aRetenir.push_back([this, libelle = l.flux, idflux] { memoire_.flux.retient(import_.base(), libelle, idflux); });
-    }
+    int const expedition = import_.adresseDuRun(expedition_(l, exp), l.aRetenir);
+    int const destination = import_.adresseDuRun(l.dest, l.aRetenir);
+    int const idflux = import_.fluxDuRun(l.flux, l.aRetenir);
     CleNote const cleNote{exp.id, expedition, destination, idflux};
     Note* note = place(cleNote, limitecolis);
     Note nouvelle;

@@ -104,6 +104,15 @@ class ImportDepot : public importcsv::Import {
   int fluxParValeurs(std::wstring const& libelle) const;
   MemoireDepot& memoire() const;
 
+  // For a row that runs alone: the sender, frozen address or flow as the
+  // run keeps it, else found or made now; what was found or made is kept
+  // by the run when the row is stored (the caller runs aRetenir then).
+  using ARetenir = std::vector<std::function<void()>>;
+  ExpediteurConnu expediteurDuRun(std::wstring const& reference, std::function<std::wstring(expediteur&)> const& cree,
+                                  ARetenir& aRetenir) const;
+  int adresseDuRun(Adresse const& adresse, ARetenir& aRetenir) const;
+  int fluxDuRun(std::wstring const& libelle, ARetenir& aRetenir) const;
+
   // The sender of that reference. An empty or blank reference rejects the
   // row before any lookup. Only when the lookup says no sender has it, the
   // reference is locked until the end of the transaction (so that two

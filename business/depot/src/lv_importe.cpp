@@ -329,30 +329,10 @@ class LvEnLot : public importcsv::LignesEnLot {
 
   void execute(std::size_t slot) override {
     Ligne& l = lignes_[slot];
-    ExpediteurConnu exp;
-    if (auto const* const connu = memoire_.expediteurs.trouve(l.exp.reference)) {
-      exp = *connu;
-    } else {
-      exp = import_.expediteurConnu(l.exp.reference, l.creation);
-      l.aRetenir.push_back([this, reference = l.exp.reference, exp] {
-        memoire_.expediteurs.retient(import_.base(), reference, exp);
-      });
-    }
-    auto const cle = [&](Adresse const& adresse) {
-      if (int const* const connue = memoire_.adresses.trouve(adresse)) return *connue;
-      int const id = import_.adresseFigeeParValeurs(adresse);
-      l.aRetenir.push_back([this, adresse, id] { memoire_.adresses.retient(import_.base(), adresse, id); });
-      return id;
-    };
-    int const destination = cle(l.dest);
-    int const depart = cle(expedition(l.exp, exp));
-    int idflux = 0;
-    if (int const* const connu = memoire_.flux.trouve(l.flux)) {
-      idflux = *connu;
-    } else {
-      idflux = import_.fluxParValeurs(l.flux);
-      l.aRetenir.push_back([this, libelle = l.flux, idflux] { memoire_.flux.retient(import_.base(), libelle, idflux); });
-    }
+    ExpediteurConnu const exp = import_.expediteurDuRun(l.exp.reference, l.creation, l.aRetenir);
+    int const destination = import_.adresseDuRun(l.dest, l.aRetenir);
+    int const depart = import_.adresseDuRun(expedition(l.exp, exp), l.aRetenir);
+    int const idflux = import_.fluxDuRun(l.flux, l.aRetenir);
     bd::Lot lot;
     instructions(l, exp.id, depart, destination, idflux, lot);
     import_.base().ExecLot(lot);

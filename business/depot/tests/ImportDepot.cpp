@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "zyl/bd/Sgbd.h"
-#include "zyl/bd/Vue.h"
 #include "zyl/chemins.h"
 #include "zyl/params/parametres.h"
-#include "zyl/textes.h"
 
 namespace zyl::test {
 
@@ -70,25 +67,6 @@ Cellules Resultats::lignesImportees() {
 Cellules Resultats::lignesRejetees() {
   rejetes.close();
   return cellulesLuesParPython(fichierRejetes, 0);
-}
-
-std::map<std::string, std::vector<std::wstring>> contenuSansCles(bd::Sgbd& sgbd) {
-  std::map<std::string, std::vector<std::wstring>> tables;
-  auto const noms = sgbd.OpenSQL(
-      L"SELECT table_schema || '.' || table_name FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
-      L"AND table_schema IN ('public', 'valo', 'facture') ORDER BY 1");
-  std::vector<std::wstring> liste;
-  for (noms->Premier(); !noms->EstFini(); noms->Suivant()) liste.push_back(noms->ValeurColonne(0).Chaine());
-  for (std::wstring const& table : liste) {
-    auto const lignes = sgbd.OpenSQL(
-        L"SELECT (SELECT coalesce(jsonb_object_agg(k, v), '{}') FROM jsonb_each(to_jsonb(t)) AS e(k, v) "
-        L"WHERE k !~ '^id' AND k NOT IN ('numerolot', 'argument', 'date', 'datecreation', 'dateclotureprevue', "
-        L"'datemodification', 'dateappel', 'datesaisie', 'motdepasse') AND NOT (k = 'numero' AND '" + table +
-        L"' = 'public.lv'))::text AS l FROM " + table + L" t ORDER BY 1");
-    auto& rangees = tables[toUtf8(table)];
-    for (lignes->Premier(); !lignes->EstFini(); lignes->Suivant()) rangees.push_back(lignes->ValeurColonne(0).Chaine());
-  }
-  return tables;
 }
 
 std::vector<std::wstring> lignesDeRejet(JournalDeTest const& journal) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "zyl/test/Contenu.h"
 #include "zyl/test/Depot.h"
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/JournalDeTest.h"
@@ -60,12 +61,6 @@ struct Resultats {
   Cellules lignesImportees();
   Cellules lignesRejetees();
 };
-
-// Every row of every table of the depot's schemas, without keys, times,
-// password digests and the numbers drawn from counters (the batch's, the
-// notes'), as JSON texts sorted, by table: what two imports of one file
-// must both leave, read on that connection (inside its transaction).
-std::map<std::string, std::vector<std::wstring>> contenuSansCles(bd::Sgbd& sgbd);
 
 // The import's ERREUR lines (rejected rows, its own lines, failed address
 // checks), not the connection's (which name the statements), sorted: a walk

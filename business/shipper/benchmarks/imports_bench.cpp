@@ -6,7 +6,9 @@
 // suite's goal for imports: within five times the time of COPY. Counters:
 // rows per second of each, their ratio, the statements the import sends per
 // row, the share of its time spent inside the connection's calls and, for
-// the book, the requests to the address service per row.
+// the book, the requests to the address service per row. The book is
+// imported twice: on the server's socket and through a proxy that holds
+// every packet 0.5 ms each way (a 1 ms round trip), COPY going the same way.
 //
 // The connector is loaded from the connectors folder of the build; the
 // database is a fresh copy of the test server's template (PGHOST, PGPORT,
@@ -23,12 +25,14 @@
 
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/destinataire.h"
+#include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/chemins.h"
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
 #include "zyl/test/BancBase.h"
 #include "zyl/test/Chargeur.h"
+#include "zyl/test/Retardateur.h"
 #include "zyl/test/ServiceAdresses.h"
 #include "zyl/textes.h"
 #include "zyl/webapi.h"
@@ -125,11 +129,29 @@ void BM_ImportColis(benchmark::State& etat) {
 }
 BENCHMARK(BM_ImportColis)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-void BM_ImportCarnet(benchmark::State& etat) {
+// The address book, in one transaction (rows sent in batches), on the
+// server's socket or through the delay proxy (a 1 ms round trip).
+void mesureCarnet(benchmark::State& etat, bool reseau) {
   Banc banc("bavrin_bench_carnet");
   if (!banc.erreur.empty()) {
     etat.SkipWithError(banc.erreur.c_str());
     return;
+  }
+  std::unique_ptr<zyl::test::Retardateur> retardateur;
+  boost::shared_ptr<zyl::test::SgbdCompteur> compteur = banc.compteur;
+  if (reseau) {
+    retardateur = zyl::test::Retardateur::versSocket(
+        zyl::test::BaseDeTest::hote() + "/.s.PGSQL." + zyl::test::BaseDeTest::port(), std::chrono::microseconds(500));
+    try {
+      auto reel = zyl::bd::FabriqueSGBD::Cree(
+          L"Postgres", L"reseau", L"127.0.0.1", static_cast<std::uint16_t>(retardateur->port()),
+          zyl::toUtf16(banc.base->nom()), zyl::toUtf16(zyl::test::BaseDeTest::utilisateur()), L"", L"", L"");
+      reel->Connecte(L"bavrin_bench");
+      compteur.reset(new zyl::test::SgbdCompteur(reel));
+    } catch (zyl::except::ZYLException const& e) {
+      etat.SkipWithError(zyl::toUtf8(e.getMessage()).c_str());
+      return;
+    }
   }
   std::unique_ptr<zyl::test::ServiceAdresses> service;
   try {
@@ -164,7 +186,9 @@ void BM_ImportCarnet(benchmark::State& etat) {
     std::wostringstream rates;
     service->requetes();
     auto const debut = std::chrono::steady_clock::now();
-    zyl::bavrin::destinataire::importe(banc.compteur, &vue, reussites, echecs, rates, nullptr);
+    compteur->BeginTransaction();
+    zyl::bavrin::destinataire::importe(compteur, &vue, reussites, echecs, rates, nullptr);
+    compteur->Commit();
     secondesImport = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     requetes = service->requetes().size();
     if (reussites != kLignes) {
@@ -172,15 +196,25 @@ void BM_ImportCarnet(benchmark::State& etat) {
       return;
     }
   }
+  // COPY through the same link as the import.
+  if (reseau) {
+    std::string const infos = "hostaddr=127.0.0.1 port=" + std::to_string(retardateur->port()) +
+                              " user=" + zyl::test::BaseDeTest::utilisateur() + " dbname=" + banc.base->nom();
+    banc.conn.reset(PQconnectdb(infos.c_str()));
+  }
   double const secondesCopie = banc.copie("etape_carnet", 9, lignes.str());
   if (secondesCopie < 0) {
     etat.SkipWithError(banc.erreur.c_str());
     return;
   }
-  zyl::test::rapporteImport(etat, kLignes, secondesImport, secondesCopie, banc.compteur->envois,
-                            banc.compteur->attente);
+  zyl::test::rapporteImport(etat, kLignes, secondesImport, secondesCopie, compteur->envois, compteur->attente);
   etat.counters["service_par_ligne"] = static_cast<double>(requetes) / kLignes;
 }
+
+void BM_ImportCarnet(benchmark::State& etat) { mesureCarnet(etat, false); }
 BENCHMARK(BM_ImportCarnet)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_ImportCarnetReseau(benchmark::State& etat) { mesureCarnet(etat, true); }
+BENCHMARK(BM_ImportCarnetReseau)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "outils.h"
 #include "zyl/bavrin/adressestatique.h"
 #include "zyl/bavrin/session.h"
+#include "zyl/bd/Lot.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/bd/entiersql.h"
@@ -133,6 +134,48 @@ int destinataire::insert() {
   }
   base->ExecSQL(sql);
   return 0;
+}
+
+void destinataire::instructionsInsertion(bd::Lot& lot, std::wstring const& ligne1) const {
+  auto const texte = [&](wchar_t const* nom) { return get(nom).Chaine(); };
+  auto const facultative = [&](wchar_t const* nom) { return champExiste(nom) ? texte(nom) : std::wstring(); };
+  auto const renseigne = [&](wchar_t const* nom) { return champExiste(nom) && !texte(nom).empty(); };
+
+  std::map<std::wstring, Variant> tiers = {{L"reference", get(L"reference")}};
+  for (wchar_t const* telephone : {L"fax", L"telfixe", L"telport"}) {
+    if (renseigne(telephone)) tiers[telephone] = Variant(numeroTelephone::normalize(texte(telephone)));
+  }
+  if (renseigne(L"mail")) tiers[L"mail"] = get(L"mail");
+  std::wstring noms, marques;
+  bd::Parametres valeurs;
+  for (auto const& [nom, valeur] : tiers) {
+    noms += (noms.empty() ? L"" : L", ") + nom;
+    marques += (marques.empty() ? L"$" : L", $") + std::to_wstring(valeurs.size() + 1);
+    valeurs.push_back(valeur == Variant::VARNUL() ? bd::Parametre() : bd::Parametre(valeur.Chaine()));
+  }
+  lot.ajoute(L"INSERT INTO tiers(" + noms + L") VALUES(" + marques + L")", std::move(valeurs));
+  // The entry's key, as its insertion just drew it.
+  std::wstring const cle = L"currval('cle_tiers')";
+  lot.ajoute(L"INSERT INTO adresse(idtiers, libelle, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, tag) "
+             L"VALUES(" + cle + L", $1, $2, $3, $4, $5, $6, $7, $8, $9)",
+             {texte(L"libelle"), ligne1, facultative(L"ligne2"), facultative(L"ligne3"), facultative(L"ligne4"),
+              texte(L"codepostal"), texte(L"ville"), texte(L"pays"), texte(L"tag")});
+  lot.ajoute(L"INSERT INTO contact(idtiers, idexpediteur) VALUES(" + cle + L", " + filtreCarnet() + L")");
+  if (texte(L"type") == L"particulier") {
+    if (texte(L"civilite").empty()) {
+      lot.ajoute(L"INSERT INTO particulier(idcontact, nom, prenom) VALUES(" + cle + L", $1, $2)",
+                 {texte(L"nom"), texte(L"prenom")});
+    } else {
+      lot.ajoute(L"INSERT INTO particulier(idcontact, nom, prenom, civilite) VALUES(" + cle + L", $1, $2, $3)",
+                 {texte(L"nom"), texte(L"prenom"), texte(L"civilite")});
+    }
+  } else if (renseigne(L"statut")) {
+    lot.ajoute(L"INSERT INTO entreprise(idcontact, statut, raisonsociale, siren) VALUES(" + cle + L", $1, $2, $3)",
+               {texte(L"statut"), texte(L"raisonsociale"), facultative(L"siren")});
+  } else {
+    lot.ajoute(L"INSERT INTO entreprise(idcontact, raisonsociale, siren) VALUES(" + cle + L", $1, $2)",
+               {texte(L"raisonsociale"), facultative(L"siren")});
+  }
 }
 
 void destinataire::update() {

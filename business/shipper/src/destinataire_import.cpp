@@ -1,7 +1,12 @@
 // The address book's CSV import (destinataire::importe).
+#include <map>
 #include <ostream>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "zyl/bavrin/destinataire.h"
+#include "zyl/bd/Lot.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/except.h"
@@ -26,12 +31,26 @@ importcsv::Largeurs::Table const kLargeursCarnet = {
     {L"raisonsociale", {L"entreprise", L"raisonsociale"}}, {L"siren", {L"entreprise", L"siren"}},
 };
 
-// One row of the file made into a new entry and stored.
+// What the address book's import asks of the address service, kept for
+// the run: each distinct city and first line is asked once. Only the
+// answers that found something are kept: a service out of reach is asked
+// again.
+struct MemoireCarnet {
+  std::map<std::pair<std::wstring, std::wstring>, std::wstring> villes;
+  std::map<std::tuple<std::wstring, std::wstring, std::wstring>, std::wstring> lignes1;
+};
+
+// One row of the file made into a new entry, stored on its own or sent in
+// a batch; the service's answers are taken from the run's memory.
 class LigneCarnet {
  public:
-  LigneCarnet(bd::VueCSV const& vue, importcsv::Largeurs const& largeurs) : vue(vue), largeurs(largeurs) {}
+  LigneCarnet(bd::VueCSV const& vue, importcsv::Largeurs const& largeurs, MemoireCarnet& memoire)
+      : vue(vue), largeurs(largeurs), memoire(memoire) {}
 
-  void importe(boost::shared_ptr<bd::Sgbd> const& base) {
+  void importe(boost::shared_ptr<bd::Sgbd> const& base) { entree(base)->insert(); }
+
+  // The entry of the row, checked; throws to reject the row.
+  boost::shared_ptr<destinataire> entree(boost::shared_ptr<bd::Sgbd> const& base) {
     std::wstring const pays = present(L"pays") ? cellule(L"pays") : L"fr";
     bool const francaise = pays == L"fr";
     // A country that cannot name a file of the folder loads none: the list
@@ -41,7 +60,7 @@ class LigneCarnet {
     std::wstring ville = coupe(L"ville");
 
     boost::shared_ptr<destinataire> const entree(new destinataire(base, true));
-    bool const trouvee = francaise ? WebAPI::normaliseVille(ville, codepostal)
+    bool const trouvee = francaise ? villeParLeService(ville, codepostal)
                                    : utils::ListeVilles::get()->normalise(codepostal, ville);
     if (!trouvee) {
       throw except::ZYLException(L"Pas de correspondance trouvée pour la ville " + codepostal + L" " + ville +
@@ -64,7 +83,7 @@ class LigneCarnet {
 
     std::wstring ligne1 = present(L"ligne1") ? cellule(L"ligne1") : L".";
     // Only the line the service rewrote matters, found or not.
-    if (francaise) WebAPI::normaliseLigne1(ligne1, ville, codepostal);
+    if (francaise) ligneParLeService(ligne1, ville, codepostal);
     ligne1 = destinataire::normaliseLigneAdresse(base, ligne1);
     entree->set(L"ligne1", Variant(largeurs.coupe(ligne1, L"ligne1")));
     for (wchar_t const* ligne : {L"ligne2", L"ligne3", L"ligne4"}) facultatif(*entree, ligne);
@@ -75,10 +94,33 @@ class LigneCarnet {
     facultatif(*entree, L"tag");
     entree->set(L"reference", Variant(coupe(L"reference")));
     for (wchar_t const* champ : {L"telfixe", L"fax", L"telport", L"mail"}) facultatif(*entree, champ);
-    entree->insert();
+    return entree;
+  }
+
+  // The line insert stores: the entry's, normalised again.
+  static std::wstring ligneAStocker(boost::shared_ptr<bd::Sgbd> const& base, destinataire const& entree) {
+    return destinataire::normaliseLigneAdresse(base, entree.get(L"ligne1").Chaine());
   }
 
  private:
+  bool villeParLeService(std::wstring& ville, std::wstring const& codepostal) {
+    auto const cle = std::pair{ville, codepostal};
+    if (auto const connue = memoire.villes.find(cle); connue != memoire.villes.end()) {
+      ville = connue->second;
+      return true;
+    }
+    bool const trouvee = WebAPI::normaliseVille(ville, codepostal);
+    if (trouvee) memoire.villes.emplace(cle, ville);
+    return trouvee;
+  }
+  void ligneParLeService(std::wstring& ligne1, std::wstring const& ville, std::wstring const& codepostal) {
+    auto const cle = std::tuple{ligne1, ville, codepostal};
+    if (auto const connue = memoire.lignes1.find(cle); connue != memoire.lignes1.end()) {
+      ligne1 = connue->second;
+      return;
+    }
+    if (WebAPI::normaliseLigne1(ligne1, ville, codepostal)) memoire.lignes1.emplace(cle, ligne1);
+  }
   bool present(wchar_t const* colonne) const { return vue.ColonneExiste(colonne); }
   std::wstring cellule(wchar_t const* colonne) const { return vue.ValeurColonne(colonne).Chaine(); }
   std::wstring coupe(wchar_t const* colonne) const { return largeurs.coupe(cellule(colonne), colonne); }
@@ -89,6 +131,45 @@ class LigneCarnet {
 
   bd::VueCSV const& vue;
   importcsv::Largeurs const& largeurs;
+  MemoireCarnet& memoire;
+};
+
+// The entries sent in batches: nothing an entry writes is needed by
+// another, so every row goes in the stream.
+class CarnetEnLot : public importcsv::LignesEnLot {
+ public:
+  CarnetEnLot(boost::shared_ptr<bd::Sgbd> base, bd::VueCSV const& vue, importcsv::Largeurs const& largeurs)
+      : base_(std::move(base)), vue_(vue), largeurs_(largeurs), memoire_(importcsv::memoireDuRun<MemoireCarnet>(base_)) {}
+
+  void lit(std::size_t slot) override {
+    if (slot >= entrees_.size()) entrees_.resize(slot + 1);
+    LigneCarnet ligne(vue_, largeurs_, memoire_);
+    entrees_[slot].entree = ligne.entree(base_);
+    entrees_[slot].ligne1 = ligne.ligneAStocker(base_, *entrees_[slot].entree);
+  }
+  bool ajoute(std::size_t slot, bd::Lot& lot) override {
+    entrees_[slot].entree->instructionsInsertion(lot, entrees_[slot].ligne1);
+    return true;
+  }
+  void execute(std::size_t slot) override {
+    bd::Lot lot;
+    ajoute(slot, lot);
+    base_->ExecLot(lot);
+    if (lot.premierEchec() < lot.taille()) lot.leve(lot.premierEchec());
+  }
+  void liberee(std::size_t) override {}
+  void annulee(std::size_t) override {}
+
+ private:
+  struct Entree {
+    boost::shared_ptr<destinataire> entree;
+    std::wstring ligne1;
+  };
+  boost::shared_ptr<bd::Sgbd> base_;
+  bd::VueCSV const& vue_;
+  importcsv::Largeurs const& largeurs_;
+  MemoireCarnet& memoire_;
+  std::vector<Entree> entrees_;
 };
 
 }  // namespace
@@ -105,13 +186,19 @@ void destinataire::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV c
   // A city not matched, a refused insertion: the exception has logged its
   // reason.
   importcsv::Parcours parcours;
-  parcours.ligne = [&] { LigneCarnet(*vue, largeurs).importe(base); };
+  MemoireCarnet& memoire = importcsv::memoireDuRun<MemoireCarnet>(base);
+  parcours.ligne = [&] { LigneCarnet(*vue, largeurs, memoire).importe(base); };
   parcours.avancement = [&](int numero) {
     return L"Import du destinataire " + std::to_wstring(numero) + L" (référence " +
            importcsv::celluleOuVide(*vue, L"reference") + L")";
   };
   parcours.rejet = L"Erreur survenue lors de l'import d'un destinataire";
-  importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, nullptr, fluxEchecs, obs);
+  if (importcsv::envoiEnLot() && base->EnTransaction()) {
+    CarnetEnLot enLot(base, *vue, largeurs);
+    importcsv::parcourtEnLot(*base, *vue, parcours, enLot, nbReussites, nbEchecs, nullptr, fluxEchecs, obs);
+  } else {
+    importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, nullptr, fluxEchecs, obs);
+  }
 }
 
 }  // namespace zyl::bavrin

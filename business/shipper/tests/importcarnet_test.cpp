@@ -4,12 +4,17 @@
 // row of a file accounted for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <sstream>
 
 #include "zyl/bavrin/destinataire.h"
+#include "zyl/bd/Sgbd.h"
 #include "zyl/except.h"
+#include "zyl/importcsv.h"
 #include "zyl/test/Chargeur.h"
+#include "zyl/test/Contenu.h"
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/JournalDeTest.h"
 #include "zyl/test/LecturePython.h"
@@ -191,6 +196,82 @@ TEST_F(ImportCarnet, ARowTooLongIsRejected) {
   EXPECT_EQ(echecs_, 1);
   EXPECT_TRUE(journal_.contient(L"ERREUR Erreur à l'importation : Ligne trop longue : 6 colonnes au lieu de 5"));
   EXPECT_EQ(stockee("T1"), "-");
+}
+
+// Sent in batches, a file of entries leaves what the row-by-row import
+// leaves (every table, the rejected rows and their reasons, the server's
+// included), and the address service is asked once per distinct city and
+// line of the run.
+TEST_F(ImportCarnet, BatchesStoreWhatRowByRowStoresAndAskTheServiceOncePerAddress) {
+  service().repondPour("municipality",
+                       ServiceAdresses::reponse({ServiceAdresses::commune("Saint-Étienne", "42000", "42218", 0.95)}));
+  service().repondPour("street", ServiceAdresses::reponse({ServiceAdresses::voie("Rue de l'Église", 0.92)}));
+  ecritVilles({"1000 BRUXELLES", "4000 LIEGE"}, "be.villes");
+  std::string const colonnes =
+      "reference;type;nom;prenom;raisonsociale;statut;codepostal;ville;pays;ligne1;ligne2;telfixe;mail;civilite";
+  std::vector<std::string> lignes;
+  for (int i = 0; i < 30; ++i) {
+    std::string const n = std::to_string(i);
+    bool const francaise = i % 3 != 2;
+    std::string ligne = "K" + n + ";" + (i % 2 ? "particulier;NOM " + n + ";Prénom;;" : "entreprise;;;SOCIÉTÉ " + n + ";") +
+                        (i % 4 == 0 ? "SARL" : "") + ";" + (francaise ? "42000;st etienne;fr;" : "4000;LIEGE;be;") +
+                        (i % 5 == 0 ? "12 rue de l'eglise" : i % 5 == 1 ? "1 chemin du bout du monde apres le pont du moulin"
+                                                                          : "7 rue \"haute\"") +
+                        ";BAT \\ " + n + ";01 23 45 67 8" + std::to_string(i % 10) + ";k" + n + "@exemple.fr;" +
+                        (i % 2 ? "Mme" : "");
+    if (i == 11) ligne = "K11;particulier;LONGUE;;;;4000;LIEGE;be;1 rue;;;;Monseigneur";  // refused by the server
+    if (i == 17) ligne = "K17;entreprise;;GAND;;;9000;GAND;be;2 rue;;;;";
+    lignes.push_back(ligne);
+    if (i == 23) lignes.push_back("K23B;entreprise");
+  }
+  auto const vue = fichierCSV(dossier_, "destinataire", colonnes, lignes);
+
+  struct Bilan {
+    std::map<std::string, std::vector<std::wstring>> tables;
+    std::vector<std::wstring> journal;
+    std::wstring rejets;
+    int reussites = 0, echecs = 0;
+    std::size_t requetes = 0;
+  };
+  auto const importeAvec = [&](bool enLot) {
+    importcsv::changeEnvoiEnLot(enLot);
+    Bilan bilan;
+    JournalDeTest journal;
+    std::wostringstream rejets;
+    std::size_t const avant = service().requetes().size();
+    sgbd_->BeginTransaction();
+    destinataire::importe(sgbd_, vue.get(), bilan.reussites, bilan.echecs, rejets, nullptr);
+    bilan.tables = contenuSansCles(*sgbd_);
+    sgbd_->Rollback();
+    importcsv::changeEnvoiEnLot(true);
+    bilan.requetes = service().requetes().size() - avant;
+    bilan.rejets = rejets.str();
+    // The import's lines, not the connection's (which name the statements).
+    for (std::wstring const& l : journal.lignes()) {
+      if (l.starts_with(L"ERREUR Erreur à") || l.starts_with(L"ERREUR Erreur survenue") ||
+          l.starts_with(L"ERREUR Pas de") || l.starts_with(L"ERREUR Ligne")) {
+        bilan.journal.push_back(l);
+      }
+    }
+    std::sort(bilan.journal.begin(), bilan.journal.end());
+    return bilan;
+  };
+  Bilan const ligneALigne = importeAvec(false);
+  Bilan const enLot = importeAvec(true);
+
+  EXPECT_EQ(ligneALigne.reussites + ligneALigne.echecs, 31);
+  EXPECT_EQ(ligneALigne.echecs, 3);
+  EXPECT_EQ(enLot.reussites, ligneALigne.reussites);
+  EXPECT_EQ(enLot.echecs, ligneALigne.echecs);
+  EXPECT_EQ(enLot.rejets, ligneALigne.rejets);
+  EXPECT_EQ(enLot.journal, ligneALigne.journal);
+  ASSERT_EQ(enLot.tables.size(), ligneALigne.tables.size());
+  for (auto const& [table, rangees] : ligneALigne.tables) {
+    EXPECT_EQ(enLot.tables.at(table), rangees) << table;
+  }
+  // Twenty French rows: one city, three first lines, asked once in the run.
+  EXPECT_EQ(ligneALigne.requetes, 4u);
+  EXPECT_EQ(enLot.requetes, 0u);
 }
 
 }  // namespace

@@ -266,7 +266,9 @@ void changeEnvoiEnLot(bool actif);
 // rejected with the server's reason, and the rows after it (which the
 // server skipped) are added again and sent. A row that needs answers first
 // runs alone between batches. A lock conflict makes the row run again, as
-// in parcourt. Only inside a transaction.
+// in parcourt. A stop asked by the file loop is seen before each row is
+// read and before each row's outcome is given (ArretDemande): the file is
+// rolled back. Only inside a transaction.
 void parcourtEnLot(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& parcours, LignesEnLot& lignes,
                    int& nbReussites, int& nbEchecs, std::wostream* fluxReussites, std::wostream& fluxEchecs,
                    observateur* obs);

@@ -47,6 +47,7 @@ namespace zyl {
 class observateur;
 }
 namespace zyl::bd {
+class Lot;
 class VueCSV;
 }
 
@@ -105,6 +106,10 @@ class destinataire : public metier::Objet {
   // database normaliser's answer from there on, whatever the country; not
   // cut.
   static std::wstring normaliseLigneAdresse(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& ligne);
+  // The statements of insert, the values apart from them, with the first
+  // line to store as given (normaliseLigneAdresse done): for the imports
+  // that send their rows in batches. Nothing is sent.
+  void instructionsInsertion(bd::Lot& lot, std::wstring const& ligne1) const;
 
   // Imports the rows of a CSV view into the sender's book, through insert,
   // without validation nor search of an existing entry.
