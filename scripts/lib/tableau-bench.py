@@ -131,13 +131,19 @@ def main():
                  remarque)
         # The same import through the delay proxy (a 1 ms round trip), when
         # the program measures it: "<name>Reseau", COPY through the proxy too.
+        # Its goal is a floor of rows a second.
         reseau = nom + "Reseau"
         if p in t.programmes and reseau in t.programmes[p]:
             lignes = t.compteur(p, reseau, "import_lignes_s")
+            rapport = t.compteur(p, reseau, "rapport_import_copy")
+            plancher = 1000 if nom == "BM_ImportColis" and p == "dossan_import_bench" else 500
+            remarque = t.erreur(p, reseau)
+            if remarque is None:
+                remarque = (f"goal ≥ {plancher:,} rows/s: {'met' if lignes >= plancher else 'missed'}; "
+                            f"{facteur(rapport)}× COPY through the proxy; "
+                            f"{t.compteur(p, reseau, 'requetes_par_ligne'):.1f} statements per row")
             t.ajoute(f"CSV import through a 1 ms round trip: {libelle}", f"{nombre(lignes)} rows/s",
-                     f"COPY {nombre(t.compteur(p, reseau, 'copy_lignes_s'))} rows/s",
-                     t.compteur(p, reseau, "rapport_import_copy"), None,
-                     t.erreur(p, reseau) or f"{t.compteur(p, reseau, 'requetes_par_ligne'):.1f} statements per row")
+                     f"COPY {nombre(t.compteur(p, reseau, 'copy_lignes_s'))} rows/s", None, None, remarque)
 
     # Labels.
     p = "reports_etiquettes_bench"
