@@ -667,10 +667,12 @@ class Parcours:
         fiche = self.ecran.attend_fenetre("^Saisie d.une demande d.enl")
         hauteur = self.ecran.geometrie(fiche)[3]
         # The client field has the focus: its reference completes to the
-        # client, whose pickup address then shows under it.
+        # client, whose pickup address then fills the rows under it; the
+        # form keeps its size and place.
         self.ecran.tape(fiche, "E2E01")
-        attend(lambda: self.ecran.geometrie(fiche)[3] > hauteur, "l'adresse d'enlèvement du client montrée")
-        self.ecran.stable(fiche, "le formulaire à sa nouvelle taille")
+        self.ecran.capture("enlevement-client")
+        if self.ecran.geometrie(fiche)[3] != hauteur:
+            raise Echec("le formulaire d'enlèvement a changé de taille au choix du client")
         # Then the delivery address (the sender has two), the number of
         # parcels, their weight, the goods (its default text emptied).
         self.ecran.touches(fiche, "Tab", "Tab")
@@ -683,6 +685,8 @@ class Parcours:
         self.efface(fiche, 35)
         self.ecran.tape(fiche, "Palettes")
         self.ecran.capture("enlevement")
+        if self.ecran.geometrie(fiche)[3] != hauteur:
+            raise Echec("le formulaire d'enlèvement a changé de taille à la saisie")
         avant = set(self.pdfs())
         self.ecran.clic(fiche, -138, -35)  # Valider
         question = self.ecran.attend_fenetre("^Impression des .*tiquettes$")
