@@ -5,13 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "ImportDepot.h"
 #include "zyl/dossan/lv.h"
 #include "zyl/listevilles.h"
 #include "zyl/params/parametres.h"
 #include "zyl/secrets.h"
+#include "zyl/test/AutrePoste.h"
 #include "zyltest/Horloge.h"
 
 namespace zyl::test {
@@ -391,6 +394,48 @@ TEST_F(ImportLv, BadCellsRejectTheirRowOnly) {
                                  L" rejetée : " + cas[i].motif))
         << toUtf8(cas[i].motif) << "\n" << journal.brut();
   }
+}
+
+// Two imports of one new sender at once, each in its file's transaction:
+// the second waits for the first one's commit and finds the sender it made.
+TEST_F(ImportLv, TwoImportsOfOneNewSenderAtOnceMakeOneSender) {
+  std::vector<std::string> const lignes = {
+      ligne({{"expediteur_reference", "DOUBLE"}, {"expediteur_nom", "Nouveau client"}})};
+  auto const vue = fichierCSV(dossier_, "lv", ColonnesLv, lignes);
+  Resultats r(dossier_);
+  sgbd_->BeginTransaction();
+  dossan::lv::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+  ASSERT_EQ(r.nbImportes, 1);
+
+  AutrePoste autre([&](std::function<bool()> const& continuer) {
+    auto sgbd = creePostgres(base(), L"autre");
+    sgbd->Connecte(L"dossan_test autre import");
+    Resultats r2(dossier_);
+    auto const sienne = fichierCSV(dossier_, "lv", ColonnesLv, lignes);
+    sgbd->BeginTransaction();
+    dossan::lv::importe(sgbd, sienne.get(), r2.nbImportes, r2.nbRejetes, r2.importes, r2.rejetes, nullptr);
+    sgbd->Commit();
+    if (r2.nbImportes != 1) throw std::runtime_error("row not imported");
+    while (continuer()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  // The other import waits on the reference's lock while this one's
+  // transaction is open.
+  for (int essai = 0; essai < 2000 && compte("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                                             "NOT granted") == 0;
+       ++essai) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(compte("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"), 1);
+  sgbd_->Commit();
+  for (int essai = 0; essai < 2000 && compte("SELECT count(*) FROM lv l JOIN tiers t ON t.id = l.idexpediteur "
+                                             "WHERE t.reference = 'DOUBLE'") < 2;
+       ++essai) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(autre.arrete());
+  EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference = 'DOUBLE'"), 1);
+  EXPECT_EQ(compte("SELECT count(*) FROM lv l JOIN tiers t ON t.id = l.idexpediteur WHERE t.reference = 'DOUBLE'"),
+            2);
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ void numeroteParNote(ListeObjets const& liste) {
   });
 }
 
+// The condition that keeps a write on parcels to the logged-in sender's
+// notes: another sender's ids change nothing.
+std::wstring desNotesDuConnecte() {
+  return L"idlv IN (SELECT id FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L")";
+}
+
 
 }  // namespace
 
@@ -98,8 +104,10 @@ ListeObjets conteneur::ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base) {
 
 void conteneur::AffecteDateImpression(ListeObjets const& conteneurs) {
   if (conteneurs.empty()) return;
-  conteneurs.front()->getBase()->ExecSQL(L"UPDATE conteneur SET dateimpression = NOW() WHERE id IN (" +
-                                         bd::ListeIds(conteneurs) + L");");
+  conteneurs.front()->getBase()->ExecSQL(
+      L"UPDATE conteneur SET dateimpression = NOW() WHERE id IN (" +
+      bd::ListeIdsPourEcriture(conteneurs, L"conteneur", L"AffecteDateImpression") + L") AND " + desNotesDuConnecte() +
+      L";");
 }
 
 ListeObjets conteneur::reserveImpression(ListeObjets const& conteneurs) {
@@ -165,7 +173,7 @@ ListeObjets conteneur::nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, int 
   {
     auto const vue = base->OpenSQL(L"UPDATE conteneur SET dateimpression = NOW() WHERE dateimpression IS NULL AND "
                                    L"idlv = " +
-                                   note + L" RETURNING id;");
+                                   note + L" AND " + desNotesDuConnecte() + L" RETURNING id;");
     for (vue->Premier(); !vue->EstFini(); vue->Suivant()) tamponnes.insert(vue->ValeurColonne(L"id").Entier());
   }
   ListeObjets const liste = chargeColis(base, L"SELECT * FROM vueconteneur WHERE idlv = " + note + L" ORDER BY id ASC;");
@@ -220,7 +228,7 @@ void conteneur::nettoyerTag(ListeObjets const& conteneurs) {
   if (conteneurs.empty()) return;
   // Ids first: one that is not a whole number stops the call before any
   // object changes.
-  std::wstring const ids = bd::ListeIds(conteneurs);
+  std::wstring const ids = bd::ListeIdsPourEcriture(conteneurs, L"conteneur", L"nettoyerTag");
   for (auto const& colis : conteneurs) {
     std::wstring const tag = colis->get(L"tag").Chaine();
     std::size_t const diese = tag.rfind(L'#');
@@ -229,7 +237,7 @@ void conteneur::nettoyerTag(ListeObjets const& conteneurs) {
   conteneurs.front()->getBase()->ExecSQL(
       L"UPDATE conteneur SET tag = REVERSE(SUBSTRING(REVERSE(tag), POSITION('#' IN REVERSE(tag)) + 1, LENGTH(tag))) "
       L"WHERE id IN(" +
-      ids + L");\n");
+      ids + L") AND " + desNotesDuConnecte() + L";\n");
 }
 
 std::map<int, ListeObjets> conteneur::conteneursPourDispor(ListeObjets const& lvs) {

@@ -203,6 +203,18 @@ TEST_F(Conteneurs, CleaningTagsInMemoryAndInTheDatabase) {
   EXPECT_EQ(valeur("SELECT string_agg(tag, '|' ORDER BY id) FROM conteneur WHERE idlv = 7"), "palette 3|a#b|abc");
 }
 
+// Another sender's parcels, reached by their ids, are neither returned,
+// stamped nor cleaned.
+TEST_F(Conteneurs, AnotherSendersParcelsAreLeftAlone) {
+  note(9, 2, "Messagerie", autre_, {"p#AUTRE", "q#AUTRE"});
+  EXPECT_TRUE(conteneur::nonImprimes(sgbd_, 9).empty());
+  auto const autres = conteneur::Liste(sgbd_, 9);
+  conteneur::AffecteDateImpression(autres);
+  conteneur::nettoyerTag(autres);
+  EXPECT_EQ(imprimes("idlv = 9"), "0");
+  EXPECT_EQ(valeur("SELECT string_agg(tag, '|' ORDER BY id) FROM conteneur WHERE idlv = 9"), "p#AUTRE|q#AUTRE");
+}
+
 TEST_F(Conteneurs, ParcelsForDisporPreferTheMeasuredWeight) {
   note(7, 2);
   note(8, 0);

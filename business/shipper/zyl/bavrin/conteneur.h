@@ -65,7 +65,8 @@ class conteneur : public metier::Objet {
   // condition), numbered per note.
   static metier::ListeObjets ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base);
 
-  // Stamps the parcels as printed now (the objects are left as they are).
+  // Stamps the parcels of the logged-in sender's notes as printed now (the
+  // objects are left as they are); another sender's stay as they are.
   static void AffecteDateImpression(metier::ListeObjets const& conteneurs);
   // Claims the printing of the parcels: stamps those of the logged-in
   // sender's notes still unprinted, in one statement, and gives them, in
@@ -87,8 +88,8 @@ class conteneur : public metier::Objet {
   // caller stamps what it printed with AffecteDateImpression.
   static metier::ListeObjets nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& flux);
   // The note's parcels that were unprinted, stamped as printed by this call
-  // (in the caller's transaction), numbered within the note. No sender
-  // condition. A second call gives nothing.
+  // (in the caller's transaction), numbered within the note. Nothing for
+  // another sender's note. A second call gives nothing.
   static metier::ListeObjets nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, int idlv);
   // The printers named by the tags ("...#<printer>") of the sender's
   // unprinted parcels; tags without "#" or ending with it name none.
@@ -102,8 +103,8 @@ class conteneur : public metier::Objet {
   // without "#"; empty for an empty tag or one ending with "#".
   static std::wstring Imprimante(std::wstring const& tag);
   // Removes the printer from the parcels' tags, in memory and then in the
-  // database: "palette 3#ETIQ2" becomes "palette 3"; a tag without "#"
-  // stays.
+  // database (only the logged-in sender's parcels there): "palette 3#ETIQ2"
+  // becomes "palette 3"; a tag without "#" stays.
   static void nettoyerTag(metier::ListeObjets const& conteneurs);
   // The parcels of the notes by note id, in parcel id order, each with idlv,
   // numero, marchandise and poids (the measured weight, else the declared
