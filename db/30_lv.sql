@@ -124,6 +124,11 @@ ALTER SEQUENCE cle_lv OWNED BY lv.id;
 CREATE INDEX lv_numero ON lv (numero);
 CREATE INDEX lv_numerolot ON lv (numerolot);
 CREATE INDEX lv_idexpediteur ON lv (idexpediteur, datecloture);
+-- A parcel grouped onto an open note looks for it by sender and consignee
+-- address: inside an import's transaction every note of the file keeps the
+-- versions it got, so a look over all the sender's open notes would grow
+-- with each row.
+CREATE INDEX lv_groupage ON lv (idexpediteur, idadressedestination) WHERE datecloture IS NULL;
 CREATE INDEX lv_datecloture ON lv (datecloture);
 CREATE INDEX lv_idsoustraitance ON lv (idsoustraitance);
 CREATE INDEX lv_idtournee ON lv (idtournee);

@@ -83,6 +83,9 @@ CREATE TABLE exp.ot (
 );
 ALTER SEQUENCE exp.ot_id_seq OWNED BY exp.ot.id;
 CREATE INDEX ot_idconsignation ON exp.ot (idconsignation);
+-- A unit grouped onto an order of its batch looks for it by its addresses,
+-- among the orders of the batch (which grow with an import's file).
+CREATE INDEX ot_groupage ON exp.ot (idconsignation, idadressedestination);
 CREATE INDEX ot_numero ON exp.ot (numero);
 
 -- Handling unit (one parcel) of a transport order; weight in grams.

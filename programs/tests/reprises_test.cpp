@@ -55,6 +55,12 @@ int taille(char const* variable, int ci, int complet) {
 }
 int lignesFichier() { return taille("ZYL_REPRISES_LIGNES", 200, 2000); }
 int lignesArret() { return taille("ZYL_REPRISES_LIGNES_ARRET", 1000, 10000); }
+// The shares of a file at which a program is killed: the CI's share of the
+// points, or, for the complete run, every tenth from 0 % to 90 %.
+std::vector<int> points(std::vector<int> ci) {
+  if (std::getenv("ZYL_REPRISES_COMPLET") == nullptr) return ci;
+  return {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+}
 
 enum class Prog { Kaldun, Tarvik, Solmek };
 
@@ -414,14 +420,14 @@ class Reprises : public ::testing::Test {
   BaseDeTest multi_{"reprises_mt", Saveur::MultiTransporteur};
 };
 
-TEST_F(Reprises, KaldunKilledAtEachPointThenRunAgainStoresEveryRowOnce) { tueAuxPoints(Prog::Kaldun, {0, 30, 60, 90}); }
+TEST_F(Reprises, KaldunKilledAtEachPointThenRunAgainStoresEveryRowOnce) { tueAuxPoints(Prog::Kaldun, points({0, 30, 60, 90})); }
 
 TEST_F(Reprises, TarvikKilledAtEachPointThenRunAgainStoresAndPrintsEveryRowOnce) {
-  tueAuxPoints(Prog::Tarvik, {10, 40, 70});
+  tueAuxPoints(Prog::Tarvik, points({10, 40, 70}));
 }
 
 TEST_F(Reprises, SolmekKilledAtEachPointThenRunAgainStoresAndPrintsEveryRowOnce) {
-  tueAuxPoints(Prog::Solmek, {20, 50, 80});
+  tueAuxPoints(Prog::Solmek, points({20, 50, 80}));
 }
 
 // SIGTERM in the middle of a long file: the program ends with its usual

@@ -381,6 +381,8 @@ class Parcours:
         # What the host's log lacks or holds wrongly, said at the end.
         self.constats = []
         self.comptes = {}
+        # The consignees of the note's list, as the road adds them.
+        self.destinataires = dict(self.DESTINATAIRES)
         self.etapes = []
 
     def etape(self, nom, action):
@@ -484,8 +486,96 @@ class Parcours:
         self.ecran.attend_fenetre(" - 3 destinataires$")
         self.ferme_fiche(carnet, " - 3 destinataires$")
 
+    # A private consignee whose full name (civility, last and first names,
+    # each as wide as its column allows) is 80 characters, wider than the
+    # name of a note's frozen address.
+    PARTICULIER = ("Mme", "DE LA ROCHEFOUCAULD-MONTMORENCY-BEAUNE", "Marie-Charlotte Eleonore Anne Solange")
+
+    def nom_particulier(self):
+        return " ".join(self.PARTICULIER)
+
+    def carnet_particulier(self):
+        """A private consignee created in the address book: its name as wide
+        as the columns allow, its city of two words typed as a clerk says it
+        and taken from the proposals of the city file, whose names join
+        their words with hyphens."""
+        civilite, nom, prenom = self.PARTICULIER
+        self.entree("Carnet d'adresse")
+        carnet = self.ecran.attend_fenetre(" - 3 destinataires$")
+        self.ecran.clic(carnet, 72, -13)  # Nouveau...
+        fiche = self.ecran.attend_fenetre("dition d'un nouveau destinataire$")
+        self.ecran.stable(fiche, "la fiche du destinataire à sa taille d'ouverture")
+        # The kind first ("Particulier" clicked), then reference,
+        # civility, last and first names, phone; mobile, fax, email, label and
+        # country passed; the address lines, laid out from the start.
+        self.ecran.clic(fiche, 400, 62)  # Particulier
+        self.ecran.stable(fiche, "la fiche d'un particulier")
+        self.ecran.touches(fiche, "Tab")
+        self.ecran.tape(fiche, "E2E02")
+        self.ecran.touches(fiche, "Tab")
+        self.ecran.tape(fiche, civilite)
+        self.ecran.touches(fiche, "Tab")
+        self.ecran.tape(fiche, nom)
+        self.ecran.touches(fiche, "Tab")
+        self.ecran.tape(fiche, prenom)
+        self.ecran.touches(fiche, "Tab")
+        self.ecran.tape(fiche, "0546000000")
+        self.ecran.touches(fiche, *["Tab"] * 6)
+        self.ecran.tape(fiche, "3 rue des Merciers")
+        self.ecran.touches(fiche, *["Tab"] * 4)
+        # The city's words as spoken: the field joins them with a hyphen,
+        # as the city file writes them, and proposes "17000 LA-ROCHELLE";
+        # leaving the field takes it.
+        self.ecran.tape(fiche, "la rochelle")
+        self.ecran.capture("carnet-particulier-ville")
+        self.ecran.touches(fiche, "Tab")
+        self.ecran.capture("carnet-particulier")
+        self.ecran.clic(fiche, -138, -35)  # Valider
+        attend(lambda: not self.ecran.fenetres("dition d'un nouveau destinataire$") or self.ecran.fenetres(self.ERREURS),
+               "la fiche du particulier validée")
+        if self.ecran.fenetres(self.ERREURS):
+            self.ecran.capture("refus")
+            raise Echec("le particulier E2E02 n'est pas enregistré")
+        # The book keeps the whole name, each part in its column.
+        self.attend_ligne("SELECT 1 FROM tiers t JOIN particulier p ON p.idcontact = t.id "
+                          "JOIN adresse a ON a.idtiers = t.id WHERE t.reference = 'E2E02' AND p.civilite = '%s' "
+                          "AND p.nom = '%s' AND p.prenom = '%s' AND a.ligne1 = '3 rue des Merciers' "
+                          "AND a.codepostal = '17000' AND a.ville = 'LA-ROCHELLE'" % (civilite, nom, prenom),
+                          "le particulier E2E02 à 17000 LA-ROCHELLE enregistré, son nom entier")
+        self.ecran.attend_fenetre(" - 4 destinataires$")
+        self.ferme_fiche(carnet, " - 4 destinataires$")
+        self.destinataires[self.nom_particulier()] = ("17000", "LA-ROCHELLE")
+
+    def saisie_particulier(self):
+        """A note for the private consignee, saved at the first click: its
+        frozen address holds the name cut to its column and the city whole;
+        the host's log says so, naming the note."""
+        nom = self.nom_particulier()
+        self.saisie(1, "2", "CMD-E2E-5", False, destinataire=nom)
+        largeur = int(self.base.valeur("SELECT character_maximum_length FROM information_schema.columns "
+                                       "WHERE table_name = 'adressestatique' AND column_name = 'nom'"))
+        if len(nom) <= largeur:
+            raise Echec("le nom de %d caractères tient dans la colonne de %d" % (len(nom), largeur))
+        lignes = self.base.lignes(
+            "SELECT lv.id, d.nom, d.codepostal, d.ville FROM lv JOIN adressestatique d ON d.id = lv.idadressedestination "
+            "JOIN commande r ON r.idlv = lv.id WHERE r.reference = 'CMD-E2E-5'")
+        if len(lignes) != 1 or lignes[0][1:] != [nom[:largeur], "17000", "LA-ROCHELLE"]:
+            raise Echec("l'adresse figée de la note CMD-E2E-5 : %s, attendu %s" % (lignes, [nom[:largeur], "17000",
+                                                                                      "LA-ROCHELLE"]))
+        attention = "] ATTENTION Lettre de voiture d'identifiant %s : destinataire_nom coupé à %d caractères (%s)" % (
+            lignes[0][0], largeur, nom)
+        journal = os.path.join(self.racine, "logs", "pintral.log")
+
+        def dans_le_journal():
+            with open(journal, encoding="latin-1") as f:
+                return [l for l in f.read().splitlines() if "] ATTENTION Lettre de voiture d'identifiant %s " % lignes[0][0] in l]
+        trouvees = attend(dans_le_journal, "la ligne ATTENTION de la note %s" % lignes[0][0], 10, 0.25)
+        if len(trouvees) != 1 or not trouvees[0].endswith(attention[1:]) or attention not in trouvees[0]:
+            raise Echec("le journal de pintral dit de la note %s : %s, attendu %s" % (lignes[0][0], trouvees, attention))
+
     # The consignees of the demo sender as the note's list sorts them by
-    # name (the demo's own two and the one the run adds), with their city.
+    # name (the demo's own two and the company the run adds first), with
+    # their city.
     DESTINATAIRES = {"L'Atelier du Meuble": ("38100", "GRENOBLE"), "M. DUPONT Jean": ("69002", "LYON"),
                      "Quincaillerie Roannaise": ("42300", "ROANNE")}
 
@@ -505,7 +595,7 @@ class Parcours:
         if flux:
             # The flow's list completes the letters typed.
             self.ecran.tape(fiche, flux)
-        rang = sorted(self.DESTINATAIRES).index(destinataire)
+        rang = sorted(self.destinataires).index(destinataire)
         self.ecran.touches(fiche, "Tab", *["Down"] * (2 + rang), "Return")
         # The address rows stand from the opening: choosing the consignee
         # fills them and moves neither a field nor the window. Tab crosses
@@ -581,7 +671,7 @@ class Parcours:
     def verifie_enregistree(self, reference, destinataire):
         """The note stored for that consignee's city, and the status bar
         naming its number, which the host also writes to its log."""
-        cp, ville = self.DESTINATAIRES[destinataire]
+        cp, ville = self.destinataires[destinataire]
         numero = self.attend_ligne(
             "SELECT lv.numero FROM lv JOIN adressestatique d ON d.id = lv.idadressedestination "
             "JOIN commande r ON r.idlv = lv.id WHERE r.reference = '%s' AND d.codepostal = '%s' AND d.ville = '%s'"
@@ -667,10 +757,12 @@ class Parcours:
         fiche = self.ecran.attend_fenetre("^Saisie d.une demande d.enl")
         hauteur = self.ecran.geometrie(fiche)[3]
         # The client field has the focus: its reference completes to the
-        # client, whose pickup address then shows under it.
+        # client, whose pickup address then fills the rows under it; the
+        # form keeps its size and place.
         self.ecran.tape(fiche, "E2E01")
-        attend(lambda: self.ecran.geometrie(fiche)[3] > hauteur, "l'adresse d'enlèvement du client montrée")
-        self.ecran.stable(fiche, "le formulaire à sa nouvelle taille")
+        self.ecran.capture("enlevement-client")
+        if self.ecran.geometrie(fiche)[3] != hauteur:
+            raise Echec("le formulaire d'enlèvement a changé de taille au choix du client")
         # Then the delivery address (the sender has two), the number of
         # parcels, their weight, the goods (its default text emptied).
         self.ecran.touches(fiche, "Tab", "Tab")
@@ -683,6 +775,8 @@ class Parcours:
         self.efface(fiche, 35)
         self.ecran.tape(fiche, "Palettes")
         self.ecran.capture("enlevement")
+        if self.ecran.geometrie(fiche)[3] != hauteur:
+            raise Echec("le formulaire d'enlèvement a changé de taille à la saisie")
         avant = set(self.pdfs())
         self.ecran.clic(fiche, -138, -35)  # Valider
         question = self.ecran.attend_fenetre("^Impression des .*tiquettes$")
@@ -961,6 +1055,8 @@ class Parcours:
                 ("cloture", self.cloture),
                 ("enlevement", self.enlevement),
                 ("historique", self.historique),
+                ("carnet-particulier", self.carnet_particulier),
+                ("saisie-lv-particulier", self.saisie_particulier),
                 ("fermeture", self.ferme),
                 ("seconde-session", self.seconde_session),
                 ("saisie-lv-voie", lambda: self.saisie(1, "3", "CMD-E2E-4", False, rue="8 rue jean")),

@@ -169,15 +169,24 @@ def main():
         t.ajoute("A4 sheets of ten 100 × 50 mm labels (Code 128, QR) to PDF", f"{nombre(pages, 1)} pages/s",
                  "glabels-3-batch not run", None, 5, "install glabels for the comparison", plafond=False)
 
-    # Readers against the raw parser.
+    # Readers against the raw parser: the events read in batches, as they
+    # are stored; the business objects beside them.
     p = "govane_lecture_bench"
-    for nom, brut, libelle, reference in (("BM_ZYLTraceV5_traces", "BM_ZYLTraceV5_pugixml",
-                                           "tracking file ZYLTrace 5.0, 100,000 events", "pugixml"),
-                                          ("BM_OPL_traces", "BM_OPL_lignes",
-                                           "delivery file, 100,000 lines", "plain line read")):
-        m, r = t.ms(p, nom), t.ms(p, brut)
-        t.ajoute(libelle, f"{nombre(m, 1)} ms", f"{reference} {nombre(r, 1)} ms", m / r if m and r else None, 2,
-                 t.erreur(p, nom) or "")
+    for nom, objets, brut, libelle, reference, but in (
+            ("BM_ZYLTraceV5_lit", "BM_ZYLTraceV5_traces", "BM_ZYLTraceV5_pugixml",
+             "tracking file ZYLTrace 5.0, 100,000 events", "pugixml", 3),
+            ("BM_OPL_lit", "BM_OPL_traces", "BM_OPL_lignes", "delivery file, 100,000 lines", "plain line read", 5)):
+        m, o, r = t.ms(p, nom), t.ms(p, objets), t.ms(p, brut)
+        remarque = t.erreur(p, nom) or (f"as business objects {nombre(o, 1)} ms" if o else "")
+        t.ajoute(libelle, f"{nombre(m, 1)} ms", f"{reference} {nombre(r, 1)} ms", m / r if m and r else None, but,
+                 remarque)
+    p, nom = "govane_stockage_bench", "BM_StockeZYLTraceV5"
+    pic = t.compteur(p, nom, "pic_rss_mo")
+    t.ajoute("tracking file ZYLTrace 5.0, 1,000,000 events read and stored: peak resident memory",
+             f"{nombre(pic, 1)} MB", "limit 300 MB", pic / 300 if pic else None, 1,
+             t.erreur(p, nom) or f"{nombre(t.compteur(p, nom, 'fichier_mo'), 1)} MB file, "
+             f"{nombre(t.compteur(p, nom, 'evenements_s'))} events stored/s, "
+             f"{nombre(t.compteur(p, nom, 'rss_avant_mo'), 1)} MB before reading")
     p = "reports_pagination_bench"
     m, r = t.ms(p, "BM_ChargeDefinition/16000"), t.ms(p, "BM_ChargeDefinitionPugixml/16000")
     t.ajoute("report definition, 16,000 text shapes", f"{nombre(m, 1)} ms", f"pugixml {nombre(r, 1)} ms",

@@ -141,17 +141,14 @@ TEST_F(Envois, AGroupedParcelIsOneScriptThatAddsAmountsAndFillsOnlyEmptyTexts) {
   EXPECT_EQ(
       journal().back(),
       L"SELECT id FROM exp.consignation WHERE id = 7 AND datecloture IS NULL FOR SHARE;\n"
-      L"UPDATE exp.ot SET valeurdeclaree = COALESCE(valeurdeclaree, 0) + COALESCE(1250, 0) WHERE id = 51" +
+      L"\nINSERT INTO exp.um(idot, poids, marchandise, operateur) SELECT 51, 1000, 'Épicerie fine', 'Quai 1' "
+      L"WHERE EXISTS (SELECT 1 FROM exp.ot WHERE id = 51" +
           dansLeLot +
-          L";\nUPDATE exp.ot SET contreremboursement = COALESCE(contreremboursement, 0) + COALESCE(99, 0) WHERE id = "
-          L"51" +
-          dansLeLot +
-          L";\nUPDATE exp.ot SET instructions = 'Quai' WHERE id = 51 AND COALESCE(instructions, '') = ''" +
-          dansLeLot + L";\nUPDATE exp.ot SET message = 'L''urgent' WHERE id = 51 AND COALESCE(message, '') = ''" +
-          dansLeLot +
-          L";\nINSERT INTO exp.um(idot, poids, marchandise, operateur) SELECT 51, 1000, 'Épicerie fine', 'Quai 1' "
-          L"WHERE EXISTS (SELECT 1 FROM exp.ot WHERE id = 51" +
-          dansLeLot + L");\nSELECT id FROM exp.ot WHERE id = 51" + dansLeLot + L";");
+          L");\nUPDATE exp.ot SET valeurdeclaree = COALESCE(valeurdeclaree, 0) + COALESCE(1250, 0), "
+          L"contreremboursement = COALESCE(contreremboursement, 0) + COALESCE(99, 0), instructions = CASE WHEN "
+          L"COALESCE(instructions, '') = '' THEN 'Quai' ELSE instructions END, message = CASE WHEN "
+          L"COALESCE(message, '') = '' THEN 'L''urgent' ELSE message END WHERE id = 51" +
+          dansLeLot + L";\nSELECT id FROM exp.ot WHERE id = 51" + dansLeLot + L";");
 }
 
 TEST_F(Envois, ClosingIsOneScriptGuardedByTheBatchStillBeingOpen) {

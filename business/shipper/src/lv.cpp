@@ -227,16 +227,13 @@ int lv::insert() {
     std::wstring const ouverte = L" AND datecloture IS NULL AND idexpediteur = " + filtre;
     std::wstring const siOuverte = L" WHERE EXISTS (SELECT 1 FROM lv WHERE id = " + cle + ouverte + L")";
     std::wstring script = L"SELECT id FROM lv WHERE id = " + cle + ouverte + L" FOR UPDATE;\n";
-    script += L"UPDATE lv SET instructions = '" +
-              (champExiste(L"instructions") ? base.EchappeChaine(get(L"instructions").Chaine()) : L"") +
-              L"' WHERE id = " + cle + L" AND COALESCE(instructions, '') = ''" + ouverte + L";";
-    script += L"\nUPDATE lv SET message = '" +
-              (champExiste(L"message") ? base.EchappeChaine(get(L"message").Chaine()) : L"") + L"' WHERE id = " +
-              cle + L" AND COALESCE(message, '') = ''" + ouverte + L";";
-    script += L"\nUPDATE lv SET valeurdeclaree = valeurdeclaree + " + valeurdeclaree + L" WHERE id = " + cle +
-              ouverte + L";";
-    script += L"\nUPDATE lv SET contreremboursementdeclare = contreremboursementdeclare + " + contreremboursement +
-              L" WHERE id = " + cle + ouverte + L";";
+    // The rows that refer to the note come before the note's one update:
+    // inside an import's transaction, where each row is a savepoint of its
+    // own, the key lock their insertion takes on the note then belongs to
+    // the same savepoint as the update that follows, and the next row's lock
+    // finds no other savepoint's lock to share the row with (which would
+    // make the server keep a multi-transaction lock for every row, and
+    // slow every later read of the note).
     script += conteneurs(cle, siOuverte);
     for (std::wstring const& reference : references) {
       std::wstring const propre = boost::algorithm::trim_copy(reference, std::locale());
@@ -246,9 +243,19 @@ int lv::insert() {
     }
     for (std::wstring const& code : options) {
       if (code.empty()) continue;
-      script += L"INSERT INTO optionlv(idlv, idoption) SELECT " + cle + L", idoption(" +
-                outils::litteral(base, code) + L")" + siOuverte + L" ON CONFLICT DO NOTHING;\n";
+      script += L"\nINSERT INTO optionlv(idlv, idoption) SELECT " + cle + L", idoption(" +
+                outils::litteral(base, code) + L")" + siOuverte + L" ON CONFLICT DO NOTHING;";
     }
+    // Instructions and message only where the note has none yet; the
+    // amounts added.
+    std::wstring const instructions =
+        champExiste(L"instructions") ? base.EchappeChaine(get(L"instructions").Chaine()) : L"";
+    std::wstring const message = champExiste(L"message") ? base.EchappeChaine(get(L"message").Chaine()) : L"";
+    script += L"\nUPDATE lv SET instructions = CASE WHEN COALESCE(instructions, '') = '' THEN '" + instructions +
+              L"' ELSE instructions END, message = CASE WHEN COALESCE(message, '') = '' THEN '" + message +
+              L"' ELSE message END, valeurdeclaree = valeurdeclaree + " + valeurdeclaree +
+              L", contreremboursementdeclare = contreremboursementdeclare + " + contreremboursement +
+              L" WHERE id = " + cle + ouverte + L";";
     script += L"\nSELECT id FROM lv WHERE id = " + cle + ouverte + L";";
     if (base.OpenSQL(script)->NombreLignes() > 0) return candidat;
     // Closed meanwhile: the parcels make a new note, as when none fits.

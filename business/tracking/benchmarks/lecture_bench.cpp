@@ -1,8 +1,9 @@
 // The tracking-file readers against the raw parsing of the same files: a
-// "ZYLTrace" 5.0 file of 100,000 events through traces() next to pugixml
-// loading it and walking every event's keys, and a delivery file of 100,000
-// lines through traces() next to a plain line read. The files are written
-// once into a temporary folder.
+// "ZYLTrace" 5.0 file of 100,000 events read in batches of flat records
+// (lit, what the storing reads) and as business objects (traces()) next to
+// pugixml loading it and walking every event's keys, and a delivery file of
+// 100,000 lines the same two ways next to a plain line read. The files are
+// written once into a temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -71,6 +72,25 @@ void BM_ZYLTraceV5_traces(benchmark::State& state) {
 }
 BENCHMARK(BM_ZYLTraceV5_traces)->Unit(benchmark::kMillisecond);
 
+// The events of a file in batches of flat records, as the storing reads
+// them.
+template <class Lecteur>
+void litParPaquets(benchmark::State& state, std::filesystem::path const& fichier) {
+  Lecteur const lecteur(fichier.wstring());
+  for (auto _ : state) {
+    std::size_t octets = 0;
+    auto const bilan = lecteur.lit([&](std::span<zyl::govane::EvenementFichier const> paquet) {
+      for (auto const& e : paquet) octets += e.reference.size() + e.date.size();
+    });
+    if (bilan.evenements != kEvenements) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(octets);
+  }
+  state.SetItemsProcessed(state.iterations() * kEvenements);
+}
+
+void BM_ZYLTraceV5_lit(benchmark::State& state) { litParPaquets<zyl::fichierZYLTraceV5>(state, fichiers().xml); }
+BENCHMARK(BM_ZYLTraceV5_lit)->Unit(benchmark::kMillisecond);
+
 // What the reader cannot do with less: parse, walk the events, and read
 // each key's text.
 void BM_ZYLTraceV5_pugixml(benchmark::State& state) {
@@ -102,6 +122,9 @@ void BM_OPL_traces(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEvenements);
 }
 BENCHMARK(BM_OPL_traces)->Unit(benchmark::kMillisecond);
+
+void BM_OPL_lit(benchmark::State& state) { litParPaquets<zyl::fichierOPL>(state, fichiers().opl); }
+BENCHMARK(BM_OPL_lit)->Unit(benchmark::kMillisecond);
 
 void BM_OPL_lignes(benchmark::State& state) {
   std::string const chemin = fichiers().opl.string();

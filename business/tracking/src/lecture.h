@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "zyl/govane/evenementfichier.h"
 #include "zyl/metier/ChargeListe.h"
 
 namespace zyl::govane::lecture {
@@ -22,7 +23,13 @@ bool estDuFormat(std::wstring const& chemin, std::wstring const& nom, std::wstri
 
 enum class Sorte { TraceV4, TraceV5, ReportV1 };
 
-// The events of an XML tracking file.
-metier::ListeObjets litXml(std::wstring const& chemin, Sorte sorte);
+// The events of an XML tracking file, in batches.
+BilanLecture litXml(std::wstring const& chemin, Sorte sorte, RecoitEvenements const& recoit);
+
+// The same as new objects on the default connection.
+metier::ListeObjets objetsXml(std::wstring const& chemin, Sorte sorte);
+
+// Reads and stores an XML tracking file.
+BilanLecture stockeXml(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& chemin, Sorte sorte);
 
 }  // namespace zyl::govane::lecture

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <sstream>
 
 #include <boost/make_shared.hpp>
 
@@ -17,6 +19,7 @@
 #include "zyl/govane/fichierZYLTraceV5.h"
 #include "zyl/govane/trace.h"
 #include "zyl/govane/tracereport.h"
+#include "zyl/test/JournalDeTest.h"
 #include "zyl/test/SgbdEnregistreur.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zylwin/except.h"
@@ -48,6 +51,16 @@ metier::ListeObjets lit(Format format, std::wstring const& chemin) {
     case Format::V5: return fichierZYLTraceV5(chemin).traces();
     case Format::R1: return fichierZYLTraceReportV1(chemin).traces();
     case Format::OPL: return fichierOPL(chemin).traces();
+  }
+  return {};
+}
+
+govane::BilanLecture stocke(Format format, std::wstring const& chemin, boost::shared_ptr<bd::Sgbd> const& base) {
+  switch (format) {
+    case Format::V4: return fichierZYLTraceV4(chemin).stocke(base);
+    case Format::V5: return fichierZYLTraceV5(chemin).stocke(base);
+    case Format::R1: return fichierZYLTraceReportV1(chemin).stocke(base);
+    case Format::OPL: return fichierOPL(chemin).stocke(base);
   }
   return {};
 }
@@ -275,6 +288,224 @@ TEST_F(LecturesStockees, LongFileStemsAndReferencesAreStoredWhole) {
   govane::tracereport::insert(sgbd_, fichierOPL(versWide(opl)).traces(), nullptr);
   EXPECT_EQ(valeur("SELECT lot || '/' || reference FROM trace WHERE reference LIKE 'RRR%'"), souche + "/" + reference);
   EXPECT_EQ(valeur("SELECT lot FROM tracereport WHERE reference = 'LV-LONG-SOUCHE1'"), souche);
+}
+
+// A ZYLTrace 5.0 file of that many events: actors repeated, an apostrophe,
+// names and notes longer than their columns, parcels found or not.
+std::string fichierV5(int evenements) {
+  std::ostringstream x;
+  x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<suivi>\n<format><nom>ZYLTrace</nom><version>5.0</version>"
+       "</format>\n";
+  for (int i = 0; i < evenements; ++i) {
+    x << "<Trace><acteur>"
+      << (i % 97 == 0 ? std::string(60, 'N') + std::to_string(i % 3) : "l'équipe " + std::to_string(i % 13))
+      << "</acteur><reference>" << (i % 5 == 0 ? "COLIS1" : "INCONNU" + std::to_string(i)) << "</reference><type>"
+      << (i % 3 ? "LIVCFM" : "ECH") << "</type><date>2024-01-" << 10 + i % 20 << " 10:" << 10 + i % 50
+      << ":00</date><note>" << (i % 101 == 0 ? std::string(300, 'x') : "Remis à l'accueil") << "</note><latitude>"
+      << 45 + (i % 1000) / 1000.0 << "</latitude><longitude>-" << (i % 777) / 1000.0 << "</longitude></Trace>\n";
+  }
+  x << "</suivi>\n";
+  return x.str();
+}
+
+// Batches of at most taillePaquet events, in file order, the last one
+// short.
+TEST_F(Lecture, EventsComeInBatchesInFileOrder) {
+  DossierTemporaire dossier("govane");
+  std::wstring const chemin = versWide(dossier.ecrit("paquets.xml", fichierV5(2 * govane::taillePaquet + 5)));
+  std::vector<std::size_t> tailles;
+  std::vector<std::wstring> references;
+  govane::BilanLecture const bilan = fichierZYLTraceV5(chemin).lit([&](std::span<govane::EvenementFichier const> p) {
+    tailles.push_back(p.size());
+    for (auto const& e : p) references.push_back(e.reference);
+  });
+  EXPECT_EQ(bilan.evenements, 2 * govane::taillePaquet + 5);
+  EXPECT_EQ(tailles, (std::vector<std::size_t>{govane::taillePaquet, govane::taillePaquet, 5}));
+  metier::ListeObjets const objets = fichierZYLTraceV5(chemin).traces();
+  ASSERT_EQ(objets.size(), references.size());
+  for (std::size_t i = 0; i < objets.size(); i += 997) EXPECT_EQ(objets[i]->get(L"reference").Chaine(), references[i]);
+  EXPECT_TRUE(enregistreur_->journal().empty());
+}
+
+// A fault of an event waits for the end of the document: a malformed one
+// says so first; no batch is handed over past the fault.
+TEST_F(Lecture, AMalformedDocumentIsReportedBeforeAnEventFault) {
+  DossierTemporaire dossier("govane");
+  std::string const evenements = fichierV5(govane::taillePaquet + 10);
+  std::string const court =
+      "<Trace><acteur>A</acteur><reference>R</reference><type>LI</type><date>2024-01-01 00:00:00</date></Trace>\n";
+  std::string const fin = "</suivi>\n";
+  std::string debut = evenements.substr(0, evenements.size() - fin.size());
+  std::wstring const typeCourt = versWide(dossier.ecrit("court.xml", debut + court + fin));
+  std::wstring const malForme = versWide(dossier.ecrit("malforme.xml", debut + court + "<Trace>" + fin));
+  std::size_t recus = 0;
+  auto compte = [&](std::span<govane::EvenementFichier const> p) { recus += p.size(); };
+  EXPECT_THROW(fichierZYLTraceV5(typeCourt).lit(compte), except::MauvaisFormat);
+  EXPECT_EQ(recus, govane::taillePaquet);
+  EXPECT_THROW(fichierZYLTraceV5(malForme).lit(compte), vcl::EDOMParseError);
+  EXPECT_THROW(fichierZYLTraceV5(malForme).traces(), vcl::EDOMParseError);
+}
+
+// The dynamic type of the exception being handled, with its message for a
+// system one.
+std::string nomException() {
+  try {
+    throw;
+  } catch (except::ZYLException const& e) {
+    // The server's error without where it points in the statement.
+    std::string const message = toUtf8(e.getMessage());
+    return typeid(e).name() + (": " + message.substr(0, message.find("\nLINE ")));
+  } catch (std::exception const& e) {
+    return typeid(e).name();
+  }
+}
+
+// The rows a reading leaves in the tracking tables, ids aside: events in
+// the order stored, each with its actor's name, its parcel or note and its
+// tracer; the actor names and the tracers in the order added.
+class StockageDeFichiers : public AvecSuivi<StockageDeFichiers> {
+ protected:
+  static Lignes contenu() {
+    return lignes(
+        "SELECT 'trace', lpad((row_number() OVER (ORDER BY t.id))::text, 9, '0'), t.date::text, t.situation,"
+        " t.justification, t.note, t.reference, t.lot, t.latitude::text, t.longitude::text, a.nom,"
+        " t.idconteneur::text, NULL, tr.systeme || '/' || tr.produit || '/' || tr.version FROM trace t"
+        " LEFT JOIN acteurstatique a ON a.id = t.idacteur LEFT JOIN traceur.traceur tr ON tr.id = t.idtraceur"
+        " UNION ALL SELECT 'tracereport', lpad((row_number() OVER (ORDER BY r.id))::text, 9, '0'), r.date::text,"
+        " r.situation, r.justification, r.note, r.reference, r.lot, NULL, NULL, a.nom, r.idlv::text,"
+        " r.nbanomalies::text, tr.systeme || '/' || tr.produit || '/' || tr.version FROM tracereport r"
+        " LEFT JOIN acteurstatique a ON a.id = r.idacteur LEFT JOIN traceur.traceur tr ON tr.id = r.idtraceur"
+        " UNION ALL SELECT 'zacteur', lpad((row_number() OVER (ORDER BY id))::text, 9, '0'), nom, NULL, NULL, NULL,"
+        " NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM acteurstatique"
+        " UNION ALL SELECT 'ztraceur', lpad((row_number() OVER (ORDER BY id))::text, 9, '0'), utilisateur,"
+        " typeposte, nomposte, systeme, adresse, produit, version, NULL, NULL, NULL, NULL, NULL FROM traceur.traceur"
+        " ORDER BY 1, 2");
+  }
+  static void vide() {
+    execute("DELETE FROM trace; DELETE FROM tracereport; DELETE FROM acteurstatique; DELETE FROM traceur.traceur");
+  }
+  void SetUp() override {
+    AvecSuivi::SetUp();
+    vide();
+  }
+};
+
+// Stored batch by batch, a file leaves the rows that the bulk insert of
+// the objects the reader builds leaves, table by table; a file that fails
+// fails the same way and stores nothing.
+TEST_F(StockageDeFichiers, FilesAreStoredAsTheBulkInsertStoresThem) {
+  int const note = lv(demo(), "LV-FICHIER-1");
+  conteneur(note, "COLIS1");
+  conteneur(note, "123");
+  lv(demo(), "LV0000000000001");
+  DossierTemporaire dossier("govane");
+  std::wstring const grand =
+      versWide(dossier.ecrit(std::string(200, 'L') + ".xml", fichierV5(govane::taillePaquet + 321)));
+  std::wstring const sansReference = versWide(dossier.ecrit(
+      "sans-reference.xml", "<r><TraceReport><acteur>A</acteur><type>LIVCFM</type><date>07/01/2024 16:45:00</date>"
+                            "</TraceReport></r>"));
+  // The last event's date is one the server cannot read: the second batch
+  // fails.
+  std::string texte = fichierV5(govane::taillePaquet + 10);
+  texte.replace(texte.rfind("<date>") + 6, 19, "2024-13-45 99:00:00");
+  std::wstring const dateFausse = versWide(dossier.ecrit("date-fausse.xml", texte));
+  struct Cas {
+    std::wstring chemin;
+    Format format;
+  };
+  std::vector<Cas> const cas = {
+      {fixture("v4.xml"), Format::V4},
+      {fixture("lot42.b.xml"), Format::V5},
+      {fixture("lot42.b.xml"), Format::V4},
+      {fixture("rapport.xml"), Format::R1},
+      {fixture("livraisons.txt"), Format::OPL},
+      {fixture("livraisons-crlf.txt"), Format::OPL},
+      {fixture("melange.txt"), Format::OPL},
+      {fixture("42"), Format::OPL},
+      {fixture("point-virgule-en-tete.txt"), Format::OPL},
+      {fixture("court.txt"), Format::OPL},
+      {fixture("version-400.xml"), Format::V4},
+      {fixture("type-court.xml"), Format::V5},
+      {fixture("latitude-hors-bornes.xml"), Format::V5},
+      {fixture("mal-forme.xml"), Format::V5},
+      {grand, Format::V5},
+      {grand, Format::R1},
+      {sansReference, Format::R1},
+      {dateFausse, Format::V5},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(toUtf8(c.chemin) + " " + std::to_string(static_cast<int>(c.format)));
+    vide();
+    std::optional<std::string> erreurAttendue;
+    std::size_t objets = 0;
+    try {
+      metier::ListeObjets const liste = lit(c.format, c.chemin);
+      objets = liste.size();
+      if (c.format == Format::V4 || c.format == Format::V5) {
+        govane::trace::insert(sgbd_, liste, nullptr);
+      } else {
+        govane::tracereport::insert(sgbd_, liste, nullptr);
+      }
+    } catch (...) {
+      erreurAttendue = nomException();
+    }
+    Lignes const attendu = contenu();
+
+    vide();
+    std::optional<std::string> erreur;
+    try {
+      EXPECT_EQ(stocke(c.format, c.chemin, sgbd_).evenements, objets);
+    } catch (...) {
+      erreur = nomException();
+    }
+    EXPECT_FALSE(sgbd_->EnTransaction());
+    EXPECT_EQ(erreur, erreurAttendue);
+    Lignes const stocke = contenu();
+    EXPECT_EQ(stocke, attendu);
+    if (erreur) EXPECT_EQ(stocke.size(), 0u);
+  }
+}
+
+// In a transaction of the caller's, a file that fails takes back only its
+// own rows; one that is stored stays in the caller's transaction.
+TEST_F(StockageDeFichiers, InTheCallersTransactionAFailedFileTakesBackItsOwnRows) {
+  DossierTemporaire dossier("govane");
+  std::string texte = fichierV5(govane::taillePaquet + 10);
+  texte.replace(texte.rfind("<date>") + 6, 19, "2024-13-45 99:00:00");
+  std::wstring const fautif = versWide(dossier.ecrit("fautif.xml", texte));
+  sgbd_->BeginTransaction();
+  fichierOPL(fixture("livraisons.txt")).stocke(sgbd_);
+  EXPECT_THROW(fichierZYLTraceV5(fautif).stocke(sgbd_), except::BDException);
+  ASSERT_TRUE(sgbd_->EnTransaction());
+  sgbd_->Commit();
+  EXPECT_EQ(valeur("SELECT count(*) FROM tracereport WHERE lot = 'livraisons'"), "3");
+  EXPECT_EQ(valeur("SELECT count(*) FROM trace"), "0");
+}
+
+// A delivery line without a note number is left out, with its line number
+// in the log; the other lines are stored.
+TEST_F(StockageDeFichiers, ADeliveryLineWithoutNoteNumberIsLeftOut) {
+  DossierTemporaire dossier("govane");
+  std::filesystem::path const f = dossier.ecrit("sans-numero.txt",
+                                                "ACT1  ;XXX;LV0000000000001;05/01/2024;10:30:00\r\n"
+                                                "\r\n"
+                                                "ACT2  ;XXX;               ;05/01/2024;11:00:00\r\n"
+                                                "  A3  ;XXX;LV-FICHIER-1   ;05/01/2024;12:00:00\r\n");
+  JournalDeTest journal;
+  govane::BilanLecture const bilan = fichierOPL(versWide(f)).stocke(sgbd_);
+  EXPECT_EQ(bilan.evenements, 2u);
+  EXPECT_EQ(bilan.ecartes, 1u);
+  EXPECT_TRUE(journal.contient(L"ERREUR Ligne 3 sans numéro de lettre de voiture dans le fichier " + versWide(f)))
+      << toUtf8(journal.lignes().empty() ? L"" : journal.lignes().back());
+  EXPECT_EQ(lignes("SELECT r.reference, a.nom FROM tracereport r JOIN acteurstatique a ON a.id = r.idacteur"
+                   " ORDER BY r.id"),
+            (Lignes{{"LV0000000000001", "ACT1"}, {"LV-FICHIER-1", "A3"}}));
+  // The objects of the same file, for the bulk insert: the line is left
+  // out there too, so the list is stored.
+  metier::ListeObjets const liste = fichierOPL(versWide(f)).traces();
+  ASSERT_EQ(liste.size(), 2u);
+  EXPECT_NO_THROW(govane::tracereport::insert(sgbd_, liste, nullptr));
+  EXPECT_EQ(journal.compte(L"ERREUR Ligne 3 sans numéro de lettre de voiture dans le fichier " + versWide(f)), 2);
 }
 
 }  // namespace

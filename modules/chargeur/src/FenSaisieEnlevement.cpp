@@ -96,7 +96,11 @@ TFSaisieEnlevement::TFSaisieEnlevement(vcl::TComponent*) : TFZYLDialog(nullptr, 
   ligne3 = ligneAdresse(this, pnlChoixAdresse, L"ligne3");
   ligne4 = ligneAdresse(this, pnlChoixAdresse, L"ligne4");
   ville = ligneAdresse(this, pnlChoixAdresse, L"ville");
-  pnlChoixAdresse->SetVisible(false);
+  // The address rows stand from the opening, empty until a client is
+  // chosen: choosing one fills them and moves nothing under the mouse. The
+  // list of the client's addresses is there to choose from only when it
+  // holds more than one.
+  AdresseEnlevement->SetEnabled(false);
 
   pnlDestination = groupeEnlevement(this, this, L"pnlDestination");
   cons::titreSection(this, pnlDestination, L"LblLivrer", L"Livrer à :");
@@ -203,17 +207,13 @@ void TFSaisieEnlevement::ClientChange(vcl::TObject*) {
   // Without an address chosen, no lines, whether or not emptying the list
   // told the address handler.
   if (AdresseEnlevement->GetItemIndex() == -1) AdresseEnlevementChange(AdresseEnlevement);
-  pnlAdresses->SetVisible(AdresseEnlevement->GetItems()->Count() > 1);
-  ajusteHauteur();
+  AdresseEnlevement->SetEnabled(AdresseEnlevement->GetItems()->Count() > 1);
 }
 
 void TFSaisieEnlevement::AdresseEnlevementChange(vcl::TObject*) {
   auto const adresse = zyl::ObjetDe(AdresseEnlevement->GetItems(), AdresseEnlevement->GetItemIndex());
   if (!adresse) {
-    // Without a client the form is back to its opening height: the lines'
-    // panel goes too, not only its lines.
-    for (SLabel* l : {ligne1, ligne2, ligne3, ligne4, ville}) l->SetVisible(false);
-    pnlChoixAdresse->SetVisible(false);
+    for (SLabel* l : {ligne1, ligne2, ligne3, ligne4, ville}) l->SetCaption(L"");
   } else {
     zyl::metier::Objet const& a = *adresse;
     ligne1->SetCaption(texteChampEnlevement(a, L"ligne1"));
@@ -222,17 +222,8 @@ void TFSaisieEnlevement::AdresseEnlevementChange(vcl::TObject*) {
     ligne4->SetCaption(texteChampEnlevement(a, L"ligne4"));
     ville->SetCaption(texteChampEnlevement(a, L"codepostal") + L" " + texteChampEnlevement(a, L"ville") + L" " +
                       texteChampEnlevement(a, L"pays"));
-    // Shown in their order: each row takes its place from its top.
-    int haut = pnlAdresses->Visible() ? pnlAdresses->Top() + pnlAdresses->Height() : 0;
-    for (SLabel* l : {ligne1, ligne2, ligne3, ligne4, ville}) {
-      bool const visible = l == ligne1 || l == ville || !l->Caption().empty();
-      if (visible && !l->Visible()) l->SetTop(++haut);
-      l->SetVisible(visible);
-      if (visible) haut = l->Top() + l->Height();
-    }
-    pnlChoixAdresse->SetVisible(true);
   }
-  ajusteHauteur();
+  Invalidate();
 }
 
 void TFSaisieEnlevement::verifie() {

@@ -5,6 +5,8 @@
 // reset for the next request.
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
+#include <vector>
 
 #include "Banc.h"
 #include "hurnet/button.h"
@@ -124,7 +126,13 @@ TEST_F(FenSaisieEnlevementTest, OuvertureSelonLExpediteur) {
   EXPECT_EQ(f->Client->GetItemIndex(), -1);
   EXPECT_EQ(std::to_string(f->Client->GetItems()->Count()),
             valeur("SELECT count(*) FROM contact WHERE idexpediteur = " + std::to_string(demo())));
-  EXPECT_FALSE(f->pnlChoixAdresse->Visible());
+  // The pickup address's rows stand empty; its list waits for a client.
+  EXPECT_TRUE(f->pnlChoixAdresse->Visible());
+  EXPECT_FALSE(f->AdresseEnlevement->Enabled());
+  for (SLabel* l : {f->ligne1, f->ligne2, f->ligne3, f->ligne4, f->ville}) {
+    EXPECT_TRUE(l->Visible());
+    EXPECT_EQ(l->Caption(), L"");
+  }
   EXPECT_EQ(f->NbColis->GetValue(), 1);
   EXPECT_EQ(f->Poids->GetValue(), 1);
   EXPECT_EQ(f->Marchandise->Text(), L"PALETTE");
@@ -163,13 +171,25 @@ TEST_F(FenSaisieEnlevementTest, OuvertureSelonLExpediteur) {
 
 TEST_F(FenSaisieEnlevementTest, AdressesDuClientEtVerifications) {
   TFSaisieEnlevement* f = ouvre();
+  // Choosing a client fills the rows and moves nothing: every control keeps
+  // its place, the form its size.
+  auto const places = [f] {
+    std::vector<int> v = {f->Left(), f->Top(), f->Width(), f->Height()};
+    for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{f->AdresseEnlevement, f->ligne1, f->ligne2,
+                                                                   f->ville, f->AdresseDestination, f->NbColis,
+                                                                   f->Poids, f->Valider}) {
+      vcl::TPoint const p = c->ClientToScreen(vcl::TPoint(0, 0));
+      v.insert(v.end(), {p.X, p.Y, c->Width(), c->Height()});
+    }
+    return v;
+  };
+  auto const placesAvant = places();
   choisitClient(f, L"DEST001");
-  EXPECT_TRUE(f->pnlChoixAdresse->Visible());
-  EXPECT_FALSE(f->pnlAdresses->Visible()) << "one address: its lines without the list";
+  EXPECT_EQ(places(), placesAvant);
+  EXPECT_FALSE(f->AdresseEnlevement->Enabled()) << "one address: nothing to choose";
   EXPECT_EQ(f->ligne1->Caption(), L"4 RUE VICTOR HUGO");
   EXPECT_EQ(f->ville->Caption(), L"69002 LYON fr");
-  EXPECT_TRUE(f->ville->Visible());
-  EXPECT_FALSE(f->ligne2->Visible());
+  EXPECT_EQ(f->ligne2->Caption(), L"");
 
   // Three addresses: the list, the first by id shown.
   execute("INSERT INTO adresse (idtiers, libelle, ligne1, ligne2, ligne3, codepostal, ville, pays) "
@@ -177,23 +197,25 @@ TEST_F(FenSaisieEnlevementTest, AdressesDuClientEtVerifications) {
           "(VALUES ('B'), ('C')) v(l) WHERE reference = 'DEST001'");
   choisitClient(f, L"DEST002");
   choisitClient(f, L"DEST001");
-  EXPECT_TRUE(f->pnlAdresses->Visible());
+  EXPECT_TRUE(f->AdresseEnlevement->Enabled());
+  EXPECT_EQ(places(), placesAvant);
   EXPECT_EQ(items(f->AdresseEnlevement), (std::vector<std::wstring>{L"Domicile", L"B", L"C"}));
   EXPECT_EQ(f->ligne1->Caption(), L"4 RUE VICTOR HUGO");
   f->AdresseEnlevement->SetItemIndex(2);
   vcl::test::Traite();
   EXPECT_EQ(f->ligne1->Caption(), L"9 QUAI C");
   EXPECT_EQ(f->ligne2->Caption(), L"PORTE C");
-  EXPECT_TRUE(f->ligne2->Visible());
-  EXPECT_FALSE(f->ligne3->Visible());
-  EXPECT_LT(f->ligne2->Top(), f->ville->Top());
+  EXPECT_EQ(f->ligne3->Caption(), L"");
+  EXPECT_EQ(places(), placesAvant);
   png(f, "chargeur_enlevement.png");
 
   // Typed over, the client is no longer chosen.
   f->Client->SetText(L"ZZZ");
   vcl::test::Traite();
   EXPECT_EQ(f->AdresseEnlevement->GetItems()->Count(), 0);
-  EXPECT_FALSE(f->pnlChoixAdresse->Visible());
+  EXPECT_EQ(f->ligne1->Caption(), L"");
+  EXPECT_EQ(f->ville->Caption(), L"");
+  EXPECT_FALSE(f->AdresseEnlevement->Enabled());
   std::string const avant = valeur("SELECT count(*) FROM lv");
   struct {
     char const* obligatoire;
@@ -212,7 +234,7 @@ TEST_F(FenSaisieEnlevementTest, AdressesDuClientEtVerifications) {
     f->Operateur->SetText(c.operateur);
     if (*c.client != 0) choisitClient(f, c.client);
     EXPECT_EQ(valide(f), c.vu);
-    EXPECT_FALSE(f->pnlAdresses->Visible());
+    EXPECT_FALSE(f->AdresseEnlevement->Enabled());
   }
   EXPECT_EQ(valeur("SELECT count(*) FROM lv"), avant);
   ferme(f);
@@ -228,7 +250,8 @@ TEST_F(FenSaisieEnlevementTest, DemandeStockeeALEnversPuisFormulaireVide) {
   TFSaisieEnlevement* f = ouvre();
   int const hauteur = f->Height();
   choisitClient(f, L"DEST002");
-  EXPECT_GT(f->Height(), hauteur) << "the pickup address shown";
+  EXPECT_EQ(f->Height(), hauteur) << "the pickup address shown in its rows";
+  EXPECT_EQ(f->ligne1->Caption(), L"27 RTE DE GRENOBLE");
   f->AdresseDestination->SetItemIndex(1);
   f->NbColis->SetValue(3);
   f->Poids->SetValue(2.5);
@@ -250,8 +273,8 @@ TEST_F(FenSaisieEnlevementTest, DemandeStockeeALEnversPuisFormulaireVide) {
 
   // Empty for the next request; the lists hold the new texts.
   EXPECT_EQ(f->Client->Text(), L"");
-  EXPECT_FALSE(f->pnlChoixAdresse->Visible());
-  EXPECT_EQ(f->Height(), hauteur) << "back to the opening height";
+  EXPECT_EQ(f->ligne1->Caption(), L"");
+  EXPECT_EQ(f->Height(), hauteur);
   EXPECT_EQ(f->NbColis->GetValue(), 1);
   EXPECT_EQ(f->Poids->GetValue(), 1);
   EXPECT_EQ(f->Operateur->Text(), L"");

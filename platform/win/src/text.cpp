@@ -70,6 +70,8 @@ std::wstring decode(std::string_view s, Repli repli) {
   return out;
 }
 
+}  // namespace
+
 void ajouteUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -87,6 +89,8 @@ void ajouteUtf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
+
+namespace {
 
 // Encodes wide text; `seul` gives the bytes of a code point that UTF-8
 // cannot hold (a lone surrogate, a value beyond U+10FFFF).

@@ -13,21 +13,19 @@
 
 #include <pugixml.hpp>
 
+#include "xmlinterne.h"
 #include "zylwin/except.h"
 #include "zylwin/files.h"
 #include "zylwin/paths.h"
 #include "zylwin/text.h"
 
 namespace zylwin::xml {
+
+using interne::Faute;
+using interne::kOptionsLecture;
+
 namespace {
 
-// The library's defaults keep no comment, processing instruction,
-// declaration or white-space-only text. A value made only of blanks is
-// kept, though (the only text of its element, as the writer leaves it),
-// while indentation between elements is still dropped. Read as a fragment,
-// text and elements beside the root element stay in the tree, where
-// fauteDeStructure finds them: the library would drop them silently.
-constexpr unsigned kOptionsLecture = pugi::parse_default | pugi::parse_fragment | pugi::parse_ws_pcdata_single;
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 pugi::xml_node noeud(pugi::xml_node_struct* n) { return pugi::xml_node(n); }
@@ -65,38 +63,18 @@ class EcrivainChaine : public pugi::xml_writer {
 };
 
 std::string litFichier(std::wstring_view fichier) {
-  // Never waits for the writer of a FIFO nor reads a device without end.
-  const int fd = ::open(nativePathUtf8(fichier).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw erreurSysteme(L"Impossible de lire le fichier XML", fichier, errno);
-  struct stat infos {};
-  if (::fstat(fd, &infos) != 0 || !S_ISREG(infos.st_mode)) {
-    const int err = S_ISDIR(infos.st_mode) ? EISDIR : 0;
-    ::close(fd);
-    if (err != 0) throw erreurSysteme(L"Impossible de lire le fichier XML", fichier, err);
-    throw vcl::Exception(L"Impossible de lire le fichier XML " + std::wstring(fichier) +
-                         L" : ce n'est pas un fichier ordinaire");
-  }
+  const int fd = interne::ouvreFichier(fichier);
   std::string contenu;
-  char tampon[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, tampon, sizeof tampon);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      throw erreurSysteme(L"Impossible de lire le fichier XML", fichier, err);
+  try {
+    while (interne::litBloc(fd, fichier, contenu, 64 * 1024) != 0) {
     }
-    contenu.append(tampon, static_cast<std::size_t>(n));
+  } catch (...) {
+    ::close(fd);
+    throw;
   }
   ::close(fd);
   return contenu;
 }
-
-struct Faute {
-  std::wstring raison;
-  std::ptrdiff_t position = -1;
-};
 
 // The first character of a text that XML 1.0 cannot hold, if any.
 std::optional<char32_t> premierInterdit(std::wstring_view texte) {
@@ -145,19 +123,53 @@ Faute fauteDeCaractere(std::wstring ou, char32_t c, std::ptrdiff_t position) {
   return Faute{std::move(ou) + L" contient le caractère " + codeCaractere(c) + L", interdit en XML", position};
 }
 
-// What the library lets through but XML forbids: no element, text or a
-// second element beside the root element, an attribute given twice, a
-// character or a name XML does not allow.
-std::optional<Faute> fauteDeStructure(pugi::xml_document& doc, std::size_t taille) {
-  if (!doc.document_element())
-    return Faute{L"aucun élément racine", static_cast<std::ptrdiff_t>(taille)};
-  int racines = 0;
-  for (const pugi::xml_node& n : doc.children()) {
+}  // namespace
+
+namespace interne {
+
+int ouvreFichier(std::wstring_view fichier) {
+  // Never waits for the writer of a FIFO nor reads a device without end.
+  const int fd = ::open(nativePathUtf8(fichier).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw erreurSysteme(L"Impossible de lire le fichier XML", fichier, errno);
+  struct stat infos {};
+  if (::fstat(fd, &infos) != 0 || !S_ISREG(infos.st_mode)) {
+    const int err = S_ISDIR(infos.st_mode) ? EISDIR : 0;
+    ::close(fd);
+    if (err != 0) throw erreurSysteme(L"Impossible de lire le fichier XML", fichier, err);
+    throw vcl::Exception(L"Impossible de lire le fichier XML " + std::wstring(fichier) +
+                         L" : ce n'est pas un fichier ordinaire");
+  }
+  return fd;
+}
+
+std::size_t litBloc(int fd, std::wstring_view fichier, std::string& cible, std::size_t taille) {
+  const std::size_t avant = cible.size();
+  cible.resize(avant + taille);
+  for (;;) {
+    const ssize_t n = ::read(fd, cible.data() + avant, taille);
+    if (n >= 0) {
+      cible.resize(avant + static_cast<std::size_t>(n));
+      return static_cast<std::size_t>(n);
+    }
+    if (errno != EINTR) {
+      const int err = errno;
+      cible.resize(avant);
+      throw erreurSysteme(L"Impossible de lire le fichier XML", fichier, err);
+    }
+  }
+}
+
+std::optional<Faute> fauteAuPremierNiveau(const pugi::xml_node& niveau, int racines) {
+  for (const pugi::xml_node& n : niveau.children()) {
     if (n.type() == pugi::node_element && ++racines > 1)
       return Faute{L"plusieurs éléments racine", n.offset_debug()};
     if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
       return Faute{L"texte hors de l'élément racine", n.offset_debug()};
   }
+  return std::nullopt;
+}
+
+std::optional<Faute> fauteDansLArbre(pugi::xml_node& sommet) {
   struct Parcours : pugi::xml_tree_walker {
     std::optional<Faute> faute;
     bool for_each(pugi::xml_node& n) override {
@@ -185,12 +197,18 @@ std::optional<Faute> fauteDeStructure(pugi::xml_document& doc, std::size_t taill
       return true;
     }
   } parcours;
-  doc.traverse(parcours);
-  if (parcours.faute) return parcours.faute;
-  return std::nullopt;
+  sommet.traverse(parcours);
+  return parcours.faute;
 }
 
-}  // namespace
+std::optional<Faute> fauteDeStructure(pugi::xml_document& doc, std::size_t taille) {
+  if (!doc.document_element())
+    return Faute{L"aucun élément racine", static_cast<std::ptrdiff_t>(taille)};
+  if (std::optional<Faute> f = fauteAuPremierNiveau(doc, 0)) return f;
+  return fauteDansLArbre(doc);
+}
+
+}  // namespace interne
 
 std::wstring versNomXml(std::wstring_view texte) {
   std::wstring nom;
@@ -313,6 +331,23 @@ Element Element::parent() const {
   return p.type() == pugi::node_element ? Element(p.internal_object()) : Element();
 }
 
+Element Element::premierEnfant() const {
+  for (pugi::xml_node e = noeud(noeud_).first_child(); e; e = e.next_sibling())
+    if (e.type() == pugi::node_element) return Element(e.internal_object());
+  return {};
+}
+
+Element Element::suivant() const {
+  if (!noeud_) return {};
+  for (pugi::xml_node e = noeud(noeud_).next_sibling(); e; e = e.next_sibling())
+    if (e.type() == pugi::node_element) return Element(e.internal_object());
+  return {};
+}
+
+std::string_view Element::nomUtf8() const { return noeud(noeud_).name(); }
+
+std::string_view Element::texteUtf8() const { return noeud(noeud_).text().get(); }
+
 // --- Document ---------------------------------------------------------------
 
 struct Document::Impl {
@@ -330,7 +365,7 @@ void Document::charge(std::wstring_view fichier) {
   const pugi::xml_parse_result r =
       nouveau->doc.load_buffer(contenu.data(), contenu.size(), kOptionsLecture, pugi::encoding_auto);
   if (!r) throw vcl::EDOMParseError(wide(r.description()), r.offset, std::wstring(fichier));
-  if (const std::optional<Faute> f = fauteDeStructure(nouveau->doc, contenu.size()))
+  if (const std::optional<Faute> f = interne::fauteDeStructure(nouveau->doc, contenu.size()))
     throw vcl::EDOMParseError(f->raison, f->position, std::wstring(fichier));
   impl_ = std::move(nouveau);
 }
@@ -345,7 +380,7 @@ void Document::chargeTexte(std::wstring_view xml) {
   if (!r) {
     raison = wide(r.description());
     position = r.offset;
-  } else if (const std::optional<Faute> f = fauteDeStructure(nouveau->doc, contenu.size())) {
+  } else if (const std::optional<Faute> f = interne::fauteDeStructure(nouveau->doc, contenu.size())) {
     raison = f->raison;
     position = f->position;
   } else {

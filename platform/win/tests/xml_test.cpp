@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "zylwin/except.h"
 #include "zylwin/text.h"
@@ -342,6 +344,169 @@ TEST_F(Fichiers, EchecDEcriture) {
   d.creeRacine(L"r");
   EXPECT_THROW(d.sauve(w(fichier / "r.xml")), vcl::Exception);
   EXPECT_EQ(zyl::test::litFichier(fichier), "x");
+}
+
+// --- The walk of large files ------------------------------------------------
+
+// An element and all it holds, as text: what two readings must agree on.
+std::wstring decrit(const Element& e) {
+  std::wstring texte = e.nom() + L"[";
+  for (const std::wstring& a : e.nomsAttributs()) texte += a + L"=" + e.attribut(a) + L";";
+  texte += L"]'" + e.texte() + L"'(";
+  for (const Element& enfant : e.enfants()) texte += decrit(enfant);
+  return texte + L")";
+}
+
+struct Lecture {
+  std::vector<std::wstring> enfants;
+  std::optional<std::wstring> raison;
+  std::int64_t position = -1;
+};
+
+Lecture parDocument(const fs::path& f) {
+  Lecture l;
+  try {
+    Document d;
+    d.charge(w(f));
+    for (const Element& e : d.racine().enfants()) l.enfants.push_back(decrit(e));
+  } catch (const vcl::EDOMParseError& e) {
+    l.raison = e.Reason;
+    l.position = e.FilePos;
+  }
+  return l;
+}
+
+Lecture parParcours(const fs::path& f, std::size_t morceau) {
+  Lecture l;
+  try {
+    zylwin::xml::parcourtRacine(
+        w(f),
+        [&](Element e) {
+          EXPECT_TRUE(e.parent());
+          l.enfants.push_back(decrit(e));
+          return true;
+        },
+        morceau);
+  } catch (const vcl::EDOMParseError& e) {
+    EXPECT_EQ(e.URL, w(f));
+    l.raison = e.Reason;
+    l.position = e.FilePos;
+  }
+  return l;
+}
+
+// The walk, whatever the size of the runs it parses, hands over the
+// children the whole document holds, or raises the error it raises, with
+// its reason and offset.
+TEST_F(Fichiers, LeParcoursDonneCeQueDonneLeDocument) {
+  std::string grand = "<?xml version=\"1.0\"?>\n<suivi a=\"1\">\n";
+  for (int i = 0; i < 300; ++i) {
+    grand += "<Trace" + std::to_string(i % 7) + " n='" + std::to_string(i) + "'><acteur>É" + std::to_string(i) +
+             "</acteur><note>a &amp; b</note><vide/><blanc> </blanc></Trace" + std::to_string(i % 7) + ">\n";
+    if (i % 50 == 0) grand += "<!-- <pas un élément> --><?pi x?>texte <![CDATA[<cdata>]]>\n";
+  }
+  grand += "</suivi>\n<!-- fin -->\n";
+  using namespace std::string_literals;
+  const std::string utf16[] = {"\xFF\xFE<\0r\0>\0<\0a\0>\0\xE9\0\x3D\xD8\x00\xDE<\0/\0a\0>\0<\0/\0r\0>\0"s,
+                               "\0<\0r\0>\0<\0a\0/\0>\0<\0/\0r\0>"s, "<\0\0\0r\0\0\0/\0\0\0>\0\0\0"s};
+  const std::string cas[] = {
+      // Well formed.
+      "<r/>",
+      "<r></r>",
+      "\xEF\xBB\xBF<r><a>1</a><b/></r>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>\xE9t\xE9</a></r>",
+      "<!DOCTYPE r [<!ELEMENT r ANY><!-- > --><!ENTITY e \"x>y\"><![IGNORE[ <![ ]]> > ]]>]>\n<r><a/></r>",
+      "<r>\n <a> </a>\n <b x='>' y=\"'\">t<c/>u</b>\n</r>\n<!-- c --><?p q?>\n",
+      "<r><a>&lt;&#233;&#x1F600;</a><![CDATA[x]]>texte</r>",
+      "<!-- avant --><?p?>\n<r\n a = 'v' ><a\n/></r\n>",
+      grand,
+      utf16[0],
+      utf16[1],
+      utf16[2],
+      // Malformed, or refused by the checks.
+      "",
+      "   ",
+      "<r>",
+      "<r><a></r>",
+      "<r></s>",
+      "<r></rr>",
+      "<r></r x>",
+      "<r><a/>",
+      "<r/><s/>",
+      "<r/>texte",
+      "texte<r/>",
+      "<r/><",
+      "<r><a>\x05</a></r>",
+      "<r><a/>&#x1F;</r>",
+      "<r><a x='1' x='2'/></r>",
+      "<r x='1' x='2'><a/></r>",
+      "<a\xC3\x97/>",
+      "<r><a x='1' x='2'/><b></r>",     // the parse error wins
+      "<r><a x='1' x='2'/></r>t",       // beside the root wins
+      "<r><a x='1' x='2'/></r><s/>",
+      "<r><!x></r>",
+      "<r><!DOCTYPE x></r>",
+      "<r><a b='1></r>",
+      "<r><!-- </r>",
+      "<r><![CDATA[ </r>",
+      "<r><?p </r>",
+      "<r>\0<a/></r>"s,
+      "x?<ml vo\0ersion=\"1\"/>"s,  // a NUL ends the text, the file goes on
+      "<r a\0"s,
+      "<r/>\0<s/>"s,
+      "\0<r/>"s,
+      "<r><1/></r>",
+      "<!DOCTYPE r [ <r/>",
+      "<!x><r/>",
+      "</r>",
+      grand + "<autre/>",
+      grand.substr(0, grand.size() / 2),
+      grand.substr(0, grand.size() / 2) + "<a x='1' x='2'/>" + grand.substr(grand.size() / 2),
+  };
+  int numero = 0;
+  for (const std::string& octets : cas) {
+    const fs::path f = d_.ecrit("cas" + std::to_string(++numero) + ".xml", octets);
+    const Lecture attendu = parDocument(f);
+    for (const std::size_t morceau : {std::size_t{1}, std::size_t{7}, std::size_t{100}, std::size_t{256 * 1024}}) {
+      SCOPED_TRACE("case " + std::to_string(numero) + ", runs of " + std::to_string(morceau) + ": " +
+                   octets.substr(0, 60));
+      const Lecture lu = parParcours(f, morceau);
+      EXPECT_EQ(lu.raison, attendu.raison);
+      EXPECT_EQ(lu.position, attendu.position);
+      if (!attendu.raison) EXPECT_EQ(lu.enfants, attendu.enfants);
+    }
+  }
+}
+
+// A walker that has seen enough is called no more, and a fault further on
+// is still found.
+TEST_F(Fichiers, LeParcoursLitToutMemeArrete) {
+  const fs::path f = d_.ecrit("arret.xml", "<r><a/><b/><c/><d></r>");
+  int appels = 0;
+  EXPECT_THROW(zylwin::xml::parcourtRacine(w(f), [&](Element) { return ++appels < 2; }, 1), vcl::EDOMParseError);
+  EXPECT_EQ(appels, 2);
+  appels = 0;
+  EXPECT_THROW(zylwin::xml::parcourtRacine(w(f), [&](Element) { return ++appels < 2; }), vcl::EDOMParseError);
+  EXPECT_EQ(appels, 0);  // the fault is in the one run parsed
+
+  const fs::path g = d_.ecrit("arret2.xml", "<r><a/><b/><c/></r>");
+  std::vector<std::wstring> noms;
+  zylwin::xml::parcourtRacine(w(g), [&](Element e) {
+    noms.push_back(e.nom() + L"/" + std::wstring(zylwin::utf8VersWide(e.nomUtf8())));
+    return noms.size() < 2;
+  });
+  EXPECT_EQ(noms, (std::vector<std::wstring>{L"a/a", L"b/b"}));
+
+  for (const fs::path& p : {d_.chemin() / "absent.xml", d_.chemin()}) {
+    try {
+      zylwin::xml::parcourtRacine(w(p), [](Element) { return true; });
+      ADD_FAILURE() << "read " << p;
+    } catch (const vcl::EDOMParseError&) {
+      ADD_FAILURE() << "parse error for " << p;
+    } catch (const vcl::Exception& e) {
+      EXPECT_NE(e.Message.find(w(p)), std::wstring::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

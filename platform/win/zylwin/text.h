@@ -19,6 +19,11 @@ std::wstring utf8VersWide(std::string_view octets);
 // joined; a lone surrogate or a value above U+10FFFF gives U+FFFD.
 std::string wideVersUtf8(std::wstring_view texte);
 
+// Appends the UTF-8 bytes of one code point, as they stand: a surrogate
+// gives its three bytes, and a value above U+10FFFF four bytes whose first
+// keeps only the low bits (callers that need valid UTF-8 check first).
+void ajouteUtf8(std::string& cible, char32_t point);
+
 // The console (OEM) code page of the original: bytes read from child
 // processes. Decoded as UTF-8; each byte that is not part of a valid UTF-8
 // sequence is taken as Latin-1, so "é" in UTF-8 and the byte 0xE9 both give é.

@@ -7,6 +7,8 @@
 // vcl::EDOMParseError; any other failure raises vcl::Exception.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +19,8 @@ struct xml_node_struct;
 }
 
 namespace zylwin::xml {
+
+class LecteurRacine;
 
 // A handle on an element of a Document. It is valid while that element is
 // in its document and the document lives; a null handle stands for "no
@@ -65,8 +69,18 @@ class Element {
   // The parent element; null for the root element.
   Element parent() const;
 
+  // For walks that must not convert every name: the first child element,
+  // the next sibling element (null handles at the end), and the name and
+  // own text as the UTF-8 bytes the tree holds, valid as long as the
+  // element.
+  Element premierEnfant() const;
+  Element suivant() const;
+  std::string_view nomUtf8() const;
+  std::string_view texteUtf8() const;
+
  private:
   friend class Document;
+  friend class LecteurRacine;
   explicit Element(pugi::xml_node_struct* noeud) : noeud_(noeud) {}
   pugi::xml_node_struct* noeud_ = nullptr;
 };
@@ -105,6 +119,23 @@ class Document {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Reads a file's root element child by child, for files too large to hold
+// as one tree: only a window of the file and the run of children being
+// handed over stand in memory (a child larger than a run is held whole).
+// `enfant` is called for each child
+// element of the root, in document order, with a handle valid during that
+// call only (its subtree complete; its parent a copy of the root element
+// without its other children); once it answers false it is called no
+// more, but the rest of the file is read all the same.
+//
+// The file is checked as Document::charge checks it and raises the same
+// errors (its encoding read the same way). A fault can lie after children
+// already handed over: what the caller made of them must wait until this
+// returns. `morceau` is the size in bytes of the runs of children parsed
+// at once (and of the reads); tests make it small.
+void parcourtRacine(std::wstring_view fichier, const std::function<bool(Element)>& enfant,
+                    std::size_t morceau = 256 * 1024);
 
 // Whether a text is an XML 1.0 name (an element or attribute name).
 bool estNomXml(std::wstring_view nom);

@@ -1,5 +1,7 @@
 #include "zyl/cadre/CadreFenetre.h"
 
+#include <memory>
+
 #include "vcl/forms/Application.h"
 #include "vcl/wingui/user.h"
 #include "zyl/chemins.h"
@@ -36,9 +38,14 @@ int lanceFenetre(Programme const& programme, std::wstring const& ligneCommande, 
   Cadre cadre(programme, ligneCommande, vcl::Application->ExeName());
   try {
     cadre.prepare();
+    // The main form's name is taken now and held for the whole run, not
+    // when the form appears: testing and taking are one step, so of two
+    // programs started together (both still connecting) one runs.
+    std::unique_ptr<zylwin::NomDeFenetreReserve> unique;
+    if (!instanceUnique.empty()) unique = zylwin::ReserveNomDeFenetre(instanceUnique);
     cadre.abonneJournal();
     cadre.annonceDemarrage();
-    if (!instanceUnique.empty() && zylwin::FindWindowW(instanceUnique.c_str(), nullptr) != nullptr) {
+    if (!instanceUnique.empty() && !unique) {
       cadre.annonce(L"Une autre instance est déjà lancée. Arrêt.", log::ErreurFatale);
       return 1;
     }

@@ -53,6 +53,54 @@ TEST_F(Programme, UneSecondeInstanceSArreteAvecUn) {
   EXPECT_FALSE(contient(lignes, L"Fermeture de l'application"));
 }
 
+// The name is taken as soon as the settings are read, before the
+// connection and the form: of two started together, exactly one runs
+// (which one is the system's business); the other ends as a second
+// instance does, without a session.
+TEST_F(Programme, DeuxInstancesLanceesEnsembleUneSeuleTourne) {
+  DossierTemporaire const racines[] = {DossierTemporaire("une"), DossierTemporaire("autre")};
+  for (DossierTemporaire const& racine : racines) {
+    zyl::test::ecritParams(racine, base().nom());
+    racine.ecrit("conf/tarvik.xml", "<tarvik.xml><periode>50</periode><chemin>.</chemin></tarvik.xml>");
+  }
+  zyl::test::ProcessusProgramme premiere(tarvik(), {racines[0].chemin().string()}, travail_.chemin());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  zyl::test::ProcessusProgramme seconde(tarvik(), {racines[1].chemin().string()}, travail_.chemin());
+  auto const finie = [](zyl::test::ProcessusProgramme& p) { return p.attends(std::chrono::seconds(0)).has_value(); };
+  auto const enRoute = [&](DossierTemporaire const& racine) {
+    return contient(journal(racine), L"ERREUR Dossier d'import invalide : .");
+  };
+  // Until one has ended, or both run their loop (the fault).
+  auto const tranche = [&] {
+    return finie(premiere) || finie(seconde) || (enRoute(racines[0]) && enRoute(racines[1]));
+  };
+  for (int i = 0; i < 6000 && !tranche(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(finie(premiere) || finie(seconde)) << "both run\n" << premiere.sorties() << seconde.sorties();
+  bool const premierePerd = finie(premiere);
+  zyl::test::ProcessusProgramme& perdante = premierePerd ? premiere : seconde;
+  zyl::test::ProcessusProgramme& gagnante = premierePerd ? seconde : premiere;
+  DossierTemporaire const& racinePerdante = racines[premierePerd ? 0 : 1];
+  DossierTemporaire const& racineGagnante = racines[premierePerd ? 1 : 0];
+
+  std::string const erreurs = perdante.erreurs();
+  EXPECT_EQ(perdante.attends(), 1) << erreurs;
+  auto const lignes = journal(racinePerdante);
+  EXPECT_EQ(compteLignes(lignes, L"ERREUR FATALE Une autre instance est déjà lancée. Arrêt."), 1);
+  EXPECT_TRUE(zyl::test::erreursRecopiees(racinePerdante.chemin() / "logs" / "tarvik.log", erreurs));
+  EXPECT_FALSE(contient(lignes, L"Fermeture de l'application"));
+
+  for (int i = 0; i < 6000 && !enRoute(racineGagnante); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(enRoute(racineGagnante)) << gagnante.sorties();
+  EXPECT_FALSE(finie(gagnante));
+  EXPECT_EQ(base().connecte().valeur("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                     "AND application_name LIKE 'Tarvik %'")
+                .value_or(""),
+            "1")
+      << "the other one never connected";
+}
+
 TEST_F(Programme, UneConnexionRefuseeFinitAvecUn) {
   DossierTemporaire const racine("racine");
   zyl::test::ecritParams(racine, base().nom() + "_absente");

@@ -161,16 +161,25 @@ int ot::insert() {
                                      L" AND datecloture IS NULL)";
       std::wstring const siDansLeLot =
           L" WHERE EXISTS (SELECT 1 FROM exp.ot WHERE id = " + idTexte + dansLeLot + L")";
-      std::wstring script = verrou + L"UPDATE exp.ot SET valeurdeclaree = COALESCE(valeurdeclaree, 0) + COALESCE(" +
-                            valeurdeclaree + L", 0) WHERE id = " + idTexte + dansLeLot + L";";
-      script += L"\nUPDATE exp.ot SET contreremboursement = COALESCE(contreremboursement, 0) + COALESCE(" +
-                contreremboursement + L", 0) WHERE id = " + idTexte + dansLeLot + L";";
+      // The units come before the order's one update: inside an import's
+      // transaction, where each row is a savepoint of its own, the key lock
+      // their insertion takes on the order then belongs to the savepoint
+      // that updates it, and no later row finds another savepoint's lock to
+      // share the order's row with (the server would keep a
+      // multi-transaction lock for every row, and every later read of the
+      // order would slow down).
+      std::wstring script = verrou + scriptUnites(idTexte, siDansLeLot);
+      script += L"\nUPDATE exp.ot SET valeurdeclaree = COALESCE(valeurdeclaree, 0) + COALESCE(" + valeurdeclaree +
+                L", 0), contreremboursement = COALESCE(contreremboursement, 0) + COALESCE(" + contreremboursement +
+                L", 0)";
+      // Instructions and message only where the order has none yet.
       for (wchar_t const* champ : {L"instructions", L"message"}) {
         if (!champExiste(champ)) continue;
-        script += L"\nUPDATE exp.ot SET " + std::wstring(champ) + L" = " + texteSQL(*base, texte(champ)) +
-                  L" WHERE id = " + idTexte + L" AND COALESCE(" + champ + L", '') = ''" + dansLeLot + L";";
+        std::wstring const colonne(champ);
+        script += L", " + colonne + L" = CASE WHEN COALESCE(" + colonne + L", '') = '' THEN " +
+                  texteSQL(*base, texte(champ)) + L" ELSE " + colonne + L" END";
       }
-      script += scriptUnites(idTexte, siDansLeLot);
+      script += L" WHERE id = " + idTexte + dansLeLot + L";";
       script += L"\nSELECT id FROM exp.ot WHERE id = " + idTexte + dansLeLot + L";";
       if (base->OpenSQL(script)->NombreLignes() > 0) return id;
       log::info(L"Le lot de l'ordre de transport d'id " + idTexte + L" a été clôturé entre-temps");

@@ -24,6 +24,12 @@
 // Files larger than tailleMaxFichierSuivi are refused
 // (except::ZYLException), a malformed document raises the XML parse error;
 // either way no event of the file is returned.
+//
+// The file is read as a stream (zylwin::xml::parcourtRacine): memory holds
+// a window of the file and a batch of events, never the whole tree. A
+// fault of an event is raised once the rest of the document has been
+// read, so that a malformed document is reported as such first, whatever
+// comes before its fault.
 #pragma once
 
 #include <cstdint>

@@ -3,10 +3,11 @@
 // closes, shutdown.
 //
 // The program has no task-bar button and its main form is never shown. A
-// program with a single-instance class stops when a form of that class
-// already exists in another process of the user: it sends "Une autre
-// instance est déjà lancée. Arrêt." at ERREUR FATALE, before any database
-// work, and ends with 1. A failure anywhere ends the program with 1 after its
+// program with a single-instance class takes that class's name as soon as
+// its settings are read and holds it for the whole run; it stops when
+// another process of the user holds the name (a form of that class, or a
+// program still starting): it sends "Une autre instance est déjà lancée.
+// Arrêt." at ERREUR FATALE, before any database work, and ends with 1. A failure anywhere ends the program with 1 after its
 // message: the connection's ("Impossible de se connecter à la base de
 // donnée"), the window layer's box (an unreadable settings file among
 // others), the framework's title and message, or "Une erreur inconnue s'est
