@@ -363,14 +363,22 @@ class LecteurRacine {
     if (dansLaRacine && fermee) tampon_.append("</").append(nomRacine_).append(">");
     // The parser takes the last byte it is given as the end of the text:
     // a NUL there, as where it copies the text itself, loses nothing.
+    const std::size_t avantFin = tampon_.size();
     if (a == t_.size()) ajouteFin(tampon_);
+    // What stands beyond the window at the end of the text (the NUL that
+    // ended it, and a byte of what followed) is where the whole document's
+    // parser may place an error too.
+    const auto audela = static_cast<std::int64_t>(tampon_.size() - avantFin);
     tampon_.push_back('\0');
     const pugi::xml_parse_result r =
         doc_.load_buffer_inplace(tampon_.data(), tampon_.size(), kOptionsLecture, pugi::encoding_utf8);
     decalage_ = position(de) - static_cast<std::int64_t>(entete);
     // The parser may place an error at the end of the text one byte back;
-    // never beyond the window given.
-    if (!r) erreur(utf8VersWide(r.description()), std::clamp<std::int64_t>(decalage_ + r.offset, 0, position(a)));
+    // never beyond the window given and what stands beyond its end.
+    if (!r) {
+      erreur(utf8VersWide(r.description()),
+             std::clamp<std::int64_t>(decalage_ + r.offset, 0, position(a) + audela));
+    }
     return dansLaRacine ? doc_.document_element() : static_cast<pugi::xml_node>(doc_);
   }
 
