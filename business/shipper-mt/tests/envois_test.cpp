@@ -97,7 +97,7 @@ TEST_F(Envois, ANewOrderCostsFiveFindOrInsertsOneQueryAndOneScript) {
   // Written only into the batch still open, which the script holds first.
   std::wstring const ouvert = L" WHERE EXISTS (SELECT 1 FROM exp.consignation WHERE id = 41 AND datecloture IS NULL)";
   EXPECT_TRUE(commencePar(script,
-                          L"SELECT id FROM exp.consignation WHERE id = 41 AND datecloture IS NULL FOR SHARE;\n"
+                          L"SELECT pg_advisory_xact_lock_shared(hashtext('exp.consignation'), 41);\n"
                           L"INSERT INTO exp.ot(idadresseexpedition, idadressedestination, idconsignation, portdu, "
                           L"contreremboursement, valeurdeclaree)\nSELECT 11, 11, 41, 'f', 0, 0" +
                               ouvert +
@@ -140,7 +140,7 @@ TEST_F(Envois, AGroupedParcelIsOneScriptThatAddsAmountsAndFillsOnlyEmptyTexts) {
       L" AND idconsignation = 7 AND EXISTS (SELECT 1 FROM exp.consignation WHERE id = 7 AND datecloture IS NULL)";
   EXPECT_EQ(
       journal().back(),
-      L"SELECT id FROM exp.consignation WHERE id = 7 AND datecloture IS NULL FOR SHARE;\n"
+      L"SELECT pg_advisory_xact_lock_shared(hashtext('exp.consignation'), 7);\n"
       L"\nINSERT INTO exp.um(idot, poids, marchandise, operateur) SELECT 51, 1000, 'Épicerie fine', 'Quai 1' "
       L"WHERE EXISTS (SELECT 1 FROM exp.ot WHERE id = 51" +
           dansLeLot +
@@ -155,6 +155,7 @@ TEST_F(Envois, ClosingIsOneScriptGuardedByTheBatchStillBeingOpen) {
   ot::cloture({objet<ot>(4, {{L"consignation_id", Variant(9)}, {L"tournee_id", Variant(2)}}), objet<ot>(6)});
   ASSERT_EQ(journal().size(), 1u);
   EXPECT_EQ(journal()[0],
+            L"SELECT pg_advisory_xact_lock(hashtext('exp.consignation'), 9);\n"
             L"SELECT id FROM exp.consignation WHERE id = 9 FOR UPDATE;\n"
             L"INSERT INTO exp.consignation(idtournee)\nSELECT id\nFROM (VALUES(2)) AS tournee(id)\n"
             L"WHERE EXISTS (SELECT * FROM exp.ot WHERE id NOT IN (4, 6) AND idconsignation = 9)"

@@ -28,7 +28,16 @@ int consignation::getIdEnCours(boost::shared_ptr<bd::Sgbd> const& base, int idto
 }
 
 void consignation::cloture(boost::shared_ptr<bd::Sgbd> const& base, int id) {
-  base->ExecSQL(L"UPDATE exp.consignation SET datecloture = NOW() WHERE id = " + std::to_wstring(id));
+  std::wstring const lot = std::to_wstring(id);
+  base->ExecSQL(sqlVerrouCloture(lot) + L"UPDATE exp.consignation SET datecloture = NOW() WHERE id = " + lot);
+}
+
+std::wstring consignation::sqlVerrouEcriture(std::wstring const& id) {
+  return L"SELECT pg_advisory_xact_lock_shared(hashtext('exp.consignation'), " + id + L");\n";
+}
+
+std::wstring consignation::sqlVerrouCloture(std::wstring const& id) {
+  return L"SELECT pg_advisory_xact_lock(hashtext('exp.consignation'), " + id + L");\n";
 }
 
 void consignation::effaceSiVide(boost::shared_ptr<bd::Sgbd> const& base, std::set<int> ids) {

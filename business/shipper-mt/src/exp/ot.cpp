@@ -134,15 +134,14 @@ int ot::insert() {
 
   // Nothing holds the batch between the lookups and the script, and a
   // closing may close it meanwhile: the script writes only while the batch
-  // is open. Each script first locks the batch's row for its own end (a
-  // closing locks it first too, then waits), and its last statement tells
+  // is open. Each script first takes the batch's write lock for its own end
+  // (a closing takes it first too, exclusive, then waits), and its last statement tells
   // whether it wrote. A batch closed in between sends the order to the
   // round's next open batch; that happening again and again is an error.
   for (int essai = 0; essai < 3; ++essai) {
     int const idConsignation = consignation::getIdEnCours(base, idTournee);
     std::wstring const lot = std::to_wstring(idConsignation);
-    std::wstring const verrou =
-        L"SELECT id FROM exp.consignation WHERE id = " + lot + L" AND datecloture IS NULL FOR SHARE;\n";
+    std::wstring const verrou = consignation::sqlVerrouEcriture(lot);
 
     boost::shared_ptr<bd::Vue> const candidat = base->OpenSQL(
         L"SELECT ot.id FROM exp.ot\nJOIN exp.consignation ON consignation.id = ot.idconsignation"
@@ -228,7 +227,7 @@ void ot::cloture(metier::ListeObjets const& ots) {
   std::wstring const ouverte =
       L" AND EXISTS (SELECT 1 FROM exp.consignation WHERE id = " + id + L" AND datecloture IS NULL)";
   premier.getBase()->ExecSQL(
-      L"SELECT id FROM exp.consignation WHERE id = " + id + L" FOR UPDATE;\n"
+      consignation::sqlVerrouCloture(id) + L"SELECT id FROM exp.consignation WHERE id = " + id + L" FOR UPDATE;\n"
       L"INSERT INTO exp.consignation(idtournee)\nSELECT id\nFROM (VALUES(" + tournee +
       L")) AS tournee(id)\nWHERE EXISTS (SELECT * FROM exp.ot WHERE id NOT IN (" + ids + L") AND idconsignation = " +
       id + L")" + ouverte +

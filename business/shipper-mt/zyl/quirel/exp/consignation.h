@@ -39,6 +39,13 @@ class consignation : public metier::Objet {
   // Stamps the batch's closing date with the server's time; its orders are
   // not touched.
   static void cloture(boost::shared_ptr<bd::Sgbd> const& base, int id);
+  // The statements that hold a batch open while a script writes into it
+  // (shared, to the end of the transaction) and that a closing runs first
+  // (exclusive): an advisory lock keyed on the batch. A file's transaction
+  // takes it again at each row at no cost, where a lock on the batch's row
+  // taken by each row's savepoint would pile up on that row.
+  static std::wstring sqlVerrouEcriture(std::wstring const& id);
+  static std::wstring sqlVerrouCloture(std::wstring const& id);
   // Deletes those of the batches that no transport order refers to, open
   // or closed, in one statement; nothing is sent for an empty set.
   static void effaceSiVide(boost::shared_ptr<bd::Sgbd> const& base, std::set<int> ids);
