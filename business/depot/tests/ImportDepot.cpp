@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "zyl/chemins.h"
+#include "zyl/importcsv.h"
 #include "zyl/params/parametres.h"
 
 namespace zyl::test {
@@ -79,6 +80,37 @@ std::vector<std::wstring> lignesDeRejet(JournalDeTest const& journal) {
   }
   std::sort(lignes.begin(), lignes.end());
   return lignes;
+}
+
+Bilan importeEnTransaction(bd::Sgbd& sgbd, DossierTemporaire const& dossier, bool enLot,
+                           std::function<void(Resultats&)> const& importe,
+                           std::function<std::vector<std::wstring>()> const& autres) {
+  importcsv::changeEnvoiEnLot(enLot);
+  Bilan bilan;
+  JournalDeTest journal;
+  Resultats r(dossier);
+  sgbd.BeginTransaction();
+  importe(r);
+  bilan.tables = contenuSansCles(sgbd);
+  if (autres) bilan.autres = autres();
+  sgbd.Rollback();
+  importcsv::changeEnvoiEnLot(true);
+  bilan.journal = lignesDeRejet(journal);
+  bilan.nbImportes = r.nbImportes;
+  bilan.nbRejetes = r.nbRejetes;
+  bilan.importes = r.lignesImportees();
+  bilan.rejetes = r.lignesRejetees();
+  return bilan;
+}
+
+void attendMemesResultats(Bilan const& ligneALigne, Bilan const& enLot) {
+  EXPECT_EQ(enLot.nbImportes, ligneALigne.nbImportes);
+  EXPECT_EQ(enLot.nbRejetes, ligneALigne.nbRejetes);
+  EXPECT_EQ(enLot.importes, ligneALigne.importes);
+  EXPECT_EQ(enLot.rejetes, ligneALigne.rejetes);
+  EXPECT_EQ(enLot.journal, ligneALigne.journal);
+  EXPECT_EQ(enLot.autres, ligneALigne.autres);
+  attendMemesTables(ligneALigne.tables, enLot.tables);
 }
 
 }  // namespace zyl::test

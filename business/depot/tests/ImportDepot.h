@@ -67,4 +67,22 @@ struct Resultats {
 // in batches logs the checks of a batch's rows before their outcomes.
 std::vector<std::wstring> lignesDeRejet(JournalDeTest const& journal);
 
+// What one import left inside its transaction, rolled back afterwards:
+// the tables without keys, what the caller reads besides (`autres`), the
+// import's ERREUR lines, its counts and result files.
+struct Bilan {
+  std::map<std::string, std::vector<std::wstring>> tables;
+  std::vector<std::wstring> autres, journal;
+  Cellules importes, rejetes;
+  int nbImportes = 0, nbRejetes = 0;
+};
+// Runs `importe` in a transaction of the connection, its rows sent in
+// batches or row by row.
+Bilan importeEnTransaction(bd::Sgbd& sgbd, DossierTemporaire const& dossier, bool enLot,
+                           std::function<void(Resultats&)> const& importe,
+                           std::function<std::vector<std::wstring>()> const& autres = {});
+// Expects the walk in batches to have stored, counted, copied and logged
+// what the walk row by row did.
+void attendMemesResultats(Bilan const& ligneALigne, Bilan const& enLot);
+
 }  // namespace zyl::test

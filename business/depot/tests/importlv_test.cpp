@@ -482,43 +482,19 @@ TEST_F(ImportLv, BatchesStoreWhatRowByRowStores) {
   }
   auto const vue = fichierCSV(dossier_, "lv", colonnes, lignes);
 
-  struct Bilan {
-    std::map<std::string, std::vector<std::wstring>> tables;
-    std::vector<std::wstring> journal;
-    Cellules importes, rejetes;
-    int nbImportes = 0, nbRejetes = 0;
-  };
   auto const importeAvec = [&](bool enLot) {
-    importcsv::changeEnvoiEnLot(enLot);
-    Bilan bilan;
-    JournalDeTest journal;
-    Resultats r(dossier_);
-    sgbd_->BeginTransaction();
-    dossan::lv::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
-    bilan.tables = contenuSansCles(*sgbd_);
-    sgbd_->Rollback();
-    importcsv::changeEnvoiEnLot(true);
-    bilan.journal = lignesDeRejet(journal);
-    bilan.nbImportes = r.nbImportes;
-    bilan.nbRejetes = r.nbRejetes;
-    bilan.importes = r.lignesImportees();
-    bilan.rejetes = r.lignesRejetees();
-    return bilan;
+    return importeEnTransaction(
+        *sgbd_, dossier_, enLot,
+        [&](Resultats& r) {
+          dossan::lv::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+        });
   };
   Bilan const ligneALigne = importeAvec(false);
   Bilan const enLot = importeAvec(true);
 
   EXPECT_EQ(ligneALigne.nbImportes + ligneALigne.nbRejetes, 41);
   EXPECT_EQ(ligneALigne.nbRejetes, 5);
-  EXPECT_EQ(enLot.nbImportes, ligneALigne.nbImportes);
-  EXPECT_EQ(enLot.nbRejetes, ligneALigne.nbRejetes);
-  EXPECT_EQ(enLot.importes, ligneALigne.importes);
-  EXPECT_EQ(enLot.rejetes, ligneALigne.rejetes);
-  EXPECT_EQ(enLot.journal, ligneALigne.journal);
-  ASSERT_EQ(enLot.tables.size(), ligneALigne.tables.size());
-  for (auto const& [table, rangees] : ligneALigne.tables) {
-    EXPECT_EQ(enLot.tables.at(table), rangees) << table;
-  }
+  attendMemesResultats(ligneALigne, enLot);
 }
 
 // Notes the server refuses at the first, a middle and the last place of a

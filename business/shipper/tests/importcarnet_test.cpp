@@ -265,10 +265,7 @@ TEST_F(ImportCarnet, BatchesStoreWhatRowByRowStoresAndAskTheServiceOncePerAddres
   EXPECT_EQ(enLot.echecs, ligneALigne.echecs);
   EXPECT_EQ(enLot.rejets, ligneALigne.rejets);
   EXPECT_EQ(enLot.journal, ligneALigne.journal);
-  ASSERT_EQ(enLot.tables.size(), ligneALigne.tables.size());
-  for (auto const& [table, rangees] : ligneALigne.tables) {
-    EXPECT_EQ(enLot.tables.at(table), rangees) << table;
-  }
+  attendMemesTables(ligneALigne.tables, enLot.tables);
   // Twenty French rows: one city, three first lines, asked once in the run.
   EXPECT_EQ(ligneALigne.requetes, 4u);
   EXPECT_EQ(enLot.requetes, 0u);

@@ -2,6 +2,8 @@
 // import (row by row and in batches).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +36,13 @@ inline std::map<std::string, std::vector<std::wstring>> contenuSansCles(bd::Sgbd
     for (lignes->Premier(); !lignes->EstFini(); lignes->Suivant()) rangees.push_back(lignes->ValeurColonne(0).Chaine());
   }
   return tables;
+}
+
+// Expects the second run to have left every table as the first did.
+inline void attendMemesTables(std::map<std::string, std::vector<std::wstring>> const& attendues,
+                              std::map<std::string, std::vector<std::wstring>> const& obtenues) {
+  ASSERT_EQ(obtenues.size(), attendues.size());
+  for (auto const& [table, rangees] : attendues) EXPECT_EQ(obtenues.at(table), rangees) << table;
 }
 
 }  // namespace zyl::test
