@@ -55,6 +55,12 @@ int taille(char const* variable, int ci, int complet) {
 }
 int lignesFichier() { return taille("ZYL_REPRISES_LIGNES", 200, 2000); }
 int lignesArret() { return taille("ZYL_REPRISES_LIGNES_ARRET", 1000, 10000); }
+// How long a wait may last: the complete form's files are ten times longer,
+// and a pass over one of them, labels printed, takes that much longer under
+// the sanitizers.
+std::chrono::seconds delai(std::chrono::seconds ci) {
+  return std::getenv("ZYL_REPRISES_COMPLET") == nullptr ? ci : ci * 10;
+}
 // The shares of a file at which a program is killed: the CI's share of the
 // points, or, for the complete run, every tenth from 0 % to 90 %.
 std::vector<int> points(std::vector<int> ci) {
@@ -264,7 +270,7 @@ class Reprises : public ::testing::Test {
   // condition (or the program ends): whether one did.
   static bool attends(ProcessusProgramme& processus, Journal& journal,
                       std::function<bool(std::wstring const&)> const& condition) {
-    auto const fin = std::chrono::steady_clock::now() + 300s;
+    auto const fin = std::chrono::steady_clock::now() + delai(300s);
     while (std::chrono::steady_clock::now() < fin) {
       for (std::wstring const& ligne : journal.nouvelles())
         if (condition(ligne)) return true;
@@ -288,7 +294,7 @@ class Reprises : public ::testing::Test {
       attends(*processus, j, [&](std::wstring const& l) { return l == debut && ++passes == 2; });
       processus->signale(SIGTERM);
     }
-    std::optional<int> const code = processus->attends(600s);
+    std::optional<int> const code = processus->attends(delai(600s));
     EXPECT_TRUE(code.has_value()) << processus->sorties();
     return code.value_or(-1);
   }
@@ -404,7 +410,7 @@ class Reprises : public ::testing::Test {
     ::setenv("ZYL_PANNE", "publication", 1);
     {
       auto const processus = demarre(p);
-      processus->attends(600s);
+      processus->attends(delai(600s));
     }
     ::unsetenv("ZYL_PANNE");
     EXPECT_EQ(stockes(p, prefixe).size(), f.bons.size());
@@ -480,8 +486,8 @@ TEST_F(Reprises, TwoRunsStartedTogetherStoreEachRowOnce) {
   depose(Prog::Kaldun, b);
   auto const premier = demarre(Prog::Kaldun);
   auto const second = demarre(Prog::Kaldun);
-  EXPECT_EQ(premier->attends(600s), 0);
-  EXPECT_EQ(second->attends(600s), 0);
+  EXPECT_EQ(premier->attends(delai(600s)), 0);
+  EXPECT_EQ(second->attends(delai(600s)), 0);
   verifie(Prog::Kaldun, a, "DA-", false);
   verifie(Prog::Kaldun, b, "DB-", false);
 }
@@ -507,8 +513,8 @@ TEST_F(Reprises, TwoFilesWithCrossedConsigneesStoreEachRowOnce) {
   depose(Prog::Kaldun, b);
   auto const premier = demarre(Prog::Kaldun);
   auto const second = demarre(Prog::Kaldun);
-  EXPECT_EQ(premier->attends(600s), 0);
-  EXPECT_EQ(second->attends(600s), 0);
+  EXPECT_EQ(premier->attends(delai(600s)), 0);
+  EXPECT_EQ(second->attends(delai(600s)), 0);
   EXPECT_EQ(passe(Prog::Kaldun), 0);
   verifie(Prog::Kaldun, a, "XA-", false);
   verifie(Prog::Kaldun, b, "XB-", false);
@@ -625,8 +631,8 @@ TEST_F(Reprises, TwoFrelisAtOncePrintEachNoteOnce) {
   };
   auto const premier = lanceFrelis();
   auto const second = lanceFrelis();
-  EXPECT_EQ(premier->attends(600s), 0) << premier->sorties();
-  EXPECT_EQ(second->attends(600s), 0) << second->sorties();
+  EXPECT_EQ(premier->attends(delai(600s)), 0) << premier->sorties();
+  EXPECT_EQ(second->attends(delai(600s)), 0) << second->sorties();
 
   EXPECT_EQ(base_.connecte().valeur("SELECT count(*) FROM lv WHERE numero LIKE 'FRL%' AND dateimpression IS NULL"),
             "0");
