@@ -152,6 +152,12 @@ void passe(std::function<bool()> const& arret) {
     log::info(zyl::importfichiers::resumeImport(correct, partiel, rate, L" ", L"Rien n'a été importé. "));
     if (reglageVrai(L"impressionEtiquettes")) {
       log::info(L"Impression automatique des étiquettes...");
+      // A file's rows arrive all at once at its commit: the selection of
+      // the labels would be planned on the tables as they were before it
+      // (a plan made for empty tables can take minutes over a few thousand
+      // new parcels). Their statistics are brought up to date first; a
+      // role that does not own them only gets the server's warning.
+      if (correct + partiel > 0) zyl::bd::Bdd::BD()->ExecSQL(L"ANALYZE lv, conteneur");
       if (reglageVrai(L"imprimanteDansConteneurTag"))
         imprimeParImprimante();
       else
