@@ -82,6 +82,15 @@ std::vector<std::wstring> lignesDeRejet(JournalDeTest const& journal) {
   return lignes;
 }
 
+void attendRejetsParLigne(JournalDeTest const& journal, std::wstring const& fichier,
+                          std::vector<std::wstring> const& motifs, int premiere) {
+  for (std::size_t i = 0; i < motifs.size(); ++i) {
+    EXPECT_TRUE(journal.contient(L"ERREUR Ligne " + std::to_wstring(premiere + static_cast<int>(i)) + L" de " +
+                                 fichier + L" rejetée : " + motifs[i]))
+        << toUtf8(motifs[i]) << "\n" << journal.brut();
+  }
+}
+
 Bilan importeEnTransaction(bd::Sgbd& sgbd, DossierTemporaire const& dossier, bool enLot,
                            std::function<void(Resultats&)> const& importe,
                            std::function<std::vector<std::wstring>()> const& autres) {

@@ -67,6 +67,11 @@ struct Resultats {
 // in batches logs the checks of a batch's rows before their outcomes.
 std::vector<std::wstring> lignesDeRejet(JournalDeTest const& journal);
 
+// Expects each reason logged as the rejection of its row, the first at
+// line `premiere` of the file, the others after it in turn.
+void attendRejetsParLigne(JournalDeTest const& journal, std::wstring const& fichier,
+                          std::vector<std::wstring> const& motifs, int premiere);
+
 // What one import left inside its transaction, rolled back afterwards:
 // the tables without keys, what the caller reads besides (`autres`), the
 // import's ERREUR lines, its counts and result files.

@@ -302,11 +302,9 @@ TEST_F(ImportColis, BadCellsRejectTheirRowOnly) {
   EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero IN ('BON1', 'BON2')"), 2);
   EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero LIKE 'B_'"), 0);
   EXPECT_EQ(compte("SELECT count(*) FROM expediteur"), expediteurs);
-  for (std::size_t i = 0; i < cas.size(); ++i) {
-    EXPECT_TRUE(journal.contient(L"ERREUR Ligne " + std::to_wstring(9 + i) + L" de " + vue->NomFichier() +
-                                 L" rejetée : " + cas[i].motif))
-        << toUtf8(cas[i].motif) << "\n" << journal.brut();
-  }
+  std::vector<std::wstring> motifs;
+  for (Cas const& c : cas) motifs.push_back(c.motif);
+  attendRejetsParLigne(journal, vue->NomFichier(), motifs, 9);
 }
 
 // The parcels with what their notes, addresses, flows and senders hold.

@@ -392,11 +392,9 @@ TEST_F(ImportLv, BadCellsRejectTheirRowOnly) {
   EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN ('BON1', 'BON2')"), 2);
   EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero LIKE 'B_'"), 0);
   EXPECT_EQ(compte("SELECT count(*) FROM expediteur"), expediteurs);
-  for (std::size_t i = 0; i < cas.size(); ++i) {
-    EXPECT_TRUE(journal.contient(L"ERREUR Ligne " + std::to_wstring(9 + i) + L" de " + vue->NomFichier() +
-                                 L" rejetée : " + cas[i].motif))
-        << toUtf8(cas[i].motif) << "\n" << journal.brut();
-  }
+  std::vector<std::wstring> motifs;
+  for (Cas const& c : cas) motifs.push_back(c.motif);
+  attendRejetsParLigne(journal, vue->NomFichier(), motifs, 9);
 }
 
 // Two imports of one new sender at once, each in its file's transaction:
