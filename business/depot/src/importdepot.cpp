@@ -1,6 +1,5 @@
 #include "importdepot.h"
 
-#include <boost/functional/hash.hpp>
 #include <ostream>
 #include <stdexcept>
 #include <typeinfo>
@@ -132,15 +131,6 @@ int ImportDepot::flux() const { return fluxstatique::id(connexion(), libelleFlux
 
 std::wstring ImportDepot::libelleFlux() const {
   return colonne(L"flux") ? texte(L"flux") : std::wstring(L"Import transporteur");
-}
-
-std::size_t HachageAdresse::operator()(Adresse const& a) const {
-  std::size_t h = 0;
-  for (std::wstring const* texte : {&a.reference, &a.nom, &a.ligne1, &a.ligne2, &a.ligne3, &a.ligne4, &a.codepostal,
-                                    &a.ville, &a.pays, &a.telephone, &a.libelle}) {
-    boost::hash_combine(h, *texte);
-  }
-  return h;
 }
 
 MemoireDepot& ImportDepot::memoire() const { return importcsv::memoireDuRun<MemoireDepot>(connexion()); }

@@ -19,6 +19,7 @@
 
 #include "zyl/bd/Parametre.h"
 #include "zyl/importcsv.h"
+#include "zyl/metier/adresses.h"
 
 namespace zyl::dossan {
 class expediteur;
@@ -30,14 +31,8 @@ namespace zyl::dossan::importdepot {
 enum class Partie { Expediteur, Destinataire };
 
 // The twelve texts of a frozen address but its tag (always empty), plain.
-struct Adresse {
-  std::wstring reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, telephone, libelle;
-  bool operator==(Adresse const&) const = default;
-};
-
-struct HachageAdresse {
-  std::size_t operator()(Adresse const& a) const;
-};
+using Adresse = metier::adresses::Textes;
+using HachageAdresse = metier::adresses::HachageTextes;
 
 // What a row needs of its sender: its key, its parcel limit per note (0:
 // none), its name and its stored address, which fills what the row leaves

@@ -1,17 +1,27 @@
 // The parcel CSV import (conteneur::importe).
+#include <optional>
 #include <ostream>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <boost/algorithm/string/split.hpp>
+#include <boost/container_hash/hash.hpp>
 
 #include "zyl/bavrin/adressestatique.h"
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bavrin/lv.h"
+#include "zyl/bd/Lot.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/chemins.h"
 #include "zyl/except.h"
 #include "zyl/importcsv.h"
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
+#include "zyl/metier/adresses.h"
 #include "zyl/nombrecellule.h"
 #include "zyl/observateur.h"
 #include "zyl/params/param.h"
@@ -38,17 +48,25 @@ importcsv::Largeurs::Table const kLargeursColis = {
 
 std::wstring const kImporteQuandMeme = L", ce conteneur sera importé quand même.";
 
-// The twelve texts of one address, clear.
-struct AdresseColis {
-  std::wstring reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, telephone, libelle;
+using AdresseColis = metier::adresses::Textes;
 
-  // The frozen address of these texts, escaped once here: the lookup
-  // writes them as they come.
-  int fige(boost::shared_ptr<bd::Sgbd> const& base) const {
-    auto const E = [&](std::wstring const& texte) { return base->EchappeChaine(texte); };
-    return adressestatique::id(base, E(reference), E(nom), E(ligne1), E(ligne2), E(ligne3), E(ligne4), E(codepostal),
-                               E(ville), E(pays), L"", E(telephone), E(libelle));
-  }
+// The frozen address of these texts, escaped once here: the lookup writes
+// them as they come.
+int fige(boost::shared_ptr<bd::Sgbd> const& base, AdresseColis const& a) {
+  auto const E = [&](std::wstring const& texte) { return base->EchappeChaine(texte); };
+  return adressestatique::id(base, E(a.reference), E(a.nom), E(a.ligne1), E(a.ligne2), E(a.ligne3), E(a.ligne4),
+                             E(a.codepostal), E(a.ville), E(a.pays), L"", E(a.telephone), E(a.libelle));
+}
+
+// What one row of the file asks for, read and checked before anything is
+// written.
+struct ValeursColis {
+  AdresseColis expedition, destination;
+  lv::ligneColis ligne;
+  Variant contreremboursement, valeurdeclaree;
+  bool portdu = false;
+  std::wstring flux, impression;
+  std::optional<std::wstring> instructions, message, identifiantcommande;
 };
 
 // One row of the file made into one parcel of a note of the sender.
@@ -57,8 +75,10 @@ class LigneColis {
   LigneColis(bd::VueCSV const& vue, importcsv::Largeurs const& largeurs, metier::Objet const& moi, bool ban)
       : vue(vue), largeurs(largeurs), moi(moi), ban(ban) {}
 
-  void importe(boost::shared_ptr<bd::Sgbd> const& base) {
-    AdresseColis destination;
+  // Every cell that can refuse the row, read; throws to reject it.
+  ValeursColis lit() const {
+    ValeursColis v;
+    AdresseColis& destination = v.destination;
     destination.nom = StringUtils::trim(coupe(L"destinataire_nom", L"nom"));
     destination.pays = present(L"destinataire_pays") ? espaces(coupe(L"destinataire_pays", L"pays")) : L"fr";
     destination.codepostal = StringUtils::trim(coupe(L"destinataire_codepostal", L"codepostal"));
@@ -80,7 +100,7 @@ class LigneColis {
     destination.reference = facultatif(L"destinataire_reference", L"reference", L"");
 
     // The sending address: the row's cells, or the logged-in sender's own.
-    AdresseColis expedition;
+    AdresseColis& expedition = v.expedition;
     expedition.reference = siVide(L"expediteur_reference", L"reference", L"reference");
     expedition.pays = sinon(L"expediteur_pays", L"pays", L"pays");
     expedition.nom = siVide(L"expediteur_nom", L"nom", L"nomcomplet");
@@ -95,43 +115,42 @@ class LigneColis {
     expedition.telephone = sinon(L"expediteur_telephone", L"telephone", L"telfixe");
     expedition.libelle = sinon(L"expediteur_libelleadresse", L"libelle", L"libelle");
 
-    // Every cell that can refuse the row is read before the first write.
-    lv::ligneColis ligne;
-    ligne.poids = grammesCellule(cellule(L"poids"));
-    ligne.nombre = 1;
-    ligne.marchandise = facultatif(L"marchandise", L"marchandise", L"Non renseignée");
-    ligne.operateur = facultatif(L"operateur", L"operateur", L"");
-    ligne.tag = present(L"tag") ? coupe(L"tag", L"tag") : L"";
-    ligne.numero = present(L"numero") ? coupe(L"numero", L"numero") : L"";
-    Variant const contreremboursement(present(L"contreremboursement") ? cellule(L"contreremboursement") : L"0");
-    Variant const valeurdeclaree(present(L"valeurdeclaree") ? cellule(L"valeurdeclaree") : L"0");
-    contreremboursement.Monnaie();
-    valeurdeclaree.Monnaie();
-    bool const portdu = present(L"portdu") && cellule(L"portdu").compare(0, 1, L"1") == 0;
-
-    int const idexpedition = expedition.fige(base);
-    int const iddestination = destination.fige(base);
-    std::wstring const flux = present(L"flux") ? StringUtils::trim(cellule(L"flux")) : L"Import expéditeur";
-    std::wstring const impression =
-        present(L"fluximpression") ? StringUtils::trim(cellule(L"fluximpression")) : L"Locale";
-    int const idflux = lv::idFluxStatique(base, flux, impression);
-
-    boost::shared_ptr<lv> const note(new lv(base, true));
-    note->set(L"idflux", Variant(idflux));
-    note->set(L"idadressedestination", Variant(iddestination));
-    note->set(L"idadresseexpedition", Variant(idexpedition));
-    note->set(L"contreremboursement", contreremboursement, Variant::tMonnaie);
-    note->set(L"valeurdeclaree", valeurdeclaree, Variant::tMonnaie);
-    note->set(L"portdu", Variant(portdu));
+    v.ligne.poids = grammesCellule(cellule(L"poids"));
+    v.ligne.nombre = 1;
+    v.ligne.marchandise = facultatif(L"marchandise", L"marchandise", L"Non renseignée");
+    v.ligne.operateur = facultatif(L"operateur", L"operateur", L"");
+    v.ligne.tag = present(L"tag") ? coupe(L"tag", L"tag") : L"";
+    v.ligne.numero = present(L"numero") ? coupe(L"numero", L"numero") : L"";
+    v.contreremboursement = Variant(present(L"contreremboursement") ? cellule(L"contreremboursement") : L"0");
+    v.valeurdeclaree = Variant(present(L"valeurdeclaree") ? cellule(L"valeurdeclaree") : L"0");
+    v.contreremboursement.Convertit(Variant::tMonnaie);
+    v.valeurdeclaree.Convertit(Variant::tMonnaie);
+    v.portdu = present(L"portdu") && cellule(L"portdu").compare(0, 1, L"1") == 0;
+    v.flux = present(L"flux") ? StringUtils::trim(cellule(L"flux")) : L"Import expéditeur";
+    v.impression = present(L"fluximpression") ? StringUtils::trim(cellule(L"fluximpression")) : L"Locale";
     if (present(L"instructionslivraison")) {
-      note->set(L"instructions",
-                Variant(largeurs.coupe(StringUtils::trim(cellule(L"instructionslivraison")), L"instructions")));
+      v.instructions = largeurs.coupe(StringUtils::trim(cellule(L"instructionslivraison")), L"instructions");
     }
-    if (present(L"message"))
-      note->set(L"message", Variant(largeurs.coupe(StringUtils::trim(cellule(L"message")), L"message")));
-    if (present(L"identifiantcommande"))
-      note->set(L"identifiantcommande", Variant(StringUtils::trim(cellule(L"identifiantcommande"))));
-    note->colis.push_back(std::move(ligne));
+    if (present(L"message")) v.message = largeurs.coupe(StringUtils::trim(cellule(L"message")), L"message");
+    if (present(L"identifiantcommande")) v.identifiantcommande = StringUtils::trim(cellule(L"identifiantcommande"));
+    return v;
+  }
+
+  // The row on its own: its addresses and flow found or made, then the
+  // note's insertion, which groups it.
+  void importe(boost::shared_ptr<bd::Sgbd> const& base) const {
+    ValeursColis v = lit();
+    boost::shared_ptr<lv> const note(new lv(base, true));
+    note->set(L"idflux", Variant(lv::idFluxStatique(base, v.flux, v.impression)));
+    note->set(L"idadressedestination", Variant(fige(base, v.destination)));
+    note->set(L"idadresseexpedition", Variant(fige(base, v.expedition)));
+    note->set(L"contreremboursement", v.contreremboursement, Variant::tMonnaie);
+    note->set(L"valeurdeclaree", v.valeurdeclaree, Variant::tMonnaie);
+    note->set(L"portdu", Variant(v.portdu));
+    if (v.instructions) note->set(L"instructions", Variant(*v.instructions));
+    if (v.message) note->set(L"message", Variant(*v.message));
+    if (v.identifiantcommande) note->set(L"identifiantcommande", Variant(*v.identifiantcommande));
+    note->colis.push_back(std::move(v.ligne));
     note->insert();
   }
 
@@ -182,6 +201,189 @@ class LigneColis {
   bool const ban;
 };
 
+// The keys a run keeps: frozen addresses by their texts, flows by their
+// label and printing.
+struct MemoireColis {
+  using Flux = std::pair<std::wstring, std::wstring>;
+  importcsv::MemoireDesCles<AdresseColis, int, metier::adresses::HachageTextes> adresses;
+  importcsv::MemoireDesCles<Flux, int, boost::hash<Flux>> flux;
+};
+
+// One statement groups the parcel of a row onto the sender's open note of
+// the same addresses, flow and carriage, or makes a new note for it, as
+// the note's insertion does for a note of one parcel: the note with the
+// most parcels that still has room under the sender's limit, locked as it
+// is chosen. A note that a closing took meanwhile is no longer open when
+// the lock is granted and is passed over. The parcel and the order
+// references are inserted in the statement that updates the note, so that
+// the key locks they take belong to the row's own savepoint. Gives the
+// note's key, and whether it is new.
+//   $1, $2 shipping and delivery addresses, $3 flow, $4 sender, $5 carriage
+//   forward, $6 cash on delivery and $7 declared value (cents), $8
+//   instructions and $9 message (NULL when the file has no such column),
+//   $10 weight (g), $11 goods, $12 operator, $13 tag, $14 parcel number
+//   (NULL: drawn), $15 order references (text[]).
+std::wstring const kGroupage =
+    L"WITH candidate AS (\n"
+    L"  SELECT lv.id FROM lv\n"
+    L"  WHERE lv.datecloture IS NULL AND lv.dateclotureprevue <= NOW() AND lv.idadresseexpedition = $1::integer\n"
+    L"    AND lv.idadressedestination = $2::integer AND lv.idflux = $3::integer AND lv.idexpediteur = $4::integer\n"
+    L"    AND lv.portdu = $5::boolean\n"
+    L"    AND (COALESCE((SELECT limitecolis FROM expediteur WHERE idtiers = $4::integer), 0) = 0\n"
+    L"         OR (SELECT limitecolis FROM expediteur WHERE idtiers = $4::integer)\n"
+    L"            >= (SELECT COUNT(*) FROM conteneur WHERE conteneur.idlv = lv.id) + 1)\n"
+    L"  ORDER BY (SELECT COUNT(*) FROM conteneur WHERE conteneur.idlv = lv.id) DESC\n"
+    L"  LIMIT 1 FOR UPDATE OF lv),\n"
+    L"nouvelle AS (\n"
+    L"  INSERT INTO lv(portdu, contreremboursementdeclare, valeurdeclaree, idflux, idadresseexpedition,\n"
+    L"                 idadressedestination, idexpediteur, instructions, message)\n"
+    L"  SELECT $5::boolean, $6::bigint, $7::bigint, $3::integer, $1::integer, $2::integer, $4::integer,\n"
+    L"         $8::text, $9::text\n"
+    L"  WHERE NOT EXISTS (SELECT 1 FROM candidate)\n"
+    L"  RETURNING id),\n"
+    L"cible AS (SELECT id FROM candidate UNION ALL SELECT id FROM nouvelle),\n"
+    L"colis AS (\n"
+    L"  INSERT INTO conteneur(idlv, poidsdeclare, marchandise, operateur, tag, numero)\n"
+    L"  SELECT id, $10::integer, $11::text, $12::text, $13::text, COALESCE($14::text, nextnumero('C')) FROM cible),\n"
+    L"commandes AS (\n"
+    L"  INSERT INTO commande(idlv, reference) SELECT cible.id, r FROM cible, unnest($15::text[]) AS r\n"
+    L"  ON CONFLICT DO NOTHING),\n"
+    L"ajout AS (\n"
+    L"  UPDATE lv SET\n"
+    L"    instructions = CASE WHEN COALESCE(lv.instructions, '') = '' THEN COALESCE($8::text, '') ELSE lv.instructions END,\n"
+    L"    message = CASE WHEN COALESCE(lv.message, '') = '' THEN COALESCE($9::text, '') ELSE lv.message END,\n"
+    L"    valeurdeclaree = lv.valeurdeclaree + $7::bigint,\n"
+    L"    contreremboursementdeclare = lv.contreremboursementdeclare + $6::bigint\n"
+    L"  FROM candidate WHERE lv.id = candidate.id)\n"
+    L"SELECT id, NOT EXISTS (SELECT 1 FROM candidate) AS nouvelle FROM cible";
+
+// A text[] value: each element between double quotes, its quotes and
+// backslashes escaped, so that any text comes back as it was.
+std::wstring tableauTexte(std::vector<std::wstring> const& elements) {
+  std::wstring litteral = L"{";
+  for (std::wstring const& element : elements) {
+    if (litteral.size() > 1) litteral += L',';
+    litteral += L'"';
+    for (wchar_t const c : element) {
+      if (c == L'"' || c == L'\\') litteral += L'\\';
+      litteral += c;
+    }
+    litteral += L'"';
+  }
+  return litteral + L"}";
+}
+
+// The parcel rows sent in batches. A row whose addresses and flow the run
+// already knows goes into the batch as one statement (kGroupage), which
+// asks the server for its note; a row that misses one of them runs alone:
+// it finds or makes what it misses, then sends the same statement, and
+// what it found or made is kept once the row is stored.
+class ColisEnLot : public importcsv::LignesEnLot {
+ public:
+  ColisEnLot(boost::shared_ptr<bd::Sgbd> base, LigneColis const& lecteur, int idexpediteur)
+      : base_(std::move(base)),
+        lecteur_(lecteur),
+        memoire_(importcsv::memoireDuRun<MemoireColis>(base_)),
+        idexpediteur_(idexpediteur),
+        largeurReference_(base_->largeurMax(L"commande", L"reference")) {}
+
+  void lit(std::size_t slot) override {
+    if (slot >= lignes_.size()) lignes_.resize(slot + 1);
+    lignes_[slot] = Ligne{lecteur_.lit(), {}};
+  }
+
+  bool ajoute(std::size_t slot, bd::Lot& lot) override {
+    ValeursColis const& v = lignes_[slot].valeurs;
+    int const* const expedition = memoire_.adresses.trouve(v.expedition);
+    int const* const destination = memoire_.adresses.trouve(v.destination);
+    int const* const flux = memoire_.flux.trouve({v.flux, v.impression});
+    if (expedition == nullptr || destination == nullptr || flux == nullptr) return false;
+    groupe(v, *expedition, *destination, *flux, lot);
+    return true;
+  }
+
+  void execute(std::size_t slot) override {
+    Ligne& l = lignes_[slot];
+    ValeursColis const& v = l.valeurs;
+    int const expedition = adresseDuRun(v.expedition, l.aRetenir);
+    int const destination = adresseDuRun(v.destination, l.aRetenir);
+    MemoireColis::Flux const cleFlux{v.flux, v.impression};
+    int idflux = 0;
+    if (int const* const connu = memoire_.flux.trouve(cleFlux)) {
+      idflux = *connu;
+    } else {
+      idflux = lv::idFluxStatique(base_, v.flux, v.impression);
+      l.aRetenir.push_back([this, cleFlux, idflux] { memoire_.flux.retient(*base_, cleFlux, idflux); });
+    }
+    bd::Lot lot;
+    groupe(v, expedition, destination, idflux, lot);
+    base_->ExecLot(lot);
+    if (lot.premierEchec() < lot.taille()) lot.leve(lot.premierEchec());
+  }
+
+  void liberee(std::size_t slot) override {
+    for (auto const& retient : lignes_[slot].aRetenir) retient();
+    lignes_[slot].aRetenir.clear();
+  }
+
+  void annulee(std::size_t slot) override { lignes_[slot].aRetenir.clear(); }
+
+ private:
+  struct Ligne {
+    ValeursColis valeurs;
+    std::vector<std::function<void()>> aRetenir;
+  };
+
+  int adresseDuRun(AdresseColis const& adresse, std::vector<std::function<void()>>& aRetenir) {
+    if (int const* const connue = memoire_.adresses.trouve(adresse)) return *connue;
+    int const id = fige(base_, adresse);
+    aRetenir.push_back([this, adresse, id] { memoire_.adresses.retient(*base_, adresse, id); });
+    return id;
+  }
+
+  // The order references of the row as the note's insertion takes them:
+  // the pieces between "#", trimmed, cut to the column, once each.
+  std::vector<std::wstring> references(ValeursColis const& v) const {
+    std::set<std::wstring> pieces;
+    if (v.identifiantcommande) {
+      std::vector<std::wstring> morceaux;
+      boost::algorithm::split(morceaux, *v.identifiantcommande, [](wchar_t c) { return c == L'#'; });
+      for (std::wstring& morceau : morceaux) {
+        StringUtils::trim(morceau);
+        if (morceau.empty()) continue;
+        std::wstring coupee = metier::adresses::coupe(morceau, largeurReference_);
+        StringUtils::trim(coupee);
+        if (!coupee.empty()) pieces.insert(std::move(coupee));
+      }
+    }
+    return {pieces.begin(), pieces.end()};
+  }
+
+  void groupe(ValeursColis const& v, int expedition, int destination, int idflux, bd::Lot& lot) const {
+    lv::ligneColis const& c = v.ligne;
+    lot.ajoute(kGroupage,
+               {expedition, destination, idflux, idexpediteur_, v.portdu, v.contreremboursement.Monnaie().Valeur(),
+                v.valeurdeclaree.Monnaie().Valeur(), v.instructions, v.message, c.poids, c.marchandise, c.operateur,
+                c.tag, c.numero.empty() ? std::optional<std::wstring>() : std::optional<std::wstring>(c.numero),
+                tableauTexte(references(v))},
+               [](bd::Lot::Issue const& issue) {
+                 if (issue.etat != bd::Lot::Etat::Reussie || !issue.lignes) return;
+                 issue.lignes->Premier();
+                 if (issue.lignes->EstFini()) return;
+                 std::wstring const cle = issue.lignes->ValeurColonne(0).Chaine();
+                 log::info(issue.lignes->ValeurColonne(1).Booleen() ? L"Création d'une nouvelle lv d'id " + cle
+                                                                     : L"Groupage sur la lv d'id " + cle);
+               });
+  }
+
+  boost::shared_ptr<bd::Sgbd> base_;
+  LigneColis const& lecteur_;
+  MemoireColis& memoire_;
+  int const idexpediteur_;
+  int const largeurReference_;
+  std::vector<Ligne> lignes_;
+};
+
 // The switch of the address service: key "utiliseBAN" of the unattended
 // import's settings, "1" for on; missing or anything else, off.
 bool utiliseBAN() {
@@ -207,8 +409,9 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
   }
   bool const ban = utiliseBAN();
 
+  LigneColis const lecteur(*vue, largeurs, *moi, ban);
   importcsv::Parcours parcours;
-  parcours.ligne = [&] { LigneColis(*vue, largeurs, *moi, ban).importe(base); };
+  parcours.ligne = [&] { lecteur.importe(base); };
   parcours.avancement = [&](int numero) {
     std::wstring texte = L"Import du colis " + std::to_wstring(numero);
     if (vue->ColonneExiste(L"numero")) texte += L" (" + importcsv::celluleOuVide(*vue, L"numero") + L")";
@@ -219,6 +422,12 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
   };
   parcours.rejet = L"Erreur survenue lors de l'import d'un colis";
   parcours.rejetAussiPourLeCadre = true;
+  // Inside the import program's transaction, in batches.
+  if (importcsv::enTransaction(*base) && importcsv::envoiEnLot()) {
+    ColisEnLot enLot(base, lecteur, static_cast<int>(moi->get(L"id").Entier()));
+    importcsv::parcourtEnLot(*base, *vue, parcours, enLot, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);
+    return;
+  }
   importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "zyl/bavrin/conteneur.h"
@@ -13,7 +14,9 @@
 #include "zyl/except.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
+#include "zyl/importcsv.h"
 #include "zyl/test/Chargeur.h"
+#include "zyl/test/ComparaisonImport.h"
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/JournalDeTest.h"
 #include "zyl/test/LecturePython.h"
@@ -277,6 +280,155 @@ TEST_F(ImportColis, NumbersHoldingQuotesSemicolonsAndCommentsAreStoredAsWritten)
   EXPECT_EQ(echecs_, 0);
   EXPECT_EQ(valeur("SELECT string_agg(numero, ' | ' ORDER BY id) FROM conteneur WHERE numero LIKE 'P%'"),
             "PRB6'); z | PRB5 -- z | PRB9 /* z | P'';\"$$");
+}
+
+// A rule of the database that refuses the parcels of some goods, for the
+// time of a test: rows the server refuses in the middle of a batch.
+class RefusDuServeur {
+ public:
+  explicit RefusDuServeur(std::function<void(std::string const&)> execute) : execute_(std::move(execute)) {
+    // The server's reason names no key, which differs from run to run.
+    execute_(
+        "CREATE FUNCTION essai_refus() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.marchandise = 'REFUSEE' THEN RAISE EXCEPTION 'marchandise refusée : %', NEW.numero; END IF; "
+        "RETURN NEW; END $$; CREATE TRIGGER essai_refus BEFORE INSERT ON conteneur FOR EACH ROW EXECUTE FUNCTION "
+        "essai_refus()");
+  }
+  ~RefusDuServeur() { execute_("DROP TRIGGER essai_refus ON conteneur; DROP FUNCTION essai_refus()"); }
+  RefusDuServeur(RefusDuServeur const&) = delete;
+  RefusDuServeur& operator=(RefusDuServeur const&) = delete;
+
+ private:
+  std::function<void(std::string const&)> execute_;
+};
+
+std::string const kColonnesLot = kDestinataire +
+                                 ";poids;numero;marchandise;identifiantcommande;instructionslivraison;message;"
+                                 "valeurdeclaree;contreremboursement;portdu;flux;destinataire_reference";
+
+// Sent in batches inside the import program's transaction, a file leaves
+// what the row-by-row import leaves: every table, the notes grouped up to
+// the sender's limit, the rejected rows with their reasons (the server's
+// included) and both result files.
+TEST_F(ImportColis, BatchesStoreWhatRowByRowStores) {
+  RefusDuServeur const refus([&](std::string const& sql) { execute(sql); });
+  execute("UPDATE expediteur SET limitecolis = 3 WHERE login = 'demo'");
+  std::vector<std::string> lignes;
+  for (int i = 0; i < 130; ++i) {
+    std::string const n = std::to_string(i);
+    std::string const d = std::to_string(i % 6);
+    std::string ligne = "\"CLIENT " + d + (i % 6 == 5 ? " l'\"\"ami\"\" \\" : "") + "\";" + d + " RUE;" +
+                        (i % 2 ? "69002;LYON" : "75011;PARIS") + ";" + std::to_string(i % 7) + ".5;B" + n + ";" +
+                        (i % 4 ? "Pièces" : "") + ";" + (i % 3 == 0 ? "CMD-" + std::to_string(i / 6) + "# R'" + d : "") +
+                        ";" + (i % 5 == 0 ? "Sonner \\ l'interphone" : "") + ";" + (i % 8 == 1 ? "Fragile" : "") + ";" +
+                        std::to_string(i % 3) + ";" + (i % 10 == 0 ? "12,30" : "0") + ";" + (i % 9 == 0 ? "1" : "0") +
+                        ";" + (i % 10 == 3 ? "Express" : "Import expéditeur") + ";REF" + d;
+    if (i == 0) ligne = "CLIENT 0;0 RUE;75011;PARIS;lourd;B0;;;;;0;0;0;Import expéditeur;REF0";
+    if (i == 41 || i == 99 || i == 100) {
+      ligne = "CLIENT 1;1 RUE;69002;LYON;1;B" + n + ";REFUSEE;;;;0;0;0;Import expéditeur;REF1";
+    }
+    lignes.push_back(ligne);
+    if (i == 70) lignes.push_back("COURT;3 RUE");
+  }
+  auto const vue = fichierCSV(dossier_, "conteneur", kColonnesLot, lignes);
+  auto const importeAvec = [&](bool enLot) {
+    return importeEnTransaction(*sgbd_, dossier_, enLot, [&](Resultats& r) {
+      conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+    });
+  };
+  Bilan const ligneALigne = importeAvec(false);
+  Bilan const enLot = importeAvec(true);
+
+  EXPECT_EQ(ligneALigne.nbImportes, 126);
+  EXPECT_EQ(ligneALigne.nbRejetes, 5);
+  attendMemesResultats(ligneALigne, enLot);
+}
+
+// Rows the server refuses at the first, a middle and the last place of a
+// batch sent at once are each rejected alone with the server's reason; the
+// rows around them are stored once, grouped on the notes as the sender's
+// limit allows.
+TEST_F(ImportColis, RowsRefusedInsideABatchAreRejectedAlone) {
+  RefusDuServeur const refus([&](std::string const& sql) { execute(sql); });
+  execute("UPDATE expediteur SET limitecolis = 4 WHERE login = 'demo'");
+  std::size_t const parLot = importcsv::LignesParLot;
+  // The first batch warms what the run keeps; the second is sent whole.
+  std::set<std::size_t> const refusees = {parLot, parLot + parLot / 2, 2 * parLot - 1};
+  std::vector<std::string> lignes;
+  for (std::size_t i = 0; i < 2 * parLot; ++i) {
+    lignes.push_back("LOT DUPONT;1 RUE;75011;PARIS;1;Q" + std::to_string(i) + ";" + (refusees.count(i) ? "REFUSEE" : "Pièces"));
+  }
+  auto const vue = fichierCSV(dossier_, "conteneur", kDestinataire + ";poids;numero;marchandise", lignes);
+  sgbd_->BeginTransaction();
+  conteneur::importe(sgbd_, vue.get(), reussites_, echecs_, acceptes_, rejetes_, nullptr);
+  sgbd_->Commit();
+
+  int const stockees = static_cast<int>(2 * parLot - refusees.size());
+  EXPECT_EQ(echecs_, 3);
+  EXPECT_EQ(reussites_, stockees);
+  for (std::size_t i : refusees) {
+    EXPECT_EQ(colis("Q" + std::to_string(i)), "-");
+    std::wstring const debut =
+        L"ERREUR Ligne " + std::to_wstring(i + 8) + L" de " + vue->NomFichier() + L" rejetée : La requête a échoué.";
+    int lignesRejet = 0;
+    for (std::wstring const& l : journal_.lignes()) lignesRejet += l.starts_with(debut) ? 1 : 0;
+    EXPECT_EQ(lignesRejet, 1) << i;
+  }
+  EXPECT_EQ(valeur("SELECT count(*) FROM (SELECT numero FROM conteneur WHERE numero ~ '^Q[0-9]+$' GROUP BY numero "
+                   "HAVING count(*) = 1) s"),
+            std::to_string(stockees));
+  // Four parcels a note, the last note with the rest.
+  std::string attendu;
+  for (int reste = stockees; reste > 0; reste -= 4) {
+    attendu += (attendu.empty() ? "" : ",") + std::to_string(std::min(reste, 4));
+  }
+  EXPECT_EQ(valeur("SELECT string_agg(n::text, ',' ORDER BY n DESC) FROM (SELECT count(*) AS n FROM conteneur "
+                   "WHERE numero ~ '^Q[0-9]+$' GROUP BY idlv) s"),
+            attendu);
+}
+
+// A file stopped half-way and rolled back, then imported again in the same
+// run: every row is stored once, and the frozen addresses and notes the
+// rolled-back part made are made again, never used by their old keys.
+TEST_F(ImportColis, AFileRolledBackHalfWayIsImportedAgainWhole) {
+  std::size_t const lignesDuFichier = importcsv::LignesParLot + 40;
+  std::vector<std::string> lignes;
+  for (std::size_t i = 0; i < lignesDuFichier; ++i) {
+    lignes.push_back("REPRISE " + std::to_string(i % 7) + ";1 RUE;75011;PARIS;1;H" + std::to_string(i));
+  }
+  auto const vue = fichierCSV(dossier_, "conteneur", kDestinataire + ";poids;numero", lignes);
+  std::string const avant = valeur("SELECT coalesce(max(id), 0) FROM adressestatique");
+  std::string dansLaPartieAnnulee;
+  int lues = 0;
+  {
+    importcsv::FichierEnCours const fichier(L"reprise.csv",
+                                            [&] { return ++lues > static_cast<int>(lignesDuFichier) - 20; });
+    sgbd_->BeginTransaction();
+    EXPECT_THROW(conteneur::importe(sgbd_, vue.get(), reussites_, echecs_, acceptes_, rejetes_, nullptr),
+                 importcsv::ArretDemande);
+    auto const vueMax = sgbd_->OpenSQL(L"SELECT max(id) FROM adressestatique");
+    vueMax->Premier();
+    dansLaPartieAnnulee = toUtf8(vueMax->ValeurColonne(0).Chaine());
+    sgbd_->Rollback();
+  }
+  EXPECT_LT(std::stoi(avant), std::stoi(dansLaPartieAnnulee));
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE numero LIKE 'H%'"), "0");
+  reussites_ = echecs_ = 0;
+  sgbd_->BeginTransaction();
+  conteneur::importe(sgbd_, vue.get(), reussites_, echecs_, acceptes_, rejetes_, nullptr);
+  sgbd_->Commit();
+
+  EXPECT_EQ(reussites_, static_cast<int>(lignesDuFichier));
+  EXPECT_EQ(echecs_, 0);
+  EXPECT_EQ(valeur("SELECT count(DISTINCT numero) || '/' || count(*) FROM conteneur WHERE numero LIKE 'H%'"),
+            std::to_string(lignesDuFichier) + "/" + std::to_string(lignesDuFichier));
+  // The consignees' frozen addresses are new rows, past every key the
+  // rolled-back part drew.
+  EXPECT_EQ(valeur("SELECT count(*) FROM adressestatique WHERE nom LIKE 'REPRISE %' AND id > " + dansLaPartieAnnulee),
+            "7");
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur c JOIN lv l ON l.id = c.idlv JOIN adressestatique d ON "
+                   "d.id = l.idadressedestination WHERE c.numero LIKE 'H%' AND d.nom LIKE 'REPRISE %'"),
+            std::to_string(lignesDuFichier));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "zyl/metier/adresses.h"
 
 #include <boost/algorithm/string/replace.hpp>
+#include <boost/container_hash/hash.hpp>
 
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
@@ -8,6 +9,15 @@
 #include "zyl/log.h"
 
 namespace zyl::metier::adresses {
+
+std::size_t HachageTextes::operator()(Textes const& a) const {
+  std::size_t h = 0;
+  for (std::wstring const* texte : {&a.reference, &a.nom, &a.ligne1, &a.ligne2, &a.ligne3, &a.ligne4, &a.codepostal,
+                                    &a.ville, &a.pays, &a.telephone, &a.libelle}) {
+    boost::hash_combine(h, *texte);
+  }
+  return h;
+}
 
 std::wstring coupe(std::wstring const& texte, int largeur) {
   if (largeur <= 0 || texte.size() <= static_cast<std::size_t>(largeur)) return texte;

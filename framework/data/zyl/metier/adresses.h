@@ -20,6 +20,17 @@ class Sgbd;
 
 namespace zyl::metier::adresses {
 
+// The twelve texts of a frozen address but its tag (always empty for the
+// imports), plain: what an import keeps the address's key by for its run.
+struct Textes {
+  std::wstring reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, telephone, libelle;
+  bool operator==(Textes const&) const = default;
+};
+
+struct HachageTextes {
+  std::size_t operator()(Textes const& a) const;
+};
+
 // The length from which a line is worth normalising.
 inline constexpr std::size_t SeuilNormalisation = 39;
 
