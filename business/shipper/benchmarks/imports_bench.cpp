@@ -6,9 +6,9 @@
 // suite's goal for imports: within five times the time of COPY. Counters:
 // rows per second of each, their ratio, the statements the import sends per
 // row, the share of its time spent inside the connection's calls and, for
-// the book, the requests to the address service per row. The book is
-// imported twice: on the server's socket and through a proxy that holds
-// every packet 0.5 ms each way (a 1 ms round trip), COPY going the same way.
+// the book, the requests to the address service per row. Each is imported
+// twice: on the server's socket and through a proxy that holds every packet
+// 0.5 ms each way (a 1 ms round trip), COPY going the same way.
 //
 // The connector is loaded from the connectors folder of the build; the
 // database is a fresh copy of the test server's template (PGHOST, PGPORT,
@@ -83,9 +83,45 @@ struct Banc : zyl::test::BancBase<> {
   }
 };
 
-void BM_ImportColis(benchmark::State& etat) {
+// The connection an import runs on: the bench's own on the server's
+// socket, or one through a delay proxy (a 1 ms round trip), which the
+// caller keeps alive. Null, with the bench's error set, on failure.
+boost::shared_ptr<zyl::test::SgbdCompteur> lien(Banc& banc, bool reseau,
+                                                std::unique_ptr<zyl::test::Retardateur>& retardateur) {
+  if (!reseau) return banc.compteur;
+  retardateur = zyl::test::Retardateur::versSocket(
+      zyl::test::BaseDeTest::hote() + "/.s.PGSQL." + zyl::test::BaseDeTest::port(), std::chrono::microseconds(500));
+  try {
+    auto reel = zyl::bd::FabriqueSGBD::Cree(
+        L"Postgres", L"reseau", L"127.0.0.1", static_cast<std::uint16_t>(retardateur->port()),
+        zyl::toUtf16(banc.base->nom()), zyl::toUtf16(zyl::test::BaseDeTest::utilisateur()), L"", L"", L"");
+    reel->Connecte(L"bavrin_bench");
+    return boost::shared_ptr<zyl::test::SgbdCompteur>(new zyl::test::SgbdCompteur(reel));
+  } catch (zyl::except::ZYLException const& e) {
+    banc.erreur = zyl::toUtf8(e.getMessage());
+    return {};
+  }
+}
+
+// COPY goes the same way as the import: through the proxy when there is one.
+void copieParLeLien(Banc& banc, std::unique_ptr<zyl::test::Retardateur> const& retardateur) {
+  if (!retardateur) return;
+  std::string const infos = "hostaddr=127.0.0.1 port=" + std::to_string(retardateur->port()) +
+                            " user=" + zyl::test::BaseDeTest::utilisateur() + " dbname=" + banc.base->nom();
+  banc.conn.reset(PQconnectdb(infos.c_str()));
+}
+
+// The parcels, in one transaction as solmek runs them (rows sent in
+// batches), on the server's socket or through the delay proxy.
+void mesureColis(benchmark::State& etat, bool reseau) {
   Banc banc("bavrin_bench_colis");
   if (!banc.erreur.empty()) {
+    etat.SkipWithError(banc.erreur.c_str());
+    return;
+  }
+  std::unique_ptr<zyl::test::Retardateur> retardateur;
+  boost::shared_ptr<zyl::test::SgbdCompteur> const compteur = lien(banc, reseau, retardateur);
+  if (!compteur) {
     etat.SkipWithError(banc.erreur.c_str());
     return;
   }
@@ -110,24 +146,29 @@ void BM_ImportColis(benchmark::State& etat) {
     std::wostringstream ok, rates;
     auto const debut = std::chrono::steady_clock::now();
     // As solmek runs it: the file's rows in one transaction, each isolated.
-    banc.compteur->BeginTransaction();
-    zyl::bavrin::conteneur::importe(banc.compteur, &vue, reussites, echecs, ok, rates, nullptr);
-    banc.compteur->Commit();
+    compteur->BeginTransaction();
+    zyl::bavrin::conteneur::importe(compteur, &vue, reussites, echecs, ok, rates, nullptr);
+    compteur->Commit();
     secondesImport = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     if (reussites != kLignes) {
       etat.SkipWithError(("rows rejected: " + std::to_string(echecs)).c_str());
       return;
     }
   }
+  copieParLeLien(banc, retardateur);
   double const secondesCopie = banc.copie("etape_colis", 11, lignes.str());
   if (secondesCopie < 0) {
     etat.SkipWithError(banc.erreur.c_str());
     return;
   }
-  zyl::test::rapporteImport(etat, kLignes, secondesImport, secondesCopie, banc.compteur->envois,
-                            banc.compteur->attente);
+  zyl::test::rapporteImport(etat, kLignes, secondesImport, secondesCopie, compteur->envois,
+                            compteur->attente);
 }
+void BM_ImportColis(benchmark::State& etat) { mesureColis(etat, false); }
 BENCHMARK(BM_ImportColis)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_ImportColisReseau(benchmark::State& etat) { mesureColis(etat, true); }
+BENCHMARK(BM_ImportColisReseau)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // The address book, in one transaction (rows sent in batches), on the
 // server's socket or through the delay proxy (a 1 ms round trip).
@@ -138,20 +179,10 @@ void mesureCarnet(benchmark::State& etat, bool reseau) {
     return;
   }
   std::unique_ptr<zyl::test::Retardateur> retardateur;
-  boost::shared_ptr<zyl::test::SgbdCompteur> compteur = banc.compteur;
-  if (reseau) {
-    retardateur = zyl::test::Retardateur::versSocket(
-        zyl::test::BaseDeTest::hote() + "/.s.PGSQL." + zyl::test::BaseDeTest::port(), std::chrono::microseconds(500));
-    try {
-      auto reel = zyl::bd::FabriqueSGBD::Cree(
-          L"Postgres", L"reseau", L"127.0.0.1", static_cast<std::uint16_t>(retardateur->port()),
-          zyl::toUtf16(banc.base->nom()), zyl::toUtf16(zyl::test::BaseDeTest::utilisateur()), L"", L"", L"");
-      reel->Connecte(L"bavrin_bench");
-      compteur.reset(new zyl::test::SgbdCompteur(reel));
-    } catch (zyl::except::ZYLException const& e) {
-      etat.SkipWithError(zyl::toUtf8(e.getMessage()).c_str());
-      return;
-    }
+  boost::shared_ptr<zyl::test::SgbdCompteur> const compteur = lien(banc, reseau, retardateur);
+  if (!compteur) {
+    etat.SkipWithError(banc.erreur.c_str());
+    return;
   }
   std::unique_ptr<zyl::test::ServiceAdresses> service;
   try {
@@ -196,12 +227,7 @@ void mesureCarnet(benchmark::State& etat, bool reseau) {
       return;
     }
   }
-  // COPY through the same link as the import.
-  if (reseau) {
-    std::string const infos = "hostaddr=127.0.0.1 port=" + std::to_string(retardateur->port()) +
-                              " user=" + zyl::test::BaseDeTest::utilisateur() + " dbname=" + banc.base->nom();
-    banc.conn.reset(PQconnectdb(infos.c_str()));
-  }
+  copieParLeLien(banc, retardateur);
   double const secondesCopie = banc.copie("etape_carnet", 9, lignes.str());
   if (secondesCopie < 0) {
     etat.SkipWithError(banc.erreur.c_str());

@@ -254,7 +254,9 @@ std::wstring const kGroupage =
     L"    message = CASE WHEN COALESCE(lv.message, '') = '' THEN COALESCE($9::text, '') ELSE lv.message END,\n"
     L"    valeurdeclaree = lv.valeurdeclaree + $7::bigint,\n"
     L"    contreremboursementdeclare = lv.contreremboursementdeclare + $6::bigint\n"
-    L"  FROM candidate WHERE lv.id = candidate.id)\n"
+    L"  FROM candidate WHERE lv.id = candidate.id AND ($6::bigint <> 0 OR $7::bigint <> 0\n"
+    L"    OR (COALESCE(lv.instructions, '') = '' AND lv.instructions IS DISTINCT FROM COALESCE($8::text, ''))\n"
+    L"    OR (COALESCE(lv.message, '') = '' AND lv.message IS DISTINCT FROM COALESCE($9::text, ''))))\n"
     L"SELECT id, NOT EXISTS (SELECT 1 FROM candidate) AS nouvelle FROM cible";
 
 // A text[] value: each element between double quotes, its quotes and

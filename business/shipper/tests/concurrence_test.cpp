@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
+#include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/lv.h"
+#include "zyl/bd/VueCSV.h"
 #include "zyl/test/AutrePoste.h"
 #include "zyl/test/Chargeur.h"
+#include "zyl/test/ImportCSV.h"
 
 namespace zyl::test {
 namespace {
@@ -84,6 +90,42 @@ TEST_F(GroupageEtCloture, AClosedNoteNeverGainsAParcelAndEveryParcelStaysInItsBa
                    "lv.numerolot IS NULL OR NOT EXISTS (SELECT 1 FROM lotcloture b WHERE b.numerolot = lv.numerolot)"),
             "0");
   // Each note's amount is its parcels' declared values.
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE valeurdeclaree <> 100 * (SELECT count(*) FROM conteneur WHERE "
+                   "idlv = lv.id)"),
+            "0");
+}
+
+// The same with the parcel import, its rows sent in batches, one file a
+// transaction: a row's note is chosen and written by the server in one
+// statement, which passes over a note closed meanwhile.
+TEST_F(GroupageEtCloture, ImportedParcelsNeverLandOnANoteClosedMeanwhile) {
+  DossierTemporaire dossier("concurrence");
+  AutrePoste autre([](std::function<bool()> const& continuer) { fermeEnBoucle(base(), continuer); });
+  constexpr int kFichiers = 20;
+  constexpr int kLignes = 20;
+  int stockees = 0, rejetees = 0;
+  for (int f = 0; f < kFichiers; ++f) {
+    std::vector<std::string> lignes;
+    for (int i = 0; i < kLignes; ++i) lignes.push_back("ALAIN DUPONT;1 RUE;75011;PARIS;1;1;I" + std::to_string(f * kLignes + i));
+    auto const vue = fichierCSV(dossier, "conteneur",
+                                "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids;"
+                                "valeurdeclaree;numero",
+                                lignes);
+    std::wostringstream acceptes, rejetes;
+    sgbd_->BeginTransaction();
+    bavrin::conteneur::importe(sgbd_, vue.get(), stockees, rejetees, acceptes, rejetes, nullptr);
+    sgbd_->Commit();
+  }
+  EXPECT_TRUE(autre.arrete()) << "the closing workstation failed";
+  EXPECT_EQ(rejetees, 0);
+  EXPECT_EQ(stockees, kFichiers * kLignes);
+  lv::cloture(lv::ListeEnCours(sgbd_, L"", L"", L"", lv::StatutLvEnCours::ACloturer, {}));
+
+  EXPECT_GT(std::stoi(valeur("SELECT count(DISTINCT numerolot) FROM lv")), 5);
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur"), std::to_string(kFichiers * kLignes));
+  EXPECT_EQ(valeur("SELECT count(*) FROM temoin_cloture t JOIN lv ON lv.id = t.idlv WHERE t.nbcolis <> "
+                   "(SELECT count(*) FROM conteneur WHERE idlv = lv.id) OR t.valeurdeclaree <> lv.valeurdeclaree"),
+            "0");
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE valeurdeclaree <> 100 * (SELECT count(*) FROM conteneur WHERE "
                    "idlv = lv.id)"),
             "0");
