@@ -230,7 +230,9 @@ TEST_F(ImportColisEnLot, ABatchClosedWhileARowWaitsSendsItToTheNextOpenBatch) {
       // Until the import waits for the batch's lock.
       zyl::test::Connexion temoin(base().connecte());
       for (int i = 0; i < 500; ++i) {
-        auto const attente = temoin.valeur("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted");
+        auto const attente = temoin.valeur(
+            "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND objsubid = 2 AND objid = " +
+            fermee + " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())");
         if (attente && *attente != "0") break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }

@@ -390,17 +390,18 @@ class Colis {
                     villeExpediteur, paysExpediteur,   L"",              L"",               telephoneExpediteur,
                     L""};
 
-    // The amounts fail here, before the carrier and the weight.
     c.celluleContreremboursement = present(L"contreremboursement") ? cellule(L"contreremboursement") : L"0";
     c.celluleValeurdeclaree = present(L"valeurdeclaree") ? cellule(L"valeurdeclaree") : L"0";
-    c.contreremboursement = montant(c.celluleContreremboursement);
-    c.valeurdeclaree = montant(c.celluleValeurdeclaree);
     c.portdu = present(L"portdu") && Variant(cellule(L"portdu")).Booleen();
 
     c.ligne.nombre = 1;
     c.ligne.marchandise = optionnel(L"marchandise", L"marchandise", L"Non renseignée");
     c.ligne.operateur = optionnel(L"operateur", L"operateur", L"");
     c.ligne.codebarres = present(L"codebarres") ? coupe(L"codebarres", L"codebarres") : L"";
+    // An amount that is not one fails here, before the carrier and the
+    // weight.
+    c.contreremboursement = montant(c.celluleContreremboursement);
+    c.valeurdeclaree = montant(c.celluleValeurdeclaree);
     if (present(L"instructionslivraison"))
       c.instructions = largeurs.coupe(StringUtils::trim(cellule(L"instructionslivraison")), L"instructions");
     if (present(L"message")) c.message = largeurs.coupe(StringUtils::trim(cellule(L"message")), L"message");
