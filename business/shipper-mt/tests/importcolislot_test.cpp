@@ -28,9 +28,9 @@ namespace {
 
 using exp::um;
 
-std::wstring const kSiret = L"90000000400012";
+std::wstring const kSiretLot = L"90000000400012";
 
-std::string const kColonnes =
+std::string const kColonnesLot =
     "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids;identifiantcommande;"
     "contreremboursement;valeurdeclaree;tournee;portdu;instructionslivraison;message;codebarres;numero;"
     "expediteur_reference";
@@ -63,8 +63,8 @@ class ImportColisEnLot : public BaseExpedition<ImportColisEnLot> {
 
   void importe(std::vector<std::string> const& lignes, Bilan& bilan) {
     std::wostringstream importes, rejetes;
-    auto const vue = fichierCSV(dossier_, "conteneur", kColonnes, lignes);
-    um::importe(sgbd_, kSiret, vue.get(), bilan.reussites, bilan.echecs, importes, rejetes, nullptr);
+    auto const vue = fichierCSV(dossier_, "conteneur", kColonnesLot, lignes);
+    um::importe(sgbd_, kSiretLot, vue.get(), bilan.reussites, bilan.echecs, importes, rejetes, nullptr);
     bilan.importes += importes.str();
     bilan.rejetes += rejetes.str();
   }
@@ -214,8 +214,8 @@ TEST_F(ImportColisEnLot, ABatchClosedWhileARowWaitsSendsItToTheNextOpenBatch) {
     importcsv::changeEnvoiEnLot(true);
     int reussites = 0, echecs = 0;
     std::wostringstream importes, rejetes;
-    auto const avant = fichierCSV(dossier_, "conteneur", kColonnes, {"A;1 RUE;75011;PARIS;1;;0;0;RAMASSE 1;0;;;;C0;E"});
-    um::importe(sgbd_, kSiret, avant.get(), reussites, echecs, importes, rejetes, nullptr);
+    auto const avant = fichierCSV(dossier_, "conteneur", kColonnesLot, {"A;1 RUE;75011;PARIS;1;;0;0;RAMASSE 1;0;;;;C0;E"});
+    um::importe(sgbd_, kSiretLot, avant.get(), reussites, echecs, importes, rejetes, nullptr);
     ASSERT_EQ(reussites, 1);
     std::string const fermee = valeur("SELECT id FROM exp.consignation WHERE datecloture IS NULL");
 
@@ -243,10 +243,10 @@ TEST_F(ImportColisEnLot, ABatchClosedWhileARowWaitsSendsItToTheNextOpenBatch) {
     zyl::test::JournalDeTest journal;
     importcsv::changeEnvoiEnLot(enLot);
     sgbd_->BeginTransaction();
-    auto const fichier = fichierCSV(dossier_, "conteneur", kColonnes,
+    auto const fichier = fichierCSV(dossier_, "conteneur", kColonnesLot,
                                     {"A;1 RUE;75011;PARIS;2;;0;0;RAMASSE 1;0;;;;C1;E",
                                      "A;1 RUE;75011;PARIS;3;;0;0;RAMASSE 1;0;;;;C2;E"});
-    um::importe(sgbd_, kSiret, fichier.get(), reussites, echecs, importes, rejetes, nullptr);
+    um::importe(sgbd_, kSiretLot, fichier.get(), reussites, echecs, importes, rejetes, nullptr);
     sgbd_->Commit();
     cloture.join();
     EXPECT_EQ(reussites, 3) << enLot;
