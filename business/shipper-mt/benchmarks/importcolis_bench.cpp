@@ -6,6 +6,10 @@
 // row and the share of the import's time spent inside the connection's
 // calls, both measured by a connection that wraps the connector's.
 //
+// The import runs twice: on the server's socket, and through a proxy on
+// 127.0.0.1 that holds every packet 0.5 ms each way (a 1 ms round trip, as
+// on a network), COPY going through the same proxy.
+//
 // The connector is loaded from the connectors folder of the build; the
 // database is a fresh multi-carrier copy of the test server's template
 // (PGHOST, PGPORT, PGUSER, as scripts/bench exports them).
@@ -25,12 +29,14 @@
 #include "zyl/listevilles.h"
 #include "zyl/quirel/exp/um.h"
 #include "zyl/test/BancBase.h"
+#include "zyl/test/BancReseau.h"
 #include "zyl/textes.h"
 
 namespace {
 
 constexpr int kColis = 10000;
 constexpr int kAdresses = 300;
+constexpr std::chrono::microseconds kDelai{500};
 
 using zyl::test::copieEntrante;
 using zyl::test::copieSortante;
@@ -55,11 +61,24 @@ std::wstring fichierColis(zyl::test::DossierTemporaire const& dossier) {
   return zyl::toUtf16(chemin);
 }
 
-void BM_ImportColis(benchmark::State& etat) {
+void mesure(benchmark::State& etat, bool reseau) {
   zyl::test::BancBase<> banc("quirel_bench", ZYL_BENCH_DOSSIER_PROGRAMME, zyl::test::Saveur::MultiTransporteur);
   if (!banc.erreur.empty()) {
     etat.SkipWithError(banc.erreur.c_str());
     return;
+  }
+  // Through the proxy: the import's connection, counted, and COPY's.
+  std::unique_ptr<zyl::test::BancReseau> parProxy;
+  boost::shared_ptr<zyl::test::SgbdCompteur> compteur = banc.compteur;
+  PGconn* conn = banc.conn.get();
+  if (reseau) {
+    parProxy = std::make_unique<zyl::test::BancReseau>(*banc.base, L"quirel_bench", kDelai);
+    if (!parProxy->erreur.empty()) {
+      etat.SkipWithError(parProxy->erreur.c_str());
+      return;
+    }
+    compteur = parProxy->compteur;
+    conn = parProxy->conn.get();
   }
   zyl::test::DossierTemporaire const& dossier = banc.dossier;
   auto const villes = dossier.ecrit("villes.txt", "75011 PARIS\n69003 LYON\n13002 MARSEILLE\n33000 BORDEAUX\n");
@@ -67,10 +86,10 @@ void BM_ImportColis(benchmark::State& etat) {
                                         zyl::toUtf16((dossier.chemin() / "fr.villes").string()));
   zyl::utils::ListeVilles::get()->Charge(zyl::toUtf16((dossier.chemin() / "fr.villes").string()));
   zyl::bd::VueCSV const vue(fichierColis(dossier), L';');
-  auto const& compteur = banc.compteur;
-  PGconn* const conn = banc.conn.get();
-  std::string const vide = "DELETE FROM exp.ot; DELETE FROM exp.consignation; DELETE FROM exp.tournee;"
-                           " DELETE FROM exp.transporteur; DELETE FROM exp.adresse;";
+  // The orders and batches go between runs; the addresses, carrier and
+  // rounds stay, as in the database of a program that runs on: the
+  // connection keeps their keys for its run.
+  std::string const vide = "DELETE FROM exp.ot; DELETE FROM exp.consignation;";
   double secondesImport = 0, secondesCopie = 0;
   long long envois = 0;
   double attente = 0;
@@ -118,6 +137,11 @@ void BM_ImportColis(benchmark::State& etat) {
                             envois, attente);
   zyl::utils::ListeVilles::reinitialisePourTest();
 }
+
+void BM_ImportColis(benchmark::State& etat) { mesure(etat, false); }
 BENCHMARK(BM_ImportColis)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+void BM_ImportColisReseau(benchmark::State& etat) { mesure(etat, true); }
+BENCHMARK(BM_ImportColisReseau)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "zyl/quirel/exp/um.h"
 
+#include <array>
+#include <boost/algorithm/string/trim.hpp>
+#include <functional>
+#include <optional>
 #include <set>
+#include <sstream>
 
 #include "../sql.h"
+#include "zyl/bd/Lot.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
@@ -277,13 +283,67 @@ std::set<std::wstring> references(std::wstring const& cellule) {
   }
 }
 
-// One row of the file, stored or thrown out.
+// The eleven texts of a row of exp.adresse, in the order of its columns.
+using Adresse = std::array<std::wstring, 11>;
+constexpr std::array<wchar_t const*, 11> kChampsAdresse = {
+    L"nom", L"ligne1", L"ligne2", L"ligne3", L"codepostal", L"ville", L"pays", L"tag", L"contact_nom",
+    L"contact_telephone", L"contact_email"};
+
+// Texts joined without ambiguity, each after its length: a key of the run.
+template <class Textes>
+std::wstring cleDe(Textes const& textes) {
+  std::wstring cle;
+  for (std::wstring const& texte : textes) cle += std::to_wstring(texte.size()) + L':' + texte;
+  return cle;
+}
+
+// What every row of a file shares, read once a file: the first shipper
+// site (null when none is defined) and the carrier of the SIRET (null when
+// unknown). Each row still fails alone, with the error it always had.
+struct FichierColis {
+  FichierColis(boost::shared_ptr<bd::Sgbd> const& base, std::wstring siret) : siret(std::move(siret)) {
+    metier::ListeObjets const sites = ihm::siteexpediteur::Liste(base);
+    if (!sites.empty()) site = sites.front();
+    transporteur = ihm::transporteur::chercheParSiret(base, this->siret);
+  }
+  metier::Objet const& siteOuErreur() const {
+    if (!site) throw except::ZYLException(L"Erreur", L"Aucun site expéditeur n'est défini", L"");
+    return *site;
+  }
+  ihm::transporteur const& transporteurOuErreur() const {
+    if (!transporteur) ihm::transporteur::siretInconnu(siret);
+    return *transporteur;
+  }
+
+  std::wstring siret;
+  boost::shared_ptr<metier::Objet> site;
+  boost::shared_ptr<ihm::transporteur> transporteur;
+};
+
+// What a row asks to store: one unit of an order of the import.
+struct Commande {
+  Adresse expedition, destination;
+  // The carrier: name, SIREN, SIRET, contract number, and its address.
+  std::array<std::wstring, 4> transporteur;
+  Adresse adresseTransporteur;
+  std::wstring tournee;
+  bool portdu = false;
+  // Amounts as the file gives them, and as their SQL text (hundredths).
+  std::wstring celluleContreremboursement, celluleValeurdeclaree;
+  std::wstring contreremboursement, valeurdeclaree;
+  std::optional<std::wstring> instructions, message;
+  ot::ligneUM ligne;
+};
+
+// One row of the file: read into a Commande, checked as it is read.
 class Colis {
  public:
-  Colis(bd::VueCSV const& vue, importcsv::Largeurs const& largeurs) : vue(vue), largeurs(largeurs) {}
+  Colis(bd::VueCSV const& vue, importcsv::Largeurs const& largeurs, FichierColis const& fichier)
+      : vue(vue), largeurs(largeurs), fichier(fichier) {}
 
-  void importe(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& siret) {
-    std::wstring const tournee = present(L"tournee") ? StringUtils::trim(coupe(L"tournee", L"tournee_nom")) : L"";
+  Commande lis() const {
+    Commande c;
+    c.tournee = present(L"tournee") ? StringUtils::trim(coupe(L"tournee", L"tournee_nom")) : L"";
 
     // The consignee, its postcode and city checked against the city list.
     std::wstring const nom = StringUtils::trim(coupe(L"destinataire_nom", L"nom"));
@@ -303,11 +363,10 @@ class Colis {
     std::wstring const ligne3 = optionnel(L"destinataire_ligne3", L"ligne3", L"");
     std::wstring const pays = optionnel(L"destinataire_pays", L"pays", L"fr");
     std::wstring const telephone = optionnel(L"destinataire_telephone", L"telephone", L"");
+    c.destination = {nom, ligne1, ligne2, ligne3, codepostal, ville, pays, L"", L"", telephone, L""};
 
     // The sender: the row's cells, or the first shipper site's fields.
-    metier::ListeObjets const sites = ihm::siteexpediteur::Liste(base);
-    if (sites.empty()) throw except::ZYLException(L"Erreur", L"Aucun site expéditeur n'est défini", L"");
-    metier::Objet const& site = *sites.front();
+    metier::Objet const& site = fichier.siteOuErreur();
     auto const expediteur = [&](std::wstring const& colonne, std::wstring const& cle, wchar_t const* champ) {
       return present(colonne) ? importcsv::sansEspaces(coupe(colonne, cle)) : importcsv::sansEspaces(site.get(champ).Chaine());
     };
@@ -327,57 +386,37 @@ class Colis {
     std::wstring const paysExpediteur = expediteur(L"expediteur_pays", L"pays", L"adresse_pays");
     std::wstring const telephoneExpediteur =
         expediteur(L"expediteur_telephone", L"telephone", L"adresse_contact_telephone");
+    c.expedition = {nomExpediteur,  ligne1Expediteur, ligne2Expediteur, ligne3Expediteur, codepostalExpediteur,
+                    villeExpediteur, paysExpediteur,   L"",              L"",               telephoneExpediteur,
+                    L""};
 
-    std::wstring const contreremboursement = present(L"contreremboursement") ? cellule(L"contreremboursement") : L"0";
-    std::wstring const valeurdeclaree = present(L"valeurdeclaree") ? cellule(L"valeurdeclaree") : L"0";
-    bool const portdu = present(L"portdu") && Variant(cellule(L"portdu")).Booleen();
+    c.celluleContreremboursement = present(L"contreremboursement") ? cellule(L"contreremboursement") : L"0";
+    c.celluleValeurdeclaree = present(L"valeurdeclaree") ? cellule(L"valeurdeclaree") : L"0";
+    c.portdu = present(L"portdu") && Variant(cellule(L"portdu")).Booleen();
 
-    ot::ligneUM ligne;
-    ligne.nombre = 1;
-    ligne.marchandise = optionnel(L"marchandise", L"marchandise", L"Non renseignée");
-    ligne.operateur = optionnel(L"operateur", L"operateur", L"");
-    ligne.codebarres = present(L"codebarres") ? coupe(L"codebarres", L"codebarres") : L"";
-
-    boost::shared_ptr<ot> commande(new ot(base, true));
-    auto const adresse = [&](std::wstring const& prefixe, std::wstring const& n, std::wstring const& l1,
-                             std::wstring const& l2, std::wstring const& l3, std::wstring const& cp,
-                             std::wstring const& v, std::wstring const& p, std::wstring const& tel) {
-      commande->set(prefixe + L"nom", Variant(n));
-      commande->set(prefixe + L"ligne1", Variant(l1));
-      commande->set(prefixe + L"ligne2", Variant(l2));
-      commande->set(prefixe + L"ligne3", Variant(l3));
-      commande->set(prefixe + L"codepostal", Variant(cp));
-      commande->set(prefixe + L"ville", Variant(v));
-      commande->set(prefixe + L"pays", Variant(p));
-      commande->set(prefixe + L"contact_nom", Variant(L""));
-      commande->set(prefixe + L"contact_email", Variant(L""));
-      commande->set(prefixe + L"contact_telephone", Variant(tel));
-    };
-    adresse(L"adresse_expedition_", nomExpediteur, ligne1Expediteur, ligne2Expediteur, ligne3Expediteur,
-            codepostalExpediteur, villeExpediteur, paysExpediteur, telephoneExpediteur);
-    adresse(L"adresse_destination_", nom, ligne1, ligne2, ligne3, codepostal, ville, pays, telephone);
-    commande->set(L"contreremboursement", Variant(contreremboursement), Variant::tMonnaie);
-    commande->set(L"valeurdeclaree", Variant(valeurdeclaree), Variant::tMonnaie);
-    commande->set(L"portdu", Variant(portdu));
+    c.ligne.nombre = 1;
+    c.ligne.marchandise = optionnel(L"marchandise", L"marchandise", L"Non renseignée");
+    c.ligne.operateur = optionnel(L"operateur", L"operateur", L"");
+    c.ligne.codebarres = present(L"codebarres") ? coupe(L"codebarres", L"codebarres") : L"";
+    // An amount that is not one fails here, before the carrier and the
+    // weight.
+    c.contreremboursement = montant(c.celluleContreremboursement);
+    c.valeurdeclaree = montant(c.celluleValeurdeclaree);
     if (present(L"instructionslivraison"))
-      commande->set(L"instructions",
-                    Variant(largeurs.coupe(StringUtils::trim(cellule(L"instructionslivraison")), L"instructions")));
-    if (present(L"message"))
-      commande->set(L"message", Variant(largeurs.coupe(StringUtils::trim(cellule(L"message")), L"message")));
-    commande->set(L"tournee_nom", Variant(tournee));
+      c.instructions = largeurs.coupe(StringUtils::trim(cellule(L"instructionslivraison")), L"instructions");
+    if (present(L"message")) c.message = largeurs.coupe(StringUtils::trim(cellule(L"message")), L"message");
 
-    boost::shared_ptr<ihm::transporteur> const transporteur = ihm::transporteur::getBySiret(base, siret);
-    for (wchar_t const* champ : {L"nom", L"siren", L"siret", L"numerocontrat", L"adresse_nom", L"adresse_ligne1",
-                                 L"adresse_ligne2", L"adresse_ligne3", L"adresse_codepostal", L"adresse_ville",
-                                 L"adresse_pays", L"adresse_contact_nom", L"adresse_contact_telephone",
-                                 L"adresse_contact_email"}) {
-      commande->set(L"transporteur_" + std::wstring(champ), transporteur->get(champ));
+    ihm::transporteur const& transporteur = fichier.transporteurOuErreur();
+    auto const champ = [&](std::wstring const& nom) { return transporteur.get(nom).Chaine(); };
+    c.transporteur = {champ(L"nom"), champ(L"siren"), champ(L"siret"), champ(L"numerocontrat")};
+    // The carrier's address without its tag, as the order form copies it.
+    for (std::size_t i = 0; i < kChampsAdresse.size(); ++i) {
+      if (std::wstring(kChampsAdresse[i]) != L"tag") c.adresseTransporteur[i] = champ(L"adresse_" + std::wstring(kChampsAdresse[i]));
     }
 
-    ligne.poids = grammesCellule(cellule(L"poids"));
-    if (present(L"identifiantcommande")) ligne.references = references(cellule(L"identifiantcommande"));
-    commande->lignesUM.push_back(std::move(ligne));
-    commande->insert();
+    c.ligne.poids = grammesCellule(cellule(L"poids"));
+    if (present(L"identifiantcommande")) c.ligne.references = references(cellule(L"identifiantcommande"));
+    return c;
   }
 
  private:
@@ -391,9 +430,212 @@ class Colis {
   std::wstring optionnel(std::wstring const& colonne, std::wstring const& cle, std::wstring const& defaut) const {
     return present(colonne) ? importcsv::sansEspaces(coupe(colonne, cle)) : defaut;
   }
+  // The amount as money, whole hundredths.
+  static std::wstring montant(std::wstring const& texte) {
+    Variant valeur(texte);
+    valeur.Convertit(Variant::tMonnaie);
+    return valeur.SQL();
+  }
 
   bd::VueCSV const& vue;
   importcsv::Largeurs const& largeurs;
+  FichierColis const& fichier;
+};
+
+// The row stored alone as the order form stores an order.
+void insereCommande(boost::shared_ptr<bd::Sgbd> const& base, Commande c) {
+  boost::shared_ptr<ot> commande(new ot(base, true));
+  auto const adresse = [&](std::wstring const& prefixe, Adresse const& a) {
+    for (std::size_t i = 0; i < kChampsAdresse.size(); ++i) {
+      if (std::wstring(kChampsAdresse[i]) != L"tag") commande->set(prefixe + kChampsAdresse[i], Variant(a[i]));
+    }
+  };
+  adresse(L"adresse_expedition_", c.expedition);
+  adresse(L"adresse_destination_", c.destination);
+  commande->set(L"contreremboursement", Variant(c.celluleContreremboursement), Variant::tMonnaie);
+  commande->set(L"valeurdeclaree", Variant(c.celluleValeurdeclaree), Variant::tMonnaie);
+  commande->set(L"portdu", Variant(c.portdu));
+  if (c.instructions) commande->set(L"instructions", Variant(*c.instructions));
+  if (c.message) commande->set(L"message", Variant(*c.message));
+  commande->set(L"tournee_nom", Variant(c.tournee));
+  wchar_t const* const champsTransporteur[] = {L"nom", L"siren", L"siret", L"numerocontrat"};
+  for (std::size_t i = 0; i < c.transporteur.size(); ++i) {
+    commande->set(L"transporteur_" + std::wstring(champsTransporteur[i]), Variant(c.transporteur[i]));
+  }
+  adresse(L"transporteur_adresse_", c.adresseTransporteur);
+  commande->lignesUM.push_back(std::move(c.ligne));
+  commande->insert();
+}
+
+// The keys an import keeps for the run on its connection: addresses by
+// their texts, carriers by theirs, rounds by name and carrier (rows that
+// are only ever inserted when missing, never changed).
+struct MemoireUm {
+  importcsv::MemoireDesCles<std::wstring, int> adresses, transporteurs, tournees;
+};
+
+// The rows of a file sent in batches: a row whose addresses, carrier and
+// round the run knows goes in the batch as one call of exp.importe_um
+// (which finds its batch and order on the server under the grouping
+// guard) and its references; another runs alone and asks for them first.
+class ColisEnLot : public importcsv::LignesEnLot {
+ public:
+  ColisEnLot(boost::shared_ptr<bd::Sgbd> base, bd::VueCSV const& vue, importcsv::Largeurs const& largeurs,
+             FichierColis const& fichier)
+      : base_(std::move(base)),
+        colis_(vue, largeurs, fichier),
+        memoire_(importcsv::memoireDuRun<MemoireUm>(base_)) {}
+
+  void lit(std::size_t slot) override {
+    if (slot >= lignes_.size()) lignes_.resize(slot + 1);
+    lignes_[slot] = Ligne{colis_.lis(), {}};
+  }
+
+  bool ajoute(std::size_t slot, bd::Lot& lot) override {
+    Commande const& c = lignes_[slot].commande;
+    int const* const expedition = memoire_.adresses.trouve(cleDe(c.expedition));
+    int const* const destination = memoire_.adresses.trouve(cleDe(c.destination));
+    int const* const transporteur = memoire_.transporteurs.trouve(cleTransporteur(c));
+    if (expedition == nullptr || destination == nullptr || transporteur == nullptr) return false;
+    int const* const tournee = memoire_.tournees.trouve(cleTournee(c, *transporteur));
+    if (tournee == nullptr) return false;
+    ecrit(c, *expedition, *destination, *tournee, lot);
+    return true;
+  }
+
+  void execute(std::size_t slot) override {
+    Ligne& l = lignes_[slot];
+    Commande const& c = l.commande;
+    int const expedition = adresse(c.expedition, l);
+    int const destination = adresse(c.destination, l);
+    int const transporteur = transporteurDe(c, l);
+    int const tournee = tourneeDe(c, transporteur, l);
+    bd::Lot lot;
+    ecrit(c, expedition, destination, tournee, lot);
+    base_->ExecLot(lot);
+    if (lot.premierEchec() < lot.taille()) lot.leve(lot.premierEchec());
+  }
+
+  void liberee(std::size_t slot) override {
+    for (auto const& retient : lignes_[slot].aRetenir) retient();
+    lignes_[slot].aRetenir.clear();
+  }
+
+  void annulee(std::size_t slot) override { lignes_[slot].aRetenir.clear(); }
+
+ private:
+  struct Ligne {
+    Commande commande;
+    // What the row found or made, kept once it is stored.
+    std::vector<std::function<void()>> aRetenir;
+  };
+
+  static std::wstring cleTransporteur(Commande const& c) {
+    return cleDe(c.transporteur) + cleDe(c.adresseTransporteur);
+  }
+  static std::wstring cleTournee(Commande const& c, int transporteur) {
+    return std::to_wstring(transporteur) + L':' + c.tournee;
+  }
+
+  // The first id the statement gives; none throws that error.
+  int id(bd::Vue& vue, wchar_t const* erreur) const {
+    vue.Premier();
+    if (vue.EstFini()) throw except::ZYLException(L"Erreur", erreur, L"");
+    return static_cast<int>(vue.ValeurColonne(0).Entier());
+  }
+
+  void retient(importcsv::MemoireDesCles<std::wstring, int>& memoire, std::wstring cle, int valeur, Ligne& l) {
+    l.aRetenir.push_back([this, &memoire, cle = std::move(cle), valeur] { memoire.retient(*base_, cle, valeur); });
+  }
+
+  // The address of those texts: found, or inserted and given back.
+  int adresse(Adresse const& a, Ligne& l) {
+    std::wstring cle = cleDe(a);
+    if (int const* const connue = memoire_.adresses.trouve(cle)) return *connue;
+    auto const vue = base_->OpenPrepare(
+        L"WITH trouvee AS (SELECT id FROM exp.adresse WHERE nom = $1 AND ligne1 = $2 AND ligne2 = $3 AND ligne3 = $4 "
+        L"AND codepostal = $5 AND ville = $6 AND pays = $7 AND tag = $8 AND contact_nom = $9 AND contact_telephone = "
+        L"$10 AND contact_email = $11 LIMIT 1), creee AS (INSERT INTO exp.adresse(nom, ligne1, ligne2, ligne3, "
+        L"codepostal, ville, pays, tag, contact_nom, contact_telephone, contact_email) SELECT $1, $2, $3, $4, $5, $6, "
+        L"$7, $8, $9, $10, $11 WHERE NOT EXISTS (SELECT 1 FROM trouvee) RETURNING id) "
+        L"SELECT id FROM trouvee UNION ALL SELECT id FROM creee",
+        bd::Parametres(a.begin(), a.end()));
+    int const trouve = id(*vue, L"Adresse introuvable après insertion");
+    retient(memoire_.adresses, std::move(cle), trouve, l);
+    return trouve;
+  }
+
+  // The carrier of the row: found, or inserted and given back. The table's
+  // uniqueness rule makes a concurrent insertion of the same carrier do
+  // nothing: it is then read once more.
+  int transporteurDe(Commande const& c, Ligne& l) {
+    std::wstring cle = cleTransporteur(c);
+    if (int const* const connu = memoire_.transporteurs.trouve(cle)) return *connu;
+    int const idadresse = adresse(c.adresseTransporteur, l);
+    bd::Parametres const valeurs = {c.transporteur[0], c.transporteur[1], c.transporteur[2], c.transporteur[3],
+                                    idadresse};
+    std::wstring const recherche =
+        L"SELECT id FROM exp.transporteur WHERE nom = $1 AND siren = $2 AND siret = $3 AND numerocontrat = $4 AND "
+        L"idadresse = $5";
+    auto vue = base_->OpenPrepare(
+        L"WITH creee AS (INSERT INTO exp.transporteur(nom, siren, siret, numerocontrat, idadresse) "
+        L"VALUES($1, $2, $3, $4, $5) ON CONFLICT DO NOTHING RETURNING id) "
+        L"SELECT id FROM creee UNION ALL (" + recherche + L" LIMIT 1)",
+        valeurs);
+    vue->Premier();
+    if (vue->EstFini()) vue = base_->OpenPrepare(recherche, valeurs);
+    int const trouve = id(*vue, L"La récupération du transporteur a échoué !");
+    retient(memoire_.transporteurs, std::move(cle), trouve, l);
+    return trouve;
+  }
+
+  // The round of that name of the carrier: found, or inserted and given
+  // back.
+  int tourneeDe(Commande const& c, int transporteur, Ligne& l) {
+    std::wstring cle = cleTournee(c, transporteur);
+    if (int const* const connue = memoire_.tournees.trouve(cle)) return *connue;
+    auto const vue = base_->OpenPrepare(
+        L"WITH trouvee AS (SELECT id FROM exp.tournee WHERE nom = $1 AND idtransporteur = $2 LIMIT 1), "
+        L"creee AS (INSERT INTO exp.tournee(nom, idtransporteur) SELECT $1, $2 WHERE NOT EXISTS "
+        L"(SELECT 1 FROM trouvee) RETURNING id) SELECT id FROM trouvee UNION ALL SELECT id FROM creee",
+        {c.tournee, transporteur});
+    int const trouve = id(*vue, L"Tournée introuvable après insertion");
+    retient(memoire_.tournees, std::move(cle), trouve, l);
+    return trouve;
+  }
+
+  // The unit on its order (exp.importe_um), then its references.
+  static void ecrit(Commande const& c, int expedition, int destination, int tournee, bd::Lot& lot) {
+    lot.ajoute(L"SELECT idot, journal FROM exp.importe_um($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)",
+               {expedition, destination, tournee, c.portdu, c.contreremboursement, c.valeurdeclaree, c.instructions,
+                c.message, c.ligne.poids, c.ligne.marchandise, c.ligne.operateur, c.ligne.codebarres},
+               [](bd::Lot::Issue const& issue) {
+                 if (issue.etat != bd::Lot::Etat::Reussie || !issue.lignes) return;
+                 bd::Vue& vue = *issue.lignes;
+                 vue.Premier();
+                 if (vue.EstFini()) return;
+                 std::wistringstream journal(vue.ValeurColonne(1).Chaine());
+                 for (std::wstring ligne; std::getline(journal, ligne);) log::info(ligne);
+               });
+    // Pieces of the cell between its "#": none holds a "#".
+    std::wstring libelles;
+    for (std::wstring const& reference : c.ligne.references) {
+      std::wstring const libelle = boost::algorithm::trim_copy(reference);
+      if (libelle.empty()) continue;
+      if (!libelles.empty()) libelles += L'#';
+      libelles += libelle;
+    }
+    if (!libelles.empty()) {
+      lot.ajoute(L"INSERT INTO exp.reference(idum, libelle) SELECT currval('exp.um_id_seq'), r "
+                 L"FROM unnest(string_to_array($1, '#')) WITH ORDINALITY AS t(r, n) ORDER BY n",
+                 {libelles});
+    }
+  }
+
+  boost::shared_ptr<bd::Sgbd> base_;
+  Colis colis_;
+  MemoireUm& memoire_;
+  std::vector<Ligne> lignes_;
 };
 
 }  // namespace
@@ -404,8 +646,9 @@ void um::importe(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& si
   importcsv::verifieColonnesColis(*vue);
 
   importcsv::Largeurs const largeurs(*base, kLargeursColis);
+  FichierColis const fichier(base, siret);
   importcsv::Parcours parcours;
-  parcours.ligne = [&] { Colis(*vue, largeurs).importe(base, siret); };
+  parcours.ligne = [&] { insereCommande(base, Colis(*vue, largeurs, fichier).lis()); };
   parcours.avancement = [&](int numero) {
     std::wstring texte = L"Import du colis " + std::to_wstring(numero);
     if (vue->ColonneExiste(L"numero")) texte += L" (" + importcsv::celluleOuVide(*vue, L"numero") + L")";
@@ -413,7 +656,14 @@ void um::importe(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& si
   };
   parcours.rejet = L"Erreur survenue lors de l'import d'un colis";
   parcours.rejetAussiPourLeCadre = true;
-  importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);
+  // Inside the file's transaction the rows go in batches; otherwise, or
+  // with batches off, one by one as the order form stores them.
+  if (importcsv::envoiEnLot() && importcsv::enTransaction(*base)) {
+    ColisEnLot lignes(base, *vue, largeurs, fichier);
+    importcsv::parcourtEnLot(*base, *vue, parcours, lignes, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);
+  } else {
+    importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);
+  }
 }
 
 }  // namespace zyl::quirel::exp

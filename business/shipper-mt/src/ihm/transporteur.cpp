@@ -26,14 +26,24 @@ metier::ListeObjets transporteur::Liste(boost::shared_ptr<bd::Sgbd> const& base)
 
 boost::shared_ptr<transporteur> transporteur::getBySiret(boost::shared_ptr<bd::Sgbd> const& base,
                                                          std::wstring const& siret) {
+  boost::shared_ptr<transporteur> trouve = chercheParSiret(base, siret);
+  if (!trouve) siretInconnu(siret);
+  return trouve;
+}
+
+boost::shared_ptr<transporteur> transporteur::chercheParSiret(boost::shared_ptr<bd::Sgbd> const& base,
+                                                              std::wstring const& siret) {
   boost::shared_ptr<bd::Vue> const vue =
       base->OpenSQL(L"SELECT * FROM ihm.vuetransporteur WHERE siret = " + texteSQL(*base, siret) + L";");
-  if (vue->NombreLignes() <= 0)
-    throw except::ZYLException(L"Erreur", L"Le transporteur de siret '" + siret + L"' n'existe pas !", L"");
+  if (vue->NombreLignes() <= 0) return {};
   boost::shared_ptr<transporteur> trouve(new transporteur(base, false));
   vue->Premier();
   trouve->Charge(vue);
   return trouve;
+}
+
+void transporteur::siretInconnu(std::wstring const& siret) {
+  throw except::ZYLException(L"Erreur", L"Le transporteur de siret '" + siret + L"' n'existe pas !", L"");
 }
 
 }  // namespace zyl::quirel::ihm

@@ -35,6 +35,11 @@ class transporteur : public metier::Objet {
   // transporteur de siret '<siret>' n'existe pas !") when there is none.
   static boost::shared_ptr<transporteur> getBySiret(boost::shared_ptr<bd::Sgbd> const& base,
                                                     std::wstring const& siret);
+  // The same, null when there is none.
+  static boost::shared_ptr<transporteur> chercheParSiret(boost::shared_ptr<bd::Sgbd> const& base,
+                                                         std::wstring const& siret);
+  // Throws the error of getBySiret for that SIRET.
+  [[noreturn]] static void siretInconnu(std::wstring const& siret);
 };
 
 }  // namespace zyl::quirel::ihm
