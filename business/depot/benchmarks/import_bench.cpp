@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
@@ -35,7 +34,7 @@
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
 #include "zyl/test/BancBase.h"
-#include "zyl/test/Retardateur.h"
+#include "zyl/test/BancReseau.h"
 #include "zyl/textes.h"
 
 namespace {
@@ -127,31 +126,17 @@ void mesure(benchmark::State& etat, std::string const& type, Fichier const& fich
     return;
   }
   // Through the proxy: the import's connection, counted, and COPY's.
-  std::unique_ptr<zyl::test::Retardateur> retardateur;
+  std::unique_ptr<zyl::test::BancReseau> parProxy;
   boost::shared_ptr<zyl::test::SgbdCompteur> compteur = banc.compteur;
-  std::unique_ptr<PGconn, decltype(&PQfinish)> parProxy{nullptr, &PQfinish};
   PGconn* conn = banc.conn.get();
   if (reseau) {
-    retardateur = zyl::test::Retardateur::versSocket(
-        zyl::test::BaseDeTest::hote() + "/.s.PGSQL." + zyl::test::BaseDeTest::port(), kDelai);
-    try {
-      auto reel = zyl::bd::FabriqueSGBD::Cree(
-          L"Postgres", L"reseau", L"127.0.0.1", static_cast<std::uint16_t>(retardateur->port()),
-          zyl::toUtf16(banc.base->nom()), zyl::toUtf16(zyl::test::BaseDeTest::utilisateur()), L"", L"", L"");
-      reel->Connecte(L"dossan_bench");
-      compteur.reset(new zyl::test::SgbdCompteur(reel));
-    } catch (zyl::except::ZYLException const& e) {
-      etat.SkipWithError(zyl::toUtf8(e.getMessage()).c_str());
+    parProxy = std::make_unique<zyl::test::BancReseau>(*banc.base, L"dossan_bench", kDelai);
+    if (!parProxy->erreur.empty()) {
+      etat.SkipWithError(parProxy->erreur.c_str());
       return;
     }
-    std::string const infos = "hostaddr=127.0.0.1 port=" + std::to_string(retardateur->port()) +
-                              " user=" + zyl::test::BaseDeTest::utilisateur() + " dbname=" + banc.base->nom();
-    parProxy.reset(PQconnectdb(infos.c_str()));
-    if (PQstatus(parProxy.get()) != CONNECTION_OK) {
-      etat.SkipWithError(PQerrorMessage(parProxy.get()));
-      return;
-    }
-    conn = parProxy.get();
+    compteur = parProxy->compteur;
+    conn = parProxy->conn.get();
   }
   auto const villes =
       banc.dossier.ecrit("villes.txt", "75011 PARIS\n69003 LYON\n69007 LYON\n13002 MARSEILLE\n33000 BORDEAUX\n");

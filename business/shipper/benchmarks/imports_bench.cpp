@@ -25,14 +25,13 @@
 
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/destinataire.h"
-#include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/chemins.h"
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
 #include "zyl/test/BancBase.h"
 #include "zyl/test/Chargeur.h"
-#include "zyl/test/Retardateur.h"
+#include "zyl/test/BancReseau.h"
 #include "zyl/test/ServiceAdresses.h"
 #include "zyl/textes.h"
 #include "zyl/webapi.h"
@@ -83,32 +82,18 @@ struct Banc : zyl::test::BancBase<> {
   }
 };
 
-// The connection an import runs on: the bench's own on the server's
-// socket, or one through a delay proxy (a 1 ms round trip), which the
+// The connection an import runs on and COPY's: the bench's own on the
+// server's socket, or through a delay proxy (a 1 ms round trip), which the
 // caller keeps alive. Null, with the bench's error set, on failure.
-boost::shared_ptr<zyl::test::SgbdCompteur> lien(Banc& banc, bool reseau,
-                                                std::unique_ptr<zyl::test::Retardateur>& retardateur) {
+boost::shared_ptr<zyl::test::SgbdCompteur> lien(Banc& banc, bool reseau, std::unique_ptr<zyl::test::BancReseau>& proxy) {
   if (!reseau) return banc.compteur;
-  retardateur = zyl::test::Retardateur::versSocket(
-      zyl::test::BaseDeTest::hote() + "/.s.PGSQL." + zyl::test::BaseDeTest::port(), std::chrono::microseconds(500));
-  try {
-    auto reel = zyl::bd::FabriqueSGBD::Cree(
-        L"Postgres", L"reseau", L"127.0.0.1", static_cast<std::uint16_t>(retardateur->port()),
-        zyl::toUtf16(banc.base->nom()), zyl::toUtf16(zyl::test::BaseDeTest::utilisateur()), L"", L"", L"");
-    reel->Connecte(L"bavrin_bench");
-    return boost::shared_ptr<zyl::test::SgbdCompteur>(new zyl::test::SgbdCompteur(reel));
-  } catch (zyl::except::ZYLException const& e) {
-    banc.erreur = zyl::toUtf8(e.getMessage());
+  proxy = std::make_unique<zyl::test::BancReseau>(*banc.base, L"bavrin_bench", std::chrono::microseconds(500));
+  if (!proxy->erreur.empty()) {
+    banc.erreur = proxy->erreur;
     return {};
   }
-}
-
-// COPY goes the same way as the import: through the proxy when there is one.
-void copieParLeLien(Banc& banc, std::unique_ptr<zyl::test::Retardateur> const& retardateur) {
-  if (!retardateur) return;
-  std::string const infos = "hostaddr=127.0.0.1 port=" + std::to_string(retardateur->port()) +
-                            " user=" + zyl::test::BaseDeTest::utilisateur() + " dbname=" + banc.base->nom();
-  banc.conn.reset(PQconnectdb(infos.c_str()));
+  banc.conn = std::move(proxy->conn);
+  return proxy->compteur;
 }
 
 // The parcels, in one transaction as solmek runs them (rows sent in
@@ -119,8 +104,8 @@ void mesureColis(benchmark::State& etat, bool reseau) {
     etat.SkipWithError(banc.erreur.c_str());
     return;
   }
-  std::unique_ptr<zyl::test::Retardateur> retardateur;
-  boost::shared_ptr<zyl::test::SgbdCompteur> const compteur = lien(banc, reseau, retardateur);
+  std::unique_ptr<zyl::test::BancReseau> proxy;
+  boost::shared_ptr<zyl::test::SgbdCompteur> const compteur = lien(banc, reseau, proxy);
   if (!compteur) {
     etat.SkipWithError(banc.erreur.c_str());
     return;
@@ -155,7 +140,6 @@ void mesureColis(benchmark::State& etat, bool reseau) {
       return;
     }
   }
-  copieParLeLien(banc, retardateur);
   double const secondesCopie = banc.copie("etape_colis", 11, lignes.str());
   if (secondesCopie < 0) {
     etat.SkipWithError(banc.erreur.c_str());
@@ -178,8 +162,8 @@ void mesureCarnet(benchmark::State& etat, bool reseau) {
     etat.SkipWithError(banc.erreur.c_str());
     return;
   }
-  std::unique_ptr<zyl::test::Retardateur> retardateur;
-  boost::shared_ptr<zyl::test::SgbdCompteur> const compteur = lien(banc, reseau, retardateur);
+  std::unique_ptr<zyl::test::BancReseau> proxy;
+  boost::shared_ptr<zyl::test::SgbdCompteur> const compteur = lien(banc, reseau, proxy);
   if (!compteur) {
     etat.SkipWithError(banc.erreur.c_str());
     return;
@@ -227,7 +211,6 @@ void mesureCarnet(benchmark::State& etat, bool reseau) {
       return;
     }
   }
-  copieParLeLien(banc, retardateur);
   double const secondesCopie = banc.copie("etape_carnet", 9, lignes.str());
   if (secondesCopie < 0) {
     etat.SkipWithError(banc.erreur.c_str());

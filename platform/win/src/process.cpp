@@ -228,6 +228,11 @@ Attente Processus::attends(std::chrono::milliseconds delai) {
   if (!demarre()) return Attente::Echec;
   const auto echeance = Horloge::now() + delai;
   for (;;) {
+    // What the child wrote is taken at every turn, a wait of no delay
+    // included: a child whose pipe is full cannot go on, and a caller that
+    // only polls would otherwise wait for it forever.
+    draine(sortie_);
+    draine(erreurs_);
     if (const Attente etat = recolte(false); etat != Attente::DelaiEcoule) return etat;
     // A full output must be taken before the child can go on.
     if (plein()) return Attente::DelaiEcoule;
@@ -241,8 +246,6 @@ Attente Processus::attends(std::chrono::milliseconds delai) {
     int duree = static_cast<int>(std::min<std::chrono::milliseconds::rep>(reste.count(), 60000));
     if (pidfd_ < 0) duree = std::min(duree, intervalleSansPidfd);
     if (::poll(attentes, n, duree) < 0 && errno != EINTR) return Attente::Echec;
-    draine(sortie_);
-    draine(erreurs_);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "zylwin/kernel.h"
 
@@ -177,6 +178,20 @@ TEST(Processus, AttenteAvecDelai) {
   EXPECT_EQ(p.attends(0ms), Attente::Terminee) << "still ended";
   EXPECT_EQ(p.codeSortie(), 128 + SIGTERM);
   EXPECT_EQ(p.litSortie(), "");
+}
+
+// A caller that only polls (a wait of no delay) still takes what the
+// child writes: a child writing more than a pipe holds goes to its end.
+TEST(Processus, UneAttenteSansDelaiPrendLesSorties) {
+  Processus p({enfant(), L"erreur-ko=1024", L"sortie=fin"});
+  ASSERT_TRUE(p.demarre());
+  const auto limite = std::chrono::steady_clock::now() + 60s;
+  while (p.attends(0ms) == Attente::DelaiEcoule && std::chrono::steady_clock::now() < limite) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(p.attends(0ms), Attente::Terminee);
+  EXPECT_EQ(p.litErreurs().size(), 1024u * 1024);
+  EXPECT_EQ(p.litSortie(), "fin");
 }
 
 TEST(Processus, DetruireUnEnfantEnCoursLeTermine) {
