@@ -16,6 +16,7 @@
 #include "hurnet/spinedit.h"
 #include "vcl/forms/Application.h"
 #include "zyl/ihm/Choix.h"
+#include "zyl/textes.h"
 #include "zyltest/Horloge.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <boost/make_shared.hpp>
 
 #include "Banc.h"
+#include "hurnet/button.h"
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "hurnet/panel.h"
