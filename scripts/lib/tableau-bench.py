@@ -122,7 +122,9 @@ def main():
         rapport = t.compteur(p, nom, "rapport_import_copy")
         remarque = t.erreur(p, nom)
         if remarque is None:
-            remarque = (f"{t.compteur(p, nom, 'requetes_par_ligne'):.1f} statements per row, "
+            # The batches' own target, short of the suite's goal: 50 times COPY.
+            etape = "" if rapport is None else f"within 50× COPY: {'met' if rapport <= 50 else 'missed'}; "
+            remarque = (etape + f"{t.compteur(p, nom, 'requetes_par_ligne'):.1f} statements per row, "
                         f"{100 * t.compteur(p, nom, 'part_connexion'):.0f} % of the time in the connection's calls")
             service = t.compteur(p, nom, "service_par_ligne")
             if service is not None:
