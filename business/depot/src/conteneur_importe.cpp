@@ -196,7 +196,7 @@ class ColisEnLot : public importcsv::LignesEnLot {
                                    L"");
       }
       nouvelle.colis = 1;
-      l.aRetenir.push_back([this, cleNote, nouvelle] { notes_[cleNote].push_back(nouvelle); });
+      l.aRetenir.ajoute([this, cleNote, nouvelle] { notes_[cleNote].push_back(nouvelle); });
       note = &nouvelle;
     } else {
       ++note->colis;
@@ -206,14 +206,12 @@ class ColisEnLot : public importcsv::LignesEnLot {
     // The batch's record of its notes, as every new note of it updates it.
     if (note == &nouvelle) lot.ajoute(L"CALL cloture($1)", {import_.numeroLot()});
     accroche(l, *note, lot);
-    base.ExecLot(lot);
-    if (lot.premierEchec() < lot.taille()) lot.leve(lot.premierEchec());
+    importcsv::envoieSeule(base, lot);
   }
 
   void liberee(std::size_t slot) override {
     Ligne& l = lignes_[slot];
-    for (auto const& retient : l.aRetenir) retient();
-    l.aRetenir.clear();
+    l.aRetenir.retiens();
     l.note = nullptr;
   }
 
@@ -221,7 +219,7 @@ class ColisEnLot : public importcsv::LignesEnLot {
     Ligne& l = lignes_[slot];
     if (l.note != nullptr) --l.note->colis;
     l.note = nullptr;
-    l.aRetenir.clear();
+    l.aRetenir.oublie();
   }
 
  private:
@@ -240,7 +238,7 @@ class ColisEnLot : public importcsv::LignesEnLot {
     // The place taken on a note of the batch, until the row is stored or
     // undone; what the row made, kept once it is stored.
     Note* note = nullptr;
-    std::vector<std::function<void()>> aRetenir;
+    importcsv::ARetenir aRetenir;
   };
   // Sender, shipping address, delivery address, flow.
   using CleNote = std::array<int, 4>;

@@ -190,21 +190,21 @@ ExpediteurConnu ImportDepot::expediteurDuRun(std::wstring const& reference,
                                              ARetenir& aRetenir) const {
   if (auto const* const connu = memoire().expediteurs.trouve(reference)) return *connu;
   ExpediteurConnu const trouve = expediteurConnu(reference, cree);
-  aRetenir.push_back([this, reference, trouve] { memoire().expediteurs.retient(base(), reference, trouve); });
+  aRetenir.ajoute([this, reference, trouve] { memoire().expediteurs.retient(base(), reference, trouve); });
   return trouve;
 }
 
 int ImportDepot::adresseDuRun(Adresse const& adresse, ARetenir& aRetenir) const {
   if (int const* const connue = memoire().adresses.trouve(adresse)) return *connue;
   int const id = adresseFigeeParValeurs(adresse);
-  aRetenir.push_back([this, adresse, id] { memoire().adresses.retient(base(), adresse, id); });
+  aRetenir.ajoute([this, adresse, id] { memoire().adresses.retient(base(), adresse, id); });
   return id;
 }
 
 int ImportDepot::fluxDuRun(std::wstring const& libelle, ARetenir& aRetenir) const {
   if (int const* const connu = memoire().flux.trouve(libelle)) return *connu;
   int const id = fluxParValeurs(libelle);
-  aRetenir.push_back([this, libelle, id] { memoire().flux.retient(base(), libelle, id); });
+  aRetenir.ajoute([this, libelle, id] { memoire().flux.retient(base(), libelle, id); });
   return id;
 }
 

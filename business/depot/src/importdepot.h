@@ -101,8 +101,8 @@ class ImportDepot : public importcsv::Import {
 
   // For a row that runs alone: the sender, frozen address or flow as the
   // run keeps it, else found or made now; what was found or made is kept
-  // by the run when the row is stored (the caller runs aRetenir then).
-  using ARetenir = std::vector<std::function<void()>>;
+  // by the run when the row is stored (aRetenir.retiens()).
+  using ARetenir = importcsv::ARetenir;
   ExpediteurConnu expediteurDuRun(std::wstring const& reference, std::function<std::wstring(expediteur&)> const& cree,
                                   ARetenir& aRetenir) const;
   int adresseDuRun(Adresse const& adresse, ARetenir& aRetenir) const;

@@ -335,17 +335,12 @@ class LvEnLot : public importcsv::LignesEnLot {
     int const idflux = import_.fluxDuRun(l.flux, l.aRetenir);
     bd::Lot lot;
     instructions(l, exp.id, depart, destination, idflux, lot);
-    import_.base().ExecLot(lot);
-    if (lot.premierEchec() < lot.taille()) lot.leve(lot.premierEchec());
+    importcsv::envoieSeule(import_.base(), lot);
   }
 
-  void liberee(std::size_t slot) override {
-    Ligne& l = lignes_[slot];
-    for (auto const& retient : l.aRetenir) retient();
-    l.aRetenir.clear();
-  }
+  void liberee(std::size_t slot) override { lignes_[slot].aRetenir.retiens(); }
 
-  void annulee(std::size_t slot) override { lignes_[slot].aRetenir.clear(); }
+  void annulee(std::size_t slot) override { lignes_[slot].aRetenir.oublie(); }
 
  private:
   struct Colis {
@@ -362,7 +357,7 @@ class LvEnLot : public importcsv::LignesEnLot {
     std::vector<std::pair<std::wstring, std::wstring>> options;
     std::vector<std::wstring> commandes;
     // What the row made, kept once it is stored.
-    std::vector<std::function<void()>> aRetenir;
+    importcsv::ARetenir aRetenir;
   };
 
   // The row's statements, in the order of the row-by-row script; what

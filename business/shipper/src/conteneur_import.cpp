@@ -315,31 +315,29 @@ class ColisEnLot : public importcsv::LignesEnLot {
       idflux = *connu;
     } else {
       idflux = lv::idFluxStatique(base_, v.flux, v.impression);
-      l.aRetenir.push_back([this, cleFlux, idflux] { memoire_.flux.retient(*base_, cleFlux, idflux); });
+      l.aRetenir.ajoute([this, cleFlux, idflux] { memoire_.flux.retient(*base_, cleFlux, idflux); });
     }
     bd::Lot lot;
     groupe(v, expedition, destination, idflux, lot);
-    base_->ExecLot(lot);
-    if (lot.premierEchec() < lot.taille()) lot.leve(lot.premierEchec());
+    importcsv::envoieSeule(*base_, lot);
   }
 
   void liberee(std::size_t slot) override {
-    for (auto const& retient : lignes_[slot].aRetenir) retient();
-    lignes_[slot].aRetenir.clear();
+    lignes_[slot].aRetenir.retiens();
   }
 
-  void annulee(std::size_t slot) override { lignes_[slot].aRetenir.clear(); }
+  void annulee(std::size_t slot) override { lignes_[slot].aRetenir.oublie(); }
 
  private:
   struct Ligne {
     ValeursColis valeurs;
-    std::vector<std::function<void()>> aRetenir;
+    importcsv::ARetenir aRetenir;
   };
 
-  int adresseDuRun(AdresseColis const& adresse, std::vector<std::function<void()>>& aRetenir) {
+  int adresseDuRun(AdresseColis const& adresse, importcsv::ARetenir& aRetenir) {
     if (int const* const connue = memoire_.adresses.trouve(adresse)) return *connue;
     int const id = fige(base_, adresse);
-    aRetenir.push_back([this, adresse, id] { memoire_.adresses.retient(*base_, adresse, id); });
+    aRetenir.ajoute([this, adresse, id] { memoire_.adresses.retient(*base_, adresse, id); });
     return id;
   }
 

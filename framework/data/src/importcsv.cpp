@@ -272,6 +272,11 @@ void copieLue(LigneLue const& lue, std::wostream& flux) {
 
 bool envoiEnLot() { return enLot; }
 
+void envoieSeule(bd::Sgbd const& base, bd::Lot& lot) {
+  base.ExecLot(lot);
+  if (lot.premierEchec() < lot.taille()) lot.leve(lot.premierEchec());
+}
+
 void changeEnvoiEnLot(bool actif) { enLot = actif; }
 
 void parcourtEnLot(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& parcours, LignesEnLot& lignes,

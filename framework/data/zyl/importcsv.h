@@ -223,6 +223,26 @@ class MemoireDesCles {
   std::shared_ptr<bool> inscrite_;
 };
 
+// What a row of a walk in batches found or made that the run keeps: kept
+// once the row is stored (LignesEnLot::liberee), forgotten when the row is
+// undone (LignesEnLot::annulee).
+class ARetenir {
+ public:
+  void ajoute(std::function<void()> retient) { attente_.push_back(std::move(retient)); }
+  void retiens() {
+    for (auto const& retient : attente_) retient();
+    attente_.clear();
+  }
+  void oublie() { attente_.clear(); }
+
+ private:
+  std::vector<std::function<void()>> attente_;
+};
+
+// Sends the statements of a row that runs alone (LignesEnLot::execute) and
+// throws the failure of the first that failed, as ExecPrepare would.
+void envoieSeule(bd::Sgbd const& base, bd::Lot& lot);
+
 // The view of a walk in batches on its rows: it reads a row into a slot,
 // adds the row's statements to a batch when it can, or runs the row alone.
 class LignesEnLot {

@@ -512,22 +512,20 @@ class ColisEnLot : public importcsv::LignesEnLot {
     int const tournee = tourneeDe(c, transporteur, l);
     bd::Lot lot;
     ecrit(c, expedition, destination, tournee, lot);
-    base_->ExecLot(lot);
-    if (lot.premierEchec() < lot.taille()) lot.leve(lot.premierEchec());
+    importcsv::envoieSeule(*base_, lot);
   }
 
   void liberee(std::size_t slot) override {
-    for (auto const& retient : lignes_[slot].aRetenir) retient();
-    lignes_[slot].aRetenir.clear();
+    lignes_[slot].aRetenir.retiens();
   }
 
-  void annulee(std::size_t slot) override { lignes_[slot].aRetenir.clear(); }
+  void annulee(std::size_t slot) override { lignes_[slot].aRetenir.oublie(); }
 
  private:
   struct Ligne {
     Commande commande;
     // What the row found or made, kept once it is stored.
-    std::vector<std::function<void()>> aRetenir;
+    importcsv::ARetenir aRetenir;
   };
 
   static std::wstring cleTransporteur(Commande const& c) {
@@ -545,7 +543,7 @@ class ColisEnLot : public importcsv::LignesEnLot {
   }
 
   void retient(importcsv::MemoireDesCles<std::wstring, int>& memoire, std::wstring cle, int valeur, Ligne& l) {
-    l.aRetenir.push_back([this, &memoire, cle = std::move(cle), valeur] { memoire.retient(*base_, cle, valeur); });
+    l.aRetenir.ajoute([this, &memoire, cle = std::move(cle), valeur] { memoire.retient(*base_, cle, valeur); });
   }
 
   // The address of those texts: found, or inserted and given back.
