@@ -83,9 +83,10 @@ CREATE TABLE exp.ot (
 );
 ALTER SEQUENCE exp.ot_id_seq OWNED BY exp.ot.id;
 CREATE INDEX ot_idconsignation ON exp.ot (idconsignation);
--- A unit grouped onto an order of its batch looks for it by its addresses,
--- among the orders of the batch (which grow with an import's file).
-CREATE INDEX ot_groupage ON exp.ot (idconsignation, idadressedestination);
+-- A unit grouped onto an order of its batch looks for the newest one of its
+-- addresses, among the orders of the batch (which grow with an import's
+-- file): one step back along this index.
+CREATE INDEX ot_groupage ON exp.ot (idconsignation, idadressedestination, id);
 CREATE INDEX ot_numero ON exp.ot (numero);
 
 -- Handling unit (one parcel) of a transport order; weight in grams.
@@ -366,6 +367,10 @@ CREATE FUNCTION exp.importe_um(idexpedition integer, iddestination integer, idto
                                OUT idot integer, OUT journal text)
     LANGUAGE plpgsql VOLATILE
     SET search_path = exp, public, pg_temp
+    -- Its lookups go by index: inside a file's transaction the orders grow
+    -- with every row while the statistics (a new database's: empty) do
+    -- not, and a plan made on them would read the whole table each time.
+    SET enable_seqscan = off
 AS $$
 DECLARE
     lot integer;

@@ -89,7 +89,9 @@ void mesure(benchmark::State& etat, bool reseau) {
   // The orders and batches go between runs; the addresses, carrier and
   // rounds stay, as in the database of a program that runs on: the
   // connection keeps their keys for its run.
-  std::string const vide = "DELETE FROM exp.ot; DELETE FROM exp.consignation;";
+  // The statistics then say the tables are empty, as a new database's do:
+  // the import's plans must not trust them while its file fills the tables.
+  std::string const vide = "DELETE FROM exp.ot; DELETE FROM exp.consignation; ANALYZE exp.ot, exp.um, exp.consignation;";
   double secondesImport = 0, secondesCopie = 0;
   long long envois = 0;
   double attente = 0;

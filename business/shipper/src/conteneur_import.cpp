@@ -425,7 +425,16 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
   // Inside the import program's transaction, in batches.
   if (importcsv::enTransaction(*base) && importcsv::envoiEnLot()) {
     ColisEnLot enLot(base, lecteur, static_cast<int>(moi->get(L"id").Entier()));
+    // The walk's lookups go by index: the notes and parcels grow with every
+    // row of the file while the statistics (a new database's: empty) do
+    // not, and a plan made on them would read the whole tables each time.
+    // For the walk only; a walk that fails leaves it to the rollback.
+    auto const avant = base->OpenPrepare(
+        L"SELECT current_setting('enable_seqscan'), set_config('enable_seqscan', 'off', true)", {});
+    avant->Premier();
+    std::wstring const parcoursSequentiel = avant->ValeurColonne(0).Chaine();
     importcsv::parcourtEnLot(*base, *vue, parcours, enLot, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);
+    base->ExecPrepare(L"SELECT set_config('enable_seqscan', $1, true)", {parcoursSequentiel});
     return;
   }
   importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);

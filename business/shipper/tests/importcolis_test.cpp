@@ -431,5 +431,25 @@ TEST_F(ImportColis, AFileRolledBackHalfWayIsImportedAgainWhole) {
             std::to_string(lignesDuFichier));
 }
 
+// In batches the rows' lookups are planned without whole-table reads (the
+// file's rows grow the tables while their statistics stay as they were),
+// and the session's setting is as before once the walk is done.
+TEST_F(ImportColis, TheWalkInBatchesLooksUpByIndexThenRestoresTheSetting) {
+  execute("CREATE TABLE essai_reglage (valeur text); CREATE FUNCTION essai_reglage() RETURNS trigger LANGUAGE plpgsql "
+          "AS $$ BEGIN INSERT INTO essai_reglage VALUES (current_setting('enable_seqscan')); RETURN NEW; END $$; "
+          "CREATE TRIGGER essai_reglage BEFORE INSERT ON conteneur FOR EACH ROW EXECUTE FUNCTION essai_reglage()");
+  auto const vue = fichierCSV(dossier_, "conteneur", kDestinataire + ";poids;numero",
+                              {"INDEX;1 RUE;75011;PARIS;1;X1", "INDEX;1 RUE;75011;PARIS;1;X2"});
+  sgbd_->BeginTransaction();
+  conteneur::importe(sgbd_, vue.get(), reussites_, echecs_, acceptes_, rejetes_, nullptr);
+  auto const apres = sgbd_->OpenSQL(L"SELECT current_setting('enable_seqscan')");
+  apres->Premier();
+  EXPECT_EQ(apres->ValeurColonne(0).Chaine(), L"on");
+  sgbd_->Commit();
+  EXPECT_EQ(reussites_, 2);
+  EXPECT_EQ(valeur("SELECT string_agg(valeur, ',') FROM essai_reglage"), "off,off");
+  execute("DROP TRIGGER essai_reglage ON conteneur; DROP FUNCTION essai_reglage(); DROP TABLE essai_reglage");
+}
+
 }  // namespace
 }  // namespace zyl::test
