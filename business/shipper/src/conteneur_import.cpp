@@ -322,9 +322,7 @@ class ColisEnLot : public importcsv::LignesEnLot {
     importcsv::envoieSeule(*base_, lot);
   }
 
-  void liberee(std::size_t slot) override {
-    lignes_[slot].aRetenir.retiens();
-  }
+  void liberee(std::size_t slot) override { lignes_[slot].aRetenir.retiens(); }
 
   void annulee(std::size_t slot) override { lignes_[slot].aRetenir.oublie(); }
 
