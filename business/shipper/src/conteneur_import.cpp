@@ -214,10 +214,12 @@ struct MemoireColis {
 // the note's insertion does for a note of one parcel: the note with the
 // most parcels that still has room under the sender's limit, locked as it
 // is chosen. A note that a closing took meanwhile is no longer open when
-// the lock is granted and is passed over. The parcel and the order
-// references are inserted in the statement that updates the note, so that
-// the key locks they take belong to the row's own savepoint. Gives the
-// note's key, and whether it is new.
+// the lock is granted and is passed over. The note is updated only when
+// the row changes it (amounts, a first instruction or message): the lock
+// taken first makes the key locks of the parcel and references a no-op,
+// and the next row's lock finds the row's own, so no multi-transaction
+// lock builds up over a file whose rows add nothing to their note. Gives
+// the note's key, and whether it is new.
 //   $1, $2 shipping and delivery addresses, $3 flow, $4 sender, $5 carriage
 //   forward, $6 cash on delivery and $7 declared value (cents), $8
 //   instructions and $9 message (NULL when the file has no such column),
