@@ -135,9 +135,15 @@ class Ecran:
         if touches:
             self.xdo("key", "--clearmodifiers", "--delay", "15", *touches)
 
-    def tape(self, fenetre, texte):
+    def tape(self, fenetre, texte, a_la_fenetre=False):
+        """Types the text into the window's focused field; a_la_fenetre
+        sends the keys to that window itself, so that a list of proposals
+        opening while the text is typed takes none of them."""
         self.focus(fenetre)
-        self.xdo("type", "--delay", "20", texte)
+        if a_la_fenetre:
+            self.xdo("type", "--window", str(fenetre), "--delay", "20", texte)
+        else:
+            self.xdo("type", "--delay", "20", texte)
 
     def clic(self, fenetre, x, y, bouton=1):
         """A click at (x, y) within the window (negative: from the right or
@@ -526,7 +532,7 @@ class Parcours:
         # The city's words as spoken: the field joins them with a hyphen,
         # as the city file writes them, and proposes "17000 LA-ROCHELLE";
         # leaving the field takes it.
-        self.ecran.tape(fiche, "la rochelle")
+        self.ecran.tape(fiche, "la rochelle", a_la_fenetre=True)
         self.ecran.capture("carnet-particulier-ville")
         self.ecran.touches(fiche, "Tab")
         self.ecran.capture("carnet-particulier")
