@@ -533,6 +533,10 @@ class Parcours:
         # as the city file writes them, and proposes "17000 LA-ROCHELLE";
         # leaving the field takes it.
         self.ecran.tape(fiche, "la rochelle", a_la_fenetre=True)
+        # The field works out its proposals as the keys arrive, behind the
+        # typing: leaving it before they caught up took the first proposal
+        # of a shorter text ("70120 LA-ROCHELLE" for "LA-R").
+        time.sleep(2)
         self.ecran.capture("carnet-particulier-ville")
         self.ecran.touches(fiche, "Tab")
         self.ecran.capture("carnet-particulier")
