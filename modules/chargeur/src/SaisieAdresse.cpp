@@ -103,7 +103,12 @@ void SaisieAdresse::villeKeyPress(wchar_t& touche) {
 void SaisieAdresse::villeExit() {
   SComboBox* ville = champs_.ville;
   vcl::TStrings* items = ville->GetItems();
-  if (ville->GetItemIndex() == -1 && items->Count() > 0 && (regles_.premiereAvecService || !modeService())) {
+  // A city of the list typed whole is what the clerk meant: the proposals
+  // may still be those of an earlier text (an entry asks for none), and
+  // their first would replace it with another city.
+  bool const entree = !modeService() && utils::ListeVilles::get()->Existe(ville->Text());
+  if (ville->GetItemIndex() == -1 && items->Count() > 0 && !entree &&
+      (regles_.premiereAvecService || !modeService())) {
     Detache const detache(ville->OnChange);
     ville->SetText(items->Strings(0));
   }

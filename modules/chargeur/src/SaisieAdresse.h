@@ -84,7 +84,8 @@ class SaisieAdresse {
   // otherwise, digits stay, anything else is dropped (0).
   void villeKeyPress(wchar_t& touche);
   // The city field is left: the first proposal replaces a text for which
-  // none was chosen (without a new search); an empty field loses its
+  // none was chosen (without a new search), unless that text is itself an
+  // entry of the city list (outside the service); an empty field loses its
   // proposals.
   void villeExit();
   // Line 1 changed, with the service only: proposes streets for what is

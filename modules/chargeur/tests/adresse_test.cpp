@@ -135,6 +135,10 @@ TEST_F(FenAdresseTest, PropositionsDuFichierDesVilles) {
   f->VilleExit(f->Ville);
   EXPECT_EQ(f->Ville->Text(), L"69002 LYON");
   EXPECT_EQ(items(f->Ville), (std::vector<std::wstring>{L"69002 LYON", L"69007 LYON"}));
+  // The second city of the list typed whole stays.
+  f->Ville->SetText(L"69007 LYON");
+  f->VilleExit(f->Ville);
+  EXPECT_EQ(f->Ville->Text(), L"69007 LYON");
   EXPECT_TRUE(service().requetes().empty()) << "the service is off";
   // Line 1 proposes nothing without the service.
   f->Ligne1->SetText(L"12 rue de la paix");

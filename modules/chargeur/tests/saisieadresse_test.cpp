@@ -77,6 +77,14 @@ TEST_F(SaisieAdresseTiersTest, VillesDuFichierDuPays) {
   EXPECT_EQ(f->ville->Text(), L"75001 PARIS");
   EXPECT_EQ(propositions(f->ville), paris) << "no new search";
 
+  // A city of the list as it stands is kept, though the proposals are
+  // still those of an earlier text: it asked for none.
+  focus(f->ville);
+  f->ville->SetText(L"69002 LYON");
+  EXPECT_EQ(propositions(f->ville), paris);
+  focus(f->libelle);
+  EXPECT_EQ(f->ville->Text(), L"69002 LYON");
+
   // Another country: its own list, the city emptied.
   f->ville->SetText(L"75001");
   f->pays->SetText(L"be");
