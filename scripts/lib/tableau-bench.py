@@ -129,6 +129,13 @@ def main():
             service = t.compteur(p, nom, "service_par_ligne")
             if service is not None:
                 remarque += f", {service:.2f} address-service requests per row"
+            # What the database itself costs for the rows the import wrote:
+            # COPY of them into its own tables, keys, triggers and checks.
+            recopie = t.compteur(p, nom, "rapport_import_recopie")
+            if recopie is not None:
+                remarque += (f"; {facteur(recopie)}× COPY of the {nombre(t.compteur(p, nom, 'recopie_lignes'))} rows "
+                             f"it wrote back into its own tables, keys, triggers and checks included "
+                             f"({nombre(t.compteur(p, nom, 'recopie_lignes_s'))} rows/s)")
         t.ajoute(f"CSV import: {libelle}", f"{nombre(lignes)} rows/s", f"COPY {nombre(copie)} rows/s", rapport, 5,
                  remarque)
         # The same import through the delay proxy (a 1 ms round trip), when

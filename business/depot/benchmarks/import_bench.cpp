@@ -5,7 +5,9 @@
 // imports: within five times the time of COPY. Counters: rows per second
 // of each, their ratio, the statements the import sends per row and the
 // share of the import's time spent inside the connection's calls, both
-// measured by a connection that wraps the connector's.
+// measured by a connection that wraps the connector's. Beside them, COPY
+// of the rows the import wrote back into its own tables, with their keys,
+// triggers and checks: what the database itself costs for them.
 //
 // Each import runs twice: on the server's socket, and through a proxy on
 // 127.0.0.1 that holds every packet 0.5 ms each way (a 1 ms round trip,
@@ -42,6 +44,9 @@ namespace {
 constexpr int kLignes = 10000;
 constexpr int kDestinataires = 300;
 constexpr std::chrono::microseconds kDelai{500};
+
+// The tables a depot import writes its notes and parcels to, parents first.
+std::vector<std::string> const kTablesEcrites{"lv", "conteneur", "optionlv", "commande", "tracereport", "appelroutine"};
 
 using zyl::test::copieEntrante;
 using zyl::test::executeLibpq;
@@ -205,6 +210,14 @@ void mesure(benchmark::State& etat, std::string const& type, Fichier const& fich
   zyl::test::rapporteImport(etat, static_cast<double>(etat.iterations()) * kLignes, secondesImport, secondesCopie,
                             envois, attente);
   zyl::utils::ListeVilles::reinitialisePourTest();
+  // What the same rows cost the database itself, written by COPY into the
+  // tables the last import filled.
+  zyl::test::Recopie const recopie = zyl::test::recopieDansLesTables(conn, kTablesEcrites, erreur);
+  if (recopie.secondes < 0) {
+    etat.SkipWithError(("copy into the import's tables: " + erreur).c_str());
+    return;
+  }
+  zyl::test::rapporteRecopie(etat, recopie, secondesImport / static_cast<double>(etat.iterations()));
 }
 
 void BM_ImportColis(benchmark::State& etat) {

@@ -8,7 +8,9 @@
 // row, the share of its time spent inside the connection's calls and, for
 // the book, the requests to the address service per row. Each is imported
 // twice: on the server's socket and through a proxy that holds every packet
-// 0.5 ms each way (a 1 ms round trip), COPY going the same way.
+// 0.5 ms each way (a 1 ms round trip), COPY going the same way. Beside the
+// parcels, COPY of the rows they wrote back into their own tables, with
+// their keys, triggers and checks: what the database itself costs for them.
 //
 // The connector is loaded from the connectors folder of the build; the
 // database is a fresh copy of the test server's template (PGHOST, PGPORT,
@@ -147,6 +149,15 @@ void mesureColis(benchmark::State& etat, bool reseau) {
   }
   zyl::test::rapporteImport(etat, kLignes, secondesImport, secondesCopie, compteur->envois,
                             compteur->attente);
+  // What the same rows cost the database itself, written by COPY into the
+  // tables the import filled (parents first).
+  zyl::test::Recopie const recopie = zyl::test::recopieDansLesTables(
+      banc.conn.get(), {"lv", "conteneur", "optionlv", "commande", "tracereport", "appelroutine"}, banc.erreur);
+  if (recopie.secondes < 0) {
+    etat.SkipWithError(("copy into the import's tables: " + banc.erreur).c_str());
+    return;
+  }
+  zyl::test::rapporteRecopie(etat, recopie, secondesImport);
 }
 void BM_ImportColis(benchmark::State& etat) { mesureColis(etat, false); }
 BENCHMARK(BM_ImportColis)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -9,9 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -80,6 +82,69 @@ inline void rapporteImport(benchmark::State& etat, double lignes, double seconde
   etat.counters["rapport_import_copy"] = secondesImport / secondesCopie;
   etat.counters["requetes_par_ligne"] = static_cast<double>(envois) / lignes;
   etat.counters["part_connexion"] = attente / secondesImport;
+}
+
+// COPY of the rows an import wrote back into the import's own tables:
+// what the database itself costs for those rows, every key, index, trigger
+// and check of the tables running as they did for the import. The rows of
+// each table are copied out, the tables emptied (the last named first),
+// then the rows copied back in one transaction, in the order named (parents
+// first). The rows copied back, and the seconds that took; a negative time,
+// with erreur set, on failure.
+struct Recopie {
+  long long lignes = 0;
+  double secondes = -1;
+};
+
+// The rows of the tables, -1 (erreur set) on failure.
+inline long long lignesDesTables(PGconn* conn, std::vector<std::string> const& tables, std::string& erreur) {
+  long long lignes = 0;
+  for (std::string const& table : tables) {
+    std::string const compte = "SELECT count(*) FROM " + table;
+    std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(conn, compte.c_str()), &PQclear);
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+      erreur = table + ": " + PQresultErrorMessage(r.get());
+      return -1;
+    }
+    lignes += std::stoll(PQgetvalue(r.get(), 0, 0));
+  }
+  return lignes;
+}
+
+inline Recopie recopieDansLesTables(PGconn* conn, std::vector<std::string> const& tables, std::string& erreur) {
+  Recopie recopie;
+  recopie.lignes = lignesDesTables(conn, tables, erreur);
+  if (recopie.lignes < 0) return recopie;
+  std::vector<std::string> contenus;
+  for (std::string const& table : tables) contenus.push_back(copieSortante(conn, "SELECT * FROM " + table));
+  for (auto table = tables.rbegin(); table != tables.rend(); ++table) {
+    if (!executeLibpq(conn, "DELETE FROM " + *table, erreur)) return recopie;
+  }
+  auto const debut = std::chrono::steady_clock::now();
+  if (!executeLibpq(conn, "BEGIN", erreur)) return recopie;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    if (!copieEntrante(conn, tables[i], contenus[i], erreur)) {
+      erreur = tables[i] + ": " + erreur;
+      executeLibpq(conn, "ROLLBACK", erreur);
+      return recopie;
+    }
+  }
+  if (!executeLibpq(conn, "COMMIT", erreur)) return recopie;
+  double const secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+  if (long long const revenues = lignesDesTables(conn, tables, erreur); revenues != recopie.lignes) {
+    if (revenues >= 0) erreur = std::to_string(revenues) + " rows copied back of " + std::to_string(recopie.lignes);
+    return recopie;
+  }
+  recopie.secondes = secondes;
+  return recopie;
+}
+
+// The counters of that COPY next to the import's: its rows per second (all
+// tables counted) and the import's time as a multiple of it.
+inline void rapporteRecopie(benchmark::State& etat, Recopie const& recopie, double secondesImport) {
+  etat.counters["recopie_lignes_s"] = static_cast<double>(recopie.lignes) / recopie.secondes;
+  etat.counters["recopie_lignes"] = static_cast<double>(recopie.lignes);
+  etat.counters["rapport_import_recopie"] = secondesImport / recopie.secondes;
 }
 
 }  // namespace zyl::test
