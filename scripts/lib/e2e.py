@@ -157,7 +157,24 @@ class Ecran:
         if y < 0:
             y += h
         self.xdo("mousemove", "--sync", str(fx + x), str(fy + y))
+        # The press goes to the window under the pointer when it is made: a
+        # list of proposals still open over the target (the program being
+        # behind the keys typed before) would take it, and choose a line.
+        attend(lambda: self.sous_le_pointeur() == fenetre,
+               "la fenêtre %d sous le pointeur en (%d, %d)" % (fenetre, fx + x, fy + y), pas=0.05)
         self.xdo("click", str(bouton))
+
+    def sous_le_pointeur(self):
+        """The top-level window under the pointer."""
+        sortie = self.xdo("getmouselocation", "--shell")
+        return int(dict(ligne.split("=", 1) for ligne in sortie.split() if "=" in ligne)["WINDOW"])
+
+    def visibles(self):
+        """Every top-level window shown, named or not (lists of proposals
+        are windows of their own)."""
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", ""], env=self.env(),
+                           capture_output=True, text=True, timeout=DELAI)
+        return set(int(w) for w in r.stdout.split())
 
     def zone(self, x, y, largeur, hauteur):
         """The pixels of a part of the screen, to wait for it to change."""
@@ -532,11 +549,13 @@ class Parcours:
         # The city's words as spoken: the field joins them with a hyphen,
         # as the city file writes them, and proposes "17000 LA-ROCHELLE";
         # leaving the field takes it.
+        avant = self.ecran.visibles()
         self.ecran.tape(fiche, "la rochelle", a_la_fenetre=True)
-        # The field works out its proposals as the keys arrive, behind the
-        # typing: leaving it before they caught up took the first proposal
-        # of a shorter text ("70120 LA-ROCHELLE" for "LA-R").
-        time.sleep(2)
+        # The list opens over the buttons, and the program may still be
+        # working through the keys: Tab goes once it is open, and the click
+        # on Valider waits until Tab has closed it (a click on the list
+        # chose its line under the button, "70120 LA-ROCHELLE").
+        attend(lambda: self.ecran.visibles() - avant, "la liste des villes proposées ouverte")
         self.ecran.capture("carnet-particulier-ville")
         self.ecran.touches(fiche, "Tab")
         self.ecran.capture("carnet-particulier")
