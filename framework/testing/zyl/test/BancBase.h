@@ -84,13 +84,8 @@ inline void rapporteImport(benchmark::State& etat, double lignes, double seconde
   etat.counters["part_connexion"] = attente / secondesImport;
 }
 
-// COPY of the rows an import wrote back into the import's own tables:
-// what the database itself costs for those rows, every key, index, trigger
-// and check of the tables running as they did for the import. The rows of
-// each table are copied out, the tables emptied (the last named first),
-// then the rows copied back in one transaction, in the order named (parents
-// first). The rows copied back, and the seconds that took; a negative time,
-// with erreur set, on failure.
+// The rows copied back into tables, and the seconds that took (negative
+// when it failed).
 struct Recopie {
   long long lignes = 0;
   double secondes = -1;
@@ -111,6 +106,13 @@ inline long long lignesDesTables(PGconn* conn, std::vector<std::string> const& t
   return lignes;
 }
 
+// COPY of the rows an import wrote back into the import's own tables:
+// what the database itself costs for those rows, every key, index, trigger
+// and check of the tables running as they did for the import. The rows of
+// each table are copied out, the tables emptied (the last named first),
+// then the rows copied back in one transaction, in the order named (parents
+// first), and counted again. On failure the time is negative and erreur
+// says why.
 inline Recopie recopieDansLesTables(PGconn* conn, std::vector<std::string> const& tables, std::string& erreur) {
   Recopie recopie;
   recopie.lignes = lignesDesTables(conn, tables, erreur);
