@@ -46,7 +46,8 @@ constexpr int kDestinataires = 300;
 constexpr std::chrono::microseconds kDelai{500};
 
 // The tables a depot import writes its notes and parcels to, parents first.
-std::vector<std::string> const kTablesEcrites{"lv", "conteneur", "optionlv", "commande", "tracereport", "appelroutine"};
+std::vector<zyl::test::TableEcrite> const kTablesEcrites{{"lv"},       {"conteneur"},   {"optionlv"},
+                                                        {"commande"}, {"tracereport"}, {"appelroutine"}};
 
 using zyl::test::copieEntrante;
 using zyl::test::executeLibpq;

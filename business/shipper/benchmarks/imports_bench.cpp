@@ -8,9 +8,9 @@
 // row, the share of its time spent inside the connection's calls and, for
 // the book, the requests to the address service per row. Each is imported
 // twice: on the server's socket and through a proxy that holds every packet
-// 0.5 ms each way (a 1 ms round trip), COPY going the same way. Beside the
-// parcels, COPY of the rows they wrote back into their own tables, with
-// their keys, triggers and checks: what the database itself costs for them.
+// 0.5 ms each way (a 1 ms round trip), COPY going the same way. Beside
+// each, COPY of the rows it wrote back into their own tables, with their
+// keys, triggers and checks: what the database itself costs for them.
 //
 // The connector is loaded from the connectors folder of the build; the
 // database is a fresh copy of the test server's template (PGHOST, PGPORT,
@@ -152,7 +152,8 @@ void mesureColis(benchmark::State& etat, bool reseau) {
   // What the same rows cost the database itself, written by COPY into the
   // tables the import filled (parents first).
   zyl::test::Recopie const recopie = zyl::test::recopieDansLesTables(
-      banc.conn.get(), {"lv", "conteneur", "optionlv", "commande", "tracereport", "appelroutine"}, banc.erreur);
+      banc.conn.get(), {{"lv"}, {"conteneur"}, {"optionlv"}, {"commande"}, {"tracereport"}, {"appelroutine"}},
+      banc.erreur);
   if (recopie.secondes < 0) {
     etat.SkipWithError(("copy into the import's tables: " + banc.erreur).c_str());
     return;
@@ -205,6 +206,15 @@ void mesureCarnet(benchmark::State& etat, bool reseau) {
   zyl::bd::VueCSV const vue(
       banc.fichier("carnet.csv", kEnTete + "destinataire\r\n" + colonnes + "\r\n" + lignes.str()), L';');
 
+  // The parties already in the base (the demo sender's) are not the import's.
+  std::unique_ptr<PGresult, decltype(&PQclear)> const avant(
+      PQexec(banc.conn.get(), "SELECT COALESCE(max(id), 0) FROM tiers"), &PQclear);
+  if (PQresultStatus(avant.get()) != PGRES_TUPLES_OK) {
+    etat.SkipWithError(PQresultErrorMessage(avant.get()));
+    return;
+  }
+  std::string const dernier = PQgetvalue(avant.get(), 0, 0);
+
   double secondesImport = 0;
   std::size_t requetes = 0;
   for (auto _ : etat) {
@@ -229,6 +239,21 @@ void mesureCarnet(benchmark::State& etat, bool reseau) {
   }
   zyl::test::rapporteImport(etat, kLignes, secondesImport, secondesCopie, compteur->envois, compteur->attente);
   etat.counters["service_par_ligne"] = static_cast<double>(requetes) / kLignes;
+  // What the same entries cost the database itself, written by COPY into
+  // the book's tables.
+  zyl::test::Recopie const recopie =
+      zyl::test::recopieDansLesTables(banc.conn.get(),
+                                      {{"tiers", "id > " + dernier},
+                                       {"adresse", "idtiers > " + dernier},
+                                       {"contact", "idtiers > " + dernier},
+                                       {"particulier", "idcontact > " + dernier},
+                                       {"entreprise", "idcontact > " + dernier}},
+                                      banc.erreur);
+  if (recopie.secondes < 0) {
+    etat.SkipWithError(("copy into the import's tables: " + banc.erreur).c_str());
+    return;
+  }
+  zyl::test::rapporteRecopie(etat, recopie, secondesImport);
 }
 
 void BM_ImportCarnet(benchmark::State& etat) { mesureCarnet(etat, false); }

@@ -91,14 +91,23 @@ struct Recopie {
   double secondes = -1;
 };
 
+// A table and, when the import's rows are not all of its rows, the SQL
+// condition that picks them ("id > 12").
+struct TableEcrite {
+  std::string nom;
+  std::string condition;
+
+  std::string lignes() const { return nom + (condition.empty() ? "" : " WHERE " + condition); }
+};
+
 // The rows of the tables, -1 (erreur set) on failure.
-inline long long lignesDesTables(PGconn* conn, std::vector<std::string> const& tables, std::string& erreur) {
+inline long long lignesDesTables(PGconn* conn, std::vector<TableEcrite> const& tables, std::string& erreur) {
   long long lignes = 0;
-  for (std::string const& table : tables) {
-    std::string const compte = "SELECT count(*) FROM " + table;
+  for (TableEcrite const& table : tables) {
+    std::string const compte = "SELECT count(*) FROM " + table.lignes();
     std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(conn, compte.c_str()), &PQclear);
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
-      erreur = table + ": " + PQresultErrorMessage(r.get());
+      erreur = table.nom + ": " + PQresultErrorMessage(r.get());
       return -1;
     }
     lignes += std::stoll(PQgetvalue(r.get(), 0, 0));
@@ -109,24 +118,23 @@ inline long long lignesDesTables(PGconn* conn, std::vector<std::string> const& t
 // COPY of the rows an import wrote back into the import's own tables:
 // what the database itself costs for those rows, every key, index, trigger
 // and check of the tables running as they did for the import. The rows of
-// each table are copied out, the tables emptied (the last named first),
-// then the rows copied back in one transaction, in the order named (parents
-// first), and counted again. On failure the time is negative and erreur
-// says why.
-inline Recopie recopieDansLesTables(PGconn* conn, std::vector<std::string> const& tables, std::string& erreur) {
+// each table are copied out and deleted (the last named first), then
+// copied back in one transaction, in the order named (parents first), and
+// counted again. On failure the time is negative and erreur says why.
+inline Recopie recopieDansLesTables(PGconn* conn, std::vector<TableEcrite> const& tables, std::string& erreur) {
   Recopie recopie;
   recopie.lignes = lignesDesTables(conn, tables, erreur);
   if (recopie.lignes < 0) return recopie;
   std::vector<std::string> contenus;
-  for (std::string const& table : tables) contenus.push_back(copieSortante(conn, "SELECT * FROM " + table));
+  for (TableEcrite const& table : tables) contenus.push_back(copieSortante(conn, "SELECT * FROM " + table.lignes()));
   for (auto table = tables.rbegin(); table != tables.rend(); ++table) {
-    if (!executeLibpq(conn, "DELETE FROM " + *table, erreur)) return recopie;
+    if (!executeLibpq(conn, "DELETE FROM " + table->lignes(), erreur)) return recopie;
   }
   auto const debut = std::chrono::steady_clock::now();
   if (!executeLibpq(conn, "BEGIN", erreur)) return recopie;
   for (std::size_t i = 0; i < tables.size(); ++i) {
-    if (!copieEntrante(conn, tables[i], contenus[i], erreur)) {
-      erreur = tables[i] + ": " + erreur;
+    if (!copieEntrante(conn, tables[i].nom, contenus[i], erreur)) {
+      erreur = tables[i].nom + ": " + erreur;
       executeLibpq(conn, "ROLLBACK", erreur);
       return recopie;
     }
