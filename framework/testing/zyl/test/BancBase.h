@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -94,6 +95,8 @@ struct Recopie {
 // A table and, when the import's rows are not all of its rows, the SQL
 // condition that picks them ("id > 12").
 struct TableEcrite {
+  TableEcrite(std::string nom, std::string condition = {}) : nom(std::move(nom)), condition(std::move(condition)) {}
+
   std::string nom;
   std::string condition;
 
