@@ -213,12 +213,7 @@ void mesure(benchmark::State& etat, std::string const& type, Fichier const& fich
   zyl::utils::ListeVilles::reinitialisePourTest();
   // What the same rows cost the database itself, written by COPY into the
   // tables the last import filled.
-  zyl::test::Recopie const recopie = zyl::test::recopieDansLesTables(conn, kTablesEcrites, erreur);
-  if (recopie.secondes < 0) {
-    etat.SkipWithError(("copy into the import's tables: " + erreur).c_str());
-    return;
-  }
-  zyl::test::rapporteRecopie(etat, recopie, secondesImport / static_cast<double>(etat.iterations()));
+  zyl::test::rapporteRecopie(etat, conn, kTablesEcrites, secondesImport / static_cast<double>(etat.iterations()));
 }
 
 void BM_ImportColis(benchmark::State& etat) {

@@ -151,14 +151,9 @@ void mesureColis(benchmark::State& etat, bool reseau) {
                             compteur->attente);
   // What the same rows cost the database itself, written by COPY into the
   // tables the import filled (parents first).
-  zyl::test::Recopie const recopie = zyl::test::recopieDansLesTables(
-      banc.conn.get(), {{"lv"}, {"conteneur"}, {"optionlv"}, {"commande"}, {"tracereport"}, {"appelroutine"}},
-      banc.erreur);
-  if (recopie.secondes < 0) {
-    etat.SkipWithError(("copy into the import's tables: " + banc.erreur).c_str());
-    return;
-  }
-  zyl::test::rapporteRecopie(etat, recopie, secondesImport);
+  zyl::test::rapporteRecopie(etat, banc.conn.get(),
+                             {{"lv"}, {"conteneur"}, {"optionlv"}, {"commande"}, {"tracereport"}, {"appelroutine"}},
+                             secondesImport);
 }
 void BM_ImportColis(benchmark::State& etat) { mesureColis(etat, false); }
 BENCHMARK(BM_ImportColis)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
@@ -241,19 +236,13 @@ void mesureCarnet(benchmark::State& etat, bool reseau) {
   etat.counters["service_par_ligne"] = static_cast<double>(requetes) / kLignes;
   // What the same entries cost the database itself, written by COPY into
   // the book's tables.
-  zyl::test::Recopie const recopie =
-      zyl::test::recopieDansLesTables(banc.conn.get(),
-                                      {{"tiers", "id > " + dernier},
-                                       {"adresse", "idtiers > " + dernier},
-                                       {"contact", "idtiers > " + dernier},
-                                       {"particulier", "idcontact > " + dernier},
-                                       {"entreprise", "idcontact > " + dernier}},
-                                      banc.erreur);
-  if (recopie.secondes < 0) {
-    etat.SkipWithError(("copy into the import's tables: " + banc.erreur).c_str());
-    return;
-  }
-  zyl::test::rapporteRecopie(etat, recopie, secondesImport);
+  zyl::test::rapporteRecopie(etat, banc.conn.get(),
+                             {{"tiers", "id > " + dernier},
+                              {"adresse", "idtiers > " + dernier},
+                              {"contact", "idtiers > " + dernier},
+                              {"particulier", "idcontact > " + dernier},
+                              {"entreprise", "idcontact > " + dernier}},
+                             secondesImport);
 }
 
 void BM_ImportCarnet(benchmark::State& etat) { mesureCarnet(etat, false); }

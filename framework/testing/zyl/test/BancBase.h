@@ -152,9 +152,17 @@ inline Recopie recopieDansLesTables(PGconn* conn, std::vector<TableEcrite> const
   return recopie;
 }
 
-// The counters of that COPY next to the import's: its rows per second (all
-// tables counted) and the import's time as a multiple of it.
-inline void rapporteRecopie(benchmark::State& etat, Recopie const& recopie, double secondesImport) {
+// That COPY measured after an import and given as counters next to the
+// import's: its rows per second (all tables counted) and the import's time
+// as a multiple of it. A failure skips the benchmark with its reason.
+inline void rapporteRecopie(benchmark::State& etat, PGconn* conn, std::vector<TableEcrite> const& tables,
+                            double secondesImport) {
+  std::string erreur;
+  Recopie const recopie = recopieDansLesTables(conn, tables, erreur);
+  if (recopie.secondes < 0) {
+    etat.SkipWithError(("copy into the import's tables: " + erreur).c_str());
+    return;
+  }
   etat.counters["recopie_lignes_s"] = static_cast<double>(recopie.lignes) / recopie.secondes;
   etat.counters["recopie_lignes"] = static_cast<double>(recopie.lignes);
   etat.counters["rapport_import_recopie"] = secondesImport / recopie.secondes;
