@@ -301,7 +301,14 @@ TEST_F(Pipeline, ALinkLostOutsideATransactionSendsNothingAgain) {
             L"La connexion au serveur a été perdue : les instructions restées sans réponse ne sont pas envoyées à "
             L"nouveau.");
   EXPECT_TRUE(journal.contient(L"INFO Reconnexion réussie."));
-  for (std::size_t i = 0; i < 50; ++i) EXPECT_EQ(lot.issue(i).etat, Etat::Reussie) << i;
+  // The statements before the loss ran, once (the counts below). Their
+  // answers are read unless the link is reset first: the server ends with
+  // statements it never read still in its socket, and the system may then
+  // drop what it had sent. So the answered ones come first, then the
+  // unanswered ones.
+  std::size_t repondues = 0;
+  while (repondues < 50 && lot.issue(repondues).etat == Etat::Reussie) ++repondues;
+  for (std::size_t i = repondues; i < 50; ++i) EXPECT_EQ(lot.issue(i).etat, Etat::SansReponse) << i;
   for (std::size_t i = 50; i < 100; ++i) {
     EXPECT_TRUE(lot.issue(i).etat == Etat::SansReponse || lot.issue(i).etat == Etat::NonEnvoyee) << i;
   }
