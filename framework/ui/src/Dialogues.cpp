@@ -87,6 +87,9 @@ namespace {
 using zyl::ihm::construction::bouton;
 using zyl::ihm::construction::panneauBlanc;
 
+// Between the message text and the right edge of its box (or its bar).
+constexpr int kMargeDroiteMessage = 8;
+
 // The message text, wrapped, a word wider than a line broken.
 SLabel* etiquetteMessage(vcl::TComponent* owner, vcl::TWinControl* parent) {
   auto* l = new SLabel(owner);
@@ -168,42 +171,65 @@ TFZYLMessage::TFZYLMessage(std::wstring const& nom, std::wstring const& titre, s
   LblMessage->OnChange = vcl::TNotifyEvent::Of([this](vcl::TObject*) { ajusteAuTexte(hauteurMinimale_); });
 }
 
-void TFZYLMessage::ajusteAuTexte(int hauteurMinimale) {
+void TFZYLMessage::ajusteAuTexte(int hauteurMinimale) { ajusteAuTexte(hauteurMinimale, plafond_); }
+
+void TFZYLMessage::ajusteAuTexte(int hauteurMinimale, int plafond) {
   hauteurMinimale_ = hauteurMinimale;
+  plafond_ = plafond;
   // At the least height first: the text's room there, then as much more as
-  // the text needs, within two thirds of the screen.
+  // the text needs, within two thirds of the screen (or the room it was
+  // given beside its field).
   SetClientHeight(hauteurMinimale);
   int const place = Defilement->Height();
-  int const plafond = std::max(hauteurMinimale, vcl::Screen->Height() * 2 / 3);
-  int const voulue = hauteurTexte(LblMessage, Defilement->Width());
-  SetClientHeight(std::clamp(hauteurMinimale + voulue - place, hauteurMinimale, plafond));
+  int const haut = std::max(hauteurMinimale, plafond > 0 ? plafond : vcl::Screen->Height() * 2 / 3);
+  // The text keeps a margin from the right edge, the bar's or the form's.
+  int const largeurTexte = std::max(1, Defilement->Width() - kMargeDroiteMessage);
+  int const voulue = hauteurTexte(LblMessage, largeurTexte);
+  SetClientHeight(std::clamp(hauteurMinimale + voulue - place, hauteurMinimale, haut));
   // A text still too long scrolls: its bar takes from the width, which the
   // text takes again in height.
-  int largeur = Defilement->Width();
-  if (voulue > Defilement->Height()) largeur -= Defilement->VertScrollBar()->Size();
+  int largeur = largeurTexte;
+  if (voulue > Defilement->Height()) largeur = std::max(1, largeur - Defilement->VertScrollBar()->Size());
   LblMessage->SetBounds(0, 0, largeur, hauteurTexte(LblMessage, largeur));
 }
 
 void TFZYLMessage::PlaceAupres(vcl::TWinControl* parent, vcl::TControl const* champ) {
   constexpr int ecart = 8;
   vcl::TRect const ecran(0, 0, vcl::Screen->Width(), vcl::Screen->Height());
+  // The Part's size, below which the form never shrinks.
+  int const hauteurMini = Height() - ClientHeight() + hauteurMinimale_;
   int x = 0;
   int y = 0;
+  bool place = false;
   if (champ != nullptr && champ->Parent() != nullptr && champ->Showing()) {
-    // Beside the field: on its right, else on its left, else under it,
-    // else over it; within the screen.
     vcl::TPoint const coin = champ->Parent()->ClientToScreen(vcl::TPoint(champ->Left(), champ->Top()));
     vcl::TRect const r(coin.X, coin.Y, coin.X + champ->Width(), coin.Y + champ->Height());
-    y = r.Top;
     if (r.Right + ecart + Width() <= ecran.Right) {
+      // On its right, else on its left, top against its top.
       x = r.Right + ecart;
+      y = r.Top;
+      place = true;
     } else if (r.Left - ecart - Width() >= ecran.Left) {
       x = r.Left - ecart - Width();
+      y = r.Top;
+      place = true;
     } else {
-      x = r.Left;
-      y = r.Bottom + ecart + Height() <= ecran.Bottom ? r.Bottom + ecart : r.Top - ecart - Height();
+      // Else in the taller band of the screen above or under it, the form
+      // shrunk to the band (its text then scrolls), never below its least
+      // size.
+      int const dessous = ecran.Bottom - (r.Bottom + ecart);
+      int const dessus = (r.Top - ecart) - ecran.Top;
+      int const bande = std::max(dessous, dessus);
+      if (bande >= hauteurMini) {
+        if (Height() > bande) ajusteAuTexte(hauteurMinimale_, bande - (Height() - ClientHeight()));
+        x = r.Left;
+        y = dessous >= dessus ? r.Bottom + ecart : r.Top - ecart - Height();
+        place = true;
+      }
     }
-  } else if (parent != nullptr) {
+  }
+  if (!place) {
+    if (parent == nullptr) return;  // screen centre, as stored
     // Centred on the form it is shown over.
     vcl::TControl const* proprietaire = vcl::GetParentForm(parent);
     if (proprietaire == nullptr) proprietaire = parent;
@@ -211,8 +237,6 @@ void TFZYLMessage::PlaceAupres(vcl::TWinControl* parent, vcl::TControl const* ch
     if (proprietaire->Parent() != nullptr) coin = proprietaire->Parent()->ClientToScreen(coin);
     x = coin.X + (proprietaire->Width() - Width()) / 2;
     y = coin.Y + (proprietaire->Height() - Height()) / 2;
-  } else {
-    return;  // screen centre, as stored
   }
   x = std::clamp(x, ecran.Left, std::max(ecran.Left, ecran.Right - Width()));
   y = std::clamp(y, ecran.Top, std::max(ecran.Top, ecran.Bottom - Height()));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 
 #include "Banc.h"
 #include "hurnet/button.h"
@@ -165,6 +166,111 @@ TEST_F(DialoguesTest, LeMessageSOuvreAcoteDuChampQuIlNomme) {
   EXPECT_NEAR(f->Top() + f->Height() / 2, parent_->Top() + parent_->Height() / 2, 1);
   f->validate();
   vcl::test::Traite();
+}
+
+// Where the message opens for the field it names, on a 1024 x 768 screen.
+// It was pushed back onto the screen over the field when neither side
+// held it, and its text ran to the right edge. Now: beside the field when
+// a side holds it, else in the taller band above or under it, shrunk to
+// the band (the text then scrolls) but never below its stored size; only
+// when no band holds that size, centred on its owner. Always within the
+// screen, its text 8 pixels from the right edge and whole.
+TEST_F(DialoguesTest, LeMessageNeCouvreJamaisLeChampQuIlNomme) {
+  struct EcranRendu {
+    ~EcranRendu() { vcl::Screen->SetSize(0, 0); }
+  } ecranRendu;
+  vcl::Screen->SetSize(1024, 768);
+  parent_->SetBounds(0, 0, 1024, 768);
+  auto* champ = new SEdit(parent_.get());
+  champ->SetName(L"Champ");
+  champ->SetParent(parent_.get());
+  montreParent();
+  std::wstring const court = L"La ville est obligatoire.";
+  std::wstring longue;  // a form of about 470 pixels, within two thirds of the screen
+  for (int i = 1; i <= 24; ++i) longue += L"CONTEXTE ligne " + std::to_wstring(i) + L"\n";
+  enum Ou { Droite, Gauche, Dessous, Dessus, Centre };
+  char const* const noms[] = {"right", "left", "under", "over", "centred"};
+  struct Cas {
+    char const* quoi;
+    vcl::TRect champ;
+    bool long_;
+    Ou ou;
+    bool reduit;  // shrunk to its band
+  };
+  Cas const cas[] = {
+      {"small field, room on its right", {100, 100, 250, 121}, false, Droite, false},
+      {"small field by the right edge", {900, 100, 1000, 121}, false, Gauche, false},
+      {"wide field mid-screen", {20, 370, 1004, 391}, false, Dessous, false},
+      {"wide field mid-screen, long text", {20, 330, 1004, 351}, true, Dessous, true},
+      {"wide field lower, long text", {20, 420, 1004, 441}, true, Dessus, true},
+      {"wide field, more room over it", {20, 500, 1004, 521}, true, Dessus, false},
+      {"field along the top edge", {0, 0, 1024, 30}, true, Dessous, false},
+      {"field at the bottom edge", {0, 738, 1024, 768}, true, Dessus, false},
+      {"field as tall as the screen", {0, 0, 500, 768}, true, Droite, false},
+      {"field as tall as the screen, on the right", {524, 0, 1024, 768}, false, Gauche, false},
+      {"bands under the stored size", {0, 200, 1024, 600}, false, Centre, false},
+      {"field as large as the screen", {0, 0, 1024, 768}, false, Centre, false},
+  };
+  vcl::TRect const ecran(0, 0, 1024, 768);
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    champ->SetBounds(c.champ.Left, c.champ.Top, c.champ.Width(), c.champ.Height());
+    std::wstring const& texte = c.long_ ? longue : court;
+    Dialogues::Message(parent_.get(), L"Erreur", texte, vcl::TNotifyEvent(), champ);
+    vcl::test::Traite();
+    auto* f = zyl::test::derniere<TFZYLMessage>();
+    ASSERT_NE(f, nullptr);
+    vcl::TPoint const coin = parent_->ClientToScreen(vcl::TPoint(champ->Left(), champ->Top()));
+    vcl::TRect const r(coin.X, coin.Y, coin.X + champ->Width(), coin.Y + champ->Height());
+    vcl::TRect const m = f->BoundsRect();
+    bool const recouvre = m.Left < r.Right && r.Left < m.Right && m.Top < r.Bottom && r.Top < m.Bottom;
+    if (c.ou != Centre) {
+      EXPECT_FALSE(recouvre) << "the field stays in view";
+    }
+    EXPECT_TRUE(m.Left >= 0 && m.Top >= 0 && m.Right <= 1024 && m.Bottom <= 768) << "within the screen";
+    EXPECT_GE(f->ClientWidth(), 430) << "at least the stored size";
+    EXPECT_GE(f->ClientHeight(), 214);
+    switch (c.ou) {
+      case Droite: EXPECT_EQ(m.Left, r.Right + 8); break;
+      case Gauche: EXPECT_EQ(m.Right, r.Left - 8); break;
+      case Dessous: EXPECT_EQ(m.Top, r.Bottom + 8); break;
+      case Dessus: EXPECT_EQ(m.Bottom, r.Top - 8); break;
+      case Centre:
+        EXPECT_NEAR(m.Left + m.Width() / 2, 512, 1) << "centred on its owner";
+        EXPECT_NEAR(m.Top + m.Height() / 2, 384, 1);
+        break;
+    }
+    if (c.ou == Dessous || c.ou == Dessus) {
+      EXPECT_EQ(m.Left, std::clamp(r.Left, 0, 1024 - m.Width())) << "from the field's left, on the screen";
+    } else if (c.ou != Centre) {
+      EXPECT_EQ(m.Top, std::clamp(r.Top, 0, 768 - m.Height())) << "from the field's top, on the screen";
+    }
+    // The text: 8 pixels from the right edge of its box, whole within the
+    // label, scrolling when the form was shrunk.
+    EXPECT_EQ(f->LblMessage->Left() + f->LblMessage->Width(), f->Defilement->ClientWidth() - 8);
+    vcl::TRect boite(0, 0, f->LblMessage->Width(), 0);
+    vcl::TBitmap mesure;
+    mesure.SetSize(1, 1);
+    mesure.Canvas()->Font()->SetName(f->LblMessage->FontName());
+    mesure.Canvas()->Font()->SetSize(f->LblMessage->GetFontSize());
+    mesure.Canvas()->DrawText(texte, boite, f->LblMessage->getFormat() | vcl::DT_CALCRECT);
+    EXPECT_LE(boite.Width(), f->LblMessage->Width());
+    EXPECT_LE(boite.Height(), f->LblMessage->Height());
+    EXPECT_EQ(f->Defilement->VertScrollBar()->IsScrollBarVisible(), c.reduit) << "the rest scrolls";
+    if (c.reduit) {
+      EXPECT_EQ(c.ou == Dessous ? ecran.Bottom - m.Bottom : m.Top, 0) << "the whole band";
+    }
+    if (char const* d = std::getenv("ZYL_IHM_PNG")) {
+      std::cout << c.quoi << " | field (" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom
+                << ") | " << noms[c.ou] << " | message (" << m.Left << ", " << m.Top << ", " << m.Right << ", "
+                << m.Bottom << ")" << (recouvre ? " over the field" : "") << " | text right margin "
+                << f->Defilement->ClientWidth() - f->LblMessage->Left() - f->LblMessage->Width()
+                << (c.reduit ? " | scrolls" : "") << "\n";
+      vcl::test::EnregistrePng(f, std::string(d) + "/message_" + std::to_string(&c - cas) + ".png");
+    }
+    f->validate();
+    vcl::test::Traite();
+  }
 }
 
 TEST_F(DialoguesTest, MessageSansParentBloqueEtNAppelleRien) {

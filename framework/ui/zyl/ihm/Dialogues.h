@@ -67,10 +67,12 @@ class TFZYLMessage : public TFicheZYL {
   void FormKeyPress(vcl::TObject* sender, wchar_t& touche);
   void OKClick(vcl::TObject* sender);
 
-  // Where the form opens: beside the field it speaks of when that field
-  // shows (right of it, else left, else under or over it, on the screen),
-  // else centred on the form of `parent`; with neither, centred on the
-  // screen.
+  // Where the form opens, never over the field it speaks of when that
+  // field shows: on its right, else on its left; else in the taller band
+  // of the screen under or over it, the form shrunk to the band (its text
+  // then scrolls) but never below its stored size. When no band holds the
+  // stored size, or without a field, centred on the form of `parent`; with
+  // neither, centred on the screen. Always within the screen.
   void PlaceAupres(vcl::TWinControl* parent, vcl::TControl const* champ);
 
   vcl::TImage* Image = nullptr;
@@ -83,11 +85,15 @@ class TFZYLMessage : public TFicheZYL {
  protected:
   TFZYLMessage(std::wstring const& nom, std::wstring const& titre, std::wstring const& texte, int image);
   std::wstring TexteSansReponse() const override;
-  // The height for the text of LblMessage, from the least client height.
+  // The height for the text of LblMessage, from the least client height
+  // up to `plafond` (client pixels; 0: two thirds of the screen), never
+  // below the least. The text keeps 8 pixels from the right edge.
   void ajusteAuTexte(int hauteurMinimale);
+  void ajusteAuTexte(int hauteurMinimale, int plafond);
 
  private:
   int hauteurMinimale_ = 214;
+  int plafond_ = 0;
 };
 
 // The question form: Oui and Non side by side; exactly one of the two
