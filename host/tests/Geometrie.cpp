@@ -16,6 +16,8 @@
 #include "hurnet/customgroupbox.h"
 #include "hurnet/customlabel.h"
 #include "hurnet/customlightclickablelabel.h"
+#include "hurnet/customlistbox.h"
+#include "hurnet/customlistview.h"
 #include "hurnet/custommagiclist.h"
 #include "hurnet/custompanel.h"
 #include "hurnet/lightclickablelabel.h"
@@ -24,7 +26,12 @@
 #include "vcl/graphics/Bitmap.h"
 #include "vcl/graphics/Canvas.h"
 #include "vcl/graphics/DrawText.h"
+#include "vcl/system/Strings.h"
 #include "vcl/testing/Pixels.h"
+#include "zyl/bd/Vue.h"
+#include "zyl/etats/EcranBMP.h"
+#include "zyl/etats/bande.h"
+#include "zyl/ihm/MagicListEtat.h"
 #include "zyl/textes.h"
 
 namespace zyl::test::geometrie {
@@ -34,6 +41,19 @@ namespace {
 std::string nomDe(vcl::TControl const* c) {
   std::string const classe = boost::core::demangle(typeid(*c).name());
   return c->Name().empty() ? "(" + classe + ")" : toUtf8(c->Name()) + " (" + classe + ")";
+}
+
+// One step of a control's path: its name, or its class and its index
+// among its parent's controls.
+std::wstring maillon(vcl::TControl const* c) {
+  if (!c->Name().empty()) return c->Name();
+  int index = 0;
+  if (vcl::TWinControl const* p = c->Parent()) {
+    for (int i = 0; i < p->ControlCount(); ++i) {
+      if (p->Controls(i) == c) index = i;
+    }
+  }
+  return L"(" + toUtf16(boost::core::demangle(typeid(*c).name())) + L")#" + std::to_wstring(index);
 }
 
 // Measures texts in one font, as the controls' canvases draw them.
@@ -168,6 +188,114 @@ void verifieTexte(vcl::TControl* c, std::vector<std::string>& fautes) {
   }
 }
 
+// A control the rules name, by its name or by its path.
+bool nomme(std::set<std::wstring> const& noms, vcl::TControl const* c);
+
+// The lines of a plain list (one text a row, from its indent to its right
+// edge, clipped) and of a flowing list (each item as wide as its text, cut
+// at the content's edge) fit.
+void verifieLignes(vcl::TControl* c, std::vector<std::string>& fautes) {
+  if (auto* l = dynamic_cast<SCustomListBox*>(c); l != nullptr && !l->OnDrawItem) {
+    Mesure m(l);
+    int const largeur = l->ContentRect().Width();
+    int const place = largeur - 4 - (l->Indent() + 3);
+    vcl::TStrings const* items = l->GetItems();
+    for (int i = 0; i < items->Count(); ++i) {
+      std::wstring const texte = items->Strings(i);
+      if (m.largeur(texte) > place) tropLong(fautes, c, texte, m.largeur(texte), place);
+      if (m.hauteur(texte) > l->LineHeight() - 1) {
+        fautes.push_back(nomDe(c) + " : \"" + toUtf8(texte) + "\" demande " + std::to_string(m.hauteur(texte)) +
+                         " pixels de haut, la ligne en a " + std::to_string(l->LineHeight() - 1));
+      }
+    }
+    return;
+  }
+  if (auto* l = dynamic_cast<SCustomListView*>(c)) {
+    Mesure m(l);
+    int const place = l->ContentRect().Width();
+    vcl::TStrings const* items = l->GetItems();
+    for (int i = 0; i < items->Count(); ++i) {
+      std::wstring const texte = items->Strings(i);
+      if (m.largeur(texte) > place) tropLong(fautes, c, texte, m.largeur(texte), place);
+    }
+  }
+}
+
+// The row bitmap of a painted list, on which a layout's band is drawn as
+// the list draws it: each text measured in the font the layout gives it,
+// against its box and against the row.
+class MesureCellules : public zyl::etats::EcranBMP {
+ public:
+  MesureCellules(vcl::TBitmap* rangee, std::string quoi, std::vector<std::string>& fautes)
+      : EcranBMP(rangee), rangee_(rangee), quoi_(std::move(quoi)), fautes_(fautes) {
+    setPixelsParMM_H(1);
+    setPixelsParMM_V(1);
+    origine = margeHaut;
+  }
+
+  void TraceTexteEnMM(double x, double y, double largeurMM, double hauteurMM, std::wstring const& texte,
+                      zyl::etats::AligneTexte, bool retourALaLigne) override {
+    // A turned text is drawn unclipped; an empty one draws nothing.
+    if (texte.empty() || orientation != 0) return;
+    vcl::TCanvas& c = toile();
+    vcl::TRect boite = RectPhysique(x, y, x + largeurMM, y + hauteurMM);
+    unsigned const format = vcl::DT_NOPREFIX | (retourALaLigne ? vcl::DT_WORDBREAK : 0u);
+    vcl::TRect texteRect = boite;
+    if (largeurMM == 0 || hauteurMM == 0) {
+      // Sized to its text: only the row can cut it.
+      c.DrawText(texte, boite, vcl::DT_CALCRECT | vcl::DT_NOPREFIX);
+      texteRect = boite;
+    } else {
+      texteRect = vcl::TRect(boite.Left, boite.Top, boite.Left + boite.Width(), boite.Top);
+      c.DrawText(texte, texteRect, format | vcl::DT_CALCRECT);
+    }
+    // What shows of the box: the box within the row.
+    vcl::TRect const visible(std::max(boite.Left, 0), std::max(boite.Top, 0),
+                             std::min(boite.Right, rangee_->Width()), std::min(boite.Bottom, rangee_->Height()));
+    if (texteRect.Width() > visible.Width() || texteRect.Height() > visible.Height()) {
+      fautes_.push_back(quoi_ + " : \"" + toUtf8(texte) + "\" demande " + std::to_string(texteRect.Width()) +
+                        " x " + std::to_string(texteRect.Height()) + " pixels, sa cellule en montre " +
+                        std::to_string(std::max(0, visible.Width())) + " x " +
+                        std::to_string(std::max(0, visible.Height())));
+    }
+  }
+
+ private:
+  vcl::TBitmap* rangee_;
+  std::string quoi_;
+  std::vector<std::string>& fautes_;
+};
+
+// Every row of a painted list in both heights, and its header, drawn by
+// its layout on bitmaps of the sizes the list gives them.
+void verifieCellules(SCustomMagicList* liste, zyl::ihm::MagicListEtat* gabarit, std::vector<std::string>& fautes) {
+  int const largeur = liste->ContentRect().Width();
+  if (largeur <= 0) return;
+  if (liste->HeaderHeight() > 0) {
+    vcl::TBitmap entete;
+    entete.SetSize(liste->BorderRect().Width(), liste->HeaderHeight());
+    MesureCellules e(&entete, nomDe(liste) + ", en-tête", fautes);
+    gabarit->getBandeEntete().Dessine(e);
+  }
+  boost::shared_ptr<zyl::bd::Vue> const vue = gabarit->getVue();
+  if (!vue) return;
+  int const n = liste->GetItems()->Count();
+  for (int ligne = 0; ligne < n; ++ligne) {
+    for (bool const deroulee : {false, true}) {
+      int const bande = deroulee ? 1 : 0;
+      int const hauteur = deroulee ? liste->LineHeightDropDowned() : liste->LineHeight();
+      if (bande >= gabarit->NbrBandes() || hauteur <= 0) continue;
+      vue->DeplaceSur(ligne);
+      vcl::TBitmap rangee;
+      rangee.SetSize(largeur, hauteur);
+      MesureCellules e(&rangee,
+                       nomDe(liste) + ", ligne " + std::to_string(ligne + 1) + (deroulee ? " déroulée" : ""),
+                       fautes);
+      gabarit->Bande(bande).Dessine(e);
+    }
+  }
+}
+
 bool chevauchementPermis(Regles const& regles, vcl::TControl const* a, vcl::TControl const* b) {
   return regles.chevauchements.count({a->Name(), b->Name()}) != 0 ||
          regles.chevauchements.count({b->Name(), a->Name()}) != 0;
@@ -193,9 +321,12 @@ void verifieEntete(SCustomMagicList* liste, vcl::TCustomForm* fiche, QImage cons
                    std::vector<std::string>& fautes) {
   if (liste->HeaderHeight() <= 2) return;
   vcl::TPoint const coin = fiche->ScreenToClient(liste->ClientToScreen(vcl::TPoint(0, 0)));
+  // The capture's pixels are the device's: the form's times the scale.
+  double const r = image.devicePixelRatio();
+  auto const px = [r](int v) { return static_cast<int>(std::lround(v * r)); };
   std::map<QRgb, int> couleurs;
-  for (int y = coin.Y + 1; y < coin.Y + liste->HeaderHeight() - 1; ++y) {
-    for (int x = coin.X + 1; x < coin.X + liste->Width() - 1; ++x) {
+  for (int y = px(coin.Y + 1); y < px(coin.Y + liste->HeaderHeight() - 1); ++y) {
+    for (int x = px(coin.X + 1); x < px(coin.X + liste->Width() - 1); ++x) {
       if (x >= 0 && y >= 0 && x < image.width() && y < image.height()) ++couleurs[image.pixel(x, y) | 0xFF000000u];
     }
   }
@@ -259,8 +390,31 @@ void parcourt(vcl::TWinControl* parent, Regles const& regles, std::vector<std::s
                          " à " + std::to_string(r.Right) + ")");
       }
     }
+    if ((r.Width() <= 0 || r.Height() <= 0) && !nomme(regles.sansTaille, c)) {
+      fautes.push_back(nomDe(c) + " est visible sans taille : " + std::to_string(r.Width()) + " x " +
+                       std::to_string(r.Height()));
+    }
     verifieTexte(c, fautes);
+    verifieLignes(c, fautes);
     if (auto* w = dynamic_cast<vcl::TWinControl*>(c)) parcourt(w, regles, fautes);
+  }
+}
+
+bool nomme(std::set<std::wstring> const& noms, vcl::TControl const* c) {
+  if (!c->Name().empty() && noms.count(c->Name()) != 0) return true;
+  std::wstring chemin;
+  for (vcl::TControl const* p = c; p != nullptr && p->Parent() != nullptr; p = p->Parent()) {
+    chemin = maillon(p) + (chemin.empty() ? L"" : L"/" + chemin);
+  }
+  return noms.count(chemin) != 0;
+}
+
+void releve(vcl::TWinControl* parent, std::wstring const& chemin, Releve& places) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    vcl::TControl* c = parent->Controls(i);
+    std::wstring const sien = chemin.empty() ? maillon(c) : chemin + L"/" + maillon(c);
+    places[sien] = Place{c->BoundsRect(), c->Visible(), c->Name()};
+    if (auto* w = dynamic_cast<vcl::TWinControl*>(c)) releve(w, sien, places);
   }
 }
 
@@ -282,6 +436,16 @@ std::vector<std::string> Verifie(vcl::TCustomForm* fiche, Regles const& regles) 
   std::vector<SCustomMagicList*> trouvees;
   listes(fiche, trouvees);
   for (SCustomMagicList* l : trouvees) verifieEntete(l, fiche, image, fautes);
+  std::vector<ListePeinte> const gabarits = regles.listes ? regles.listes(fiche) : std::vector<ListePeinte>{};
+  for (SCustomMagicList* l : trouvees) {
+    if (!l->OnDrawItem) continue;
+    auto const g = std::find_if(gabarits.begin(), gabarits.end(), [l](ListePeinte const& p) { return p.first == l; });
+    if (g == gabarits.end() || g->second == nullptr) {
+      fautes.push_back(nomDe(l) + " : liste peinte sans gabarit dans les règles de la fiche");
+      continue;
+    }
+    verifieCellules(l, g->second, fautes);
+  }
   if (regles.cadre != -1) {
     int const w = image.width();
     int const h = image.height();
@@ -298,6 +462,46 @@ std::vector<std::string> Verifie(vcl::TCustomForm* fiche, Regles const& regles) 
       fautes.push_back("cadre incomplet : pixels manquants en haut " + std::to_string(manque[0]) + ", en bas " +
                        std::to_string(manque[1]) + ", à gauche " + std::to_string(manque[2]) + ", à droite " +
                        std::to_string(manque[3]));
+    }
+  }
+  return fautes;
+}
+
+Releve Places(vcl::TCustomForm* fiche) {
+  Releve places;
+  places[L""] = Place{fiche->BoundsRect(), fiche->Visible(), fiche->Name()};
+  releve(fiche, L"", places);
+  return places;
+}
+
+std::vector<std::string> Compare(Releve const& avant, Releve const& apres, Regles const& regles) {
+  std::vector<std::string> fautes;
+  auto const permis = [&](std::wstring const& chemin, Place const& p) {
+    return regles.bougent.count(chemin) != 0 || (!p.nom.empty() && regles.bougent.count(p.nom) != 0);
+  };
+  auto const texte = [](vcl::TRect const& r) {
+    return "(" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ", " + std::to_string(r.Right) + ", " +
+           std::to_string(r.Bottom) + ")";
+  };
+  std::string const forme = "la fiche";
+  for (auto const& [chemin, a] : avant) {
+    std::string const nom = chemin.empty() ? forme : toUtf8(chemin);
+    auto const b = apres.find(chemin);
+    if (b == apres.end()) {
+      if (a.visible && !permis(chemin, a)) fautes.push_back(nom + " disparaît une fois la fiche remplie");
+      continue;
+    }
+    if (permis(chemin, a)) continue;
+    if (a.visible != b->second.visible) {
+      fautes.push_back(nom + (b->second.visible ? " apparaît" : " disparaît") + " une fois la fiche remplie");
+    } else if (a.bornes != b->second.bornes && (a.visible || chemin.empty())) {
+      fautes.push_back(nom + " bouge une fois la fiche remplie : " + texte(a.bornes) + " puis " +
+                       texte(b->second.bornes));
+    }
+  }
+  for (auto const& [chemin, b] : apres) {
+    if (avant.count(chemin) == 0 && b.visible && !permis(chemin, b)) {
+      fautes.push_back(toUtf8(chemin) + " apparaît une fois la fiche remplie");
     }
   }
   return fautes;

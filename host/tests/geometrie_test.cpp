@@ -10,6 +10,7 @@
 // The forms are listed here by class; a form class of those folders that
 // the list does not hold fails the check of the list, so that a new form
 // is checked from its first day.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,9 @@
 #include <regex>
 #include <set>
 #include <sstream>
+
+#include <QGuiApplication>
+#include <QImage>
 
 #include <boost/make_shared.hpp>
 
@@ -34,9 +38,12 @@
 #include "hurnet/edit.h"
 #include "hurnet/label.h"
 #include "hurnet/lightclickablelabel.h"
+#include "hurnet/listbox.h"
 #include "hurnet/magiclist.h"
 #include "hurnet/panel.h"
 #include "hurnet/spinedit.h"
+#include "vcl/graphics/Bitmap.h"
+#include "vcl/graphics/Canvas.h"
 #include "vcl/graphics/Printer.h"
 #include "vcl/system/Strings.h"
 #include "vcl/testing/Doubles.h"
@@ -65,9 +72,11 @@
 #include "zyl/ihm/FenWebView.h"
 #include "zyl/ihm/FicheApercu.h"
 #include "zyl/ihm/FicheParamImpression.h"
+#include "zyl/ihm/MagicListEtat.h"
 #include "zyl/solmek/FSolmek.h"
 #include "zyl/tarvik/FTarvik.h"
 #include "zyl/test/Soutien.h"
+#include "zyl/test/VueMemoire.h"
 #include "zyltest/DossierTemporaire.h"
 
 namespace {
@@ -176,6 +185,16 @@ Regles cadre(vcl::TColor couleur = kBleu) {
   return r;
 }
 
+// The rules with the form's painted list, drawn by its layout.
+template <class T>
+Regles avecListe(Regles r) {
+  r.listes = [](vcl::TCustomForm* f) -> std::vector<zyl::test::geometrie::ListePeinte> {
+    auto* t = comme<T>(f);
+    return {{t->Liste, t->etatListe.get()}};
+  };
+  return r;
+}
+
 std::vector<Fiche> const& fiches() {
   static std::vector<Fiche> const liste = [] {
     std::vector<Fiche> v;
@@ -196,7 +215,14 @@ std::vector<Fiche> const& fiches() {
                    auto* m = comme<TFZYLMessage>(f);
                    m->LblMessage->SetCaption(texte);
                  },
-                 cadre()});
+                 [] {
+                   // The form grows in height to show a longer text whole:
+                   // the body, the text's box and the footer follow.
+                   Regles r = cadre();
+                   r.bougent = {L"FZYLMessage", L"CorpsDeFiche", L"Image", L"Defilement", L"LblMessage",
+                                L"PiedDeFiche"};
+                   return r;
+                 }()});
     v.push_back({"TFQuestion",
                  [](Geometrie&) {
                    return montre(new TFQuestion(L"Ajout d'une adresse",
@@ -256,7 +282,12 @@ std::vector<Fiche> const& fiches() {
                  },
                  cadre()});
     v.push_back({"TFImage", [](Geometrie&) { return montre(new TFImage()); }, nullptr, cadre()});
-    v.push_back({"TFWebView", [](Geometrie&) { return montre(new TFWebView(L"")); }, nullptr, cadre()});
+    v.push_back({"TFWebView", [](Geometrie&) { return montre(new TFWebView(L"")); }, nullptr, [] {
+                   // The page takes the whole body: the footer has no height.
+                   Regles r = cadre();
+                   r.sansTaille = {L"PiedDeFiche"};
+                   return r;
+                 }()});
 
     // ------------------------------------------------------ shipper module
     v.push_back({"TFListeLVChargeur", nullptr, nullptr, {}});
@@ -312,7 +343,14 @@ std::vector<Fiche> const& fiches() {
                    a->Ville->SetText(L"42300 ROANNE");
                  },
                  cadre()});
-    v.push_back({"TFCarnet", [](Geometrie&) { return montre(new TFCarnet()); }, nullptr, cadre()});
+    v.push_back({"TFCarnet", [](Geometrie&) { return montre(new TFCarnet()); }, nullptr, [] {
+                   Regles r = cadre();
+                   r.listes = [](vcl::TCustomForm* f) -> std::vector<zyl::test::geometrie::ListePeinte> {
+                     auto* c = comme<TFCarnet>(f);
+                     return {{c->Carnet, c->listeEtat.get()}};
+                   };
+                   return r;
+                 }()});
     v.push_back({"TFParametres", [](Geometrie&) { return montre(new TFParametres()); },
                  [](vcl::TCustomForm* f, Geometrie&) {
                    auto* p = comme<TFParametres>(f);
@@ -322,30 +360,31 @@ std::vector<Fiche> const& fiches() {
     v.push_back({"TFProfil", [](Geometrie&) { return montre(new TFProfil()); }, nullptr, cadre()});
     v.push_back({"TFListeColis",
                  [](Geometrie& t) { return montre(new TFListeColis(t.note("JEAN DUPONT", false), true, true)); },
-                 nullptr, cadre()});
+                 nullptr, avecListe<TFListeColis>(cadre())});
     v.push_back({"TFReferences",
                  [](Geometrie& t) { return montre(new TFReferences(t.note("JEAN DUPONT", false))); }, nullptr,
-                 cadre()});
-    v.push_back({"TFReimpressions", [](Geometrie&) { return montre(new TFReimpressions()); }, nullptr, cadre()});
+                 avecListe<TFReferences>(cadre())});
+    v.push_back({"TFReimpressions", [](Geometrie&) { return montre(new TFReimpressions()); }, nullptr,
+                 avecListe<TFReimpressions>(cadre())});
     v.push_back({"TFLVEnCours", [](Geometrie&) { return montre(new TFLVEnCours()); },
                  [](vcl::TCustomForm* f, Geometrie& t) {
                    t.note("JEAN DUPONT", false);
-                   t.note("TRANSPORTS ROANNAIS", false);
+                   t.note("ETABLISSEMENTS MARTIN ET FILS SARL", false);
                    auto* l = comme<TFLVEnCours>(f);
                    l->RafraichirClick(l->Rafraichir);
                  },
-                 cadre()});
+                 avecListe<TFLVEnCours>(cadre())});
     v.push_back({"TFHistorique",
                  [](Geometrie& t) {
                    t.note("JEAN DUPONT", true);
-                   t.note("TRANSPORTS ROANNAIS", true);
+                   t.note("ETABLISSEMENTS MARTIN ET FILS SARL", true);
                    return montre(new TFHistorique());
                  },
                  [](vcl::TCustomForm* f, Geometrie&) {
                    auto* h = comme<TFHistorique>(f);
                    h->FiltrerClick(h->Filtrer);
                  },
-                 cadre()});
+                 avecListe<TFHistorique>(cadre())});
     v.push_back({"TPanneauChargeur",
                  [](Geometrie&) {
                    auto* p = new TPanneauChargeur();
@@ -362,7 +401,13 @@ std::vector<Fiche> const& fiches() {
                  nullptr, {}});
     v.push_back({"TFichePropos", [](Geometrie&) { return montre(new TFichePropos(nullptr)); }, nullptr, cadre()});
     v.push_back({"TFSplash", [](Geometrie&) { return montre(static_cast<vcl::TCustomForm*>(new TFSplash(nullptr))); },
-                 nullptr, {}});
+                 nullptr, [] {
+                   // The start-up messages' label is sized to its text: empty
+                   // until the first message.
+                   Regles r;
+                   r.sansTaille = {L"Label"};
+                   return r;
+                 }()});
 
     // ----------------------------------------------------------- programs
     v.push_back({"FicheImport", nullptr, nullptr, {}});
@@ -429,6 +474,176 @@ TEST(GeometrieListe, ChaqueFicheDesSourcesEstListee) {
   for (std::string const& c : listees) EXPECT_EQ(trouvees.count(c), 1u) << c << ": listed, but no such form";
 }
 
+// ------------------------------------------------------ the check itself
+
+// The check on a small form of its own: what it must find and what it
+// must let pass.
+class GeometrieControle : public vcl::test::TestVcl {
+ protected:
+  void SetUp() override {
+    fiche_ = std::make_unique<vcl::TForm>(nullptr);
+    fiche_->SetBorderStyle(vcl::bsNone);
+    fiche_->SetBounds(0, 0, 400, 300);
+  }
+  void TearDown() override {
+    fiche_.reset();
+    vcl::test::Traite();
+    vcl::test::TestVcl::TearDown();
+  }
+  template <class T>
+  T* place(T* c, std::wstring const& nom, int x, int y, int w, int h) {
+    if (!nom.empty()) c->SetName(nom);
+    c->SetBounds(x, y, w, h);
+    c->SetParent(fiche_.get());
+    return c;
+  }
+  void montre() {
+    fiche_->Show();
+    vcl::test::Traite();
+  }
+  // The faults, one text, and whether one of them holds `attendu`.
+  static std::string tout(std::vector<std::string> const& fautes) {
+    std::string t;
+    for (std::string const& f : fautes) t += f + "\n";
+    return t;
+  }
+  static bool trouve(std::vector<std::string> const& fautes, std::string const& attendu) {
+    return std::any_of(fautes.begin(), fautes.end(),
+                       [&](std::string const& f) { return f.find(attendu) != std::string::npos; });
+  }
+
+  std::unique_ptr<vcl::TForm> fiche_;
+};
+
+// A control that moves, changes size, hides or shows when the data arrives
+// fails, unless the rules name it, by name or by path.
+TEST_F(GeometrieControle, UnControleQuiBougeEntreLesDeuxEtatsEstSignale) {
+  auto* ville = place(new SEdit(fiche_.get()), L"Ville", 10, 10, 150, 21);
+  auto* code = place(new SEdit(fiche_.get()), L"CodePostal", 10, 40, 80, 21);
+  auto* anonyme = place(new SPanel(fiche_.get()), L"", 200, 10, 100, 40);
+  montre();
+  struct Cas {
+    char const* quoi;
+    std::function<void()> change;
+    std::set<std::wstring> bougent;
+    std::string attendu;  // empty: no fault
+  };
+  Cas const cas[] = {
+      {"nothing moves", [] {}, {}, ""},
+      {"a field moved by the data", [&] { code->SetLeft(20); }, {}, "CodePostal bouge"},
+      {"a field narrowed", [&] { ville->SetWidth(100); }, {}, "Ville bouge"},
+      {"a field hidden", [&] { code->Hide(); }, {}, "CodePostal disparaît"},
+      {"an unnamed control moved", [&] { anonyme->SetTop(12); }, {}, "(SPanel)#2 bouge"},
+      {"a control that appears", [&] { place(new SLabel(fiche_.get()), L"Nouveau", 10, 80, 50, 14); }, {},
+       "Nouveau apparaît"},
+      {"the form grows", [&] { fiche_->SetHeight(320); }, {}, "la fiche bouge"},
+      {"a move the rules name", [&] { code->SetLeft(20); }, {L"CodePostal"}, ""},
+      {"an unnamed move the rules name by path", [&] { anonyme->SetTop(12); }, {L"(SPanel)#2"}, ""},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    Regles regles;
+    regles.bougent = c.bougent;
+    zyl::test::geometrie::Releve const avant = zyl::test::geometrie::Places(fiche_.get());
+    c.change();
+    vcl::test::Traite();
+    std::vector<std::string> const fautes =
+        zyl::test::geometrie::Compare(avant, zyl::test::geometrie::Places(fiche_.get()), regles);
+    if (c.attendu.empty()) {
+      EXPECT_TRUE(fautes.empty()) << tout(fautes);
+    } else {
+      EXPECT_TRUE(trouve(fautes, c.attendu)) << tout(fautes);
+    }
+    // Back as it was.
+    code->SetBounds(10, 40, 80, 21);
+    code->Show();
+    ville->SetBounds(10, 10, 150, 21);
+    anonyme->SetBounds(200, 10, 100, 40);
+    fiche_->SetHeight(300);
+    if (auto* n = dynamic_cast<vcl::TControl*>(fiche_->FindComponent(L"Nouveau"))) delete n;
+  }
+}
+
+// A visible control that lost its width or its height fails, unless the
+// rules name it; a hidden one does not.
+TEST_F(GeometrieControle, UnControleVisibleSansTailleEstSignale) {
+  auto* plat = place(new SEdit(fiche_.get()), L"Plat", 10, 10, 150, 0);
+  montre();
+  EXPECT_TRUE(trouve(zyl::test::geometrie::Verifie(fiche_.get(), {}), "Plat (SEdit) est visible sans taille"));
+  Regles permis;
+  permis.sansTaille = {L"Plat"};
+  EXPECT_FALSE(trouve(zyl::test::geometrie::Verifie(fiche_.get(), permis), "sans taille"));
+  plat->SetBounds(10, 10, 0, 21);
+  EXPECT_TRUE(trouve(zyl::test::geometrie::Verifie(fiche_.get(), {}), "Plat (SEdit) est visible sans taille"));
+  plat->Hide();
+  EXPECT_FALSE(trouve(zyl::test::geometrie::Verifie(fiche_.get(), {}), "sans taille"));
+}
+
+// The program's second run shows its windows at scale 1.5 (it says so in
+// ZYL_GEOMETRIE_ECHELLE): each capture holds the form's pixels times the
+// scale, so that its checks and its PNGs are those of that scale.
+TEST_F(GeometrieControle, LesFichesSontRenduesALEchelleDuProgramme) {
+  char const* echelle = std::getenv("ZYL_GEOMETRIE_ECHELLE");
+  double const attendue = echelle != nullptr ? std::stod(echelle) : 1.0;
+  EXPECT_DOUBLE_EQ(qGuiApp->devicePixelRatio(), attendue);
+  montre();
+  QImage const image = vcl::test::Capture(fiche_.get());
+  EXPECT_EQ(image.width(), std::lround(400 * attendue));
+  EXPECT_EQ(image.height(), std::lround(300 * attendue));
+}
+
+// The lines of a plain list and the cells of a painted list, measured
+// against their columns: a text cut fails; a painted list whose layout
+// the rules do not give fails.
+TEST_F(GeometrieControle, UnTexteCoupeDansUneListeEstSignale) {
+  auto* simple = place(new SListBox(fiche_.get()), L"Simple", 10, 10, 120, 80);
+  simple->GetItems()->Add(L"42300 ROANNE");
+  montre();
+  EXPECT_FALSE(trouve(zyl::test::geometrie::Verifie(fiche_.get(), {}), "Simple"));
+  simple->GetItems()->Add(L"38100 GRENOBLE - ZONE INDUSTRIELLE DES ETROITS");
+  EXPECT_TRUE(trouve(zyl::test::geometrie::Verifie(fiche_.get(), {}),
+                     "Simple (SListBox) : \"38100 GRENOBLE - ZONE INDUSTRIELLE DES ETROITS\" demande"));
+  simple->Hide();
+
+  // The module's layout of references, its column and header narrowed to 40 pixels.
+  zyl::test::DossierTemporaire dossier("gabarit");
+  fs::path const source = fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/listes/MagicReference.xml";
+  std::ifstream lu(source, std::ios::binary);
+  std::stringstream contenu;
+  contenu << lu.rdbuf();
+  std::string xml = contenu.str();
+  xml = std::regex_replace(xml, std::regex("<Width>540.000000</Width>"), "<Width>40.000000</Width>");
+  fs::path const fichier = dossier.chemin() / "MagicReference.xml";
+  std::ofstream(fichier, std::ios::binary) << xml;
+  zyl::ihm::MagicListEtat gabarit(zyl::toUtf16(fichier.string()), 0);
+  auto* liste = place(new SMagicList(fiche_.get()), L"Peinte", 10, 10, 300, 200);
+  liste->SetLineHeight(static_cast<int>(gabarit.getHauteurEnMM()));
+  liste->SetLineHeightDropDowned(static_cast<int>(gabarit.getHauteurDerouleEnMM()));
+  liste->SetHeaderHeight(static_cast<int>(gabarit.getHauteurEnteteEnPx()));
+  liste->OnDrawItem = SMLOnDrawItem::Of([&](vcl::TObject*, vcl::TBitmap* b, int i, SMLIOwnerDrawState& e) {
+    gabarit.Dessine(b, i, e.Contains(mlSelected), e.Contains(mlDropDowned));
+  });
+  std::vector<zyl::test::VueMemoire::Ligne> lignes;
+  for (wchar_t const* r : {L"A12", L"CMD-2024-0042-ROANNE"}) {
+    liste->GetItems()->Add(r);
+    lignes.push_back({zyl::Variant(std::wstring(r))});
+  }
+  gabarit.SetVue(boost::make_shared<zyl::test::VueMemoire>(std::vector<std::wstring>{L"reference"}, lignes));
+  vcl::test::Traite();
+  EXPECT_TRUE(trouve(zyl::test::geometrie::Verifie(fiche_.get(), {}),
+                     "Peinte (SMagicList) : liste peinte sans gabarit dans les règles de la fiche"));
+  Regles regles;
+  regles.listes = [&](vcl::TCustomForm*) {
+    return std::vector<zyl::test::geometrie::ListePeinte>{{liste, &gabarit}};
+  };
+  std::vector<std::string> const fautes = zyl::test::geometrie::Verifie(fiche_.get(), regles);
+  EXPECT_TRUE(trouve(fautes, "Peinte (SMagicList), ligne 2 : \"CMD-2024-0042-ROANNE\" demande")) << tout(fautes);
+  EXPECT_TRUE(trouve(fautes, "Peinte (SMagicList), ligne 2 déroulée : \"CMD-2024-0042-ROANNE\" demande"))
+      << tout(fautes);
+  EXPECT_TRUE(trouve(fautes, "Peinte (SMagicList), en-tête : \"Référence\" demande")) << tout(fautes);
+  EXPECT_FALSE(trouve(fautes, "\"A12\"")) << tout(fautes);
+}
+
 std::vector<std::string> ouvrables() {
   std::vector<std::string> noms;
   for (Fiche const& f : fiches()) {
@@ -449,6 +664,16 @@ void ferme(vcl::TCustomForm* f, Geometrie& t) {
   vcl::test::Traite();
 }
 
+// The scale the program shows its windows at: 1, or the device pixel
+// ratio a desktop at 144 dpi gives (1.5, the second run of this program).
+std::string echelle() {
+  double const r = qGuiApp->devicePixelRatio();
+  if (r == 1.0) return "";
+  std::ostringstream s;
+  s << "_x" << r;
+  return s.str();
+}
+
 TEST_P(Geometrie, VideEtRemplie) {
   Fiche const* fiche = nullptr;
   for (Fiche const& f : fiches()) {
@@ -458,14 +683,19 @@ TEST_P(Geometrie, VideEtRemplie) {
   vcl::TCustomForm* f = fiche->ouvre(*this);
   ASSERT_NE(f, nullptr);
   for (std::string const& faute : zyl::test::geometrie::Verifie(f, fiche->regles)) ADD_FAILURE() << "vide : " << faute;
-  png(f, "geometrie_" + fiche->classe + ".png");
+  png(f, "geometrie_" + fiche->classe + echelle() + ".png");
   if (fiche->remplit) {
+    zyl::test::geometrie::Releve const vide = zyl::test::geometrie::Places(f);
     fiche->remplit(f, *this);
     vcl::test::Traite();
     for (std::string const& faute : zyl::test::geometrie::Verifie(f, fiche->regles)) {
       ADD_FAILURE() << "remplie : " << faute;
     }
-    png(f, "geometrie_" + fiche->classe + "_remplie.png");
+    for (std::string const& faute :
+         zyl::test::geometrie::Compare(vide, zyl::test::geometrie::Places(f), fiche->regles)) {
+      ADD_FAILURE() << faute;
+    }
+    png(f, "geometrie_" + fiche->classe + echelle() + "_remplie.png");
   }
   ferme(f, *this);
 }

@@ -44,7 +44,6 @@ class TFReimpressions : public TFicheZYL {
 
   SButton* Reimprimer = nullptr;
   SMagicList* Liste = nullptr;
-
- private:
+  // The layout that draws the list's rows and header.
   std::unique_ptr<zyl::ihm::MagicListEtat> etatListe;
 };
