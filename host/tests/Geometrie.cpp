@@ -240,13 +240,12 @@ class MesureCellules : public zyl::etats::EcranBMP {
     vcl::TCanvas& c = toile();
     vcl::TRect boite = RectPhysique(x, y, x + largeurMM, y + hauteurMM);
     unsigned const format = vcl::DT_NOPREFIX | (retourALaLigne ? vcl::DT_WORDBREAK : 0u);
-    vcl::TRect texteRect = boite;
+    vcl::TRect texteRect(boite.Left, boite.Top, boite.Right, boite.Top);
     if (largeurMM == 0 || hauteurMM == 0) {
       // Sized to its text: only the row can cut it.
       c.DrawText(texte, boite, vcl::DT_CALCRECT | vcl::DT_NOPREFIX);
       texteRect = boite;
     } else {
-      texteRect = vcl::TRect(boite.Left, boite.Top, boite.Left + boite.Width(), boite.Top);
       c.DrawText(texte, texteRect, format | vcl::DT_CALCRECT);
     }
     // What shows of the box: the box within the row.
