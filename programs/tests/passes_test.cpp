@@ -209,6 +209,19 @@ class Passes : public BancImports {
     return processus;
   }
 
+  // The first half of the file dropped, the program started and stopped at
+  // the pause point, the second half appended to the file it claimed, and
+  // the program let go on (null when it did not stop there).
+  std::unique_ptr<ProcessusProgramme> grandit(Prog p, Fichier const& f, char const* pause) const {
+    std::string const debut = debutDe(f, f.lignes / 2).octets;
+    std::ofstream(dossier(p) / f.nom, std::ios::binary) << debut;
+    auto processus = demarreJusqua(p, pause);
+    if (!processus) return nullptr;
+    ajoute(enCours(p, f.nom), f.octets.substr(debut.size()));
+    processus->signale(SIGCONT);
+    return processus;
+  }
+
   // The line that ends the import of a file.
   static std::function<bool(std::wstring const&)> importTermine(std::wstring const& fichier) {
     std::wstring const debut = L"INFO Importation de " + fichier + L" termin";
@@ -239,13 +252,9 @@ TEST_F(Passes, AFileThatGrowsAfterItsClaimIsNeverCutShort) {
     SCOPED_TRACE(nom(p));
     std::string const prefixe = "L" + nom(p).substr(0, 1) + "-";
     Fichier const f = fichier(p, "ajout.csv", prefixe, 20);
-    Fichier const debut = debutDe(f, 10);
-    depose(p, debut);
     Suivi suivi(journal(p));
-    auto const processus = demarreJusqua(p, "pause-validation");
+    auto const processus = grandit(p, f, "pause-validation");
     ASSERT_TRUE(processus);
-    ajoute(enCours(p, f.nom), f.octets.substr(debut.octets.size()));
-    processus->signale(SIGCONT);
     if (p == Prog::Kaldun) {
       EXPECT_EQ(processus->attends(delai(120s)), 0) << processus->sorties();
       EXPECT_TRUE(stockes(p, prefixe).empty());
@@ -268,12 +277,9 @@ TEST_F(Passes, AFileThatGrowsAfterItsClaimIsNeverCutShort) {
     std::string const prefixe = "C" + nom(p).substr(0, 1) + "-";
     Fichier const f = fichier(p, "suite.csv", prefixe, 20);
     Fichier const debut = debutDe(f, 10);
-    depose(p, debut);
     Suivi suivi(journal(p));
-    auto const processus = demarreJusqua(p, "pause-suppression");
+    auto const processus = grandit(p, f, "pause-suppression");
     ASSERT_TRUE(processus);
-    ajoute(enCours(p, f.nom), f.octets.substr(debut.octets.size()));
-    processus->signale(SIGCONT);
     std::wstring const erreur =
         L"ERREUR Fichier " + chemin(p, f.nom) + L" modifié après son importation : conservé dans ImportsRates";
     if (p == Prog::Kaldun) {

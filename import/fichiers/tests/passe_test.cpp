@@ -84,6 +84,16 @@ class ProgrammeDEssai : public importfichiers::Programme {
   std::function<void(importfichiers::Fichier const&)> pendant;
 };
 
+// The stop asked of a pass, standing for a writer that goes on during the
+// settling delay: the first time it is asked, a row is appended to the file.
+std::function<bool()> ecrivainPendantLAttente(fs::path const& chemin) {
+  return [chemin, ajoute = false]() mutable {
+    if (!ajoute) std::ofstream(chemin, std::ios::binary | std::ios::app) << "B\r\n";
+    ajoute = true;
+    return false;
+  };
+}
+
 // An exclusive lock on a file, as a live run holds it.
 class VerrouDEssai {
  public:
@@ -202,14 +212,7 @@ TEST_F(Passe, NamesOfATransferHiddenFilesLinksAndFoldersStay) {
 // which takes it whole.
 TEST_F(Passe, AFileStillWrittenWaitsForTheNextPass) {
   fs::path const chemin = ecrit("moitie.csv", fichier({"A"}));
-  bool ajoute = false;
-  auto const ecrivain = [&] {
-    // The writer goes on during the wait.
-    if (!ajoute) std::ofstream(chemin, std::ios::binary | std::ios::app) << "B\r\n";
-    ajoute = true;
-    return false;
-  };
-  EXPECT_THAT(passe(ecrivain, 1), ElementsAre(0, 0, 0));
+  EXPECT_THAT(passe(ecrivainPendantLAttente(chemin), 1), ElementsAre(0, 0, 0));
   EXPECT_THAT(lignes(), IsEmpty());
   EXPECT_TRUE(fs::exists(chemin));
   EXPECT_THAT(passe({}, 1), ElementsAre(1, 0, 0));
@@ -490,13 +493,7 @@ TEST_F(Passe, FilesNoPassCanImportAreSetAsideWhileTheyStayTheSame) {
 TEST_F(Passe, AFileTakenBackWithoutItsRowWaitsTheSettlingDelay) {
   fs::create_directories(arrivee_ / "EnCours");
   fs::path const chemin = ecrit("repris.csv", fichier({"A"}), arrivee_ / "EnCours");
-  bool ajoute = false;
-  auto const ecrivain = [&] {
-    if (!ajoute) std::ofstream(chemin, std::ios::binary | std::ios::app) << "B\r\n";
-    ajoute = true;
-    return false;
-  };
-  EXPECT_THAT(passe(ecrivain, 1), ElementsAre(0, 0, 0));
+  EXPECT_THAT(passe(ecrivainPendantLAttente(chemin), 1), ElementsAre(0, 0, 0));
   EXPECT_THAT(lignes(), IsEmpty());
   EXPECT_TRUE(fs::exists(chemin));
   EXPECT_THAT(passe({}, 1), ElementsAre(1, 0, 0));
