@@ -222,6 +222,13 @@ class Passes : public BancImports {
     return processus;
   }
 
+  // A writer that wrote the first bytes of the file and holds it open.
+  std::ofstream ecrit(Prog p, Fichier const& f, std::size_t octets) const {
+    std::ofstream ecrivain(dossier(p) / f.nom, std::ios::binary);
+    ecrivain << f.octets.substr(0, octets) << std::flush;
+    return ecrivain;
+  }
+
   // The line that ends the import of a file.
   static std::function<bool(std::wstring const&)> importTermine(std::wstring const& fichier) {
     std::wstring const debut = L"INFO Importation de " + fichier + L" termin";
@@ -237,6 +244,11 @@ class Passes : public BancImports {
   // The rows of "fichierimporte" under that name.
   std::string importsDe(Prog p, std::wstring const& fichier) {
     return base(p).connecte().valeur("SELECT count(*) FROM fichierimporte WHERE nom = '" + toUtf8(fichier) + "'").value_or("");
+  }
+  // The file imported whole, by one import.
+  void verifieUneFois(Prog p, Fichier const& f, std::string const& prefixe) {
+    verifie(p, f, prefixe, false);
+    EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
   }
 };
 
@@ -269,8 +281,7 @@ TEST_F(Passes, AFileThatGrowsAfterItsClaimIsNeverCutShort) {
                          L"ATTENTION Fichier " + chemin(p, f.nom) +
                              L" modifié pendant son importation : repris au passage suivant"),
               1);
-    verifie(p, f, prefixe, false);
-    EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
+    verifieUneFois(p, f, prefixe);
   }
   for (Prog p : TroisProgrammes) {
     SCOPED_TRACE(nom(p) + " after the commit");
@@ -476,8 +487,7 @@ TEST_F(Passes, AFileHeldOpenForWritingIsStoredWholeOnce) {
     std::string const prefixe = "E" + nom(p).substr(0, 1) + "-";
     Fichier const f = fichier(p, "lent.csv", prefixe, 20);
     std::size_t const moitie = apresLignes(f.octets, 10);
-    std::ofstream ecrivain(dossier(p) / f.nom, std::ios::binary);
-    ecrivain << f.octets.substr(0, moitie) << std::flush;
+    std::ofstream ecrivain = ecrit(p, f, moitie);
     Suivi suivi(journal(p));
     if (p == Prog::Kaldun) {
       EXPECT_EQ(passe(p), 0);
@@ -497,16 +507,14 @@ TEST_F(Passes, AFileHeldOpenForWritingIsStoredWholeOnce) {
       EXPECT_EQ(arrete(*processus), 0);
     }
     EXPECT_EQ(suivi.compte(L"ATTENTION Fichier "), 0);
-    verifie(p, f, prefixe, false);
-    EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
+    verifieUneFois(p, f, prefixe);
   }
   for (Prog p : TroisProgrammes) {
     SCOPED_TRACE(nom(p) + " without leases");
     std::string const prefixe = "B" + nom(p).substr(0, 1) + "-";
     Fichier const f = fichier(p, "bail.csv", prefixe, 20);
     std::size_t const moitie = apresLignes(f.octets, 10);
-    std::ofstream ecrivain(dossier(p) / f.nom, std::ios::binary);
-    ecrivain << f.octets.substr(0, moitie) << std::flush;
+    std::ofstream ecrivain = ecrit(p, f, moitie);
     Suivi suivi(journal(p));
     auto const processus = demarreJusqua(p, "bail,pause-validation");
     ASSERT_TRUE(processus);
@@ -523,8 +531,7 @@ TEST_F(Passes, AFileHeldOpenForWritingIsStoredWholeOnce) {
     EXPECT_EQ(suivi.compte(L"ATTENTION Fichier " + chemin(p, f.nom) +
                            L" modifié pendant son importation : repris au passage suivant"),
               1);
-    verifie(p, f, prefixe, false);
-    EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
+    verifieUneFois(p, f, prefixe);
   }
 }
 
