@@ -409,7 +409,8 @@ class Passe {
   // Puts a file that was not imported back where it was found; a new file
   // of the same name there keeps it in "EnCours" for the next pass.
   static void rend(Fichier const& f) {
-    if (systeme::renommeSansRemplacer(f.reclame, f.nom) == systeme::Renommage::CibleExiste)
+    systeme::Renommage const rendu = systeme::renommeSansRemplacer(f.reclame, f.nom);
+    if (rendu != systeme::Renommage::Fait && rendu != systeme::Renommage::SourceAbsente)
       log::warning(L"Le fichier " + f.reclame + L" reste en cours : il sera repris à la prochaine passe");
   }
 

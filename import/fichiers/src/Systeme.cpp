@@ -122,7 +122,14 @@ std::wstring raison(int erreur) { return zylwin::oemVersWide(std::generic_catego
 bool ecrit(std::wstring const& chemin, std::string_view octets) {
   int const fd = ::open(natif(chemin).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
-  return fermeSurDisque(fd, ecritTout(fd, octets.data(), octets.size()));
+  bool reussi = ecritTout(fd, octets.data(), octets.size());
+  int erreur = reussi ? 0 : errno;
+  if (::close(fd) != 0 && reussi) {
+    reussi = false;
+    erreur = errno;
+  }
+  errno = erreur;
+  return reussi;
 }
 
 std::wstring nomAleatoire(std::wstring const& prefixe, std::wstring const& suffixe) {

@@ -22,8 +22,8 @@ Renommage renommeSansRemplacer(std::wstring const& source, std::wstring const& c
 // The system's text for an errno value ("Read-only file system").
 std::wstring raison(int erreur);
 
-// Writes the bytes over the regular file chemin (never through a link), on
-// the disk. Whether it went through; errno holds the reason when not.
+// Writes the bytes over the regular file chemin (never through a link).
+// Whether it went through; errno holds the reason when not.
 bool ecrit(std::wstring const& chemin, std::string_view octets);
 
 // Moves a regular file to cible, which must not exist: a rename, or across
