@@ -1,8 +1,9 @@
 // kaldun: the depot's unattended import. One pass over the named folder
 // "imports", then the end. Exit code 0 after a complete pass, and after a
 // pass stopped by SIGTERM or SIGINT (the file under way rolled back and
-// left for the next run); 1 when anything failed (the reason is in
-// "kaldun.log" and on standard error).
+// left for the next run); 1 when anything failed, a file the pass could not
+// take or had to keep in "ImportsRates" after it changed included (the
+// reason is in "kaldun.log" and on standard error).
 #include "zyl/cadre/Arret.h"
 #include "zyl/cadre/Cadre.h"
 #include "zyl/chemins.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
         options.delaiStabilite =
             zyl::importfichiers::delaiStabilite(*cadre.parametres());
         options.arret = zyl::cadre::arretDemande;
+        int echecs = 0;
+        options.echecs = &echecs;
         try {
           zyl::dossan::importation::importeDossier(zyl::chemins::get(L"imports"), log::get(), correct, partiel,
                                                    rate, options);
@@ -33,5 +36,6 @@ int main(int argc, char** argv) {
           log::info(L"Arrêt demandé par le système.");
         }
         log::info(zyl::importfichiers::resumeImport(correct, partiel, rate, L"\n", L"Rien n'a été importé.\n"));
+        if (echecs > 0) cadre.codeSortie(1);
       });
 }

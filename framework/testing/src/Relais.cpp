@@ -85,6 +85,7 @@ struct Relais::Etat {
   std::string marque;
   std::function<void()> pendant;
   bool fermer = false;
+  bool serveurArrete = false;  // no link while it stands for a stopped server
 
   void demarre() {
     ecoute = prises::ecoute(0, port);
@@ -105,6 +106,11 @@ struct Relais::Etat {
   }
 
   void accepte() {
+    if (serveurArrete) {
+      int const client = ::accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client >= 0) ::close(client);
+      return;
+    }
     // The server gone, so is the link.
     auto const [client, serveur] = prises::relie(ecoute, cible, SOCK_CLOEXEC);
     if (client < 0) return;
@@ -186,6 +192,9 @@ struct Relais::Etat {
         char vide[16];
         (void)!::read(reveil[0], vide, sizeof vide);
       }
+      if (serveurArrete) {
+        for (Lien& lien : liens) lien.ferme();
+      }
       if (ecoute >= 0 && (attente[1].revents & POLLIN) != 0) accepte();
       for (std::size_t i = 0; i < sources.size(); ++i) {
         short const evenements = attente[i + 2].revents;
@@ -232,5 +241,12 @@ void Relais::perdReponse(std::string marque, std::function<void()> pendant, bool
 }
 
 int Relais::pertes() const { return etat_->pertes; }
+
+void Relais::arrete(bool arrete) {
+  std::lock_guard const garde(etat_->verrou);
+  etat_->serveurArrete = arrete;
+  // The loop cuts the links itself: it polls their sockets.
+  (void)!::write(etat_->reveil[1], "x", 1);
+}
 
 }  // namespace zyl::test

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,7 +21,6 @@
 #include "zyl/log.h"
 #include "zyl/stringutils.h"
 #include "zyl/textes.h"
-#include "zylwin/files.h"
 
 namespace zyl::importfichiers {
 
@@ -76,23 +76,28 @@ struct FichierImport::Etat {
   bool gardes = false;  // the result files outlive the object
 };
 
-FichierImport::FichierImport(std::wstring const& fichier, std::wstring const& nom, std::wstring const& resultats) {
+FichierImport::FichierImport(std::wstring const& fichier, std::string_view octets, std::wstring const& nom,
+                             std::wstring const& resultats) {
   verifieFichierOrdinaire(fichier, nom);
   etat_ = std::make_unique<Etat>();
   std::wstring const& copie = etat_->copie.nom;
-  if (estUnFichierCSVZYL3(fichier)) {
-    // A failed copy leaves the copy empty, which the reading refuses. The
-    // copy takes the source's permissions: it is made private again, as the
-    // temporary folder is shared.
-    zylwin::CopyFileW(fichier, copie, zylwin::FALSE);
-    ::chmod(systeme::natif(copie).c_str(), S_IRUSR | S_IWUSR);
+  if (estUnFichierCSVZYL3(fichier, octets)) {
+    // The bytes digested, not the file read again: it may have changed
+    // since. The copy is private (the temporary folder is shared).
+    if (!systeme::ecrit(copie, octets))
+      throw except::ZYLException(L"Erreur", L"Impossible d'écrire la copie de " + nom + L" : " +
+                                                systeme::raison(errno), L"");
   } else {
     std::wstring const filtres = chemins::get(L"filtres");
     if (converti(fichier.c_str(), copie.c_str(), filtres.c_str(), filtres.c_str(), nullptr) != 0)
-      throw except::ZYLException(L"Erreur inconnue lors de la traduction de " + nom, L"?", L"");
+      throw ContenuInimportable(L"Erreur inconnue lors de la traduction de " + nom, L"?", L"");
     log::info(nom + L" converti en " + copie);
   }
-  etat_->vue.emplace(copie, L';');
+  try {
+    etat_->vue.emplace(copie, L';');
+  } catch (except::ZYLException const& e) {
+    throw ContenuInimportable(e);
+  }
   etat_->enAttente = nomResultatEnAttente(fichier);
   for (std::size_t i = 0; i < DossiersResultats.size(); ++i)
     etat_->dossiers[i] = dossierResultats(resultats, DossiersResultats[i]);
@@ -146,7 +151,13 @@ bool estUnFichierCSVZYL3(std::wstring const& fichier) {
   std::ifstream flux(systeme::natif(fichier), std::ios::binary);
   std::string ligne;
   std::getline(flux, ligne);
-  if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+  return estUnFichierCSVZYL3(fichier, ligne);
+}
+
+bool estUnFichierCSVZYL3(std::wstring const& fichier, std::string_view octets) {
+  if (!StringUtils::EqualsIgnoreCase(FileUtils::Extension(fichier), L"csv")) return false;
+  std::string_view ligne = octets.substr(0, octets.find('\n'));
+  if (!ligne.empty() && ligne.back() == '\r') ligne.remove_suffix(1);
   return ligne == "FORMAT CSV ZYL3";
 }
 

@@ -9,15 +9,42 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <random>
+#include <set>
+#include <string>
+#include <system_error>
 
 #include "zyl/except.h"
 #include "zylwin/paths.h"
+#include "zylwin/text.h"
 
 namespace zyl::importfichiers::systeme {
 
 namespace {
+
+// Writes every byte to the open file; false on failure (errno set).
+bool ecritTout(int fd, char const* octets, std::size_t taille) {
+  while (taille > 0) {
+    ssize_t const n = ::write(fd, octets, taille);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    octets += n;
+    taille -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Puts the file on the disk and closes it; whether both went through (errno
+// kept from the first failure).
+bool fermeSurDisque(int fd, bool reussi) {
+  int erreur = reussi ? 0 : errno;
+  if (::fsync(fd) != 0 && erreur == 0) erreur = errno;
+  if (::close(fd) != 0 && erreur == 0) erreur = errno;
+  errno = erreur;
+  return erreur == 0;
+}
 
 // Copies the open source into a new file cible (refused when cible exists,
 // a link included) and puts it on the disk.
@@ -34,19 +61,12 @@ bool copieVers(int source, std::string const& cible) {
       reussi = false;
       break;
     }
-    for (ssize_t ecrits = 0; ecrits < lus;) {
-      ssize_t const n = ::write(destination, tampon + ecrits, static_cast<std::size_t>(lus - ecrits));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        reussi = false;
-        break;
-      }
-      ecrits += n;
+    if (!ecritTout(destination, tampon, static_cast<std::size_t>(lus))) {
+      reussi = false;
+      break;
     }
-    if (!reussi) break;
   }
-  reussi = reussi && ::fsync(destination) == 0;
-  reussi = ::close(destination) == 0 && reussi;
+  reussi = fermeSurDisque(destination, reussi);
   if (!reussi) ::unlink(cible.c_str());
   return reussi;
 }
@@ -64,7 +84,9 @@ Renommage renommeSansRemplacer(std::wstring const& source, std::wstring const& c
   if (resultat != 0 && errno == EINVAL) {
     resultat = ::link(de.c_str(), vers.c_str());
     if (resultat == 0 && ::unlink(de.c_str()) != 0) {
+      int const erreur = errno;
       ::unlink(vers.c_str());
+      errno = erreur;
       return Renommage::Echec;
     }
   }
@@ -93,6 +115,21 @@ void deplace(std::wstring const& source, std::wstring const& cible) {
     }
   }
   if (!deplace) throw except::ZYLException(L"Erreur", L"Impossible de déplacer " + source + L" vers " + cible, L"");
+}
+
+std::wstring raison(int erreur) { return zylwin::oemVersWide(std::generic_category().message(erreur)); }
+
+bool ecrit(std::wstring const& chemin, std::string_view octets) {
+  int const fd = ::open(natif(chemin).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool reussi = ecritTout(fd, octets.data(), octets.size());
+  int erreur = reussi ? 0 : errno;
+  if (::close(fd) != 0 && reussi) {
+    reussi = false;
+    erreur = errno;
+  }
+  errno = erreur;
+  return reussi;
 }
 
 std::wstring nomAleatoire(std::wstring const& prefixe, std::wstring const& suffixe) {
@@ -133,6 +170,16 @@ bool panne(std::string_view point) {
 #else
   (void)point;
   return false;
+#endif
+}
+
+void pause(std::string_view point) {
+#ifdef ZYL_POINTS_DE_PANNE
+  static std::set<std::string, std::less<>> atteints;
+  if (!panne(point) || !atteints.emplace(point).second) return;
+  ::raise(SIGSTOP);
+#else
+  (void)point;
 #endif
 }
 

@@ -15,8 +15,16 @@ std::string natif(std::wstring const& chemin);
 enum class Renommage { Fait, CibleExiste, SourceAbsente, Echec };
 
 // Renames source to cible, atomically, unless cible exists (then nothing
-// moves). Both in one file system.
+// moves). Both in one file system. After Echec, errno holds the system's
+// reason.
 Renommage renommeSansRemplacer(std::wstring const& source, std::wstring const& cible);
+
+// The system's text for an errno value ("Read-only file system").
+std::wstring raison(int erreur);
+
+// Writes the bytes over the regular file chemin (never through a link).
+// Whether it went through; errno holds the reason when not.
+bool ecrit(std::wstring const& chemin, std::string_view octets);
 
 // Moves a regular file to cible, which must not exist: a rename, or across
 // file systems a copy (never through a link) then the removal of the
@@ -34,5 +42,10 @@ std::string sha256(std::string_view octets);
 // name is set in the environment variable ZYL_PANNE (names separated by
 // commas). Always false in other builds.
 bool panne(std::string_view point);
+
+// Test builds only: when ZYL_PANNE names the point, the process stops itself
+// (SIGSTOP) the first time it reaches it, so that a test may act on the files
+// meanwhile; it goes on at SIGCONT. Nothing in other builds.
+void pause(std::string_view point);
 
 }  // namespace zyl::importfichiers::systeme

@@ -6,13 +6,16 @@
 // contents never stored twice, and the stop between rows.
 #include "zyl/importfichiers/Passe.h"
 
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,13 +42,19 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // Rows into essai_ligne; "KO" refused; a file whose last cell is "BOUM"
-// fails after its rows.
+// fails after its rows; a file of type "lv" is refused as a content no pass
+// can import.
 class ProgrammeDEssai : public importfichiers::Programme {
  public:
   std::wstring nom() const override { return L"essai"; }
+  void avant(importfichiers::Fichier const& fichier) override {
+    if (avantLecture) avantLecture(fichier);
+  }
   void importe(importfichiers::Fichier const& fichier, importfichiers::FichierImport& import, int& nbOk,
                int& nbKo) override {
     bd::VueCSV const& vue = import.vue();
+    if (vue.NomType() == L"lv")
+      throw importfichiers::ContenuInimportable(L"Impossible d'importer " + fichier.nom + L" : type lv", L"?", L"");
     bool boum = false;
     importcsv::Parcours parcours;
     parcours.ligne = [&] {
@@ -59,6 +68,7 @@ class ProgrammeDEssai : public importfichiers::Programme {
     nbOk = nbKo = 0;
     importcsv::parcourt(*base, vue, parcours, nbOk, nbKo, &import.importes(), import.rejetes(), nullptr);
     if (boum) throw except::ZYLException(L"Erreur", L"Le fichier échoue après ses lignes", L"");
+    if (pendant) pendant(fichier);
     importes.push_back(fichier.nom);
   }
   void apres(importfichiers::Fichier const& fichier, int nbOk, int nbKo) override {
@@ -68,7 +78,21 @@ class ProgrammeDEssai : public importfichiers::Programme {
   boost::shared_ptr<bd::Sgbd> base;
   std::vector<std::wstring> importes;
   std::vector<std::wstring> apresFichiers;
+  // After the file is read and digested, before its view is made.
+  std::function<void(importfichiers::Fichier const&)> avantLecture;
+  // After its rows, before its commit.
+  std::function<void(importfichiers::Fichier const&)> pendant;
 };
+
+// The stop asked of a pass, standing for a writer that goes on during the
+// settling delay: the first time it is asked, a row is appended to the file.
+std::function<bool()> ecrivainPendantLAttente(fs::path const& chemin) {
+  return [chemin, ajoute = false]() mutable {
+    if (!ajoute) std::ofstream(chemin, std::ios::binary | std::ios::app) << "B\r\n";
+    ajoute = true;
+    return false;
+  };
+}
 
 // An exclusive lock on a file, as a live run holds it.
 class VerrouDEssai {
@@ -109,7 +133,7 @@ class Passe : public AvecBase<Passe> {
   }
   // One pass; the counts correct, partiel, rate.
   std::vector<int> passe(std::function<bool()> arret = {}, int delai = 0,
-                         importfichiers::Observations* observations = nullptr) {
+                         importfichiers::Observations* observations = nullptr, int* echecs = nullptr) {
     importfichiers::Reglages reglages;
     reglages.base = sgbd_;
     reglages.dossier = versWide(arrivee_);
@@ -117,6 +141,7 @@ class Passe : public AvecBase<Passe> {
     reglages.delaiStabilite = delai;
     reglages.arret = std::move(arret);
     reglages.observations = observations;
+    reglages.echecs = echecs;
     int correct = 0, partiel = 0, rate = 0;
     importfichiers::importeDossier(reglages, programme_, correct, partiel, rate);
     return {correct, partiel, rate};
@@ -187,14 +212,7 @@ TEST_F(Passe, NamesOfATransferHiddenFilesLinksAndFoldersStay) {
 // which takes it whole.
 TEST_F(Passe, AFileStillWrittenWaitsForTheNextPass) {
   fs::path const chemin = ecrit("moitie.csv", fichier({"A"}));
-  bool ajoute = false;
-  auto const ecrivain = [&] {
-    // The writer goes on during the wait.
-    if (!ajoute) std::ofstream(chemin, std::ios::binary | std::ios::app) << "B\r\n";
-    ajoute = true;
-    return false;
-  };
-  EXPECT_THAT(passe(ecrivain, 1), ElementsAre(0, 0, 0));
+  EXPECT_THAT(passe(ecrivainPendantLAttente(chemin), 1), ElementsAre(0, 0, 0));
   EXPECT_THAT(lignes(), IsEmpty());
   EXPECT_TRUE(fs::exists(chemin));
   EXPECT_THAT(passe({}, 1), ElementsAre(1, 0, 0));
@@ -334,6 +352,152 @@ TEST_F(Passe, AFileThatCouldNotBeRemovedIsNotImportedAgain) {
   EXPECT_THAT(lignes(), ElementsAre("A"));
   EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
   EXPECT_EQ(noms(resultats_.chemin() / "ImportsOK").size(), 1U);
+}
+
+// Test builds' fault points, for the pass's life.
+class Panne {
+ public:
+  explicit Panne(char const* points) { ::setenv("ZYL_PANNE", points, 1); }
+  ~Panne() { ::unsetenv("ZYL_PANNE"); }
+  Panne(Panne const&) = delete;
+  Panne& operator=(Panne const&) = delete;
+};
+
+// A file that grows between its read and its commit is rolled back and
+// handed back with an ATTENTION line; the next pass stores it whole.
+TEST_F(Passe, AFileThatGrowsDuringItsImportGoesBackAndIsStoredWholeLater) {
+  ecrit("colis.csv", fichier({"A", "B"}));
+  programme_.pendant = [&](importfichiers::Fichier const& f) {
+    std::ofstream(toUtf8(f.reclame), std::ios::binary | std::ios::app) << "C\r\n";
+    programme_.pendant = nullptr;
+  };
+  EXPECT_THAT(passe(), ElementsAre(0, 0, 0));
+  EXPECT_THAT(lignes(), IsEmpty());
+  EXPECT_EQ(valeur("SELECT count(*) FROM fichierimporte"), "0");
+  EXPECT_EQ(litFichier(arrivee_ / "colis.csv"), fichier({"A", "B", "C"}));
+  EXPECT_THAT(noms(resultats_.chemin() / "ImportsOK"), IsEmpty());
+  EXPECT_TRUE(journal_.contient(L"ATTENTION Fichier " + versWide(arrivee_ / "colis.csv") +
+                                L" modifié pendant son importation : repris au passage suivant"));
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B", "C"));
+}
+
+// The view of a CSV file of the suite is made from the bytes digested, not
+// from the file read again: a file rewritten in between (its size and time
+// put back, so that nothing tells) stores what was digested.
+TEST_F(Passe, TheViewIsMadeFromTheBytesDigested) {
+  std::string const contenu = fichier({"A", "B"});
+  ecrit("colis.csv", contenu);
+  programme_.avantLecture = [&](importfichiers::Fichier const& f) {
+    struct stat avant {};
+    ASSERT_EQ(::stat(toUtf8(f.reclame).c_str(), &avant), 0);
+    { std::fstream(toUtf8(f.reclame), std::ios::binary | std::ios::in | std::ios::out) << fichier({"X", "Y"}); }
+    timespec const temps[2] = {avant.st_atim, avant.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, toUtf8(f.reclame).c_str(), temps, 0), 0);
+  };
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B"));
+  EXPECT_EQ(valeur("SELECT (empreinte = encode(sha256(convert_to('" + contenu + "', 'UTF8')), 'hex'))::text FROM "
+                   "fichierimporte"),
+            "true");
+}
+
+// A file some process holds open for writing refuses the read lease: no
+// pass takes it until its writer closes it. Where the system grants no
+// lease (a fault point), the settling delay alone decides.
+TEST_F(Passe, AFileHeldOpenForWritingWaitsForItsWriter) {
+  std::ofstream ecrivain(arrivee_ / "colis.csv", std::ios::binary);
+  ecrivain << fichier({"A"}) << std::flush;
+  EXPECT_THAT(passe(), ElementsAre(0, 0, 0));
+  EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours", "colis.csv"));
+  ecrivain << "B\r\n";
+  ecrivain.close();
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B"));
+
+  std::ofstream autre(arrivee_ / "autre.csv", std::ios::binary);
+  autre << fichier({"C"}) << std::flush;
+  Panne const panne("bail");
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B", "C"));
+}
+
+// A claim the system refuses (a fault point: EROFS) is logged at ERREUR
+// with the system's reason and counted as a failure, the file not counted
+// nor touched; passes that keep observations log it once per state of the
+// file, but try it at every pass.
+TEST_F(Passe, AClaimTheSystemRefusesIsLoggedAndTheFileKept) {
+  std::string const contenu = fichier({"A"});
+  ecrit("colis.csv", contenu);
+  std::wstring const ligne = L"ERREUR Impossible de prendre le fichier " + versWide(arrivee_ / "colis.csv") +
+                             L" : " + toUtf16(std::strerror(EROFS));
+  importfichiers::Observations observations;
+  {
+    Panne const panne("prise");
+    int echecs = 0;
+    EXPECT_THAT(passe({}, 0, nullptr, &echecs), ElementsAre(0, 0, 0));
+    EXPECT_EQ(echecs, 1);
+    EXPECT_THAT(passe({}, 0, &observations, &echecs), ElementsAre(0, 0, 0));
+    EXPECT_THAT(passe({}, 0, &observations, &echecs), ElementsAre(0, 0, 0));
+    EXPECT_EQ(echecs, 3);
+    EXPECT_EQ(journal_.compte(ligne), 2);
+    std::filesystem::last_write_time(arrivee_ / "colis.csv", std::filesystem::file_time_type::clock::now());
+    EXPECT_THAT(passe({}, 0, &observations), ElementsAre(0, 0, 0));
+    EXPECT_EQ(journal_.compte(ligne), 3);
+  }
+  EXPECT_EQ(litFichier(arrivee_ / "colis.csv"), contenu);
+  EXPECT_THAT(passe({}, 0, &observations), ElementsAre(1, 0, 0));
+}
+
+// A folder "EnCours" that cannot be made fails the pass before any file is
+// touched.
+TEST_F(Passe, AnInProgressFolderThatCannotBeMadeFailsThePass) {
+  ecrit("EnCours", "un fichier, pas un dossier");
+  ecrit("colis.csv", fichier({"A"}));
+  EXPECT_EQ(refus([&] { passe(); }), L"Dossier des fichiers en cours invalide : " +
+                                          versWide(arrivee_ / "EnCours") + L" : " + toUtf16(std::strerror(ENOTDIR)));
+  EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours", "colis.csv"));
+  EXPECT_THAT(lignes(), IsEmpty());
+}
+
+// Files whose own content no pass can import (no plug-in converts the
+// first, the program refuses the type of the second) are set aside by
+// passes that keep observations while they stay the same: logged once,
+// tried again once changed. Without observations (a run that passes once)
+// they are tried at every pass.
+TEST_F(Passe, FilesNoPassCanImportAreSetAsideWhileTheyStayTheSame) {
+  ecrit("inconnu.txt", "PAS UN FICHIER DE LA SUITE\r\n");
+  ecrit("notes.csv", enTeteZYL3("lv", "valeur") + "N\r\n");
+  std::wstring const traduction =
+      L"ERREUR Erreur inconnue lors de la traduction de " + versWide(arrivee_ / "inconnu.txt") + L" : ?";
+  std::wstring const type = L"ERREUR Impossible d'importer " + versWide(arrivee_ / "notes.csv") + L" : type lv : ?";
+  importfichiers::Observations observations;
+  for (int i = 0; i < 5; ++i) EXPECT_THAT(passe({}, 0, &observations), ElementsAre(0, 0, 0));
+  EXPECT_EQ(journal_.compte(traduction), 1);
+  EXPECT_EQ(journal_.compte(type), 1);
+  EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours", "inconnu.txt", "notes.csv"));
+
+  std::filesystem::last_write_time(arrivee_ / "inconnu.txt", std::filesystem::file_time_type::clock::now());
+  for (int i = 0; i < 3; ++i) EXPECT_THAT(passe({}, 0, &observations), ElementsAre(0, 0, 0));
+  EXPECT_EQ(journal_.compte(traduction), 2);
+  EXPECT_EQ(journal_.compte(type), 1);
+
+  EXPECT_THAT(passe(), ElementsAre(0, 0, 0));
+  EXPECT_EQ(journal_.compte(traduction), 3);
+  EXPECT_EQ(journal_.compte(type), 2);
+}
+
+// A file taken back from "EnCours" without its row in the table waits the
+// settling delay like any other: a writer that goes on meanwhile keeps it
+// for a later pass, which stores it whole.
+TEST_F(Passe, AFileTakenBackWithoutItsRowWaitsTheSettlingDelay) {
+  fs::create_directories(arrivee_ / "EnCours");
+  fs::path const chemin = ecrit("repris.csv", fichier({"A"}), arrivee_ / "EnCours");
+  EXPECT_THAT(passe(ecrivainPendantLAttente(chemin), 1), ElementsAre(0, 0, 0));
+  EXPECT_THAT(lignes(), IsEmpty());
+  EXPECT_TRUE(fs::exists(chemin));
+  EXPECT_THAT(passe({}, 1), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B"));
 }
 
 }  // namespace

@@ -62,8 +62,9 @@ void importeDossier(std::wstring const& dossier, observateur* obs, int& correct,
   importfichiers::verifieDossier(dossier);
   log::info(L"Importation du dossier " + dossier);
   Depot depot(obs);
-  importfichiers::importeDossier(importfichiers::reglagesPour(dossier, options.delaiStabilite, options.arret), depot,
-                                 correct, partiel, rate);
+  importfichiers::Reglages reglages = importfichiers::reglagesPour(dossier, options.delaiStabilite, options.arret);
+  reglages.echecs = options.echecs;
+  importfichiers::importeDossier(reglages, depot, correct, partiel, rate);
 }
 
 }  // namespace zyl::dossan::importation

@@ -128,7 +128,7 @@ int lanceSansFenetre(Programme const& programme, int argc, char** argv, std::wst
     cadre.connecte();
     travail(cadre);
     cadre.termine(true);
-    return 0;
+    return cadre.codeSortie();
   } catch (except::ZYLException const& e) {
     echec = e.getMessage();
   } catch (std::exception const& e) {

@@ -191,7 +191,7 @@ void importeFichier(zyl::importfichiers::Fichier const& fichier, zyl::importfich
   // A file of another type would be counted and deleted with nothing of it
   // imported.
   if (type != L"conteneur")
-    throw zyl::except::ZYLException(
+    throw zyl::importfichiers::ContenuInimportable(
         L"Impossible d'importer " + fichier.nom + L" car la traduction a créé un fichier de type " + type, L"?", L"");
   conteneur::importe(zyl::bd::Bdd::BD(), &import.vue(), nbOk, nbKo, import.importes(), import.rejetes(), obs);
 }

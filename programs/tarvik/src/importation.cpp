@@ -133,7 +133,7 @@ void importeFichier(zyl::importfichiers::Fichier const& fichier, zyl::importfich
   nbKo = 0;
   std::wstring const type = zyl::StringUtils::LowerString(import.vue().NomType());
   if (type != L"conteneur")
-    throw zyl::except::ZYLException(
+    throw zyl::importfichiers::ContenuInimportable(
         L"Impossible d'importer " + fichier.nom + L" car la traduction a créé un fichier de type " + type, L"?", L"");
   zyl::quirel::exp::um::importe(zyl::bd::Bdd::BD(), siret, &import.vue(), nbOk, nbKo, import.importes(),
                                 import.rejetes(), obs);

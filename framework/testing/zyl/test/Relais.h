@@ -9,6 +9,8 @@
 // connections open at that moment, whose clients must then be idle (between
 // two statements): it finds the simple-protocol Query holding the mark, and
 // the server's ReadyForQuery that ends its reply.
+//
+// It can also stand for a server that stops and starts again.
 #pragma once
 
 #include <functional>
@@ -40,6 +42,11 @@ class Relais {
   void perdReponse(std::string marque, std::function<void()> pendant = {}, bool fermer = false);
   // The replies lost so far.
   int pertes() const;
+
+  // With arrete, stands for a server that stopped: every link open is cut,
+  // and every new connection is closed as soon as it is made, until the
+  // relay is started again (arrete false).
+  void arrete(bool arrete);
 
  private:
   struct Etat;

@@ -2,8 +2,9 @@
 // result files.
 //
 // The file is read from a private temporary copy that is a CSV file of the
-// suite: the file itself copied when it is one, converted by the plug-ins
-// of the named folder "filtres" otherwise. The rows imported and refused go
+// suite: the very bytes the pass read from the file (and digested) when
+// they make one, so that what is stored is what was digested; the file
+// converted by the plug-ins of the named folder "filtres" otherwise. The rows imported and refused go
 // to two result files named after that copy, in "ImportsOK" and
 // "ImportsRates" of the results folder (created when missing): the header
 // block as read, an empty line, then each row's bytes as its file held
@@ -16,6 +17,9 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
+
+#include "zyl/except.h"
 
 namespace zyl::bd {
 class VueCSV;
@@ -23,16 +27,33 @@ class VueCSV;
 
 namespace zyl::importfichiers {
 
+// The failure of a file whose own content no pass can import: no plug-in
+// converts it, it is not a CSV file of the suite, or the program refuses its
+// type. Logged when built, as any exception of the framework; a program
+// that passes again and again sets such a file aside while it stays the
+// same (Passe.h).
+class ContenuInimportable : public except::ZYLException {
+ public:
+  // A new failure, logged.
+  ContenuInimportable(std::wstring const& titre, std::wstring const& message, std::wstring const& debug)
+      : ZYLException(titre, message, debug) {}
+  // The failure e, already logged, that the content caused: not logged again.
+  explicit ContenuInimportable(except::ZYLException const& e) : ZYLException(e) {}
+};
+
 class FichierImport {
  public:
-  // Reads fichier (the claimed file), which the log lines name nom (where
-  // it was found), and writes the header of both result files under
-  // resultats. Throws except::ZYLException when the file is not a regular
-  // file (a link is never followed), when no plug-in converts it ("Erreur
-  // inconnue lors de la traduction de " + nom, "?"), and when a result file
-  // cannot be written; the reading's failures pass through. A converted file
-  // is logged at INFO: nom + " converti en " + copy.
-  FichierImport(std::wstring const& fichier, std::wstring const& nom, std::wstring const& resultats);
+  // Makes the view of fichier (the claimed file), whose bytes the pass read
+  // as octets and which the log lines name nom (where it was found), and
+  // writes the header of both result files under resultats. Throws
+  // ContenuInimportable when no plug-in converts it ("Erreur inconnue lors
+  // de la traduction de " + nom, "?") and when the copy or the converted
+  // file is no CSV file of the suite (the view's failure, logged by it);
+  // except::ZYLException when the file is not a regular file (a link is
+  // never followed), when the copy or a result file cannot be written. A
+  // converted file is logged at INFO: nom + " converti en " + copy.
+  FichierImport(std::wstring const& fichier, std::string_view octets, std::wstring const& nom,
+                std::wstring const& resultats);
   // Deletes the temporary copy, and the result files unless published.
   ~FichierImport();
   FichierImport(FichierImport const&) = delete;
@@ -70,5 +91,7 @@ bool publieResultats(std::wstring const& fichier, std::wstring const& resultats)
 // Whether the file is a CSV file of the suite: extension "csv" (any case)
 // and a first line that is exactly "FORMAT CSV ZYL3".
 bool estUnFichierCSVZYL3(std::wstring const& fichier);
+// The same test on the bytes of a file of that name.
+bool estUnFichierCSVZYL3(std::wstring const& fichier, std::string_view octets);
 
 }  // namespace zyl::importfichiers

@@ -6,12 +6,33 @@
 // once its size and modification time have not changed over the settling
 // delay (Observations), and never when its name starts with "." or ends with ".tmp",
 // ".part" or ".filepart" (a transfer under way). The run locks it
-// (exclusive flock, held until it is done with the file) and renames it
-// into the folder "EnCours" beside it (created when missing) before
-// anything is read: another run skips it, a run that dies lets it go.
-// Files left in "EnCours" are taken back first, at every pass, when their
-// lock can be had at once (their run died; a live run's file is never
-// taken).
+// (exclusive flock, held until it is done with the file), asks it for a
+// read lease and gives it back at once: a file some process still holds
+// open for writing refuses it and waits for a later pass (where leases are
+// refused for another reason, another file system or owner, the settling
+// delay alone decides). Then the run renames it into the folder "EnCours"
+// beside it (created when missing) before anything is read: another run
+// skips it, a run that dies lets it go. A claim that fails for another
+// reason than the file being gone, locked by another run or a file of that
+// name in "EnCours" (which comes first) logs "Impossible de prendre le
+// fichier <nom> : <the system's reason>" at ERREUR; the file is not counted.
+// A folder "EnCours" that cannot be made, or is not a folder, fails the pass
+// as an invalid folder does. Files left in "EnCours" are taken back first,
+// at every pass, when their lock can be had at once (their run died; a live
+// run's file is never taken): finished when the table holds them, else
+// waiting the settling delay as any file.
+//
+// One read. The run notes the held file's size and modification time (to
+// the nanosecond), reads exactly that size once, and digests those bytes;
+// a CSV file of the suite is viewed from them (FichierImport.h). Just
+// before the commit it looks again: a file that changed, or whose path in
+// "EnCours" no longer names the held file, is rolled back and handed back
+// to its folder, with "Fichier <nom> modifié pendant son importation :
+// repris au passage suivant" at ATTENTION. Just before the removal it looks
+// once more: a file that changed after the commit is never removed nor
+// imported again whole (its first rows are in); it goes to "ImportsRates"
+// under its own name, with "Fichier <nom> modifié après son importation :
+// conservé dans ImportsRates" at ERREUR.
 //
 // One transaction per file. The file's rows are imported in one
 // transaction of the connection, each row isolated in it (zyl/importcsv.h),
@@ -30,15 +51,20 @@
 // Failures. A file whose import fails before its commit (conversion,
 // reading, a result file that cannot be written, a lost link, a lock
 // conflict that outlived its tries) is rolled back and handed back to its
-// folder for the next pass; the pass goes on with the next file. A failure
-// at the commit or after it leaves the file in "EnCours", where the next
-// pass finishes it. A stop asked between two rows rolls the file back,
-// hands it back, logs "Arrêt demandé : importation de <nom> annulée" at INFO
-// and ends the pass with importcsv::ArretDemande.
+// folder for the next pass; the pass goes on with the next file. A file
+// whose own content fails (ContenuInimportable) is set aside by passes that
+// keep Observations while its name, size and modification time stay the
+// same: its failure is logged once, and it is tried again when it changes
+// (or the program starts again); a claim refused is logged once per state
+// too, but tried at every pass. A failure at the commit or after it leaves
+// the file in "EnCours", where the next pass finishes it. A stop asked
+// between two rows rolls the file back, hands it back, logs "Arrêt demandé
+// : importation de <nom> annulée" at INFO and ends the pass with
+// importcsv::ArretDemande.
 #pragma once
 
 #include <functional>
-#include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -85,7 +111,9 @@ class Programme {
 // What a program that passes over its folders again and again keeps from
 // one pass to the next: the state (size, modification time) in which each
 // file was last seen to change, so that a pass takes a file once it has
-// not changed for the settling delay, without waiting itself.
+// not changed for the settling delay, without waiting itself; the files set
+// aside, whose own content failed, in the state they failed in; the claims
+// refused, in the state whose refusal was logged.
 class Observations {
  public:
   Observations();
@@ -95,8 +123,8 @@ class Observations {
 
  private:
   friend class Passe;
-  struct Vu;
-  std::map<std::wstring, Vu> vus_;
+  struct Memoire;
+  std::unique_ptr<Memoire> memoire_;
 };
 
 struct Reglages {
@@ -113,6 +141,10 @@ struct Reglages {
   Observations* observations = nullptr;
   // Asked before each file and between two rows: whether to stop.
   std::function<bool()> arret;
+  // When set, counts the files the pass could not take (a claim refused)
+  // or had to keep (changed after their import): a program that runs once
+  // (kaldun) then ends with a failing exit code.
+  int* echecs = nullptr;
 };
 
 // The settings of a pass of an import program over that folder: the
@@ -134,10 +166,13 @@ int delaiStabilite(params::param& reglages);
 // One pass over the folder. Adds one to correct for a file without
 // refused row, to partiel for one with rows stored and refused, to rate
 // for one whose rows were all refused and for a file already imported. A
-// file whose import failed is not counted; the failure is logged and does
-// not escape (an exception of the framework has logged itself; any other
-// is logged at ERREUR). Throws verifieDossier's exception before anything
-// is touched, and importcsv::ArretDemande when asked to stop.
+// file whose import failed, or that the pass could not take, is not
+// counted; the failure is logged and does not escape (an exception of the
+// framework has logged itself; any other is logged at ERREUR). Throws
+// verifieDossier's exception before anything is touched, except::
+// ZYLException ("Erreur", "Dossier des fichiers en cours invalide : " +
+// path + " : " + reason) when "EnCours" cannot be made or is no folder, and
+// importcsv::ArretDemande when asked to stop.
 void importeDossier(Reglages const& reglages, Programme& programme, int& correct, int& partiel, int& rate);
 
 }  // namespace zyl::importfichiers

@@ -30,18 +30,22 @@ struct Options {
   int delaiStabilite = 2;
   // Asked before each file and between two rows: whether to stop.
   std::function<bool()> arret;
+  // When set, counts the files the pass could not take or had to keep in
+  // "ImportsRates" after they changed (zyl/importfichiers/Passe.h).
+  int* echecs = nullptr;
 };
 
 // Imports the files of the folder (not its sub-folders), in name order, on
 // the default connection, under the pass's contract. Adds one to correct
 // for a file without refused row, to partiel for one with rows imported
 // and refused, to rate for one whose rows were all refused or that was
-// already imported. A file whose conversion, reading or import failed is
-// not counted and stays for the next pass; such failures do not escape. A
-// folder that is empty, relative or missing throws except::ZYLException
-// ("Erreur", "Dossier d'import invalide : " + dossier) before anything is
-// touched; a stop asked throws importcsv::ArretDemande once the file under
-// way is rolled back.
+// already imported. A file whose conversion, reading or import failed, or
+// that the pass could not take, is not counted and stays for the next pass;
+// such failures do not escape. A folder that is empty, relative or missing
+// throws except::ZYLException ("Erreur", "Dossier d'import invalide : " +
+// dossier) before anything is touched, and so does a folder "EnCours" that
+// cannot be made; a stop asked throws importcsv::ArretDemande once the file
+// under way is rolled back.
 void importeDossier(std::wstring const& dossier, observateur* obs, int& correct, int& partiel, int& rate,
                     Options const& options = {});
 

@@ -96,6 +96,11 @@ class Cadre {
   params::param* parametres() const;
   // The default connection once connecte has fetched it; null before.
   boost::shared_ptr<bd::Sgbd> const& connexion() const { return connexion_; }
+  // The exit code of a run that ends with its normal shutdown: 0 unless the
+  // work asked for another (kaldun: 1 when it could not take or had to keep
+  // a file, logged at ERREUR).
+  int codeSortie() const { return codeSortie_; }
+  void codeSortie(int code) { codeSortie_ = code; }
 
  private:
   // "<nom>.log" of the folder "logs", which is created when missing.
@@ -109,11 +114,13 @@ class Cadre {
   bool journal_ = false;
   bool recopieAvant_ = false;  // the logger's copy to standard error, given back at the end
   boost::shared_ptr<bd::Sgbd> connexion_;
+  int codeSortie_ = 0;
 };
 
 // The run of a windowless program that does its work once and ends (kaldun,
 // zylcharge): the start-up up to the open connection, travail, then the
-// shutdown with the connection closed, and 0. A failure anywhere closes the
+// shutdown with the connection closed, and the code travail set (0 unless it
+// set one, Cadre::codeSortie). A failure anywhere closes the
 // connection, makes sure the log has started and writes one ERREUR line,
 // then gives 1: the framework's message, or echecInconnu for any other
 // failure (followed by " : " and its text when it has one).

@@ -50,9 +50,10 @@ void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& cor
 
 // The rows of one claimed file, in the caller's transaction; nbOk and nbKo
 // are its rows imported and refused. Logs "Importation de <nom>" first. A
-// file of another type than "conteneur" throws except::ZYLException
-// ("Impossible d'importer " + nom + " car la traduction a créé un fichier
-// de type " + type, "?"), so it stays.
+// file of another type than "conteneur" throws
+// importfichiers::ContenuInimportable ("Impossible d'importer " + nom + " car
+// la traduction a créé un fichier de type " + type, "?"), so it stays, set
+// aside by a running pass while it does not change.
 void importeFichier(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import,
                     zyl::observateur* obs, int& nbOk, int& nbKo);
 

@@ -53,9 +53,9 @@ std::wstring siretDe(zyl::importfichiers::Fichier const& fichier);
 // The rows of one claimed file under its SIRET, in the caller's
 // transaction; nbOk and nbKo are its rows imported and refused. Logs
 // "Importation de <nom> (<siret>)" first. Only files of type "conteneur"
-// are imported: another type throws except::ZYLException ("Impossible
-// d'importer " + nom + " car la traduction a créé un fichier de type " +
-// type, "?").
+// are imported: another type throws importfichiers::ContenuInimportable
+// ("Impossible d'importer " + nom + " car la traduction a créé un fichier
+// de type " + type, "?"), and a running pass sets the file aside.
 void importeFichier(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import,
                     zyl::observateur* obs, int& nbOk, int& nbKo);
 

@@ -65,6 +65,8 @@ class ProcessusProgramme {
   std::string sorties() { return processus_.litSortie() + processus_.litErreurs(); }
   // What it wrote on standard error alone.
   std::string erreurs() { return processus_.litErreurs(); }
+  // Its process id.
+  pid_t pid() const { return processus_.pid(); }
   // Sends it a signal (SIGTERM: the stop a service manager asks for).
   void signale(int signal) const {
     if (::kill(processus_.pid(), signal) != 0) throw std::runtime_error("cannot signal the program");

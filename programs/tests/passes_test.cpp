@@ -1,0 +1,622 @@
+// The unattended imports against what a depot's folders do to their files:
+// a file that grows while it is imported or after its commit, a writer that
+// holds a file open and pauses, a folder the run cannot write (a fault
+// point, and a read-only mount where the run may mount), a file of the same
+// name as one still in "EnCours", a file changed between its digest and its
+// view, and files no pass can import while the server stops and starts
+// again. The real kaldun, tarvik and solmek run as processes on the sample
+// folders of scripts/echantillons; they stop themselves at the pause points
+// of test builds (ZYL_PANNE) while the test acts on the files, then go on.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BancImports.h"
+#include "zyl/test/Relais.h"
+
+namespace zyl::test {
+namespace {
+
+std::vector<Prog> const TroisProgrammes = {Prog::Kaldun, Prog::Tarvik, Prog::Solmek};
+
+// The byte offset after the first n rows of a file of the harness (its
+// seven header lines first).
+std::size_t apresLignes(std::string const& octets, int n) {
+  std::size_t position = 0;
+  for (int i = 0; i < 7 + n; ++i) position = octets.find("\r\n", position) + 2;
+  return position;
+}
+
+// The first n rows of a file of the harness, as a file of their own.
+Fichier debutDe(Fichier const& f, int n) {
+  Fichier debut;
+  debut.nom = f.nom;
+  debut.octets = f.octets.substr(0, apresLignes(f.octets, n));
+  debut.lignes = n;
+  for (std::string const& numero : f.bons)
+    if (std::stoi(numero.substr(numero.size() - 6)) <= n) debut.bons.push_back(numero);
+  for (auto const& [numero, ligne] : f.mauvais)
+    if (ligne <= 7 + n) debut.mauvais.emplace(numero, ligne);
+  return debut;
+}
+
+void ajoute(fs::path const& chemin, std::string const& octets) {
+  std::ofstream(chemin, std::ios::binary | std::ios::app) << octets;
+}
+
+std::string hexadecimal(std::string const& octets) {
+  std::string texte;
+  char chiffres[3];
+  for (unsigned char c : octets) {
+    std::snprintf(chiffres, sizeof chiffres, "%02x", c);
+    texte += chiffres;
+  }
+  return texte;
+}
+
+// Whether the process stopped itself (SIGSTOP).
+bool estArrete(pid_t pid) {
+  std::ifstream flux("/proc/" + std::to_string(pid) + "/stat");
+  std::string texte;
+  std::getline(flux, texte);
+  std::size_t const fin = texte.rfind(')');
+  return fin != std::string::npos && fin + 2 < texte.size() && texte[fin + 2] == 'T';
+}
+
+// The lines a run writes into its program's log, kept as they come.
+class Suivi {
+ public:
+  explicit Suivi(fs::path const& journal) : journal_(journal) { journal_.nouvelles(); }
+
+  // Waits until a new line satisfies the condition (every new line is shown
+  // to it), or the program ends: whether one did.
+  bool attends(ProcessusProgramme& processus, std::function<bool(std::wstring const&)> const& condition) {
+    auto const fin = std::chrono::steady_clock::now() + delai(180s);
+    while (std::chrono::steady_clock::now() < fin) {
+      bool const termine = processus.attends(0s).has_value();
+      if (lis(condition)) return true;
+      if (termine) return false;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+  // Waits for n more passes of a window program.
+  bool passes(ProcessusProgramme& processus, Prog p, int n) {
+    int vues = 0;
+    return attends(processus, [&](std::wstring const& l) { return debutDePasse(p, l) && ++vues >= n; });
+  }
+  // The lines written so far.
+  std::vector<std::wstring> const& lignes() {
+    lis({});
+    return vues_;
+  }
+  // How many lines begin with the text.
+  int compte(std::wstring const& debut) {
+    lis({});
+    return static_cast<int>(std::count_if(vues_.begin(), vues_.end(), [&](std::wstring const& l) {
+      return l.compare(0, debut.size(), debut) == 0;
+    }));
+  }
+
+  static bool debutDePasse(Prog p, std::wstring const& ligne) {
+    return ligne.rfind(p == Prog::Tarvik ? L"INFO Tentative d'importation..." : L"INFO Tentative d'importation automatique", 0) == 0;
+  }
+
+ private:
+  bool lis(std::function<bool(std::wstring const&)> const& condition) {
+    bool vu = false;
+    for (std::wstring const& l : journal_.nouvelles()) {
+      vues_.push_back(l);
+      if (condition && condition(l)) vu = true;
+    }
+    return vu;
+  }
+
+  Journal journal_;
+  std::vector<std::wstring> vues_;
+};
+
+// A folder mounted read-only over itself for the object's life.
+class LectureSeule {
+ public:
+  explicit LectureSeule(fs::path chemin) : chemin_(std::move(chemin)) {
+    if (::mount(chemin_.c_str(), chemin_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      erreur_ = errno;
+      return;
+    }
+    monte_ = true;
+    if (::mount(nullptr, chemin_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) erreur_ = errno;
+  }
+  ~LectureSeule() {
+    if (monte_) ::umount2(chemin_.c_str(), MNT_DETACH);
+  }
+  LectureSeule(LectureSeule const&) = delete;
+  LectureSeule& operator=(LectureSeule const&) = delete;
+
+  bool pret() const { return monte_ && erreur_ == 0; }
+  std::string raison() const { return std::strerror(erreur_); }
+
+ private:
+  fs::path chemin_;
+  bool monte_ = false;
+  int erreur_ = 0;
+};
+
+// An exclusive lock on a file, as a live run holds it on its file in
+// "EnCours".
+class VerrouDeRun {
+ public:
+  explicit VerrouDeRun(fs::path const& chemin) : fd_(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC)) {
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0) << chemin;
+  }
+  ~VerrouDeRun() { libere(); }
+  VerrouDeRun(VerrouDeRun const&) = delete;
+  VerrouDeRun& operator=(VerrouDeRun const&) = delete;
+
+  void libere() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+class Passes : public BancImports {
+ protected:
+  void SetUp() override {
+    BancImports::SetUp();
+    if (HasFatalFailure()) return;
+    reglages(0, false);
+  }
+
+  std::wstring chemin(Prog p, std::string const& nom) const { return versWide(dossier(p) / nom); }
+  fs::path enCours(Prog p, std::string const& nom) const { return dossier(p) / "EnCours" / nom; }
+
+  // The program started with the fault points given, stopped at the first
+  // one it reached (null when it ended first).
+  std::unique_ptr<ProcessusProgramme> demarreJusqua(Prog p, char const* pannes) const {
+    ::setenv("ZYL_PANNE", pannes, 1);
+    auto processus = demarre(p);
+    ::unsetenv("ZYL_PANNE");
+    auto const fin = std::chrono::steady_clock::now() + delai(180s);
+    while (!estArrete(processus->pid())) {
+      if (processus->attends(0s) || std::chrono::steady_clock::now() > fin) {
+        ADD_FAILURE() << nom(p) << " did not stop at " << pannes << "\n" << processus->sorties();
+        return nullptr;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    return processus;
+  }
+
+  // The first half of the file dropped, the program started and stopped at
+  // the pause point, the second half appended to the file it claimed, and
+  // the program let go on (null when it did not stop there).
+  std::unique_ptr<ProcessusProgramme> grandit(Prog p, Fichier const& f, char const* pause) const {
+    std::string const debut = debutDe(f, f.lignes / 2).octets;
+    std::ofstream(dossier(p) / f.nom, std::ios::binary) << debut;
+    auto processus = demarreJusqua(p, pause);
+    if (!processus) return nullptr;
+    ajoute(enCours(p, f.nom), f.octets.substr(debut.size()));
+    processus->signale(SIGCONT);
+    return processus;
+  }
+
+  // A writer that wrote the first bytes of the file and holds it open.
+  std::ofstream ecrit(Prog p, Fichier const& f, std::size_t octets) const {
+    std::ofstream ecrivain(dossier(p) / f.nom, std::ios::binary);
+    ecrivain << f.octets.substr(0, octets) << std::flush;
+    return ecrivain;
+  }
+
+  // The line that ends the import of a file.
+  static std::function<bool(std::wstring const&)> importTermine(std::wstring const& fichier) {
+    std::wstring const debut = L"INFO Importation de " + fichier + L" termin";
+    return [debut](std::wstring const& l) { return l.compare(0, debut.size(), debut) == 0; };
+  }
+
+  // Stops a window program (SIGTERM): its exit code.
+  static int arrete(ProcessusProgramme& processus) {
+    processus.signale(SIGTERM);
+    return processus.attends(delai(120s)).value_or(-1);
+  }
+
+  // The rows of "fichierimporte" under that name.
+  std::string importsDe(Prog p, std::wstring const& fichier) {
+    return base(p).connecte().valeur("SELECT count(*) FROM fichierimporte WHERE nom = '" + toUtf8(fichier) + "'").value_or("");
+  }
+  // The file imported whole, by one import.
+  void verifieUneFois(Prog p, Fichier const& f, std::string const& prefixe) {
+    verifie(p, f, prefixe, false);
+    EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
+  }
+};
+
+// A file that grows after its claim. Bytes appended while it is imported
+// (the run stopped between its read and its commit): nothing of it is
+// committed, it goes back to its folder with an ATTENTION line, and a later
+// pass stores it whole once. Bytes appended after its commit (the run
+// stopped between its commit and the removal): it is kept whole in
+// "ImportsRates" with its ERREUR line, never removed nor imported again,
+// its first rows stored once; kaldun ends with 1.
+TEST_F(Passes, AFileThatGrowsAfterItsClaimIsNeverCutShort) {
+  for (Prog p : TroisProgrammes) {
+    SCOPED_TRACE(nom(p));
+    std::string const prefixe = "L" + nom(p).substr(0, 1) + "-";
+    Fichier const f = fichier(p, "ajout.csv", prefixe, 20);
+    Suivi suivi(journal(p));
+    auto const processus = grandit(p, f, "pause-validation");
+    ASSERT_TRUE(processus);
+    if (p == Prog::Kaldun) {
+      EXPECT_EQ(processus->attends(delai(120s)), 0) << processus->sorties();
+      EXPECT_TRUE(stockes(p, prefixe).empty());
+      EXPECT_EQ(litFichier(dossier(p) / f.nom), f.octets);
+      EXPECT_EQ(passe(p), 0);
+    } else {
+      EXPECT_TRUE(suivi.attends(*processus, importTermine(chemin(p, f.nom))));
+      EXPECT_EQ(arrete(*processus), 0);
+    }
+    std::vector<std::wstring> const lignes = Journal(journal(p)).toutes();
+    EXPECT_EQ(std::count(lignes.begin(), lignes.end(),
+                         L"ATTENTION Fichier " + chemin(p, f.nom) +
+                             L" modifié pendant son importation : repris au passage suivant"),
+              1);
+    verifieUneFois(p, f, prefixe);
+  }
+  for (Prog p : TroisProgrammes) {
+    SCOPED_TRACE(nom(p) + " after the commit");
+    std::string const prefixe = "C" + nom(p).substr(0, 1) + "-";
+    Fichier const f = fichier(p, "suite.csv", prefixe, 20);
+    Fichier const debut = debutDe(f, 10);
+    Suivi suivi(journal(p));
+    auto const processus = grandit(p, f, "pause-suppression");
+    ASSERT_TRUE(processus);
+    std::wstring const erreur =
+        L"ERREUR Fichier " + chemin(p, f.nom) + L" modifié après son importation : conservé dans ImportsRates";
+    if (p == Prog::Kaldun) {
+      EXPECT_EQ(processus->attends(delai(120s)), 1) << processus->sorties();
+      EXPECT_EQ(passe(p), 0);
+    } else {
+      EXPECT_TRUE(suivi.attends(*processus, [&](std::wstring const& l) { return l == erreur; }));
+      EXPECT_TRUE(suivi.passes(*processus, p, 3));
+      EXPECT_EQ(arrete(*processus), 0);
+    }
+    EXPECT_EQ(suivi.compte(erreur), 1);
+    EXPECT_EQ(litFichier(resultats(p) / "ImportsRates" / f.nom), f.octets);
+    EXPECT_FALSE(fs::exists(dossier(p) / f.nom));
+    EXPECT_FALSE(fs::exists(enCours(p, f.nom)));
+    EXPECT_EQ(stockes(p, prefixe), std::multiset<std::string>(debut.bons.begin(), debut.bons.end()));
+    EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
+  }
+}
+
+// A folder where no file may be renamed (a fault point: EROFS at each
+// claim): one ERREUR line per file (tarvik and solmek: over many passes),
+// nothing touched, kaldun ends with 1; once the folder takes renames again,
+// every file is imported.
+TEST_F(Passes, AClaimTheSystemRefusesIsAnErrorPerFileAndLosesNothing) {
+  for (Prog p : TroisProgrammes) {
+    SCOPED_TRACE(nom(p));
+    std::vector<Fichier> fichiers;
+    for (std::string const nomFichier : {"a.csv", "b.csv"}) {
+      fichiers.push_back(fichier(p, nomFichier, "P" + nom(p).substr(0, 1) + nomFichier.substr(0, 1) + "-", 10));
+      depose(p, fichiers.back());
+    }
+    Suivi suivi(journal(p));
+    ::setenv("ZYL_PANNE", "prise", 1);
+    auto const processus = demarre(p);
+    ::unsetenv("ZYL_PANNE");
+    if (p == Prog::Kaldun) {
+      EXPECT_EQ(processus->attends(delai(120s)), 1) << processus->sorties();
+    } else {
+      EXPECT_TRUE(suivi.passes(*processus, p, 10));
+      EXPECT_EQ(arrete(*processus), 0);
+    }
+    for (Fichier const& f : fichiers) {
+      EXPECT_EQ(suivi.compte(L"ERREUR Impossible de prendre le fichier " + chemin(p, f.nom) + L" : "), 1) << f.nom;
+      EXPECT_EQ(litFichier(dossier(p) / f.nom), f.octets);
+    }
+    EXPECT_EQ(passe(p), 0);
+    for (Fichier const& f : fichiers) verifie(p, f, "P" + nom(p).substr(0, 1) + f.nom.substr(0, 1) + "-", false);
+  }
+}
+
+// The same over a folder mounted read-only, with its "EnCours" (each claim
+// refused) and without (no "EnCours" can be made: the pass fails as for an
+// invalid folder): the files stay as they were. Needs the right to mount.
+TEST_F(Passes, AReadOnlyMountIsAnErrorAndLosesNothing) {
+  {
+    DossierTemporaire const essai("montage");
+    LectureSeule const montage(essai.chemin());
+    if (!montage.pret())
+      GTEST_SKIP() << "a read-only bind mount needs the right to mount (root, or CAP_SYS_ADMIN): "
+                   << montage.raison();
+  }
+  for (Prog p : TroisProgrammes) {
+    std::vector<std::pair<Fichier, std::string>> fichiers;
+    for (bool avecEnCours : {true, false}) {
+      SCOPED_TRACE(nom(p) + (avecEnCours ? " with EnCours" : " without EnCours"));
+      std::string const prefixe = "O" + nom(p).substr(0, 1) + (avecEnCours ? "E" : "S") + "-";
+      Fichier const f = fichier(p, avecEnCours ? "avec.csv" : "sans.csv", prefixe, 10);
+      depose(p, f);
+      fichiers.emplace_back(f, prefixe);
+      if (avecEnCours)
+        fs::create_directories(dossier(p) / "EnCours");
+      else
+        fs::remove_all(dossier(p) / "EnCours");
+      Suivi suivi(journal(p));
+      {
+        LectureSeule const montage(dossier(p));
+        ASSERT_TRUE(montage.pret()) << montage.raison();
+        auto const processus = demarre(p);
+        if (p == Prog::Kaldun) {
+          EXPECT_EQ(processus->attends(delai(120s)), 1) << processus->sorties();
+        } else {
+          EXPECT_TRUE(suivi.passes(*processus, p, 10));
+          EXPECT_EQ(arrete(*processus), 0);
+        }
+      }
+      if (avecEnCours) {
+        for (auto const& [g, prefixeG] : fichiers)
+          EXPECT_EQ(suivi.compte(L"ERREUR Impossible de prendre le fichier " + chemin(p, g.nom) + L" : "), 1) << g.nom;
+      } else {
+        EXPECT_GE(suivi.compte(L"ERREUR Erreur : Dossier des fichiers en cours invalide : " +
+                               versWide(dossier(p) / "EnCours") + L" : "),
+                  1);
+        EXPECT_EQ(suivi.compte(L"ERREUR Impossible de prendre le fichier "), 0);
+      }
+      for (auto const& [g, prefixeG] : fichiers) {
+        EXPECT_EQ(litFichier(dossier(p) / g.nom), g.octets);
+        EXPECT_TRUE(stockes(p, prefixeG).empty());
+      }
+    }
+  }
+}
+
+// A file dropped while one of the same name is still in "EnCours" (its run
+// alive): no ERREUR line, kaldun ends with 0, and it is imported at a later
+// pass, after the first.
+TEST_F(Passes, AFileOfTheSameNameAsOneInProgressWaitsForIt) {
+  for (Prog p : TroisProgrammes) {
+    SCOPED_TRACE(nom(p));
+    std::string const lettre = nom(p).substr(0, 1);
+    Fichier const premier = fichier(p, "meme.csv", "M" + lettre + "A-", 5, false);
+    Fichier const second = fichier(p, "meme.csv", "M" + lettre + "B-", 5, false);
+    fs::create_directories(dossier(p) / "EnCours");
+    std::ofstream(enCours(p, premier.nom), std::ios::binary) << premier.octets;
+    VerrouDeRun verrou(enCours(p, premier.nom));
+    depose(p, second);
+    Suivi suivi(journal(p));
+    if (p == Prog::Kaldun) {
+      EXPECT_EQ(passe(p), 0);
+    } else {
+      auto const processus = demarre(p);
+      EXPECT_TRUE(suivi.passes(*processus, p, 5));
+      EXPECT_EQ(suivi.compte(L"ERREUR"), 0);
+      EXPECT_EQ(litFichier(dossier(p) / second.nom), second.octets);
+      verrou.libere();
+      int importes = 0;
+      EXPECT_TRUE(suivi.attends(*processus, [&, termine = importTermine(chemin(p, second.nom))](std::wstring const& l) {
+        return termine(l) && ++importes >= 2;
+      }));
+      EXPECT_EQ(arrete(*processus), 0);
+    }
+    EXPECT_EQ(suivi.compte(L"ERREUR"), 0);
+    if (p == Prog::Kaldun) {
+      EXPECT_EQ(litFichier(dossier(p) / second.nom), second.octets);
+      EXPECT_TRUE(stockes(p, "M" + lettre + "B-").empty());
+      verrou.libere();
+      EXPECT_EQ(passe(p), 0);
+    }
+    EXPECT_EQ(stockes(p, "M" + lettre + "A-"), std::multiset<std::string>(premier.bons.begin(), premier.bons.end()));
+    EXPECT_EQ(stockes(p, "M" + lettre + "B-"), std::multiset<std::string>(second.bons.begin(), second.bons.end()));
+    EXPECT_FALSE(fs::exists(dossier(p) / second.nom));
+    EXPECT_FALSE(fs::exists(enCours(p, second.nom)));
+  }
+}
+
+// A CSV file of the suite rewritten between its digest and its view, its
+// size and time put back (the run stopped there): what is stored is what
+// was digested, and the table's digest is that of the stored bytes.
+TEST_F(Passes, TheRowsStoredAreTheBytesDigested) {
+  for (Prog p : TroisProgrammes) {
+    SCOPED_TRACE(nom(p));
+    std::string const lettre = nom(p).substr(0, 1);
+    Fichier const f = fichier(p, "vue.csv", "V" + lettre + "-", 5, false);
+    depose(p, f);
+    Suivi suivi(journal(p));
+    auto const processus = demarreJusqua(p, "pause-vue");
+    ASSERT_TRUE(processus);
+    struct stat avant {};
+    ASSERT_EQ(::stat(enCours(p, f.nom).c_str(), &avant), 0);
+    std::string autre = f.octets;
+    for (std::size_t i = autre.find("V" + lettre + "-"); i != std::string::npos; i = autre.find("V" + lettre + "-", i))
+      autre[i] = 'W';
+    {
+      std::fstream flux(enCours(p, f.nom), std::ios::binary | std::ios::in | std::ios::out);
+      flux << autre;
+    }
+    timespec const temps[2] = {avant.st_atim, avant.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, enCours(p, f.nom).c_str(), temps, 0), 0);
+    processus->signale(SIGCONT);
+    if (p == Prog::Kaldun) {
+      EXPECT_EQ(processus->attends(delai(120s)), 0) << processus->sorties();
+    } else {
+      EXPECT_TRUE(suivi.attends(*processus, importTermine(chemin(p, f.nom))));
+      EXPECT_EQ(arrete(*processus), 0);
+    }
+    EXPECT_EQ(stockes(p, "V" + lettre + "-"), std::multiset<std::string>(f.bons.begin(), f.bons.end()));
+    EXPECT_TRUE(stockes(p, "W" + lettre + "-").empty());
+    EXPECT_EQ(base(p).connecte().valeur("SELECT (empreinte = encode(sha256(decode('" + hexadecimal(f.octets) +
+                                        "', 'hex')), 'hex'))::text FROM fichierimporte WHERE nom = '" +
+                                        toUtf8(chemin(p, f.nom)) + "'"),
+              "true");
+  }
+}
+
+// A writer that wrote half a file and holds it open, pausing longer than
+// the settling delay: no pass takes it while the writer holds it; once the
+// writer has finished, the file is stored whole once. Where the system
+// grants no lease (a fault point), the settling delay alone decides, so the
+// half file is taken; the writer goes on before the commit (the run stopped
+// there), the look before the commit sends the file back, and it is stored
+// whole once.
+TEST_F(Passes, AFileHeldOpenForWritingIsStoredWholeOnce) {
+  for (Prog p : TroisProgrammes) {
+    SCOPED_TRACE(nom(p));
+    std::string const prefixe = "E" + nom(p).substr(0, 1) + "-";
+    Fichier const f = fichier(p, "lent.csv", prefixe, 20);
+    std::size_t const moitie = apresLignes(f.octets, 10);
+    std::ofstream ecrivain = ecrit(p, f, moitie);
+    Suivi suivi(journal(p));
+    if (p == Prog::Kaldun) {
+      EXPECT_EQ(passe(p), 0);
+      EXPECT_EQ(litFichier(dossier(p) / f.nom), f.octets.substr(0, moitie));
+      EXPECT_TRUE(stockes(p, prefixe).empty());
+      ecrivain << f.octets.substr(moitie);
+      ecrivain.close();
+      EXPECT_EQ(passe(p), 0);
+    } else {
+      auto const processus = demarre(p);
+      EXPECT_TRUE(suivi.passes(*processus, p, 5));
+      EXPECT_EQ(litFichier(dossier(p) / f.nom), f.octets.substr(0, moitie));
+      EXPECT_TRUE(stockes(p, prefixe).empty());
+      ecrivain << f.octets.substr(moitie);
+      ecrivain.close();
+      EXPECT_TRUE(suivi.attends(*processus, importTermine(chemin(p, f.nom))));
+      EXPECT_EQ(arrete(*processus), 0);
+    }
+    EXPECT_EQ(suivi.compte(L"ATTENTION Fichier "), 0);
+    verifieUneFois(p, f, prefixe);
+  }
+  for (Prog p : TroisProgrammes) {
+    SCOPED_TRACE(nom(p) + " without leases");
+    std::string const prefixe = "B" + nom(p).substr(0, 1) + "-";
+    Fichier const f = fichier(p, "bail.csv", prefixe, 20);
+    std::size_t const moitie = apresLignes(f.octets, 10);
+    std::ofstream ecrivain = ecrit(p, f, moitie);
+    Suivi suivi(journal(p));
+    auto const processus = demarreJusqua(p, "bail,pause-validation");
+    ASSERT_TRUE(processus);
+    ecrivain << f.octets.substr(moitie);
+    ecrivain.close();
+    processus->signale(SIGCONT);
+    if (p == Prog::Kaldun) {
+      EXPECT_EQ(processus->attends(delai(120s)), 0) << processus->sorties();
+      EXPECT_EQ(passe(p), 0);
+    } else {
+      EXPECT_TRUE(suivi.attends(*processus, importTermine(chemin(p, f.nom))));
+      EXPECT_EQ(arrete(*processus), 0);
+    }
+    EXPECT_EQ(suivi.compte(L"ATTENTION Fichier " + chemin(p, f.nom) +
+                           L" modifié pendant son importation : repris au passage suivant"),
+              1);
+    verifieUneFois(p, f, prefixe);
+  }
+}
+
+// Files no pass can import (no plug-in converts one, the other is of a type
+// the program refuses), over a hundred passes of tarvik and of solmek: one
+// ERREUR line each and one backup copy (solmek); touched, the first is tried
+// once more. Then the server stops for twenty passes: a good file dropped
+// meanwhile is tried at every pass and imported at the first pass after the
+// server is back.
+TEST_F(Passes, FilesNoPassCanImportAreSetAsideWhileServerFailuresAreTriedAgain) {
+  reglages(0, false, 10);
+  for (Prog p : {Prog::Tarvik, Prog::Solmek}) {
+    SCOPED_TRACE(nom(p));
+    // The program reaches the server through a relay that can stand for a
+    // stopped server.
+    auto const relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
+    fs::path const params = racine(p) / "conf" / "params.xml";
+    std::string texte = litFichier(params);
+    std::string const serveur = "<Serveur>" + BaseDeTest::hote() + "</Serveur><Port>" + BaseDeTest::port() + "</Port>";
+    ASSERT_NE(texte.find(serveur), std::string::npos) << texte;
+    texte.replace(texte.find(serveur), serveur.size(),
+                  "<Serveur>127.0.0.1</Serveur><Port>" + std::to_string(relais->port()) + "</Port>");
+    std::ofstream(params, std::ios::binary) << texte;
+
+    fs::path const inconnu = dossier(p) / "inconnu.txt";
+    std::ofstream(inconnu, std::ios::binary) << "PAS UN FICHIER DE LA SUITE\r\n";
+    std::ofstream(dossier(p) / "notes.csv", std::ios::binary)
+        << "FORMAT CSV ZYL3\r\n2.0\r\nZYL3_METIER.DLL\r\n3.0.0.1\r\n05/01/2024 14:05:09\r\nlv\r\nnumero\r\nN1\r\n";
+    std::wstring const intraduisible =
+        L"ERREUR Erreur inconnue lors de la traduction de " + versWide(inconnu) + L" : ?";
+    std::wstring const refuse = L"ERREUR Impossible d'importer " + chemin(p, "notes.csv") +
+                                L" car la traduction a créé un fichier de type lv : ?";
+    fs::path const secours = dossier(p) / "backup" / "inconnu.txt";
+    auto const copie = [&]() -> ino_t {
+      struct stat etat {};
+      return ::stat(secours.c_str(), &etat) == 0 ? etat.st_ino : 0;
+    };
+
+    Suivi suivi(journal(p));
+    auto const processus = demarre(p);
+    ASSERT_TRUE(suivi.passes(*processus, p, 100)) << processus->sorties();
+    EXPECT_EQ(suivi.compte(intraduisible), 1);
+    EXPECT_EQ(suivi.compte(refuse), 1);
+    ino_t const premiereCopie = copie();
+    if (p == Prog::Solmek) {
+      EXPECT_NE(premiereCopie, 0U);
+    }
+    EXPECT_TRUE(fs::exists(inconnu));
+
+    fs::last_write_time(inconnu, fs::file_time_type::clock::now());
+    EXPECT_TRUE(suivi.passes(*processus, p, 20));
+    EXPECT_EQ(suivi.compte(intraduisible), 2);
+    EXPECT_EQ(suivi.compte(refuse), 1);
+    if (p == Prog::Solmek) {
+      EXPECT_NE(copie(), premiereCopie);
+    }
+    ino_t const secondeCopie = copie();
+
+    relais->arrete(true);
+    EXPECT_TRUE(suivi.passes(*processus, p, 5));
+    std::string const prefixe = "S" + nom(p).substr(0, 1) + "-";
+    Fichier const bon = fichier(p, "bon.csv", prefixe, 5, false);
+    depose(p, bon);
+    EXPECT_TRUE(suivi.passes(*processus, p, 15));
+    EXPECT_TRUE(stockes(p, prefixe).empty());
+    EXPECT_TRUE(fs::exists(dossier(p) / bon.nom) || fs::exists(enCours(p, bon.nom)));
+    relais->arrete(false);
+    // Lines written before the server came back.
+    suivi.lignes();
+    int passes = 0;
+    bool importe = false;
+    EXPECT_TRUE(suivi.attends(*processus, [&, termine = importTermine(chemin(p, bon.nom))](std::wstring const& l) {
+      if (Suivi::debutDePasse(p, l)) ++passes;
+      importe = importe || termine(l);
+      return importe || passes >= 3;
+    }));
+    EXPECT_TRUE(importe);
+    EXPECT_LE(passes, 1);
+    EXPECT_EQ(arrete(*processus), 0);
+    EXPECT_EQ(stockes(p, prefixe), std::multiset<std::string>(bon.bons.begin(), bon.bons.end()));
+    EXPECT_EQ(suivi.compte(intraduisible), 2);
+    EXPECT_EQ(suivi.compte(refuse), 1);
+    EXPECT_EQ(copie(), secondeCopie);
+  }
+}
+
+}  // namespace
+}  // namespace zyl::test
