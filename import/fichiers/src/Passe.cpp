@@ -15,6 +15,9 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -461,6 +464,24 @@ class Passe {
     log::error(L"Fichier " + f.nom + L" modifié après son importation : conservé dans ImportsRates");
   }
 
+  // For a file taken back from "EnCours" that the table does not hold as
+  // it is: the rows stored and rejected of the file of that name the table
+  // holds whose bytes are the start of this one, when there is one.
+  std::optional<std::pair<int, int>> importeAuDebut(bd::Sgbd& base, Fichier const& f, std::string const& octets) const {
+    boost::shared_ptr<bd::Vue> const lignes = base.OpenSQL(
+        L"SELECT taille, empreinte, lignesimportees, lignesrejetees FROM fichierimporte WHERE programme = " +
+        texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom) +
+        L" AND taille < " + std::to_wstring(octets.size()) + L" ORDER BY id DESC");
+    for (lignes->Premier(); !lignes->EstFini(); lignes->Suivant()) {
+      auto const taille = static_cast<std::size_t>(lignes->ValeurColonne(L"taille").Entier());
+      if (toUtf16(systeme::sha256(std::string_view(octets).substr(0, taille))) ==
+          lignes->ValeurColonne(L"empreinte").Chaine())
+        return std::pair{static_cast<int>(lignes->ValeurColonne(L"lignesimportees").Entier()),
+                         static_cast<int>(lignes->ValeurColonne(L"lignesrejetees").Entier())};
+    }
+    return std::nullopt;
+  }
+
   void traite(Fichier const& f, Verrou const& verrou, bool repris) {
     bd::Sgbd& base = *r_.base;
     std::optional<FichierImport> import;
@@ -468,6 +489,7 @@ class Passe {
     int nbKo = 0;
     Issue issue = Issue::Importe;
     std::wstring premierImport;
+    bool prolonge = false;
     std::optional<Etat> const lu = verrou.etat();
     try {
       if (!lu) throw except::ZYLException(L"Erreur", L"Lecture impossible du fichier à importer", L"");
@@ -491,6 +513,12 @@ class Passe {
           nbOk = static_cast<int>(ligne->ValeurColonne(L"lignesimportees").Entier());
           nbKo = static_cast<int>(ligne->ValeurColonne(L"lignesrejetees").Entier());
           issue = Issue::Termine;
+        } else if (auto const debut = importeAuDebut(base, f, octets)) {
+          // Imported by a run that died before removing it, then written
+          // on: its first rows are in, the rest nobody read.
+          std::tie(nbOk, nbKo) = *debut;
+          issue = Issue::Termine;
+          prolonge = true;
         }
       }
       if (issue == Issue::Importe) {
@@ -584,7 +612,7 @@ class Passe {
       if (!verrou.designe(f.reclame)) {
         if (etatDe(f.reclame))
           log::warning(L"Le fichier " + f.reclame + L" n'est plus celui qui a été importé : il reste en cours");
-      } else if (verrou.etat() != lu) {
+      } else if (prolonge || verrou.etat() != lu) {
         conserveModifie(f);
       } else if (systeme::panne("suppression") || ::unlink(systeme::natif(f.reclame).c_str()) != 0) {
         throw except::ZYLException(L"Erreur", L"Impossible de supprimer " + f.reclame, L"");

@@ -354,6 +354,33 @@ TEST_F(Passe, AFileThatCouldNotBeRemovedIsNotImportedAgain) {
   EXPECT_EQ(noms(resultats_.chemin() / "ImportsOK").size(), 1U);
 }
 
+// A run that died between its commit and the removal, its file written on
+// since: the table holds the file's start under its name. The file taken
+// back is not imported again whole (its first rows are in): it goes to
+// "ImportsRates" with its ERREUR line, its results published.
+TEST_F(Passe, AFileWrittenOnAfterTheCommitOfARunThatDiedIsKeptNotImportedAgain) {
+  ecrit("colis.csv", fichier({"A", "B"}));
+  ::setenv("ZYL_PANNE", "suppression", 1);
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  ::unsetenv("ZYL_PANNE");
+  fs::path const enCours = arrivee_ / "EnCours" / "colis.csv";
+  ASSERT_TRUE(fs::exists(enCours));
+  std::ofstream(enCours, std::ios::binary | std::ios::app) << "C\r\n";
+  int echecs = 0;
+  EXPECT_THAT(passe({}, 0, nullptr, &echecs), ElementsAre(1, 0, 0));
+  EXPECT_EQ(echecs, 1);
+  EXPECT_THAT(lignes(), ElementsAre("A", "B"));
+  EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
+  EXPECT_EQ(litFichier(resultats_.chemin() / "ImportsRates" / "colis.csv"), fichier({"A", "B", "C"}));
+  EXPECT_TRUE(journal_.contient(L"ERREUR Fichier " + versWide(arrivee_ / "colis.csv") +
+                                L" modifié après son importation : conservé dans ImportsRates"));
+  EXPECT_EQ(valeur("SELECT count(*) FROM fichierimporte"), "1");
+  // A file of that name whose start is another content is imported whole.
+  ecrit("colis.csv", fichier({"X", "Y"}), arrivee_ / "EnCours");
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B", "X", "Y"));
+}
+
 // Test builds' fault points, for the pass's life.
 class Panne {
  public:
