@@ -199,8 +199,12 @@ TEST_F(Reprises, AFileWrittenInTwoHalvesIsImportedWholeOnce) {
   {
     std::ofstream(dossier(Prog::Solmek) / f.nom, std::ios::binary | std::ios::app) << f.octets.substr(milieu);
   }
+  // Stopped once the pass that imported it has printed its labels: a stop
+  // asked before them would leave them for the next run.
+  bool importe = false;
   attends(*processus, j, [&](std::wstring const& l) {
-    return l.find(L"INFO Importation de " + versWide(dossier(Prog::Solmek) / f.nom) + L" terminé") == 0;
+    importe = importe || l.find(L"INFO Importation de " + versWide(dossier(Prog::Solmek) / f.nom) + L" terminé") == 0;
+    return importe && l == L"INFO Impression terminée.";
   });
   processus->signale(SIGTERM);
   EXPECT_EQ(processus->attends(60s), 0);
@@ -259,6 +263,74 @@ TEST_F(Reprises, TheSameFileDroppedTwiceIsStoredOnce) {
     if (litFichier(e.path()) == f.octets) ++copies;
   EXPECT_EQ(copies, 1);
   EXPECT_FALSE(fs::exists(dossier(Prog::Solmek) / "copie.csv"));
+}
+
+// SIGTERM raised from inside the drawing of the first printer's labels (a
+// fault point of test builds), solmek printing for four printers: it ends
+// after that printer, with its stop line and 0, only that printer's parcels
+// stamped and their tags cleaned; the next run prints each of the other
+// printers once.
+TEST_F(Reprises, SigtermWhileSolmekPrintsEndsItAfterThatPrinter) {
+  std::string imprimantes = std::getenv("ZYL_PDF_PRINTERS");
+  std::string octets = EnTete + "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;"
+                                "poids;numero;tag\r\n";
+  std::map<std::string, std::vector<std::string>> parImprimante;
+  for (char const* imprimante : {"P1", "P2", "P3", "P4"}) {
+    fs::create_directories(d() / "imprimantes" / imprimante);
+    imprimantes += ";" + std::string(imprimante) + "=" + (d() / "imprimantes" / imprimante).string();
+    for (int i = 1; i <= 5; ++i) {
+      std::string const numero = "IM-" + std::string(imprimante) + "-" + std::to_string(i);
+      parImprimante[imprimante].push_back(numero);
+      octets += "CLIENT;2 RUE DU PORT;69002;LYON;1,5;" + numero + ";carton#" + imprimante + "\r\n";
+    }
+  }
+  ::setenv("ZYL_PDF_PRINTERS", imprimantes.c_str(), 1);
+  std::ofstream(dossier(Prog::Solmek) / "imprimantes.csv", std::ios::binary) << octets;
+  auto const etiquettes = [&](std::string const& imprimante) {
+    std::vector<std::string> numeros;
+    std::string const texte = imprime(imprimante).first;
+    for (std::string const& numero : parImprimante[imprimante]) {
+      std::size_t const premiere = texte.find(numero);
+      if (premiere == std::string::npos) continue;
+      numeros.push_back(numero);
+      if (texte.find(numero, premiere + 1) != std::string::npos) numeros.push_back(numero);
+    }
+    return numeros;
+  };
+  auto const imprimes = [&](std::string const& tag) {
+    return base_.connecte()
+        .valeur("SELECT count(*) FROM conteneur WHERE numero LIKE 'IM-%' AND dateimpression IS NOT NULL AND tag " + tag)
+        .value_or("");
+  };
+
+  Journal j(journal(Prog::Solmek));
+  j.nouvelles();
+  ::setenv("ZYL_PANNE", "arret-impression", 1);
+  auto const processus = demarre(Prog::Solmek);
+  ::unsetenv("ZYL_PANNE");
+  std::optional<int> const code = processus->attends(delai(600s));
+  ASSERT_TRUE(code.has_value()) << processus->sorties();
+  EXPECT_EQ(*code, 0);
+  std::vector<std::wstring> const lignes = j.nouvelles();
+  auto const compte = [&](std::wstring const& ligne) { return std::count(lignes.begin(), lignes.end(), ligne); };
+  EXPECT_EQ(compte(L"INFO 5 étiquettes à imprimer sur l'imprimante P1"), 1);
+  EXPECT_EQ(compte(L"INFO 5 étiquettes à imprimer sur l'imprimante P2"), 0);
+  EXPECT_EQ(compte(L"INFO Impression terminée."), 0);
+  EXPECT_EQ(compte(L"INFO Arrêt demandé par le système."), 1);
+  EXPECT_EQ(compte(L"INFO Fermeture de l'application " + versWide(programme("solmek"))), 1);
+  EXPECT_EQ(etiquettes("P1"), parImprimante["P1"]);
+  for (char const* imprimante : {"P2", "P3", "P4"}) EXPECT_EQ(imprime(imprimante).second, 0) << imprimante;
+  EXPECT_EQ(imprimes("= 'carton'"), "5");
+  EXPECT_EQ(imprimes("<> 'carton'"), "0");
+  EXPECT_EQ(base_.connecte().valeur("SELECT count(*) FROM conteneur WHERE numero LIKE 'IM-%' AND tag LIKE 'carton#P_'"),
+            std::string("15"));
+
+  EXPECT_EQ(passe(Prog::Solmek), 0);
+  for (char const* imprimante : {"P1", "P2", "P3", "P4"}) {
+    EXPECT_EQ(etiquettes(imprimante), parImprimante[imprimante]) << imprimante;
+    EXPECT_EQ(imprime(imprimante).second, 5) << imprimante;
+  }
+  EXPECT_EQ(imprimes("= 'carton'"), "20");
 }
 
 // Two frelis started together over 200 waiting notes: each note printed

@@ -1,5 +1,6 @@
 #include "zyl/chemins.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -147,6 +148,19 @@ std::wstring chemins::get(std::wstring const& nom) {
 std::wstring chemins::fichierParams() { return get(kFichierParams); }
 
 std::wstring chemins::fichierConfiguration(std::wstring const& nomFichier) { return get(L"config") + nomFichier; }
+
+std::wstring chemins::etat(std::wstring const& nom) {
+  std::wstring const dossier = get(L"etats");
+  return zylwin::trouveFichier(dossier, nom).value_or(dossier + nom);
+}
+
+std::optional<std::wstring> chemins::etatExistant(std::wstring const& nom) {
+  if (!zylwin::estNomSimple(nom)) return std::nullopt;
+  std::wstring chemin = etat(nom);
+  struct stat st {};
+  if (::stat(zylwin::nativePathUtf8(chemin).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return chemin;
+}
 
 void chemins::log() {
   for (auto const& [nom, valeur] : table()) zyl::log::info(L"Le chemin " + nom + L" a été résolu en " + valeur);

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "zyl/except.h"
+#include "zyl/pannes.h"
 #include "zylwin/paths.h"
 #include "zylwin/text.h"
 
@@ -155,32 +156,13 @@ std::string sha256(std::string_view octets) {
   return texte;
 }
 
-bool panne(std::string_view point) {
-#ifdef ZYL_POINTS_DE_PANNE
-  char const* const pannes = std::getenv("ZYL_PANNE");
-  if (pannes == nullptr) return false;
-  std::string_view liste(pannes);
-  while (!liste.empty()) {
-    std::size_t const virgule = liste.find(',');
-    if (liste.substr(0, virgule) == point) return true;
-    if (virgule == std::string_view::npos) break;
-    liste.remove_prefix(virgule + 1);
-  }
-  return false;
-#else
-  (void)point;
-  return false;
-#endif
-}
+bool panne(std::string_view point) { return zyl::panne(point); }
 
 void pause(std::string_view point) {
-#ifdef ZYL_POINTS_DE_PANNE
+  // panne is never true outside test builds.
   static std::set<std::string, std::less<>> atteints;
   if (!panne(point) || !atteints.emplace(point).second) return;
   ::raise(SIGSTOP);
-#else
-  (void)point;
-#endif
 }
 
 }  // namespace zyl::importfichiers::systeme

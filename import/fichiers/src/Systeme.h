@@ -38,9 +38,8 @@ std::wstring nomAleatoire(std::wstring const& prefixe, std::wstring const& suffi
 // The SHA-256 digest of the bytes, in lower-case hexadecimal (64 digits).
 std::string sha256(std::string_view octets);
 
-// Test builds only (ZYL_POINTS_DE_PANNE): whether the fault point of that
-// name is set in the environment variable ZYL_PANNE (names separated by
-// commas). Always false in other builds.
+// Whether the fault point of that name is set (zyl::panne: test builds
+// only).
 bool panne(std::string_view point);
 
 // Test builds only: when ZYL_PANNE names the point, the process stops itself

@@ -46,10 +46,12 @@ boost::shared_ptr<zyl::metier::Objet> TFHistorique::noteCourante() const {
 }
 
 void TFHistorique::apercu(std::wstring const &fichier, zyl::ObjetsMetier const &objets) {
-  std::wstring const chemin = zyl::chemins::get(L"etats") + fichier;
   // A name from the settings stays in the reports folder: the preview's
   // print settings are written back into the report's file.
-  if (!fichier.empty() && !zylwin::estNomSimple(fichier)) throw zyl::except::EtatInexistant(chemin);
+  if (!fichier.empty() && !zylwin::estNomSimple(fichier))
+    throw zyl::except::EtatInexistant(zyl::chemins::get(L"etats") + fichier);
+  // No name gives the folder itself, which the report fails to open.
+  std::wstring const chemin = zyl::chemins::etat(fichier);
   auto const etat = boost::make_shared<zyl::etats::EtatVCL>(chemin, nullptr);
   etat->SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(objets));
   zyl::ihm::ApercuEtat(

@@ -31,13 +31,11 @@ void imprime(std::wstring const& modele, NotesJournal const& lvs, std::wstring c
 }  // namespace
 
 std::wstring cheminEtat(std::wstring const& nom) {
-  std::wstring const dossier = chemins::get(L"etats");
-  if (nom.empty()) return dossier;
   // The name comes from a hand-edited file: it must not leave the folder.
-  if (!zylwin::estNomSimple(nom)) {
+  if (!nom.empty() && !zylwin::estNomSimple(nom)) {
     throw except::ZYLException(L"Erreur", L"Nom d'état invalide : " + nom, L"");
   }
-  return zylwin::trouveFichier(dossier, nom).value_or(dossier + nom);
+  return chemins::etat(nom);
 }
 
 void imprimeJournaux(NotesJournal const& lvs) {

@@ -80,6 +80,16 @@ class FenHistoriqueTest : public zyl::test::AvecFichesChargeur<FenHistoriqueTest
     vcl::test::Traite();
     return f;
   }
+  // The form over one note closed for that consignee, the note current.
+  TFHistorique* ouvreSurUneNote(std::string const& destinataire) {
+    NoteDeTest n;
+    n.destinataireNom = destinataire;
+    close(n, "2024-06-01 10:00:00");
+    TFHistorique* f = ouvre();
+    clique(f->Filtrer);
+    choisit(f, 0);
+    return f;
+  }
   static std::vector<int> ids(TFHistorique const* f) {
     std::vector<int> v;
     for (int i = 0; i < f->Liste->GetItems()->Count(); ++i)
@@ -455,6 +465,18 @@ TEST_F(FenHistoriqueTest, ApercusImprimesEnPdf) {
   f->Close();
 }
 
+// The reprint's template named in mixed case in the settings, its file in
+// lower case (as a system that ignores case let it be): the preview opens.
+TEST_F(FenHistoriqueTest, LeModeleDeReimpressionEnCasseMixteTrouveSonFichier) {
+  ASSERT_TRUE(zyl::test::outilsPdfDisponibles());
+  TFHistorique* f = ouvreSurUneNote("MAISON CASSE");
+  regle(L"etats", L"lv", L"LvDetailsChargeur.XML");
+  f->imprimerLVClick(nullptr);
+  std::string const texte = imprimeApercu();
+  EXPECT_NE(texte.find("MAISON CASSE"), std::string::npos) << texte;
+  f->Close();
+}
+
 // "Détails" opened its preview with Imprimer greyed until a printer was
 // picked, although the main parameter file names the general printer: the
 // details report names no printer, and prints on the general one, which
@@ -465,12 +487,7 @@ TEST_F(FenHistoriqueTest, LesDetailsSOuvrentSurLImprimanteGenerale) {
   p->AddValue(L"Imprimante", L"Bureau");
   p->EndSection();
   zyl::params::Parametres::release();
-  NoteDeTest n;
-  n.destinataireNom = "MAISON TESTU";
-  close(n, "2024-06-01 10:00:00");
-  TFHistorique* f = ouvre();
-  clique(f->Filtrer);
-  choisit(f, 0);
+  TFHistorique* f = ouvreSurUneNote("MAISON TESTU");
   clique(f->Details);
   auto* a = vcl::test::Derniere<TFApercu>();
   ASSERT_NE(a, nullptr);

@@ -1,10 +1,8 @@
 #include "zyl/frelis/Documents.h"
 
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <set>
 
 #include <boost/filesystem/path.hpp>
@@ -37,14 +35,6 @@ using zyl::metier::ListeObjets;
 template <class T>
 ListeObjets objets(std::vector<boost::shared_ptr<T>> const& liste) {
   return ListeObjets(liste.begin(), liste.end());
-}
-
-// The file of that name in the reports folder, when it is a regular file.
-std::optional<std::wstring> etatExistant(std::wstring const& nom) {
-  std::optional<std::wstring> const chemin = zylwin::trouveFichier(zyl::chemins::get(L"etats"), nom);
-  std::error_code erreur;
-  if (chemin && std::filesystem::is_regular_file(zylwin::nativePathUtf8(*chemin), erreur)) return chemin;
-  return std::nullopt;
 }
 
 std::wstring dansEtats(std::wstring const& nom) { return zylwin::joinPath(zyl::chemins::get(L"etats"), nom); }
@@ -84,10 +74,10 @@ std::wstring etatClasse(int classe) {
   std::wstring const variante = souche + (classe == 0 ? L"" : L"_" + zyl::to_wstring(classe)) + L".xml";
   std::wstring candidat = dansEtats(variante);
   log::info(L"État déterminé pour la classe " + zyl::to_wstring(classe) + L" : " + candidat);
-  if (auto const trouve = etatExistant(variante)) return *trouve;
+  if (auto const trouve = zyl::chemins::etatExistant(variante)) return *trouve;
   std::wstring const repli = dansEtats(modele);
   log::warning(L"Le fichier " + candidat + L" n'existe pas, donc on bascule sur " + repli);
-  if (auto const trouve = etatExistant(modele)) return *trouve;
+  if (auto const trouve = zyl::chemins::etatExistant(modele)) return *trouve;
   throw zyl::except::ZYLException(L"Le fichier " + repli + L" n'existe pas", L"?", L"");
 }
 
@@ -98,10 +88,10 @@ std::wstring cheminEtat(std::wstring const& nom) {
     throw zyl::except::ZYLException(L"Nom d'état invalide",
                                     L"Le fichier d'état doit être un nom simple du dossier des états : " + nom, L"");
   }
-  return zylwin::trouveFichier(zyl::chemins::get(L"etats"), nom).value_or(dansEtats(nom));
+  return zyl::chemins::etat(nom);
 }
 
-void imprimeLv() {
+bool imprimeLv(Arret const& arret) {
   auto const base = zyl::bd::Bdd::BD();
   bool const justificationMQ = false;
   std::vector<boost::shared_ptr<zyl::dossan::lv>> const notes =
@@ -125,7 +115,11 @@ void imprimeLv() {
   }
   log::info(zyl::to_wstring(static_cast<unsigned long long>(parClasse.size())) +
             L" classe(s) différente(s) trouvée(s) pour le dépôt " + zyl::to_wstring(depotImpression()));
-  for (auto const& [classe, liste] : parClasse) imprimeLvClasse(liste, classe);
+  for (auto const& [classe, liste] : parClasse) {
+    if (arret && arret()) return false;
+    imprimeLvClasse(liste, classe);
+  }
+  return true;
 }
 
 void imprimeLvClasse(ListeObjets const& notes, int classe) {
@@ -208,9 +202,10 @@ void imprimeEtiquettesEnlevement(ListeObjets const& notes) {
   log::info(L"Impression des étiquettes d'enlèvement terminée.");
 }
 
-void imprimeJournalSoustraitance() {
+bool imprimeJournalSoustraitance(Arret const& arret) {
   auto const base = zyl::bd::Bdd::BD();
   for (auto const& enregistrement : zyl::dossan::soustraitance::ListeAImprimer(base)) {
+    if (arret && arret()) return false;
     log::info(L"Impression du journal de soustraitance " + enregistrement->get(L"numero").Chaine());
     std::wstring const modele = cheminEtat(litImpressionDepot(L"EtatJournalSoustraitance"));
     std::wstring const ordre = triJournalSoustraitance();
@@ -221,6 +216,7 @@ void imprimeJournalSoustraitance() {
         imprime(modele, objets(zyl::dossan::lv::Liste(base, static_cast<int>(id), ordre)));
     });
   }
+  return true;
 }
 
 }  // namespace frelis

@@ -30,7 +30,7 @@ void signale(bool journal, std::wstring const& texte) {
 
 }  // namespace
 
-int lance(std::wstring const& ligneCommande, std::wstring const& cheminProgramme) {
+int lance(std::wstring const& ligneCommande, std::wstring const& cheminProgramme, Arret const& arret) {
   zyl::cadre::Cadre cadre({L"frelis", L"Frelis "}, ligneCommande, cheminProgramme);
   bool journal = false;
   try {
@@ -41,13 +41,16 @@ int lance(std::wstring const& ligneCommande, std::wstring const& cheminProgramme
     cadre.annonceDemarrage();
     cadre.connecte();
 
+    bool complet = true;
     if (dansPlage(plagesPause, zyl::time())) {
       zyl::log::info(L"Impression automatique des lettres de voiture en pause");
     } else {
-      imprimeLv();
+      complet = imprimeLv(arret);
     }
     // The journals do not wait for the end of a pause.
-    if (!litImpressionDepot(L"EtatJournalSoustraitance").empty()) imprimeJournalSoustraitance();
+    if (complet && !litImpressionDepot(L"EtatJournalSoustraitance").empty())
+      complet = imprimeJournalSoustraitance(arret);
+    if (!complet) zyl::log::info(L"Arrêt demandé par le système.");
 
     cadre.termine(true);
     return 0;

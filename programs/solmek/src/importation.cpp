@@ -46,10 +46,9 @@ bool reglageVrai(wchar_t const* cle) { return zyl::from_wstring<bool>(reglage(cl
 // folder.
 std::wstring cheminEtat() {
   std::wstring const nom = reglage(L"etatEtiquette");
-  std::wstring const chemin = zyl::chemins::get(L"etats") + nom;
   if (!zylwin::estNomSimple(nom))
     throw zyl::except::ZYLException(L"Erreur", L"Nom d'état invalide : " + nom, L"");
-  return chemin;
+  return zyl::chemins::etat(nom);
 }
 
 // Prints the parcels no other run printed on that printer (empty: the
@@ -75,9 +74,12 @@ void imprime(zyl::metier::ListeObjets const& selection, std::wstring const& impr
   }
 }
 
-void imprimeParImprimante() {
+// The stop is looked at between printers: the printer under way has
+// printed and stamped its parcels, the others keep theirs for the next run.
+void imprimeParImprimante(std::function<bool()> const& arret) {
   boost::shared_ptr<zyl::bd::Sgbd> const base = zyl::bd::Bdd::BD();
   for (std::wstring const& imprimante : conteneur::ListeImprimantes(base)) {
+    if (arret && arret()) throw zyl::importcsv::ArretDemande();
     // A printer that fails keeps its parcels and stops no other printer.
     try {
       zyl::metier::ListeObjets const colis = conteneur::conteneursNonimprimes(base, imprimante);
@@ -159,7 +161,7 @@ void passe(std::function<bool()> const& arret) {
       // role that does not own them only gets the server's warning.
       if (correct + partiel > 0) zyl::bd::Bdd::BD()->ExecSQL(L"ANALYZE lv, conteneur");
       if (reglageVrai(L"imprimanteDansConteneurTag"))
-        imprimeParImprimante();
+        imprimeParImprimante(arret);
       else
         imprimeParFlux();
       log::info(L"Impression terminée.");

@@ -84,10 +84,11 @@ class Solmek : public AvecImport<Solmek> {
     ::setenv("ZYL_PDF_PRINTERS", liste.c_str(), 1);
     vcl::Printer()->Refresh();
   }
-  static void reglages(std::string const& chemin, std::string const& autres) {
+  static void reglages(std::string const& chemin, std::string const& autres,
+                       std::string const& etat = "etiquette.xml") {
     zyl::test::ecritConfiguration("solmek.xml", "<chemin>" + chemin +
                                                     "</chemin><impressionEtiquettes>1</impressionEtiquettes>"
-                                                    "<etatEtiquette>etiquette.xml</etatEtiquette>"
+                                                    "<etatEtiquette>" + etat + "</etatEtiquette>"
                                                     "<delaiStabilite>0</delaiStabilite>" +
                                                     autres);
   }
@@ -134,6 +135,17 @@ TEST_F(Solmek, UneImpressionParImprimanteDesTagsNettoyes) {
   EXPECT_NE(textePdf(pdfs("P2").front()).find("sac"), std::string::npos);
   EXPECT_TRUE(resume(L"2 étiquettes à imprimer sur l'imprimante P1")) << journal_.brut();
   EXPECT_TRUE(resume(L"Impression terminée.")) << journal_.brut();
+}
+
+// The settings name the label report in mixed case, its file is in lower
+// case (as a system that ignores case let it be): the labels print.
+TEST_F(Solmek, UnEtatNommeEnCasseMixteTrouveSonFichierEnMinuscules) {
+  reglages(chemin_.string(), "<imprimanteDansConteneurTag>1</imprimanteDansConteneurTag>", "Etiquette.XML");
+  depose("colis.csv", fichier("conteneur", {colis("S1", "palette#P1")}));
+  solmek::passe();
+  EXPECT_EQ(nonImprimes(), "0");
+  ASSERT_EQ(pdfs("P1").size(), 1u);
+  EXPECT_NE(textePdf(pdfs("P1").front()).find("palette"), std::string::npos);
 }
 
 // A printer that fails (a misspelt name that sorts first) keeps its parcels

@@ -1,8 +1,6 @@
 #include "zyl/tarvik/impression.h"
 
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #include <boost/make_shared.hpp>
 
@@ -26,15 +24,9 @@ namespace tarvik {
 
 namespace {
 
-namespace fs = std::filesystem;
 using zyl::log;
 using zyl::quirel::exp::ot;
 using zyl::quirel::exp::um;
-
-bool estFichier(std::wstring const& chemin) {
-  std::error_code erreur;
-  return fs::is_regular_file(fs::path(zylwin::nativePathUtf8(chemin)), erreur);
-}
 
 [[noreturn]] void absent(std::wstring const& chemin) {
   throw zyl::except::ZYLException(L"Le fichier " + chemin + L" n'existe pas", L"?", L"");
@@ -79,22 +71,23 @@ std::wstring choisitEtat(std::wstring const& nom, std::wstring const& siret, int
   std::size_t const point = nom.rfind(L'.');
   std::wstring const souche = point == std::wstring::npos || point == 0 ? nom : nom.substr(0, point);
   std::wstring const tour = zyl::to_wstring<int>(tournee);
-  std::wstring const c1 = etats + souche + L"_" + siret + L"_" + tour + L".xml";
-  log::info(L"État déterminé pour la tournée " + tour + L" du siret " + siret + L" : " + c1);
+  // The candidates are named in the log as the settings spell them; each is
+  // found as the suite finds a template (exact name, then lower case).
+  std::wstring const n1 = souche + L"_" + siret + L"_" + tour + L".xml";
+  std::wstring const n2 = souche + L"_" + siret + L".xml";
+  log::info(L"État déterminé pour la tournée " + tour + L" du siret " + siret + L" : " + etats + n1);
   // A SIRET read from the data that is not a plain name names no file.
   bool const specialise = zylwin::estNomSimple(siret);
-  std::wstring retenu = c1;
-  if (!specialise || !estFichier(c1)) {
-    std::wstring const c2 = etats + souche + L"_" + siret + L".xml";
-    log::info(L"Le fichier " + c1 + L" n'existe pas, on bascule sur " + c2);
-    retenu = c2;
-    if (!specialise || !estFichier(c2)) {
-      log::info(L"Le fichier " + c2 + L" n'existe pas, on bascule sur " + defaut);
-      retenu = defaut;
-    }
+  if (specialise) {
+    if (auto const trouve = zyl::chemins::etatExistant(n1)) return *trouve;
   }
-  if (!estFichier(retenu)) absent(retenu);
-  return retenu;
+  log::info(L"Le fichier " + etats + n1 + L" n'existe pas, on bascule sur " + etats + n2);
+  if (specialise) {
+    if (auto const trouve = zyl::chemins::etatExistant(n2)) return *trouve;
+  }
+  log::info(L"Le fichier " + etats + n2 + L" n'existe pas, on bascule sur " + defaut);
+  if (auto const trouve = zyl::chemins::etatExistant(nom)) return *trouve;
+  absent(defaut);
 }
 
 std::wstring cheminEtatEtiquette(std::wstring const& siret, int tournee) {
@@ -114,7 +107,8 @@ std::wstring cheminEtatLvTransporteur(std::wstring const& siret, int tournee) {
     // The exception has logged its line when it was built.
     return {};
   }
-  if (chemin == zyl::chemins::get(L"etats") + nom) return {};
+  // Only the default template, whatever the case of its file.
+  if (chemin == zyl::chemins::etat(nom)) return {};
   return chemin;
 }
 
@@ -218,10 +212,9 @@ void apercuListingConsignation(TFicheZYL* proprietaire, int idConsignation) {
 
 void apercuListingOt(TFicheZYL* proprietaire, ListeObjets const& ots) {
   std::wstring const nom = zyl::params::chargeurmt::etatListing();
-  std::wstring const chemin = zyl::chemins::get(L"etats") + nom;
   // A name from the settings must stay in the reports folder.
-  if (!zylwin::estNomSimple(nom)) absent(chemin);
-  auto const e = etat(chemin, ots);
+  if (!zylwin::estNomSimple(nom)) absent(zyl::chemins::get(L"etats") + nom);
+  auto const e = etat(zyl::chemins::etat(nom), ots);
   e->setTitre(titreListingOt(static_cast<int>(ots.size())));
   apercu(proprietaire, e);
 }

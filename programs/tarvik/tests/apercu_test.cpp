@@ -171,6 +171,18 @@ TEST_F(ApercuListing, LeListingDOrdresAvecLeModeleDesReglages) {
   EXPECT_EQ(titre(pdfs().front()), "Listing (3 ordres de transport)");
 }
 
+// A listing template named in mixed case in the settings is found by its
+// lower-case file, as the original found it on a system that ignores case.
+TEST_F(ApercuListing, UnModeleDeListingEnCasseMixteTrouveSonFichierEnMinuscules) {
+  deuxOrdres();
+  ecritReglages("<etats><listing>Ordres.XML</listing></etats>");
+  ecritEtat("ordres.xml", L"id", true);
+  tarvik::apercuListingOt(proprietaire_, exp::ot::ListeConsignation(sgbd_, lot(autre_), L""));
+  TFApercu* f = apercu();
+  ASSERT_NE(f, nullptr);
+  EXPECT_THAT(pages(f), ElementsAreArray(std::vector<std::string>{std::to_string(autre_)}));
+}
+
 TEST_F(ApercuListing, UnModeleDeListingHorsDuDossierEstRefuse) {
   deuxOrdres();
   std::ofstream(etats_.parent_path() / "dehors.xml") << "<x/>";

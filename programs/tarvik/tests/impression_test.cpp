@@ -74,6 +74,52 @@ TEST_F(Impression, LeModeleDuTransporteurEtDeLaTournee) {
   }
 }
 
+// Written on a system that ignores case, the settings may name a template
+// in mixed case while its files are in lower case: each of the three
+// candidates is found by its lower-case name (an exact name first), and the
+// log names them as the settings do.
+TEST_F(Impression, UnNomEnCasseMixteTrouveChaqueCandidatEnMinuscules) {
+  std::string const s = toUtf8(Siret);
+  std::wstring const e = chemin("");
+  std::wstring const ligne1 = L"INFO État déterminé pour la tournée 7 du siret " + Siret + L" : " + e +
+                              L"Etiquette_" + Siret + L"_7.xml";
+  std::wstring const ligne2 = L"INFO Le fichier " + e + L"Etiquette_" + Siret + L"_7.xml n'existe pas, on bascule sur " +
+                              e + L"Etiquette_" + Siret + L".xml";
+  std::wstring const ligne3 =
+      L"INFO Le fichier " + e + L"Etiquette_" + Siret + L".xml n'existe pas, on bascule sur " + e + L"Etiquette.XML";
+  struct Cas {
+    std::vector<std::string> fichiers;
+    std::string attendu;
+    std::vector<std::wstring> lignes;
+  };
+  Cas const cas[] = {
+      {{"etiquette_" + s + "_7.xml", "etiquette_" + s + ".xml", "etiquette.xml"}, "etiquette_" + s + "_7.xml", {ligne1}},
+      {{"etiquette_" + s + ".xml", "etiquette.xml"}, "etiquette_" + s + ".xml", {ligne1, ligne2}},
+      {{"etiquette.xml"}, "etiquette.xml", {ligne1, ligne2, ligne3}},
+      // The exact name comes first.
+      {{"Etiquette.XML", "etiquette.xml"}, "Etiquette.XML", {ligne1, ligne2, ligne3}},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.attendu);
+    fs::remove_all(etats_);
+    fs::create_directories(etats_);
+    for (std::string const& f : c.fichiers) std::ofstream(etats_ / f) << "<x/>";
+    zyl::test::JournalDeTest journal;
+    EXPECT_EQ(tarvik::choisitEtat(L"Etiquette.XML", Siret, 7), chemin(c.attendu));
+    EXPECT_EQ(journal.lignes(), c.lignes);
+  }
+
+  // The carrier's consignment-note template: none when only the default
+  // one exists, whatever the case of its file.
+  ecritReglages("<etats><lv>LV.XML</lv></etats>");
+  fs::remove_all(etats_);
+  fs::create_directories(etats_);
+  std::ofstream(etats_ / "lv.xml") << "<x/>";
+  EXPECT_EQ(tarvik::cheminEtatLvTransporteur(Siret, 7), L"");
+  std::ofstream(etats_ / ("lv_" + s + ".xml")) << "<x/>";
+  EXPECT_EQ(tarvik::cheminEtatLvTransporteur(Siret, 7), chemin("lv_" + s + ".xml"));
+}
+
 TEST_F(Impression, LesEtiquettesSontImprimeesPuisMarquees) {
   Colis deux;
   deux.lignes = {{L"Épicerie fine", L"Quai 1", L"", {}, 1, 1000}, {L"Vins", L"Quai 1", L"", {}, 1, 2000}};

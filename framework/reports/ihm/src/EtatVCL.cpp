@@ -1,5 +1,6 @@
 #include "zyl/etats/EtatVCL.h"
 
+#include <csignal>
 #include <exception>
 
 #include "vcl/graphics/Printer.h"
@@ -9,6 +10,7 @@
 #include "zylwin/except.h"
 #include "zyl/log.h"
 #include "zyl/observateur.h"
+#include "zyl/pannes.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
 #include "zylwin/text.h"
@@ -53,6 +55,9 @@ void EtatVCL::Imprime(std::wstring const& imprimante) const {
   try {
     EcranPrinter device(index, getLargeurEnMM(), getHauteurEnMM(), getFormatPapier(), getNbCopies());
     log::info(L"Impression de " + getFichier() + L" sur l'imprimante " + device.nomImprimante());
+    // Test builds: the system asks the program to stop while the document
+    // is being drawn.
+    if (panne("arret-impression")) std::raise(SIGTERM);
     Affiche(device);
   } catch (except::ZYLException const&) {
     printer->Abort();

@@ -9,24 +9,35 @@
 // a case-insensitive system would find it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "zyl/metier/ChargeListe.h"
 
 namespace frelis {
 
+// Whether the run must stop before its next document (the stop the system
+// asks with SIGTERM or SIGINT); empty: never. A document under way is
+// finished and stamped first: what is printed is stamped, and what is not
+// waits for the next run.
+using Arret = std::function<bool()>;
+
 // The notes waiting for printing (by print depot or by round, as
 // "imprimerAvecDepot" says), each class of senders in ascending order
 // through imprimeLvClasse. A failure of the selection or of the class query
-// passes out.
-void imprimeLv();
+// passes out. The stop is looked at before each class: false when it ended
+// the printing there.
+bool imprimeLv(Arret const& arret = {});
 // The notes of one class: outside a full-printing window only the whole
 // batches; the template "EtatLV" with "_<classe>" after its stem (class 0:
 // none), else "EtatLV" itself; then their pickup labels. The notes are
 // claimed by their stamps (lv::reserveImpression) in the transaction of
 // their printing, which a failed printing rolls back: of two runs at once,
 // each prints the notes it claimed and none twice. Any failure after the
-// counting line ends this class only.
+// counting line ends this class only. The pickup labels go with the notes
+// they belong to, a stop notwithstanding: they are found through notes not
+// yet printed, so that once those are stamped no later run would print
+// them.
 void imprimeLvClasse(zyl::metier::ListeObjets const& notes, int classe);
 // The labels of the parcels of the pickup notes ("Enlèvement" created by
 // "Expéditeur") whose sender asks for them; parcels printed before only
@@ -36,8 +47,9 @@ void imprimeEtiquettesEnlevement(zyl::metier::ListeObjets const& notes);
 // each over the record's notes (even none), claimed with them by its stamp
 // in the transaction of its printing (soustraitance::reserveImpression) as
 // the notes are. A failure passes out and leaves that record and the
-// following ones.
-void imprimeJournalSoustraitance();
+// following ones. The stop is looked at before each journal: false when it
+// ended the printing there.
+bool imprimeJournalSoustraitance(Arret const& arret = {});
 
 // The path of a template of the folder "etats". A name that is not a plain
 // name throws zyl::except::ZYLException; a name that matches no file gives

@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "zyl/cadre/Arret.h"
+#include "zyl/frelis/Documents.h"
+
 namespace frelis {
 
 // Runs once and gives the exit code: 0 after a complete run; 1 as soon as
@@ -19,6 +22,11 @@ namespace frelis {
 // standard error too.
 // ligneCommande names the data root; cheminProgramme is the program's file
 // (empty: this process's own), whose folder holds the connectors.
-int lance(std::wstring const& ligneCommande, std::wstring const& cheminProgramme = {});
+// The stop (arret, the stop the system asked by default) is looked at
+// before each class of notes and each journal, a document under way being
+// finished and stamped first; stopped, the run logs "Arrêt demandé par le
+// système." at INFO, then its closing line, and gives 0.
+int lance(std::wstring const& ligneCommande, std::wstring const& cheminProgramme = {},
+          Arret const& arret = zyl::cadre::arretDemande);
 
 }  // namespace frelis

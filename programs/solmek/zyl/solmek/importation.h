@@ -30,14 +30,19 @@ std::wstring reglage(std::wstring const& cle);
 // d'import invalide : " + value at ERREUR and touches nothing. Any other
 // failure ends the pass with "Erreur lors de l'import automatique du
 // dossier " + chemin at ERREUR; only the stop (importcsv::ArretDemande)
-// that arret asks between two files or two rows escapes.
+// that arret asks between two files, two rows or two printers escapes.
 //
 // Labels print once: the parcels are claimed by their stamps
 // (conteneur::reserveImpression) before they print, in one transaction
 // (with, by printer, their tags cleaned) that a failed printing rolls
 // back. A printer that fails is logged at ERREUR ("Impression des
 // étiquettes impossible sur l'imprimante " + name), keeps its parcels for
-// the next pass, and the next printer goes on.
+// the next pass, and the next printer goes on. A stop asked while a
+// printer prints lets it finish and stamp its parcels; the printers after
+// it keep theirs for the next run.
+//
+// The label report "etatEtiquette" is found as zyl::chemins::etat finds a
+// template (exact name, then lower case).
 void passe(std::function<bool()> const& arret = {});
 
 // The folder pass, with the settling delay "delaiStabilite" of

@@ -6,7 +6,10 @@
 // file "etiquette_S_7.xml" of the reports folder, else "etiquette_S.xml",
 // else "etiquette.xml" itself; each step is logged at INFO ("État déterminé
 // pour la tournée 7 du siret S : <path>", then "Le fichier <path> n'existe
-// pas, on bascule sur <path>"). Only regular files count. A template name
+// pas, on bascule sur <path>"), each path as the settings spell it. Each
+// candidate is found as zyl::chemins::etatExistant finds a template (exact
+// name, then lower case), and the file found is the one returned. Only
+// regular files count. A template name
 // that is not a plain file name, or a chosen file that does not exist,
 // throws except::ZYLException titled "Le fichier <path> n'existe pas";
 // a SIRET that is not a plain name gives no specialised candidate.
@@ -36,8 +39,8 @@ std::wstring choisitEtat(std::wstring const& nom, std::wstring const& siret, int
 std::wstring cheminEtatEtiquette(std::wstring const& siret, int tournee);
 std::wstring cheminEtatListingConsignation(std::wstring const& siret, int tournee);
 // The consignment-note template of the carrier and round: empty text when
-// only the default template of etats/lv exists, or none at all (the
-// failure is logged).
+// only the default template of etats/lv exists (whatever the case of its
+// file), or none at all (the failure is logged).
 std::wstring cheminEtatLvTransporteur(std::wstring const& siret, int tournee);
 
 // Prints the labels of the handling units; stamps nothing.
@@ -69,7 +72,8 @@ void imprimeLettresDeVoitureTransporteur(ListeObjets const& ots);
 // Previews over the owner form, whose printing prints from them: the
 // consignment listing of a batch (nothing for a batch without transport
 // orders), and the listing "Listing (<n> ordre(s) de transport)" of
-// transport orders with the template etats/listing, not specialised.
+// transport orders with the template etats/listing, not specialised
+// (found as zyl::chemins::etat finds it).
 void apercuListingConsignation(TFicheZYL* proprietaire, int idConsignation);
 void apercuListingOt(TFicheZYL* proprietaire, ListeObjets const& ots);
 
