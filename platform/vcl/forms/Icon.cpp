@@ -81,8 +81,8 @@ void TIcon::SaveToFile(const std::wstring& fileName) const {
   detail::ecritFichier(fileName, octets);
 }
 
-void TIcon::Draw(TCanvas* canvas, const TRect& rect, bool) {
-  if (!Empty()) detail::dessineImage(*canvas, rect, *image_, detail::ModeImage::Alpha);
+void TIcon::Draw(TCanvas* canvas, const detail::Boite& boite, bool) {
+  if (!Empty()) detail::dessineImage(*canvas, boite, *image_, detail::ModeImage::Alpha);
 }
 
 }  // namespace vcl

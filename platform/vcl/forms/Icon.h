@@ -43,7 +43,7 @@ class TIcon : public TGraphic {
   void SetImage(const QImage& image);
 
  protected:
-  void Draw(TCanvas* canvas, const TRect& rect, bool transparent) override;
+  void Draw(TCanvas* canvas, const detail::Boite& boite, bool transparent) override;
 
  private:
   std::unique_ptr<QImage> image_;

@@ -159,7 +159,7 @@ void TBitmap::Assign(TPersistent* source) {
       TCanvas* c = Canvas();
       const TCopyMode mode = c->CopyMode();
       c->SetCopyMode(cmSrcCopy);
-      g->Draw(c, TRect(0, 0, g->Width(), g->Height()), false);
+      g->Draw(c, detail::CanvasInterne::boiteDevice(*c, TRect(0, 0, g->Width(), g->Height())), false);
       c->SetCopyMode(mode);
     }
     Changed();
@@ -179,12 +179,12 @@ void TBitmap::LoadFromFile(const std::wstring& fileName) {
 
 void TBitmap::SaveToFile(const std::wstring& fileName) const { detail::ecritFichier(fileName, bmp24(*image_)); }
 
-void TBitmap::Draw(TCanvas* canvas, const TRect& rect, bool transparent) {
+void TBitmap::Draw(TCanvas* canvas, const detail::Boite& boite, bool transparent) {
   if (Empty()) return;
   if (transparent) {
-    detail::dessineImage(*canvas, rect, *image_, detail::ModeImage::Cle, TransparentColor());
+    detail::dessineImage(*canvas, boite, *image_, detail::ModeImage::Cle, TransparentColor());
   } else {
-    detail::dessineImage(*canvas, rect, *image_, detail::ModeImage::Operation);
+    detail::dessineImage(*canvas, boite, *image_, detail::ModeImage::Operation);
   }
 }
 

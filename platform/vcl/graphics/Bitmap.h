@@ -61,7 +61,7 @@ class TBitmap : public TGraphic {
   void SetImage(const QImage& image);
 
  protected:
-  void Draw(TCanvas* canvas, const TRect& rect, bool transparent) override;
+  void Draw(TCanvas* canvas, const detail::Boite& boite, bool transparent) override;
 
  private:
   void canvasChange(TObject*);

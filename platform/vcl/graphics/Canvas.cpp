@@ -186,6 +186,13 @@ TRect CanvasInterne::clipDevice(const TCanvas& canvas) {
   return canvas.clipFixe_ ? IntersectRect(canvas.clip_, limites) : limites;
 }
 
+Boite CanvasInterne::boiteDevice(const TCanvas& canvas, std::int64_t gauche, std::int64_t haut, std::int64_t droite,
+                                 std::int64_t bas) {
+  const std::int64_t x0 = gauche + canvas.origine_.X, x1 = droite + canvas.origine_.X;
+  const std::int64_t y0 = haut + canvas.origine_.Y, y1 = bas + canvas.origine_.Y;
+  return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
 // The drawing steps shared by the primitives.
 struct Dessin {
   // Paints what `forme` rasterises in one colour. With `stylo` the pen mode
@@ -250,7 +257,7 @@ struct Dessin {
   static bool penFin(const TCanvas& c) { return c.pen_->Width() <= 1; }
 
   // The outline of a path of device points with the pen.
-  static void contour(TCanvas& c, const std::vector<TPoint>& points, bool ferme) {
+  static void contour(TCanvas& c, const std::vector<raster::Point64>& points, bool ferme) {
     if (c.pen_->Style() == psClear || points.empty()) return;
     if (penFin(c)) {
       const raster::Motif motif = motifDuStyle(c.pen_->Style());
@@ -265,7 +272,8 @@ struct Dessin {
     p->setPen(penQt(c));
     p->setBrush(Qt::NoBrush);
     QPolygonF poly;
-    for (const TPoint& pt : points) poly << QPointF(pt.X + 0.5, pt.Y + 0.5);
+    for (const raster::Point64& pt : points)
+      poly << QPointF(static_cast<double>(pt.X) + 0.5, static_cast<double>(pt.Y) + 0.5);
     if (ferme) {
       p->drawPolygon(poly);
     } else {
@@ -273,21 +281,6 @@ struct Dessin {
     }
   }
 
-  // A box of the canvas's coordinates on the device, normalised, in 64
-  // bits: coordinates near the ends of int, moved by the origin, and their
-  // differences overflow an int.
-  struct Boite {
-    long long gauche, haut, droite, bas;
-    long long largeur() const { return droite - gauche; }
-    long long hauteur() const { return bas - haut; }
-  };
-  static Boite boiteDevice(const TCanvas& c, int l, int t, int r, int b) {
-    const long long x0 = static_cast<long long>(l) + c.origine_.X;
-    const long long x1 = static_cast<long long>(r) + c.origine_.X;
-    const long long y0 = static_cast<long long>(t) + c.origine_.Y;
-    const long long y1 = static_cast<long long>(b) + c.origine_.Y;
-    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-  }
   // How far beyond the clip rectangle a box may be cut without changing
   // what shows: the pen's width and a little more.
   static long long marge(const TCanvas& c) { return std::clamp(c.pen_->Width(), 1, 1 << 16) + 2; }
@@ -312,8 +305,8 @@ struct Dessin {
                  borne(boite.bas, clip.Top - marge, clip.Bottom + marge));
   }
 
-  static std::vector<TPoint> versDevice(const TCanvas& c, const TPoint* points, int n) {
-    std::vector<TPoint> v;
+  static std::vector<raster::Point64> versDevice(const TCanvas& c, const TPoint* points, int n) {
+    std::vector<raster::Point64> v;
     v.reserve(static_cast<std::size_t>(std::max(n, 0)));
     for (int i = 0; i < n; ++i) v.push_back(CanvasInterne::versDevice(c, points[i]));
     return v;
@@ -323,18 +316,23 @@ struct Dessin {
   // operation, leaving out a key colour, or blending by alpha.
   enum class Mode { Operation, Cle, Alpha };
 
-  static void blit(TCanvas& c, const TRect& dest, const QImage& source, const TRect& sourceRect, Mode mode,
-                   std::uint8_t rop, TColor cle) {
-    const TRect d = dest.Normalized();
-    const TRect sr = sourceRect.Normalized();
-    if (d.IsEmpty() || sr.IsEmpty() || source.isNull()) return;
+  static void blit(TCanvas& c, const Boite& d, const QImage& source, const Boite& sr, Mode mode, std::uint8_t rop,
+                   TColor cle) {
+    if (d.vide() || sr.vide() || source.isNull()) return;
     Surface& s = c.surface();
     const TRect clip = CanvasInterne::clipDevice(c);
-    const TRect visible = IntersectRect(d, clip);
-    if (visible.IsEmpty()) return;
-    const int dw = d.Width(), dh = d.Height(), sw = sr.Width(), sh = sr.Height();
-    auto sourceX = [&](int x) { return sr.Left + static_cast<int>(static_cast<long long>(x - d.Left) * sw / dw); };
-    auto sourceY = [&](int y) { return sr.Top + static_cast<int>(static_cast<long long>(y - d.Top) * sh / dh); };
+    const std::optional<TRect> coupe = rectangleVisible(c, d, 0);
+    if (!coupe) return;
+    const TRect visible = *coupe;
+    const std::int64_t dw = d.largeur(), dh = d.hauteur(), sw = sr.largeur(), sh = sr.hauteur();
+    // Nearest neighbour: distances and sizes up to 2^33, their products on
+    // 128 bits.
+    auto sourceX = [&](int x) {
+      return sr.gauche + static_cast<std::int64_t>(raster::Entier128{x - d.gauche} * sw / dw);
+    };
+    auto sourceY = [&](int y) {
+      return sr.haut + static_cast<std::int64_t>(raster::Entier128{y - d.haut} * sh / dh);
+    };
 
     if (QImage* image = s.image()) {
       // A copy within one image must read the pixels as they were.
@@ -347,12 +345,12 @@ struct Dessin {
       const QRgb motif = qrgb(c.brush_->Color());
       const QRgb cleQt = qrgb(cle) & 0x00FFFFFF;
       for (int y = visible.Top; y < visible.Bottom; ++y) {
-        const int sy = sourceY(y);
+        const std::int64_t sy = sourceY(y);
         if (sy < 0 || sy >= lue.height()) continue;
-        const auto* ls = reinterpret_cast<const QRgb*>(lue.constScanLine(sy));
+        const auto* ls = reinterpret_cast<const QRgb*>(lue.constScanLine(static_cast<int>(sy)));
         auto* ld = reinterpret_cast<QRgb*>(image->scanLine(y));
         for (int x = visible.Left; x < visible.Right; ++x) {
-          const int sx = sourceX(x);
+          const std::int64_t sx = sourceX(x);
           if (sx < 0 || sx >= lue.width()) continue;
           const QRgb v = ls[sx];
           switch (mode) {
@@ -379,10 +377,19 @@ struct Dessin {
     }
 
     // Vector device: the part of the source that exists, as one image.
-    const TRect existe = IntersectRect(sr, TRect(0, 0, source.width(), source.height()));
-    if (existe.IsEmpty()) return;
-    const auto destX = [&](int sx) { return d.Left + static_cast<double>(sx - sr.Left) * dw / sw; };
-    const auto destY = [&](int sy) { return d.Top + static_cast<double>(sy - sr.Top) * dh / sh; };
+    if (sr.droite <= 0 || sr.bas <= 0 || sr.gauche >= source.width() || sr.haut >= source.height()) return;
+    const TRect existe(static_cast<int>(std::max<std::int64_t>(sr.gauche, 0)),
+                       static_cast<int>(std::max<std::int64_t>(sr.haut, 0)),
+                       static_cast<int>(std::min<std::int64_t>(sr.droite, source.width())),
+                       static_cast<int>(std::min<std::int64_t>(sr.bas, source.height())));
+    const auto destX = [&](int sx) {
+      return static_cast<double>(d.gauche) + static_cast<double>(sx - sr.gauche) * static_cast<double>(dw) /
+                                                 static_cast<double>(sw);
+    };
+    const auto destY = [&](int sy) {
+      return static_cast<double>(d.haut) + static_cast<double>(sy - sr.haut) * static_cast<double>(dh) /
+                                               static_cast<double>(sh);
+    };
     QImage morceau = source.copy(qrect(existe));
     if (mode == Mode::Cle) {
       morceau = morceau.convertToFormat(QImage::Format_ARGB32);
@@ -402,22 +409,27 @@ struct Dessin {
                  morceau);
   }
 
-  static void texte(TCanvas& c, int x, int y, const std::wstring& texte, const TRect* clipLogique, bool fondOpaque,
-                    int souligne = -1) {
+  static void texte(TCanvas& c, std::int64_t x, std::int64_t y, const std::wstring& texte, const TRect* clipLogique,
+                    bool fondOpaque, int souligne = -1) {
     const QFont f = qfont(*c.font_);
     const QFontMetrics m(f);
     const QString q = QString::fromStdWString(texte);
     Peintre p(c.surface());
     TRect clip = CanvasInterne::clipDevice(c);
     if (clipLogique != nullptr) {
-      TRect r = clipLogique->Normalized();
-      r.Offset(c.origine_.X, c.origine_.Y);
-      clip = IntersectRect(clip, r);
+      const std::optional<TRect> r = rectangleVisible(c, CanvasInterne::boiteDevice(c, *clipLogique), 0);
+      if (!r) return;
+      clip = *r;
     }
     if (clip.IsEmpty()) return;
+    // Turned any way about its corner, the cell stays within its width and
+    // height of it; glyphs may overhang the cell by less than its height.
+    const std::int64_t ox = x + c.origine_.X, oy = y + c.origine_.Y;
+    const std::int64_t portee = std::int64_t{m.horizontalAdvance(q)} + 2 * (std::int64_t{m.height()} + 1);
+    if (ox + portee < clip.Left || ox - portee >= clip.Right || oy + portee < clip.Top || oy - portee >= clip.Bottom)
+      return;
     p->setClipRect(qrect(clip));
-    const TPoint o = CanvasInterne::versDevice(c, {x, y});
-    p->translate(o.X, o.Y);
+    p->translate(static_cast<double>(ox), static_cast<double>(oy));
     if (c.font_->Orientation() != 0) p->rotate(-c.font_->Orientation() / 10.0);
     if (fondOpaque) p->fillRect(QRect(0, 0, m.horizontalAdvance(q), m.ascent() + m.descent()), qcouleur(c.brush_->Color()));
     p->setFont(f);
@@ -434,36 +446,27 @@ struct Dessin {
   static bool fondOpaque(const TCanvas& c) { return c.bkMode_ == OPAQUE && c.brush_->Style() != bsClear; }
 };
 
-void CanvasInterne::texte(TCanvas& canvas, int x, int y, const std::wstring& texte, const TRect* clip, bool opaque,
-                          int souligne) {
+void CanvasInterne::texte(TCanvas& canvas, std::int64_t x, std::int64_t y, const std::wstring& texte, const TRect* clip,
+                          bool opaque, int souligne) {
   Dessin::texte(canvas, x, y, texte, clip, opaque, souligne);
 }
 
 bool CanvasInterne::fondOpaque(const TCanvas& canvas) { return Dessin::fondOpaque(canvas); }
 
-void dessineImage(TCanvas& canvas, const TRect& rect, const QImage& image, ModeImage mode, TColor cle) {
-  TRect d = rect;
-  const TPoint o = CanvasInterne::versDevice(canvas, {0, 0});
-  d.Offset(o.X, o.Y);
+void dessineImage(TCanvas& canvas, const Boite& boite, const QImage& image, ModeImage mode, TColor cle) {
   const Dessin::Mode m = mode == ModeImage::Cle ? Dessin::Mode::Cle
                          : mode == ModeImage::Alpha ? Dessin::Mode::Alpha
                                                     : Dessin::Mode::Operation;
-  Dessin::blit(canvas, d, image, {0, 0, image.width(), image.height()}, m,
+  Dessin::blit(canvas, boite, image, {0, 0, image.width(), image.height()}, m,
                static_cast<std::uint8_t>((canvas.CopyMode() >> 16) & 0xFF), cle);
 }
 
-bool copieCanvas(TCanvas& dest, const TRect& destRect, const TCanvas& source, const TRect& sourceRect,
+bool copieCanvas(TCanvas& dest, const Boite& destBoite, const TCanvas& source, const Boite& sourceBoite,
                  std::uint8_t rop, const TColor* cle) {
   Surface* s = CanvasInterne::surface(source);
   QImage* image = s != nullptr ? s->image() : nullptr;
   if (image == nullptr) return false;
-  TRect d = destRect;
-  const TPoint od = CanvasInterne::versDevice(dest, {0, 0});
-  d.Offset(od.X, od.Y);
-  TRect sr = sourceRect;
-  const TPoint os = CanvasInterne::versDevice(source, {0, 0});
-  sr.Offset(os.X, os.Y);
-  Dessin::blit(dest, d, *image, sr, cle != nullptr ? Dessin::Mode::Cle : Dessin::Mode::Operation, rop,
+  Dessin::blit(dest, destBoite, *image, sourceBoite, cle != nullptr ? Dessin::Mode::Cle : Dessin::Mode::Operation, rop,
                cle != nullptr ? *cle : 0);
   return true;
 }
@@ -497,8 +500,8 @@ void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
   Changing();
-  const TPoint a = CanvasInterne::versDevice(*this, penPos_);
-  const TPoint b = CanvasInterne::versDevice(*this, {x, y});
+  const raster::Point64 a = CanvasInterne::versDevice(*this, penPos_);
+  const raster::Point64 b = CanvasInterne::versDevice(*this, {x, y});
   if (pen_->Style() != psClear) {
     if (Dessin::penFin(*this)) {
       const raster::Motif motif = detail::motifDuStyle(pen_->Style());
@@ -523,7 +526,7 @@ void TCanvas::Polyline(std::initializer_list<TPoint> points) {
 
 void TCanvas::Polygon(const TPoint* points, int lastIndex) {
   Changing();
-  const std::vector<TPoint> v = Dessin::versDevice(*this, points, lastIndex + 1);
+  const std::vector<raster::Point64> v = Dessin::versDevice(*this, points, lastIndex + 1);
   if (brush_->Style() != bsClear && v.size() >= 3) {
     Dessin::remplit(*this, brush_->Color(), true, brush_->Style(),
                     [&](raster::Rasteriseur& r) { r.polygone(v.data(), static_cast<int>(v.size())); });
@@ -539,7 +542,8 @@ void TCanvas::Polygon(std::initializer_list<TPoint> points) {
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   Changing();
   const std::optional<TRect> visible =
-      Dessin::rectangleVisible(*this, Dessin::boiteDevice(*this, left, top, right, bottom), Dessin::marge(*this));
+      Dessin::rectangleVisible(*this, CanvasInterne::boiteDevice(*this, left, top, right, bottom),
+                               Dessin::marge(*this));
   if (!visible) {
     Changed();
     return;
@@ -601,7 +605,7 @@ void TCanvas::FillRect(const TRect& rect) {
   if (brush_->Style() == bsClear) return;
   Changing();
   const std::optional<TRect> r =
-      Dessin::rectangleVisible(*this, Dessin::boiteDevice(*this, rect.Left, rect.Top, rect.Right, rect.Bottom), 1);
+      Dessin::rectangleVisible(*this, CanvasInterne::boiteDevice(*this, rect), 1);
   if (r) {
     Dessin::remplit(*this, brush_->Color(), false, brush_->Style(),
                     [&](raster::Rasteriseur& ras) { ras.rectangle(*r); });
@@ -613,7 +617,7 @@ void TCanvas::FrameRect(const TRect& rect) {
   if (brush_->Style() == bsClear) return;
   Changing();
   const std::optional<TRect> visible =
-      Dessin::rectangleVisible(*this, Dessin::boiteDevice(*this, rect.Left, rect.Top, rect.Right, rect.Bottom), 2);
+      Dessin::rectangleVisible(*this, CanvasInterne::boiteDevice(*this, rect), 2);
   if (visible) {
     const TRect r = *visible;
     Dessin::remplit(*this, brush_->Color(), false, bsSolid, [&](raster::Rasteriseur& ras) {
@@ -644,7 +648,7 @@ QRectF boiteQt(const Boite& b, bool avecPen) {
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   if (pen_->Mode() == pmNop) return;
   Changing();
-  const Dessin::Boite r = Dessin::boiteDevice(*this, left, top, right, bottom);
+  const detail::Boite r = CanvasInterne::boiteDevice(*this, left, top, right, bottom);
   if (r.largeur() > 1 && r.hauteur() > 1 && Dessin::approche(*this, r, Dessin::marge(*this))) {
     detail::Peintre p(surface());
     p->setClipRect(detail::qrect(CanvasInterne::clipDevice(*this)));
@@ -658,50 +662,72 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int cx, int cy) {
   if (pen_->Mode() == pmNop) return;
   Changing();
-  const Dessin::Boite r = Dessin::boiteDevice(*this, left, top, right, bottom);
+  const detail::Boite r = CanvasInterne::boiteDevice(*this, left, top, right, bottom);
   if (r.largeur() > 1 && r.hauteur() > 1 && Dessin::approche(*this, r, Dessin::marge(*this))) {
     detail::Peintre p(surface());
     p->setClipRect(detail::qrect(CanvasInterne::clipDevice(*this)));
     p->setPen(Dessin::penQt(*this));
     p->setBrush(Dessin::brushQt(*this));
-    p->drawRoundedRect(boiteQt(r, pen_->Style() != psClear), std::abs(cx) / 2.0, std::abs(cy) / 2.0);
+    // Radii in double: the size of INT_MIN is no int. Qt keeps them within
+    // the box.
+    p->drawRoundedRect(boiteQt(r, pen_->Style() != psClear), std::abs(static_cast<double>(cx)) / 2.0,
+                       std::abs(static_cast<double>(cy)) / 2.0);
   }
   Changed();
 }
 
+namespace {
+
+// The pixel of a device point in the clip rectangle; nothing elsewhere.
+std::optional<TPoint> pixelDuClip(const TRect& clip, raster::Point64 d) {
+  if (d.X < clip.Left || d.X >= clip.Right || d.Y < clip.Top || d.Y >= clip.Bottom) return std::nullopt;
+  return TPoint(static_cast<int>(d.X), static_cast<int>(d.Y));
+}
+
+}  // namespace
+
 TColor TCanvas::Pixels(int x, int y) const {
   if (surface_ == nullptr) return -1;
   QImage* image = surface_->image();
-  const TPoint d = CanvasInterne::versDevice(*this, {x, y});
-  if (image == nullptr || !CanvasInterne::clipDevice(*this).Contains(d)) return -1;
-  return detail::depuisQrgb(image->pixel(d.X, d.Y));
+  const std::optional<TPoint> d =
+      pixelDuClip(CanvasInterne::clipDevice(*this), CanvasInterne::versDevice(*this, {x, y}));
+  if (image == nullptr || !d) return -1;
+  return detail::depuisQrgb(image->pixel(d->X, d->Y));
 }
 
 void TCanvas::SetPixels(int x, int y, TColor color) {
   Changing();
-  const TPoint d = CanvasInterne::versDevice(*this, {x, y});
-  Dessin::remplit(*this, color, false, bsSolid, [&](raster::Rasteriseur& r) { r.pixel(d.X, d.Y); });
+  const std::optional<TPoint> d =
+      pixelDuClip(CanvasInterne::clipDevice(*this), CanvasInterne::versDevice(*this, {x, y}));
+  Dessin::remplit(*this, color, false, bsSolid, [&](raster::Rasteriseur& r) {
+    if (d) r.pixel(d->X, d->Y);
+  });
   Changed();
 }
 
 void TCanvas::Draw(int x, int y, TGraphic* graphic) {
   if (graphic == nullptr || graphic->Empty()) return;
   Changing();
-  graphic->Draw(this, TRect(x, y, x + graphic->Width(), y + graphic->Height()), graphic->Transparent());
+  graphic->Draw(this,
+                CanvasInterne::boiteDevice(*this, x, y, std::int64_t{x} + graphic->Width(),
+                                           std::int64_t{y} + graphic->Height()),
+                graphic->Transparent());
   Changed();
 }
 
 void TCanvas::StretchDraw(const TRect& rect, TGraphic* graphic) {
   if (graphic == nullptr || graphic->Empty()) return;
   Changing();
-  graphic->Draw(this, rect, false);
+  graphic->Draw(this, CanvasInterne::boiteDevice(*this, rect), false);
   Changed();
 }
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect) {
   if (source == nullptr) return;
   Changing();
-  if (!detail::copieCanvas(*this, dest, *source, sourceRect, static_cast<std::uint8_t>((copyMode_ >> 16) & 0xFF))) {
+  if (!detail::copieCanvas(*this, CanvasInterne::boiteDevice(*this, dest), *source,
+                           CanvasInterne::boiteDevice(*source, sourceRect),
+                           static_cast<std::uint8_t>((copyMode_ >> 16) & 0xFF))) {
     throw EInvalidOperation(L"Ce canevas ne peut pas servir de source de copie");
   }
   Changed();
@@ -710,7 +736,7 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRe
 void TCanvas::TextOut(int x, int y, const std::wstring& text) {
   Changing();
   Dessin::texte(*this, x, y, text, nullptr, Dessin::fondOpaque(*this));
-  penPos_ = {x + TextWidth(text), y};
+  penPos_ = {detail::borneInt(std::int64_t{x} + TextWidth(text)), y};
   Changed();
 }
 
@@ -718,9 +744,10 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::wstring& text
   Changing();
   const bool opaque = Dessin::fondOpaque(*this);
   if (opaque) {
-    TRect r = rect.Normalized();
-    r.Offset(origine_.X, origine_.Y);
-    Dessin::remplit(*this, brush_->Color(), false, bsSolid, [&](raster::Rasteriseur& ras) { ras.rectangle(r); });
+    const std::optional<TRect> r = Dessin::rectangleVisible(*this, CanvasInterne::boiteDevice(*this, rect), 1);
+    if (r) {
+      Dessin::remplit(*this, brush_->Color(), false, bsSolid, [&](raster::Rasteriseur& ras) { ras.rectangle(*r); });
+    }
   }
   Dessin::texte(*this, x, y, text, &rect, false);
   Changed();
@@ -738,22 +765,27 @@ int TCanvas::TextHeight(const std::wstring&) const {
 }
 
 TRect TCanvas::ClipRect() const {
-  TRect r = CanvasInterne::clipDevice(*this);
-  r.Offset(-origine_.X, -origine_.Y);
-  return r;
+  // In the canvas's coordinates, held within int when the origin takes the
+  // device's pixels beyond it.
+  const TRect d = CanvasInterne::clipDevice(*this);
+  const auto logique = [](int v, int origine) { return detail::borneInt(std::int64_t{v} - origine); };
+  return {logique(d.Left, origine_.X), logique(d.Top, origine_.Y), logique(d.Right, origine_.X),
+          logique(d.Bottom, origine_.Y)};
 }
 
 void TCanvas::IntersectClipRect(const TRect& r) {
-  TRect d = r.Normalized();
-  d.Offset(origine_.X, origine_.Y);
+  // Cut to the range of int, which holds every pixel of a device.
+  const detail::Boite b = CanvasInterne::boiteDevice(*this, r);
+  const TRect d(detail::borneInt(b.gauche), detail::borneInt(b.haut), detail::borneInt(b.droite),
+                detail::borneInt(b.bas));
   clip_ = clipFixe_ ? IntersectRect(clip_, d) : d;
   if (clip_.IsEmpty()) clip_ = {};
   clipFixe_ = true;
 }
 
 void TCanvas::MoveOrigin(int dx, int dy) {
-  origine_.X += dx;
-  origine_.Y += dy;
+  origine_.X = detail::borneInt(std::int64_t{origine_.X} + dx);
+  origine_.Y = detail::borneInt(std::int64_t{origine_.Y} + dy);
 }
 
 void TCanvas::SaveDC() { pileDC_.push_back({clip_, clipFixe_, origine_}); }

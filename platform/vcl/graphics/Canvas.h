@@ -20,7 +20,11 @@
 //    cmSrcCopy or cmSrcAnd, per colour channel); equal sizes copy 1:1,
 //    others stretch by nearest neighbour; pixels that fall outside the
 //    source leave the destination alone;
-//  - everything is clipped to ClipRect; pixels off the surface are dropped.
+//  - everything is clipped to ClipRect; pixels off the surface are dropped;
+//  - coordinates are worked out in 64 bits: a shape at the ends of int, or
+//    moved there by the origin, draws what reaches the surface; positions
+//    given back (PenPos after TextOut, ClipRect, the origin after
+//    MoveOrigin) saturate at the ends of int instead of wrapping.
 // On a printer or a metafile every primitive is emitted as the device-pixel
 // areas a bitmap would get (a bar is one filled rectangle), so printed bar
 // codes keep their exact widths.

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "vcl/graphics/Canvas.h"
@@ -144,7 +145,11 @@ int TCanvas::DrawText(const std::wstring& text, TRect& rect, unsigned format) {
     }
   }
 
-  const int largeurBoite = rect.Right - rect.Left;
+  // The box's edges in 64 bits: near the ends of int, its width, centre and
+  // the lines below it leave the range of int. What goes back into the
+  // rectangle saturates.
+  const std::int64_t gauche = rect.Left, haut = rect.Top, droite = rect.Right, bas = rect.Bottom;
+  const int largeurBoite = detail::borneInt(droite - gauche);
   std::vector<Ligne> lignes;
   for (const Ligne& p : paragraphes) {
     if ((format & DT_WORDBREAK) && !uneLigne) {
@@ -169,43 +174,43 @@ int TCanvas::DrawText(const std::wstring& text, TRect& rect, unsigned format) {
     largeurs.push_back(mesure.largeur(l.texte));
     plusLarge = std::max(plusLarge, largeurs.back());
   }
-  const int hauteurTexte = static_cast<int>(lignes.size()) * hauteurLigne;
+  const std::int64_t hauteurTexte = static_cast<std::int64_t>(lignes.size()) * hauteurLigne;
 
   if (lignes.empty()) {
     // No text: nothing drawn; a single line still measures one line high.
     if (format & DT_CALCRECT) {
       rect.Right = rect.Left;
-      rect.Bottom = rect.Top + (uneLigne ? hauteurLigne : 0);
+      rect.Bottom = detail::borneInt(haut + (uneLigne ? hauteurLigne : 0));
     }
     return hauteurLigne;
   }
   if (format & DT_CALCRECT) {
     if ((format & DT_WORDBREAK) && !uneLigne) {
-      rect.Right = rect.Left + std::max(largeurBoite, plusLarge);
+      rect.Right = detail::borneInt(gauche + std::max(largeurBoite, plusLarge));
     } else {
-      rect.Right = rect.Left + plusLarge;
+      rect.Right = detail::borneInt(gauche + plusLarge);
     }
-    rect.Bottom = rect.Top + hauteurTexte;
-    return hauteurTexte;
+    rect.Bottom = detail::borneInt(haut + hauteurTexte);
+    return detail::borneInt(hauteurTexte);
   }
 
-  int y = rect.Top;
+  std::int64_t y = haut;
   if (uneLigne && (format & DT_VCENTER)) {
-    y = (rect.Top + rect.Bottom - hauteurLigne) / 2;
+    y = (haut + bas - hauteurLigne) / 2;
   } else if (uneLigne && (format & DT_BOTTOM)) {
-    y = rect.Bottom - hauteurLigne;
+    y = bas - hauteurLigne;
   }
-  const int yDebut = y;
+  const std::int64_t yDebut = y;
   if (!lignes.empty()) {
     Changing();
     const bool opaque = detail::CanvasInterne::fondOpaque(*this);
     const TRect* clip = (format & DT_NOCLIP) ? nullptr : &rect;
     for (std::size_t i = 0; i < lignes.size(); ++i) {
-      int x = rect.Left;
+      std::int64_t x = gauche;
       if (format & DT_CENTER) {
-        x = (rect.Left + rect.Right - largeurs[i]) / 2;
+        x = (gauche + droite - largeurs[i]) / 2;
       } else if (format & DT_RIGHT) {
-        x = rect.Right - largeurs[i];
+        x = droite - largeurs[i];
       }
       if (!lignes[i].texte.empty() || opaque) {
         detail::CanvasInterne::texte(*this, x, y, lignes[i].texte, clip, opaque, lignes[i].souligne);
@@ -214,8 +219,8 @@ int TCanvas::DrawText(const std::wstring& text, TRect& rect, unsigned format) {
     }
     Changed();
   }
-  if (uneLigne && (format & (DT_VCENTER | DT_BOTTOM))) return yDebut + hauteurLigne - rect.Top;
-  return hauteurTexte;
+  if (uneLigne && (format & (DT_VCENTER | DT_BOTTOM))) return detail::borneInt(yDebut + hauteurLigne - haut);
+  return detail::borneInt(hauteurTexte);
 }
 
 }  // namespace vcl

@@ -9,6 +9,9 @@
 namespace vcl {
 
 class TCanvas;
+namespace detail {
+struct Boite;
+}  // namespace detail
 
 class TGraphic : public TPersistent {
  public:
@@ -40,9 +43,10 @@ class TGraphic : public TPersistent {
   friend class TPicture;
   friend class TBitmap;
   friend class TImageList;
-  // Draws the picture into a device rectangle of the canvas (stretched when
-  // sizes differ), leaving its transparent parts out when asked.
-  virtual void Draw(TCanvas* canvas, const TRect& rect, bool transparent) = 0;
+  // Draws the picture into a box of the canvas's device pixels (stretched
+  // when sizes differ), leaving its transparent parts out when asked. The
+  // box is in 64 bits: a picture drawn near the ends of int ends beyond.
+  virtual void Draw(TCanvas* canvas, const detail::Boite& boite, bool transparent) = 0;
   void Changed();
 
  private:

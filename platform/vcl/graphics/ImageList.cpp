@@ -91,14 +91,18 @@ void TImageList::GetBitmap(int index, TBitmap* bitmap) const {
   const QImage& m = image(index);
   if (bitmap == nullptr) return;
   bitmap->SetSize(width_, height_);
-  detail::dessineImage(*bitmap->Canvas(), TRect(0, 0, width_, height_), m, detail::ModeImage::Alpha);
+  TCanvas& canvas = *bitmap->Canvas();
+  detail::dessineImage(canvas, detail::CanvasInterne::boiteDevice(canvas, 0, 0, width_, height_), m,
+                       detail::ModeImage::Alpha);
 }
 
 void TImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) const {
   const QImage& m = image(index);
   if (canvas == nullptr) return;
+  const detail::Boite boite =
+      detail::CanvasInterne::boiteDevice(*canvas, x, y, std::int64_t{x} + width_, std::int64_t{y} + height_);
   if (enabled) {
-    detail::dessineImage(*canvas, TRect(x, y, x + width_, y + height_), m, detail::ModeImage::Alpha);
+    detail::dessineImage(*canvas, boite, m, detail::ModeImage::Alpha);
     return;
   }
   // Disabled: a grey version, as the original dims its images.
@@ -110,7 +114,7 @@ void TImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) co
       l[xx] = qRgba(g, g, g, qAlpha(l[xx]));
     }
   }
-  detail::dessineImage(*canvas, TRect(x, y, x + width_, y + height_), gris, detail::ModeImage::Alpha);
+  detail::dessineImage(*canvas, boite, gris, detail::ModeImage::Alpha);
 }
 
 }  // namespace vcl

@@ -98,8 +98,8 @@ void TJPEGImage::SaveToFile(const std::wstring& fileName) const {
   detail::ecritFichier(fileName, detail::encode(*image_, "JPEG", quality_));
 }
 
-void TJPEGImage::Draw(TCanvas* canvas, const TRect& rect, bool) {
-  if (!Empty()) detail::dessineImage(*canvas, rect, *image_, detail::ModeImage::Operation);
+void TJPEGImage::Draw(TCanvas* canvas, const detail::Boite& boite, bool) {
+  if (!Empty()) detail::dessineImage(*canvas, boite, *image_, detail::ModeImage::Operation);
 }
 
 }  // namespace vcl

@@ -41,7 +41,7 @@ class TJPEGImage : public TGraphic {
   const QImage& Image() const;
 
  protected:
-  void Draw(TCanvas* canvas, const TRect& rect, bool transparent) override;
+  void Draw(TCanvas* canvas, const detail::Boite& boite, bool transparent) override;
   void AssignTo(TPersistent* dest) override;
 
  private:

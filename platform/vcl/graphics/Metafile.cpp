@@ -109,17 +109,18 @@ void TMetafile::Assign(TPersistent* source) {
   TGraphic::Assign(source);
 }
 
-void TMetafile::Draw(TCanvas* canvas, const TRect& rect, bool) {
+void TMetafile::Draw(TCanvas* canvas, const detail::Boite& boite, bool) {
   if (Empty()) return;
   detail::Surface* s = detail::CanvasInterne::surface(*canvas);
   if (s == nullptr) return;
-  TRect d = rect.Normalized();
-  const TPoint o = detail::CanvasInterne::versDevice(*canvas, {0, 0});
-  d.Offset(o.X, o.Y);
+  const TRect clip = detail::CanvasInterne::clipDevice(*canvas);
+  if (boite.vide() || boite.droite <= clip.Left || boite.gauche >= clip.Right || boite.bas <= clip.Top ||
+      boite.haut >= clip.Bottom)
+    return;
   detail::Peintre p(*s);
-  p->setClipRect(detail::qrect(detail::CanvasInterne::clipDevice(*canvas)));
-  p->translate(d.Left, d.Top);
-  p->scale(static_cast<double>(d.Width()) / Width(), static_cast<double>(d.Height()) / Height());
+  p->setClipRect(detail::qrect(clip));
+  p->translate(static_cast<double>(boite.gauche), static_cast<double>(boite.haut));
+  p->scale(static_cast<double>(boite.largeur()) / Width(), static_cast<double>(boite.hauteur()) / Height());
   enregistrement_->play(&*p);
 }
 

@@ -51,7 +51,7 @@ class TMetafile : public TGraphic {
   void Assign(TPersistent* source) override;
 
  protected:
-  void Draw(TCanvas* canvas, const TRect& rect, bool transparent) override;
+  void Draw(TCanvas* canvas, const detail::Boite& boite, bool transparent) override;
 
  private:
   friend class TMetafileCanvas;

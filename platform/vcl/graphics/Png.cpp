@@ -106,8 +106,8 @@ void TPngImage::SaveToFile(const std::wstring& fileName) const {
   detail::ecritFichier(fileName, detail::encode(*image_, "PNG"));
 }
 
-void TPngImage::Draw(TCanvas* canvas, const TRect& rect, bool) {
-  if (!Empty()) detail::dessineImage(*canvas, rect, *image_, detail::ModeImage::Alpha);
+void TPngImage::Draw(TCanvas* canvas, const detail::Boite& boite, bool) {
+  if (!Empty()) detail::dessineImage(*canvas, boite, *image_, detail::ModeImage::Alpha);
 }
 
 }  // namespace vcl

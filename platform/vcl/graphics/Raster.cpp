@@ -44,10 +44,9 @@ namespace {
 // The pixel before step i of a Bresenham walk along the major axis, on the
 // minor axis: the offset k of the ideal line's rounding with the walk's
 // tie-break (the error goes above half a pixel), in closed form so that a
-// walk can start anywhere. grand > 0, petit <= grand, i < 2^32.
-// 2 × petit × i reaches 2^65: the sum is made on 128 bits.
-__extension__ using Entier128 = __int128;
-
+// walk can start anywhere. grand > 0, petit <= grand, i < 2^33 (ends
+// moved by an origin lie within ±2^32). 2 × petit × i reaches 2^67: the
+// sum is made on 128 bits.
 std::int64_t decalageMineur(std::int64_t grand, std::int64_t petit, std::int64_t i) {
   const Entier128 numerateur = Entier128{2} * petit * i + grand - 1;
   return static_cast<std::int64_t>(numerateur / (Entier128{2} * grand));
@@ -70,8 +69,9 @@ void pasDansLIntervalle(std::int64_t debut, int pas, std::int64_t n, std::int64_
 
 }  // namespace
 
-void Rasteriseur::ligne(TPoint a, TPoint b, const Motif& motif) {
-  // In 64 bits: coordinates near ±2^31 neither overflow nor wrap.
+void Rasteriseur::ligne(Point64 a, Point64 b, const Motif& motif) {
+  // Ends up to 2^33 apart: their differences and the offsets of the walk
+  // stay within 64 bits (the products within 128).
   const std::int64_t ax = a.X, ay = a.Y, bx = b.X, by = b.Y;
   const std::int64_t dx = ax < bx ? bx - ax : ax - bx;
   const std::int64_t dy = ay < by ? by - ay : ay - by;
@@ -127,15 +127,16 @@ void Rasteriseur::ligne(TPoint a, TPoint b, const Motif& motif) {
   vide(courant);
 }
 
-void Rasteriseur::polygone(const TPoint* points, int n, bool enroulement) {
+void Rasteriseur::polygone(const Point64* points, int n, bool enroulement) {
   if (n < 3) return;
-  int haut = points[0].Y, bas = points[0].Y;
+  std::int64_t premiere = points[0].Y, derniere = points[0].Y;
   for (int i = 1; i < n; ++i) {
-    haut = std::min(haut, points[i].Y);
-    bas = std::max(bas, points[i].Y);
+    premiere = std::min(premiere, points[i].Y);
+    derniere = std::max(derniere, points[i].Y);
   }
-  haut = std::max(haut, clip_.Top);
-  bas = std::min(bas, clip_.Bottom - 1);
+  // Only the rows of the clip are scanned.
+  const int haut = static_cast<int>(std::max<std::int64_t>(premiere, clip_.Top));
+  const int bas = static_cast<int>(std::min<std::int64_t>(derniere, clip_.Bottom - 1));
 
   struct Croisement {
     double x;
@@ -145,18 +146,19 @@ void Rasteriseur::polygone(const TPoint* points, int n, bool enroulement) {
   for (int y = haut; y <= bas; ++y) {
     croisements.clear();
     for (int i = 0; i < n; ++i) {
-      const TPoint& p = points[i];
-      const TPoint& q = points[(i + 1) % n];
+      const Point64& p = points[i];
+      const Point64& q = points[(i + 1) % n];
       if (p.Y == q.Y) continue;
       // Half-open in y: the lower end of an edge does not count, so a
       // vertex between two edges is counted once.
       const bool descend = p.Y < q.Y;
-      const int y0 = descend ? p.Y : q.Y;
-      const int y1 = descend ? q.Y : p.Y;
+      const std::int64_t y0 = descend ? p.Y : q.Y;
+      const std::int64_t y1 = descend ? q.Y : p.Y;
       if (y < y0 || y >= y1) continue;
-      // In double: differences of coordinates near ±2^31 overflow an int.
-      const double x = p.X + (static_cast<double>(y) - p.Y) * (static_cast<double>(q.X) - p.X) /
-                                 (static_cast<double>(q.Y) - p.Y);
+      // In double: exact for coordinates up to 2^53.
+      const double x = static_cast<double>(p.X) + (static_cast<double>(y) - static_cast<double>(p.Y)) *
+                                                      (static_cast<double>(q.X) - static_cast<double>(p.X)) /
+                                                      (static_cast<double>(q.Y) - static_cast<double>(p.Y));
       croisements.push_back({x, descend ? 1 : -1});
     }
     std::sort(croisements.begin(), croisements.end(),

@@ -6,7 +6,9 @@
 //
 // Coordinates are device pixels; a pixel (x, y) is the unit square whose
 // top-left corner is (x, y), and a polygon vertex stands for that pixel's
-// centre.
+// centre. Points are given in 64 bits: canvas coordinates near the ends of
+// int, moved by an origin, leave the range of int; only the clip rectangle
+// and the runs handed to the sink are sure to lie within it.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,18 @@
 #include "vcl/system/System.h"
 
 namespace vcl::raster {
+
+// A device point in 64 bits.
+struct Point64 {
+  std::int64_t X = 0;
+  std::int64_t Y = 0;
+  constexpr Point64() = default;
+  constexpr Point64(std::int64_t x, std::int64_t y) : X(x), Y(y) {}
+  constexpr Point64(TPoint p) : X(p.X), Y(p.Y) {}
+};
+
+// Products of two 64-bit coordinates or sizes.
+__extension__ using Entier128 = __int128;
 
 // Receives runs [x0, x1) of row y, already clipped and never empty.
 class Puits {
@@ -40,11 +54,11 @@ class Rasteriseur {
   // A 1-pixel line from a to b: every pixel of the Bresenham path from a,
   // b itself excluded (a == b paints nothing). With a pattern, only the
   // "on" pixels are painted; the pattern starts again at each line.
-  void ligne(TPoint a, TPoint b, const Motif& motif = {});
+  void ligne(Point64 a, Point64 b, const Motif& motif = {});
   // The inside of a closed polygon: the pixels whose centre lies inside
   // (even-odd rule, or non-zero winding), left and top edges included,
   // right and bottom ones excluded.
-  void polygone(const TPoint* points, int n, bool enroulement = false);
+  void polygone(const Point64* points, int n, bool enroulement = false);
 
   const TRect& clip() const { return clip_; }
 

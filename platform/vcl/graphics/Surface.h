@@ -13,6 +13,7 @@
 
 #include "vcl/graphics/Canvas.h"
 #include "vcl/graphics/Color.h"
+#include "vcl/graphics/Raster.h"
 
 namespace vcl::detail {
 
@@ -87,21 +88,40 @@ class Peintre {
   QPainter* p_;
 };
 
+// A box of device pixels in 64 bits, normalised (gauche <= droite,
+// haut <= bas), right and bottom excluded: canvas coordinates near the
+// ends of int, moved by an origin, and their differences leave the range
+// of int.
+struct Boite {
+  std::int64_t gauche = 0, haut = 0, droite = 0, bas = 0;
+  std::int64_t largeur() const { return droite - gauche; }
+  std::int64_t hauteur() const { return bas - haut; }
+  bool vide() const { return droite <= gauche || bas <= haut; }
+};
+
 // Gives the layer's own classes access to a canvas's device.
 struct CanvasInterne {
   static void fixeSurface(TCanvas& canvas, std::unique_ptr<Surface> surface);
   static Surface* surface(const TCanvas& canvas) { return canvas.surface_.get(); }
   // The canvas's clip rectangle in device pixels.
   static TRect clipDevice(const TCanvas& canvas);
-  static TPoint versDevice(const TCanvas& canvas, TPoint p) {
-    return {p.X + canvas.origine_.X, p.Y + canvas.origine_.Y};
+  static raster::Point64 versDevice(const TCanvas& canvas, TPoint p) {
+    return {std::int64_t{p.X} + canvas.origine_.X, std::int64_t{p.Y} + canvas.origine_.Y};
+  }
+  // The device box of a rectangle of the canvas's coordinates, given in 64
+  // bits (a picture's right edge at x + width), normalised.
+  static Boite boiteDevice(const TCanvas& canvas, std::int64_t gauche, std::int64_t haut, std::int64_t droite,
+                           std::int64_t bas);
+  static Boite boiteDevice(const TCanvas& canvas, const TRect& r) {
+    return boiteDevice(canvas, r.Left, r.Top, r.Right, r.Bottom);
   }
   // Text whose cell's top-left corner is (x, y) in the canvas's
-  // coordinates, turned by the font's orientation, clipped to the clip
+  // coordinates (in 64 bits: a centred or right-aligned line may start
+  // beyond int), turned by the font's orientation, clipped to the clip
   // rectangle and to `clip` when given, on the brush colour when `opaque`;
   // the character at `souligne` (an index of the text) is underlined.
-  static void texte(TCanvas& canvas, int x, int y, const std::wstring& texte, const TRect* clip, bool opaque,
-                    int souligne = -1);
+  static void texte(TCanvas& canvas, std::int64_t x, std::int64_t y, const std::wstring& texte, const TRect* clip,
+                    bool opaque, int souligne = -1);
   // Whether text gets the brush colour behind it.
   static bool fondOpaque(const TCanvas& canvas);
 };
@@ -110,15 +130,15 @@ struct CanvasInterne {
 // but a key colour, or blended by their alpha.
 enum class ModeImage { Operation, Cle, Alpha };
 
-// Draws (stretching by nearest neighbour) an image into a rectangle given
-// in the canvas's coordinates.
-void dessineImage(TCanvas& canvas, const TRect& rect, const QImage& image, ModeImage mode, TColor cle = 0);
+// Draws (stretching by nearest neighbour) an image into a box of the
+// canvas's device.
+void dessineImage(TCanvas& canvas, const Boite& boite, const QImage& image, ModeImage mode, TColor cle = 0);
 
-// Copies a part of a raster canvas onto a canvas (both rectangles in their
-// canvas's coordinates), by the raster operation `rop` (the operation
-// index, bits 16..23 of a ROP code), or leaving out the pixels of the key
-// colour when `cle` is given. False when the source has no pixels to read.
-bool copieCanvas(TCanvas& dest, const TRect& destRect, const TCanvas& source, const TRect& sourceRect,
+// Copies a part of a raster canvas onto a canvas (both boxes on their
+// canvas's device), by the raster operation `rop` (the operation index,
+// bits 16..23 of a ROP code), or leaving out the pixels of the key colour
+// when `cle` is given. False when the source has no pixels to read.
+bool copieCanvas(TCanvas& dest, const Boite& destBoite, const TCanvas& source, const Boite& sourceBoite,
                  std::uint8_t rop, const TColor* cle = nullptr);
 
 inline QRgb qrgb(TColor c) {

@@ -4,11 +4,22 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 namespace vcl {
 
 using UnicodeString = std::wstring;
+
+namespace detail {
+// The int nearest to v: sizes and moves of the layer's coordinates
+// saturate at the ends of int instead of overflowing.
+constexpr int borneInt(std::int64_t v) {
+  constexpr int bas = std::numeric_limits<int>::min();
+  constexpr int haut = std::numeric_limits<int>::max();
+  return v < bas ? bas : v > haut ? haut : static_cast<int>(v);
+}
+}  // namespace detail
 
 struct TPoint {
   int X = 0;
@@ -27,7 +38,9 @@ struct TSize {
 };
 
 // A rectangle whose right and bottom edges are excluded, as everywhere in
-// the layer: (0, 0, 10, 5) covers columns 0..9 and rows 0..4.
+// the layer: (0, 0, 10, 5) covers columns 0..9 and rows 0..4. Its width,
+// height and moves saturate at the ends of int: (INT_MIN, 0, INT_MAX, 1)
+// is INT_MAX wide.
 struct TRect {
   int Left = 0;
   int Top = 0;
@@ -39,8 +52,8 @@ struct TRect {
   constexpr TRect(TPoint topLeft, TPoint bottomRight)
       : Left(topLeft.X), Top(topLeft.Y), Right(bottomRight.X), Bottom(bottomRight.Y) {}
 
-  constexpr int Width() const { return Right - Left; }
-  constexpr int Height() const { return Bottom - Top; }
+  constexpr int Width() const { return detail::borneInt(std::int64_t{Right} - Left); }
+  constexpr int Height() const { return detail::borneInt(std::int64_t{Bottom} - Top); }
   constexpr TPoint TopLeft() const { return {Left, Top}; }
   constexpr TPoint BottomRight() const { return {Right, Bottom}; }
   // True when it covers no pixel.
@@ -54,10 +67,10 @@ struct TRect {
             Left < Right ? Right : Left, Top < Bottom ? Bottom : Top};
   }
   void Offset(int dx, int dy) {
-    Left += dx;
-    Right += dx;
-    Top += dy;
-    Bottom += dy;
+    Left = detail::borneInt(std::int64_t{Left} + dx);
+    Right = detail::borneInt(std::int64_t{Right} + dx);
+    Top = detail::borneInt(std::int64_t{Top} + dy);
+    Bottom = detail::borneInt(std::int64_t{Bottom} + dy);
   }
   friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };

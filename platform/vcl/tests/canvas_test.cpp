@@ -1,6 +1,6 @@
 // The pixel rules of the canvas on bitmaps: line ends, rectangle coverage,
 // the painted controls' borders, gradients and arrows, copies and blends,
-// clipping.
+// clipping, every drawing call at the ends of int.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "AppliTest.h"
 #include "vcl/graphics/Bitmap.h"
 #include "vcl/graphics/Canvas.h"
+#include "vcl/graphics/DrawText.h"
 #include "vcl/graphics/Raster.h"
 
 using namespace vcl;
@@ -625,6 +626,283 @@ TEST(Canvas, EllipsesNearTheEndsOfIntDrawWhatShows) {
     EXPECT_EQ(motif(c, 0, 0, 12, 5, clBlack), k.noir) << k.quoi;
     EXPECT_EQ(motif(c, 0, 0, 12, 5, clLime), k.vert) << k.quoi;
   }
+}
+
+// ------------------------------------------ coordinates at the ends of int
+// A damaged report definition sends coordinates at the ends of int, and an
+// origin may be moved next to them: every drawing call works out its
+// coordinates in 64 bits and clips them. Nothing overflows (the sanitizers
+// stop the program), nothing is drawn outside the clip rectangle, something
+// is drawn inside, and a drawing of straight edges shows what the same
+// drawing shows with its far ends just past the bitmap.
+
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+// An origin 2^31 - 10 away brings INT_MAX (or INT_MIN) ten pixels from
+// the bitmap.
+constexpr int kLoin = kIntMax - 9;
+
+// The device clip of the table's drawings, inside a 14 x 12 bitmap.
+constexpr TRect kClipAuxBouts(1, 1, 12, 10);
+
+// Where a drawing puts its points: far ends, INT_MIN and INT_MAX on each
+// axis (in the reference drawing, the device pixels they stand for, held
+// just past the bitmap), and near points given by their device pixel, 0 to
+// 9 (an origin of 2^31 - 10 leaves no more room in an int).
+struct Reperes {
+  TPoint origine;
+  int gauche, droite, haut, bas;
+  int x(int d) const { return d - origine.X; }
+  int y(int d) const { return d - origine.Y; }
+};
+
+Reperes reperes(TPoint origine, bool reference) {
+  if (!reference) return {origine, kIntMin, kIntMax, kIntMin, kIntMax};
+  const auto pres = [](long long v) { return static_cast<int>(std::clamp(v, -20LL, 40LL)); };
+  return {{0, 0},
+          pres(1LL * kIntMin + origine.X),
+          pres(1LL * kIntMax + origine.X),
+          pres(1LL * kIntMin + origine.Y),
+          pres(1LL * kIntMax + origine.Y)};
+}
+
+// A small picture, one character a pixel: r red, b blue, w white.
+std::unique_ptr<TBitmap> image(std::initializer_list<const char*> rangees) {
+  const int h = static_cast<int>(rangees.size());
+  const int w = static_cast<int>(std::string(*rangees.begin()).size());
+  auto b = blanc(w, h);
+  int y = 0;
+  for (const char* r : rangees) {
+    for (int x = 0; x < w; ++x) b->Canvas()->SetPixels(x, y, r[x] == 'r' ? clRed : r[x] == 'b' ? clBlue : clWhite);
+    ++y;
+  }
+  return b;
+}
+
+// A bitmap's pixels, and as text: '.' white, '#' black, 'v' lime, 'r' red,
+// 'b' blue, '?' any other colour (smoothed text).
+std::vector<TColor> pixels(TBitmap& b) {
+  std::vector<TColor> v;
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) v.push_back(b.Canvas()->Pixels(x, y));
+  }
+  return v;
+}
+
+std::string carte(TBitmap& b) {
+  std::string t;
+  for (int y = 0; y < b.Height(); ++y) {
+    if (y > 0) t += '\n';
+    for (int x = 0; x < b.Width(); ++x) {
+      switch (b.Canvas()->Pixels(x, y)) {
+        case clWhite: t += '.'; break;
+        case clBlack: t += '#'; break;
+        case clLime: t += 'v'; break;
+        case clRed: t += 'r'; break;
+        case clBlue: t += 'b'; break;
+        default: t += '?'; break;
+      }
+    }
+  }
+  return t;
+}
+
+struct AppelAuxBouts {
+  const char* nom;
+  // Straight edges only: the same pixels as the reference drawing.
+  bool commeLaReference;
+  std::function<void(TCanvas*, const Reperes&)> dessin;
+};
+
+void PrintTo(const AppelAuxBouts& appel, std::ostream* os) { *os << appel.nom; }
+
+const AppelAuxBouts kAppelsAuxBouts[] = {
+    {"Draw", true,
+     [](TCanvas* c, const Reperes& r) {
+       auto g = image({"rrb", "brr"});
+       c->Draw(r.x(2), r.y(3), g.get());
+       c->Draw(r.droite, r.bas, g.get());
+       c->Draw(r.gauche, r.haut, g.get());
+     }},
+    {"StretchDraw", true,
+     [](TCanvas* c, const Reperes& r) {
+       // One column stretched along x, one row along y: every pixel of the
+       // far axis shows the same source pixel, whatever the length.
+       auto colonne = image({"r", "b", "r"});
+       c->StretchDraw(TRect(r.gauche, r.y(2), r.droite, r.y(8)), colonne.get());
+       auto ligne = image({"bwr"});
+       c->StretchDraw(TRect(r.x(3), r.haut, r.x(6), r.bas), ligne.get());
+     }},
+    {"TextOut", true,
+     [](TCanvas* c, const Reperes& r) {
+       c->TextOut(r.x(1), r.y(1), L"Ab");
+       c->TextOut(r.droite, r.bas, L"Ab");
+       c->TextOut(r.gauche, r.y(5), L"Ab");
+     }},
+    {"TextRect", true,
+     [](TCanvas* c, const Reperes& r) {
+       c->TextRect(TRect(r.gauche, r.y(6), r.droite, r.bas), r.x(2), r.y(6), L"Ab");
+       c->Brush()->SetStyle(bsClear);
+       c->TextRect(TRect(r.x(1), r.haut, r.x(5), r.y(5)), r.x(1), r.y(1), L"Ab");
+     }},
+    {"DrawText", true,
+     [](TCanvas* c, const Reperes& r) {
+       TRect coin(r.gauche, r.haut, r.x(9), r.y(9));
+       c->DrawText(L"Ab", coin, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+       TRect lignes(r.x(1), r.y(1), r.droite, r.bas);
+       c->DrawText(L"Ab\ncd", lignes, DT_LEFT);
+     }},
+    {"RoundRect", false,
+     [](TCanvas* c, const Reperes& r) {
+       c->RoundRect(r.gauche, r.y(2), r.droite, r.y(7), kIntMin, kIntMax);
+       c->RoundRect(r.gauche, r.haut, r.droite, r.bas, kIntMax, kIntMin);
+     }},
+    {"Ellipse", false,
+     [](TCanvas* c, const Reperes& r) {
+       c->Ellipse(r.gauche, r.y(2), r.droite, r.y(7));
+       c->Ellipse(r.gauche, r.haut, r.droite, r.bas);
+     }},
+    {"Polyline", true, [](TCanvas* c, const Reperes& r) {
+       c->Polyline({{r.gauche, r.y(3)}, {r.x(5), r.y(3)}, {r.x(5), r.bas}});
+     }},
+    {"Polygon", true,
+     [](TCanvas* c, const Reperes& r) {
+       c->Polygon({{r.gauche, r.y(2)}, {r.x(6), r.y(2)}, {r.x(6), r.bas}, {r.gauche, r.bas}});
+     }},
+    {"LineTo", true,
+     [](TCanvas* c, const Reperes& r) {
+       c->MoveTo(r.gauche, r.y(4));
+       c->LineTo(r.droite, r.y(4));
+       c->MoveTo(r.x(8), r.haut);
+       c->LineTo(r.x(8), r.bas);
+       // Dots start on the line's first pixel: an even distance away.
+       c->Pen()->SetStyle(psDot);
+       c->MoveTo(r.gauche, r.y(6));
+       c->LineTo(r.x(7), r.y(6));
+     }},
+    {"WidePens", true,
+     [](TCanvas* c, const Reperes& r) {
+       c->Pen()->SetWidth(3);
+       c->MoveTo(r.gauche, r.y(3));
+       c->LineTo(r.x(6), r.y(3));
+       c->Polyline({{r.x(9), r.haut}, {r.x(9), r.y(7)}});
+     }},
+    {"CopyRect", true,
+     [](TCanvas* c, const Reperes& r) {
+       auto source = image({"rbrbrbrbrbrbrb", "bbrrbbrrbbrrbb", "rbrbrbrbrbrbrb", "bbrrbbrrbbrrbb",
+                            "rbrbrbrbrbrbrb", "bbrrbbrrbbrrbb", "rbrbrbrbrbrbrb", "bbrrbbrrbbrrbb",
+                            "rbrbrbrbrbrbrb", "bbrrbbrrbbrrbb", "rbrbrbrbrbrbrb", "bbrrbbrrbbrrbb"});
+       source->Canvas()->SetOrigin(c->Origin());
+       // Pixel for pixel, and one column stretched along x.
+       const TRect boite(r.gauche, r.y(2), r.x(6), r.bas);
+       c->CopyRect(boite, source->Canvas(), boite);
+       c->CopyRect(TRect(r.x(7), r.y(2), r.droite, r.y(5)), source->Canvas(), TRect(r.x(0), r.y(0), r.x(1), r.y(3)));
+     }},
+    {"FillRect", true,
+     [](TCanvas* c, const Reperes& r) {
+       c->FillRect(TRect(r.gauche, r.y(2), r.x(5), r.bas));
+       c->FillRect(TRect(r.droite, r.haut, r.x(7), r.y(4)));
+     }},
+    {"FrameRect", true,
+     [](TCanvas* c, const Reperes& r) {
+       c->Brush()->SetColor(clBlack);
+       c->FrameRect(TRect(r.x(2), r.y(2), r.droite, r.bas));
+     }},
+    {"IntersectClipRect", true,
+     [](TCanvas* c, const Reperes& r) {
+       c->IntersectClipRect(TRect(r.x(3), r.haut, r.droite, r.y(7)));
+       c->Brush()->SetColor(clRed);
+       c->FillRect(TRect(r.gauche, r.haut, r.droite, r.bas));
+     }},
+    {"Rectangle", true,
+     [](TCanvas* c, const Reperes& r) {
+       c->Rectangle(r.gauche, r.y(2), r.x(6), r.bas);
+       c->Rectangle(r.x(7), r.haut, r.droite, r.y(8));
+     }},
+    {"Pixels", true,
+     [](TCanvas* c, const Reperes& r) {
+       c->SetPixels(r.x(4), r.y(4), clRed);
+       c->SetPixels(r.droite, r.bas, clRed);
+       c->SetPixels(r.gauche, r.haut, clRed);
+     }},
+};
+
+class CanvasAtTheEndsOfInt : public ::testing::TestWithParam<AppelAuxBouts> {};
+
+TEST_P(CanvasAtTheEndsOfInt, DrawsInsideTheClipOnlyWhatShows) {
+  const AppelAuxBouts& appel = GetParam();
+  const auto dessine = [&](TPoint origine, bool reference) {
+    auto b = blanc(14, 12);
+    TCanvas* c = b->Canvas();
+    c->Pen()->SetColor(clBlack);
+    c->Brush()->SetColor(clLime);
+    c->SaveDC();
+    c->IntersectClipRect(kClipAuxBouts);
+    c->SetOrigin(reference ? TPoint() : origine);
+    appel.dessin(c, reperes(origine, reference));
+    c->RestoreDC();
+    return b;
+  };
+  for (const TPoint origine : {TPoint(0, 0), TPoint(-kLoin, -kLoin), TPoint(kLoin, kLoin), TPoint(kLoin, -kLoin)}) {
+    SCOPED_TRACE(::testing::Message() << "origin (" << origine.X << ", " << origine.Y << ")");
+    auto b = dessine(origine, false);
+    int dehors = 0, dedans = 0;
+    for (int y = 0; y < b->Height(); ++y) {
+      for (int x = 0; x < b->Width(); ++x) {
+        const bool encre = b->Canvas()->Pixels(x, y) != clWhite;
+        (kClipAuxBouts.Contains({x, y}) ? dedans : dehors) += encre;
+      }
+    }
+    EXPECT_EQ(dehors, 0) << carte(*b);
+    EXPECT_GT(dedans, 0) << carte(*b);
+    if (appel.commeLaReference) {
+      auto reference = dessine(origine, true);
+      EXPECT_EQ(pixels(*b), pixels(*reference)) << carte(*b) << "\n\nreference:\n" << carte(*reference);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCall, CanvasAtTheEndsOfInt, ::testing::ValuesIn(kAppelsAuxBouts),
+                         [](const ::testing::TestParamInfo<AppelAuxBouts>& info) {
+                           return std::string(info.param.nom);
+                         });
+
+// Sizes and positions the canvas gives back saturate instead of wrapping.
+TEST(Canvas, OriginPenAndClipSaturateAtTheEndsOfInt) {
+  auto b = blanc(14, 12);
+  TCanvas* c = b->Canvas();
+  c->SetOrigin({-kLoin, -kLoin});
+  EXPECT_EQ(c->ClipRect(), TRect(kLoin, kLoin, kIntMax, kIntMax));
+  c->SetPixels(kIntMax, kIntMax, clRed);
+  EXPECT_EQ(c->Pixels(kIntMax, kIntMax), clRed);
+  EXPECT_EQ(c->Pixels(kIntMin, kIntMin), -1);
+  c->MoveOrigin(kIntMin, -10);
+  EXPECT_EQ(c->Origin(), TPoint(kIntMin, kIntMin));
+  c->SetOrigin({kLoin, 0});
+  c->MoveOrigin(kIntMax, 0);
+  EXPECT_EQ(c->Origin(), TPoint(kIntMax, 0));
+
+  c->SetOrigin({0, 0});
+  c->TextOut(kIntMax - 1, 3, L"Ab");
+  EXPECT_EQ(c->PenPos(), TPoint(kIntMax, 3));
+
+  TRect mesure(kIntMax - 1, kIntMax - 1, kIntMax, kIntMax);
+  c->DrawText(L"Ab", mesure, DT_CALCRECT);
+  EXPECT_EQ(mesure, TRect(kIntMax - 1, kIntMax - 1, kIntMax, kIntMax));
+}
+
+// Radii at the ends of int are as large as the box allows: the corners
+// make an ellipse, never square ones.
+TEST(Canvas, RoundRectRadiiAtTheEndsOfIntRoundTheWholeBox) {
+  const auto dessine = [](int cx, int cy) {
+    auto b = blanc(12, 10);
+    b->Canvas()->RoundRect(1, 1, 11, 9, cx, cy);
+    return motif(b->Canvas(), 0, 0, 12, 10, clBlack);
+  };
+  const std::string rond = dessine(10, 8);
+  EXPECT_NE(rond, dessine(0, 0));
+  for (auto [cx, cy] : {std::pair{kIntMin, kIntMin}, {kIntMax, kIntMin}, {kIntMin, kIntMax}, {kIntMax, kIntMax}})
+    EXPECT_EQ(dessine(cx, cy), rond) << cx << ", " << cy;
 }
 
 TEST(Bitmap, ResizeKeepsTheTopLeftPixelsAndAddsWhite) {

@@ -1,9 +1,11 @@
 // The GDI stand-ins under their Windows names: DrawTextW on RECT,
 // TransparentBlt with the fuchsia key of the glyph buttons, BitBlt's
-// operations, GetDeviceCaps, the background mode and regions.
+// operations and far edges, GetDeviceCaps, the background mode and regions.
 #include <gtest/gtest.h>
 
 #include <QRegion>
+
+#include <limits>
 
 #include "AppliTest.h"
 #include "vcl/graphics/Bitmap.h"
@@ -71,6 +73,24 @@ TEST(Gdi, BitBltOperations) {
     BitBlt(d->Canvas()->Handle(), 0, 0, 1, 1, s->Canvas()->Handle(), 0, 0, k.rop);
     EXPECT_EQ(d->Canvas()->Pixels(0, 0), k.attendu) << std::hex << k.rop;
   }
+}
+
+// Blits whose far edge lies beyond int (x + width) copy what reaches the
+// bitmap, an origin included.
+TEST(Gdi, BlitsEndingBeyondIntCopyWhatShows) {
+  constexpr int max = std::numeric_limits<int>::max();
+  auto source = uni(5, 1, clBlack);
+  source->Canvas()->SetPixels(0, 0, clRed);
+  auto d = uni(12, 1, clWhite);
+  d->Canvas()->SetOrigin({-(max - 9), 0});
+  EXPECT_TRUE(BitBlt(d->Canvas()->Handle(), max - 3, 0, 5, 1, source->Canvas()->Handle(), 0, 0, SRCCOPY));
+  d->Canvas()->SetOrigin({0, 0});
+  EXPECT_EQ(test::motif(d->Canvas(), 0, 0, 12, 1, clWhite), "######.....#");
+  EXPECT_EQ(d->Canvas()->Pixels(6, 0), clRed);
+  // Stretched from column 10 to beyond int: the first source pixel covers
+  // what shows.
+  EXPECT_TRUE(StretchBlt(d->Canvas()->Handle(), 10, 0, max, 1, source->Canvas()->Handle(), 0, 0, 5, 1, SRCCOPY));
+  EXPECT_EQ(test::motif(d->Canvas(), 0, 0, 12, 1, clRed), "......#...##");
 }
 
 TEST(Gdi, DeviceCapsAndBackgroundMode) {

@@ -1,5 +1,5 @@
-// The system classes: events, components, string lists, number conversions
-// with the French settings, dates on the suite's clock, timers.
+// The system classes: rectangles, events, components, string lists, number
+// conversions with the French settings, dates on the suite's clock, timers.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,23 @@
 using namespace vcl;
 
 namespace {
+
+// ------------------------------------------------------------ rectangles
+
+// A rectangle saturated at the ends of int (a damaged report definition
+// makes them) has a width and moves without overflow.
+TEST(Rect, WidthHeightAndMovesSaturateAtTheEndsOfInt) {
+  constexpr int min = std::numeric_limits<int>::min();
+  constexpr int max = std::numeric_limits<int>::max();
+  EXPECT_EQ(TRect(min, max, max, min).Width(), max);
+  EXPECT_EQ(TRect(min, max, max, min).Height(), min);
+  EXPECT_EQ(TRect(-3, 2, 7, 12).Width(), 10);
+  TRect r(-5, 0, 5, 5);
+  r.Offset(max, min);
+  EXPECT_EQ(r, TRect(max - 5, min, max, min + 5));
+  r.Offset(-1, 1);
+  EXPECT_EQ(r, TRect(max - 6, min + 1, max - 1, min + 6));
+}
 
 // ---------------------------------------------------------------- events
 

@@ -4,6 +4,7 @@
 #include <QPolygon>
 #include <QRegion>
 
+#include <cstdint>
 #include <cwchar>
 
 #include "vcl/graphics/Surface.h"
@@ -13,6 +14,11 @@ namespace zylwin {
 namespace {
 
 vcl::TRect versTRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The device box of a blit's rectangle, its far edges in 64 bits.
+vcl::detail::Boite boiteBlit(const vcl::TCanvas& canvas, int x, int y, int largeur, int hauteur) {
+  return vcl::detail::CanvasInterne::boiteDevice(canvas, x, y, std::int64_t{x} + largeur, std::int64_t{y} + hauteur);
+}
 
 std::wstring texteDe(const wchar_t* text, int count) {
   if (text == nullptr) return {};
@@ -38,8 +44,8 @@ BOOL TransparentBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC so
                     int wSource, int hSource, UINT transparentColour) {
   if (dest == nullptr || source == nullptr || wDest < 0 || hDest < 0 || wSource < 0 || hSource < 0) return FALSE;
   const vcl::TColor cle = static_cast<vcl::TColor>(transparentColour & 0x00FFFFFF);
-  return vcl::detail::copieCanvas(*dest, {xDest, yDest, xDest + wDest, yDest + hDest}, *source,
-                                  {xSource, ySource, xSource + wSource, ySource + hSource}, 0xCC, &cle)
+  return vcl::detail::copieCanvas(*dest, boiteBlit(*dest, xDest, yDest, wDest, hDest), *source,
+                                  boiteBlit(*source, xSource, ySource, wSource, hSource), 0xCC, &cle)
              ? TRUE
              : FALSE;
 }
@@ -47,8 +53,8 @@ BOOL TransparentBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC so
 BOOL StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC source, int xSource, int ySource,
                 int wSource, int hSource, DWORD rop) {
   if (dest == nullptr || source == nullptr) return FALSE;
-  return vcl::detail::copieCanvas(*dest, {xDest, yDest, xDest + wDest, yDest + hDest}, *source,
-                                  {xSource, ySource, xSource + wSource, ySource + hSource},
+  return vcl::detail::copieCanvas(*dest, boiteBlit(*dest, xDest, yDest, wDest, hDest), *source,
+                                  boiteBlit(*source, xSource, ySource, wSource, hSource),
                                   static_cast<std::uint8_t>((rop >> 16) & 0xFF))
              ? TRUE
              : FALSE;

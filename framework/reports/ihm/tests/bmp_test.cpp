@@ -1,6 +1,6 @@
 // The bitmap and metafile devices: page sizes, zoom, pages owned and lent,
 // saving by extension, page indexes; a label drawn on a bitmap and read
-// back by zbarimg; the SVG metafile.
+// back by zbarimg; shapes at the ends of int; the SVG metafile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include "zyl/etats/EcranBMP.h"
 #include "vcl/graphics/Metafile.h"
 #include "zyl/etats/EcranEMF.h"
+#include "zyl/etats/TextesFixes.h"
+#include "zyl/etats/geometric.h"
 #include "zyl/except.h"
 #include "zyl/test/JournalDeTest.h"
 #include "zyltest/DossierTemporaire.h"
@@ -212,6 +214,46 @@ TEST_F(Pages, EtiquetteLueParZbarimg) {
   zyl::test::Encre const fragile = encre(page, vcl::clWhite, px(95), 0, page.Width(), px(148) + 1);
   EXPECT_FALSE(fragile.vide());
   EXPECT_GT(fragile.bas - fragile.haut, 3 * (fragile.droite - fragile.gauche));
+}
+
+// A damaged definition puts shapes 200,000 km away: at a strong zoom their
+// device coordinates saturate at the ends of int. The page shows what
+// reaches it (a picture around the whole page fills it with its middle),
+// a text beyond it draws nothing, and the report goes on.
+TEST_F(Pages, FormesAuxBoutsDeIntDessineesSansDebordement) {
+  zyl::test::JournalDeTest journal;
+  zyl::test::EtatTest r;
+  r.setLargeurEnMM(5);
+  r.setHauteurEnMM(5);
+  r.SetVue(zyl::test::vue({L"n"}, {{zyl::Variant(L"1")}}));
+  bande& b = r.AjouteBandeNormale(L"Bande0");
+  b.setHauteurEnMM(5);
+  constexpr double loin = 2e8;  // mm: 2 × 10^9 tenths, near the end of int
+  auto* fond = zyl::test::ajoute<zyl::etats::Image>(b, L"fond", -loin, -loin);
+  fond->setTailleEnMM(2 * loin, 2 * loin);
+  fond->setTransparent(true);
+  fond->setFichier(zylwin::utf8VersWide(zyl::test::logo(dossier.chemin()).string()));
+  auto* texte = zyl::test::ajoute<Fixed>(b, L"texte", -loin, loin);
+  texte->setTailleEnMM(2 * loin, 10);
+  texte->setAlignement(AligneCentre);
+  texte->setValue(L"Hors de la page");
+  auto* repere = zyl::test::ajoute<zyl::etats::Rectangle>(b, L"repere", 1, 1);
+  repere->setTailleEnMM(1, 1);
+  repere->setBackColor(vcl::clRed);
+  repere->setLineColor(vcl::clRed);
+  repere->setTransparent(false);
+  EcranBMP e(5, 5);
+  e.Zoome(zyl::ratio(40, 1));
+  e.Efface();
+  r.Affiche(e);
+
+  vcl::TCanvas* page = e.getBMP(0)->Canvas();
+  int const cote = e.getBMP(0)->Width();
+  ASSERT_GT(cote, 700);
+  for (auto [x, y] : {std::pair{0, 0}, {cote - 1, 0}, {0, cote - 1}, {cote - 1, cote - 1}, {cote / 2, cote - 1}})
+    EXPECT_EQ(page->Pixels(x, y), vcl::clBlue) << x << ", " << y;
+  EXPECT_EQ(page->Pixels(cote / 4, cote / 4), vcl::clRed);
+  for (auto const& l : journal.lignes()) EXPECT_EQ(l.find(L"ERREUR"), std::wstring::npos) << zylwin::wideVersUtf8(l);
 }
 
 TEST_F(Pages, MetafileSvg) {
