@@ -4,8 +4,9 @@
 // it made; tarvik imports its SIRET folder and solmek the shipper's folder,
 // both offscreen, each stopped by SIGTERM after its first pass. Each run is
 // checked by its exit code, its log (no ERREUR line but those the samples
-// plant), the rows stored and stamped, the result files and the PDFs of
-// the virtual printers.
+// plant, no key of a settings file or report definition missing), the rows
+// stored and stamped, the result files and the PDFs of the virtual
+// printers.
 #include <signal.h>
 
 #include <algorithm>
@@ -59,6 +60,20 @@ std::vector<std::wstring> erreurs(std::vector<std::wstring> const& lignes, bool 
     if (fin == std::wstring::npos || l.compare(fin + 2, 7, L"ERREUR ") != 0) continue;
     if ((l.compare(fin + 2, 13, L"ERREUR Ligne ") == 0 && l.find(L" rejetée : ") != std::wstring::npos) == rejets)
       trouvees.push_back(l.substr(fin + 2));
+  }
+  return trouvees;
+}
+
+// The warnings and errors that something the program looked for is missing
+// (a key of a settings file or of a report definition, a file): the
+// samples hold all of it. (tarvik's INFO lines that trace its choice of a
+// label, from the carrier's and round's own to the common one, are no
+// warning.)
+std::vector<std::wstring> manquants(std::vector<std::wstring> const& lignes) {
+  std::vector<std::wstring> trouvees;
+  for (std::wstring const& l : lignes) {
+    if (l.find(L"n'existe pas") != std::wstring::npos && l.find(L"] INFO ") == std::wstring::npos)
+      trouvees.push_back(l);
   }
   return trouvees;
 }
@@ -191,6 +206,7 @@ TEST_F(Echantillons, KaldunImporteLeDepotEtFrelisImprimeSesNotes) {
             std::string::npos)
       << brut;
   EXPECT_EQ(compteLignes(lignes, L"INFO Fermeture de l'application " + versWide(programme("kaldun"))), 1);
+  EXPECT_THAT(manquants(lignes), IsEmpty());
 
   EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN (" + listeSQL(notes) + ")"),
             static_cast<int>(notes.size()));
@@ -219,6 +235,7 @@ TEST_F(Echantillons, KaldunImporteLeDepotEtFrelisImprimeSesNotes) {
 
   auto const journal = lignesJournal(d() / "depot" / "logs" / "frelis.log");
   EXPECT_THAT(erreurs(journal), IsEmpty());
+  EXPECT_THAT(manquants(journal), IsEmpty());
   EXPECT_EQ(compteLignes(journal, L"INFO Fermeture de l'application " + versWide(programme("frelis"))), 1);
   EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN (" + listeSQL(notes) + ") AND dateimpression IS NULL"),
             0);
@@ -250,6 +267,7 @@ TEST_F(Echantillons, TarvikImporteLeDossierSiretEtImprimeSesEtiquettes) {
   EXPECT_EQ(compteLignes(lignes, L"INFO 1 fichier importé correctement. 1 fichier importé partiellement. "), 1);
   EXPECT_EQ(compteLignes(lignes, L"INFO Arrêt demandé par le système."), 1);
   EXPECT_EQ(compteLignes(lignes, L"INFO Fermeture de l'application " + versWide(programme("tarvik"))), 1);
+  EXPECT_THAT(manquants(lignes), IsEmpty());
 
   EXPECT_EQ(compteMT("SELECT count(*) FROM exp.um WHERE codebarres IN (" + listeSQL(unites) + ")"),
             static_cast<int>(unites.size()));
@@ -296,6 +314,7 @@ TEST_F(Echantillons, SolmekImporteLesColisDuChargeurEtImprimeLeursEtiquettes) {
             1);
   EXPECT_EQ(compteLignes(lignes, L"INFO Arrêt demandé par le système."), 1);
   EXPECT_EQ(compteLignes(lignes, L"INFO Fermeture de l'application " + versWide(programme("solmek"))), 1);
+  EXPECT_THAT(manquants(lignes), IsEmpty());
 
   std::string const liste = listeSQL(colis);
   EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero IN (" + liste + ")"), static_cast<int>(colis.size()));

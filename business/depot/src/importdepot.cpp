@@ -242,7 +242,14 @@ boost::shared_ptr<expediteur> ImportDepot::expediteurDeReference(
   if (auto const trouve = cherche()) return trouve;
   // Another import may be creating the same sender: the reference is locked
   // until this transaction ends, and the second importer finds the sender
-  // the first one made.
+  // the first one made. Outside a transaction the lock would end with its
+  // own statement and guard nothing: no sender is made there.
+  if (!base().EnTransaction()) {
+    throw except::ZYLException(L"Erreur",
+                               L"Création de l'expéditeur " + reference +
+                                   L" impossible : aucune transaction n'est en cours pour verrouiller sa référence",
+                               L"ImportDepot::expediteurDeReference");
+  }
   base().OpenSQL(L"SELECT pg_advisory_xact_lock(hashtext('expediteur:" + base().EchappeChaine(reference) + L"'))");
   if (auto const trouve = cherche()) return trouve;
   std::wstring stockee;

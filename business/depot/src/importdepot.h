@@ -113,7 +113,9 @@ class ImportDepot : public importcsv::Import {
   // reference is locked until the end of the transaction (so that two
   // imports make one sender), looked up again, and a new sender filled by
   // cree (which gives the reference it stored) is inserted and looked up.
-  // Any other failure passes out.
+  // Without an open transaction nothing more is sent after the lookup: a
+  // reference no sender has throws except::ZYLException naming the
+  // reference and the missing transaction. Any other failure passes out.
   boost::shared_ptr<expediteur> expediteurDeReference(std::wstring const& reference,
                                                       std::function<std::wstring(expediteur&)> const& cree) const;
   // The same, as the run keeps it.

@@ -124,9 +124,13 @@ TEST_F(ImportColis, WeightsAreReadWithEitherDecimalSeparator) {
 
 TEST_F(ImportColis, AnUnknownSenderIsCreatedUnusableWithItsReferenceAsPassword) {
   Resultats r(dossier_);
+  // In the file's transaction, as the import programs run it: only there
+  // is a sender made.
+  sgbd_->BeginTransaction();
   importe({colis({{"expediteur_reference", "NEUF1"}, {"numero", "N1"}}),
            colis({{"expediteur_reference", "NEUF1"}, {"numero", "N2"}})},
           r);
+  sgbd_->Commit();
   EXPECT_EQ(r.nbImportes, 2);
   EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference = 'NEUF1'"), 1);
   EXPECT_EQ(valeur("SELECT concat_ws('|', nomcomplet, estutilisable, codepostal, ville, pays, libelle) "
@@ -192,14 +196,16 @@ TEST_F(ImportColis, AMissingRequiredColumnStopsBeforeAnythingIsDrawn) {
   EXPECT_EQ(valeur("SELECT last_value FROM numero_j"), lot);
 }
 
-// A file with bad rows by design, imported while the connection's server
-// process is ended at a given row (or never): every row ends in exactly one
-// stream, every imported parcel is stored once, no rejected one is, and no
-// sender is created twice.
+// A file with bad rows by design, imported outside a transaction while the
+// connection's server process is ended at a given row (or never): every
+// row ends in exactly one stream, every imported parcel is stored once, no
+// rejected one is, and the second sender stays one. (Outside a transaction
+// no sender is made: the second one exists before.)
 TEST_F(ImportColis, EveryRowIsAccountedForEvenWhenTheServerProcessIsEnded) {
   for (int const rangCoupure : {0, 3}) {
     SCOPED_TRACE(rangCoupure);
     std::string const p = "R" + std::to_string(rangCoupure) + "-";
+    creeExpediteur(sgbd_, toUtf16("RNEUF" + p));
     std::vector<std::string> const lignes = {
         colis({{"numero", p + "1"}}),
         colis({{"numero", p + "2"}, {"expediteur_reference", "RNEUF" + p}}),

@@ -10,6 +10,8 @@
 #include <set>
 #include <thread>
 
+#include <boost/make_shared.hpp>
+
 #include "ImportDepot.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/dossan/lv.h"
@@ -18,6 +20,7 @@
 #include "zyl/params/parametres.h"
 #include "zyl/secrets.h"
 #include "zyl/test/AutrePoste.h"
+#include "zyl/test/SgbdCompteur.h"
 #include "zyltest/Horloge.h"
 
 namespace zyl::test {
@@ -173,23 +176,25 @@ TEST_F(ImportLv, AFileWithoutRowsStillDrawsAndAnnouncesItsBatch) {
   EXPECT_EQ(r.nbImportes + r.nbRejetes, 0);
 }
 
-TEST_F(ImportLv, ARowWhoseScriptFailsLeavesNoNoteButItsCreatedSender) {
+// In the file's transaction, as the import programs run it (the only place
+// where a sender is made): a row whose script fails takes with it the
+// sender made for it.
+TEST_F(ImportLv, ARowWhoseScriptFailsLeavesNoNoteNorItsCreatedSender) {
   JournalDeTest journal;
   int const notes = compte("SELECT count(*) FROM lv");
   Resultats r(dossier_);
+  sgbd_->BeginTransaction();
   importe({ligne({{"expediteur_reference", "INJ1"}, {"numero", "R1"}, {"options", "\"LSA#1);DELETE FROM lv;--\""}}),
            ligne({{"expediteur_reference", "INCONNUE1"}, {"numero", "R2"}, {"options", "ZZZ#1"}}),
            ligne({{"numero", "R3"}, {"options", "LSA#3"}})},
           r);
+  sgbd_->Commit();
   EXPECT_EQ(r.nbImportes, 1);
   EXPECT_EQ(r.nbRejetes, 2);
   EXPECT_EQ(compte("SELECT count(*) FROM lv"), notes + 1);
   EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN ('R1', 'R2')"), 0);
   EXPECT_EQ(compte("SELECT count(*) FROM conteneur c JOIN lv l ON l.id = c.idlv WHERE l.numero = 'R3'"), 1);
-  // The senders created for the rejected rows stay, unusable.
-  EXPECT_EQ(compte("SELECT count(*) FROM vueexpediteur WHERE reference IN ('INJ1', 'INCONNUE1') "
-                   "AND NOT estutilisable"),
-            2);
+  EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference IN ('INJ1', 'INCONNUE1')"), 0);
   bool inconnue = false;
   for (std::wstring const& l : journal.lignes()) inconnue = inconnue || l.find(L"Option inconnue : ZZZ") != std::wstring::npos;
   EXPECT_TRUE(inconnue) << journal.brut();
@@ -200,6 +205,9 @@ TEST_F(ImportLv, ARowWhoseScriptFailsLeavesNoNoteButItsCreatedSender) {
 
 TEST_F(ImportLv, AnUnknownSenderIsCreatedOnceAndShipsFromItsStoredAddress) {
   Resultats r(dossier_);
+  // In the file's transaction, as the import programs run it: only there
+  // is a sender made.
+  sgbd_->BeginTransaction();
   importe({ligne({{"expediteur_reference", "NOUV1"}, {"expediteur_nom", "Nouveau client"},
                   {"expediteur_codepostal", ""}, {"expediteur_ville", ""}, {"numero", "S1"}}),
            ligne({{"expediteur_reference", "NOUV1"}, {"expediteur_nom", "Nouveau client"},
@@ -209,6 +217,7 @@ TEST_F(ImportLv, AnUnknownSenderIsCreatedOnceAndShipsFromItsStoredAddress) {
            ligne({{"expediteur_nom", "expéditeur d'essai"}, {"expediteur_codepostal", ""},
                   {"expediteur_ville", ""}, {"numero", "S3"}})},
           r);
+  sgbd_->Commit();
   EXPECT_EQ(r.nbImportes, 3);
   EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference = 'NOUV1'"), 1);
   EXPECT_EQ(valeur("SELECT concat_ws('|', codepostal, ville, libelle, pays, estutilisable, nomcomplet) "
@@ -395,6 +404,67 @@ TEST_F(ImportLv, BadCellsRejectTheirRowOnly) {
   std::vector<std::wstring> motifs;
   for (Cas const& c : cas) motifs.push_back(c.motif);
   attendRejetsParLigne(journal, vue->NomFichier(), motifs, 9);
+}
+
+// The statements a connection sends, kept as texts.
+class SgbdTemoin : public SgbdCompteur {
+ public:
+  using SgbdCompteur::SgbdCompteur;
+  void ExecSQL(std::wstring const& sql) const override {
+    textes.push_back(sql);
+    SgbdCompteur::ExecSQL(sql);
+  }
+  boost::shared_ptr<bd::Vue> OpenSQL(std::wstring const& sql) const override {
+    textes.push_back(sql);
+    return SgbdCompteur::OpenSQL(sql);
+  }
+  void ExecPrepare(std::wstring const& sql, bd::Parametres const& valeurs) const override {
+    textes.push_back(sql);
+    SgbdCompteur::ExecPrepare(sql, valeurs);
+  }
+  boost::shared_ptr<bd::Vue> OpenPrepare(std::wstring const& sql, bd::Parametres const& valeurs) const override {
+    textes.push_back(sql);
+    return SgbdCompteur::OpenPrepare(sql, valeurs);
+  }
+  mutable std::vector<std::wstring> textes;
+};
+
+// Outside a transaction the lock on a reference would end with its own
+// statement: a reference no sender has is refused once looked up, with
+// nothing more sent for it (no lock, no sender), and the row is rejected;
+// a known sender is still found.
+TEST_F(ImportLv, OutsideATransactionANewSenderIsRefusedBeforeItsLock) {
+  JournalDeTest const journal;
+  auto const temoin = boost::make_shared<SgbdTemoin>(sgbd_);
+  auto const vue = fichierCSV(dossier_, "lv", ColonnesLv,
+                              {ligne({{"expediteur_reference", "HORS1"}, {"numero", "H1"}}), ligne({{"numero", "H2"}})});
+  Resultats r(dossier_);
+  ASSERT_FALSE(temoin->EnTransaction());
+  dossan::lv::importe(temoin, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+  EXPECT_EQ(r.nbImportes, 1);
+  EXPECT_EQ(r.nbRejetes, 1);
+  std::wstring const motif =
+      L"Création de l'expéditeur HORS1 impossible : aucune transaction n'est en cours pour verrouiller sa référence";
+  EXPECT_EQ(journal.compte(L"ERREUR Erreur : " + motif + L" (ImportDepot::expediteurDeReference)"), 1)
+      << journal.brut();
+  int rejets = 0;
+  for (std::wstring const& l : journal.lignes()) {
+    std::wstring const fin = L" rejetée : " + motif;
+    if (l.size() > fin.size() && l.compare(l.size() - fin.size(), fin.size(), fin) == 0) ++rejets;
+  }
+  EXPECT_EQ(rejets, 1) << journal.brut();
+  // Of the row's sender, the lookup alone went out.
+  std::vector<std::wstring> duNouveau;
+  for (std::wstring const& t : temoin->textes) {
+    if (t.find(L"HORS1") != std::wstring::npos) duNouveau.push_back(t);
+    EXPECT_EQ(t.find(L"pg_advisory"), std::wstring::npos) << toUtf8(t);
+    EXPECT_EQ(t.find(L"INSERT INTO tiers"), std::wstring::npos) << toUtf8(t);
+  }
+  ASSERT_EQ(duNouveau.size(), 1u);
+  EXPECT_EQ(duNouveau[0].rfind(L"SELECT * FROM vueexpediteur WHERE reference = ", 0), 0u) << toUtf8(duNouveau[0]);
+  EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference = 'HORS1'"), 0);
+  EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero = 'H1'"), 0);
+  EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero = 'H2'"), 1);
 }
 
 // Two imports of one new sender at once, each in its file's transaction:

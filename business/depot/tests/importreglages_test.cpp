@@ -46,6 +46,9 @@ class ImportReglages : public AvecDepot<ImportReglages> {
     AvecDepot::SetUp();
     ecritVilles({"69007 LYON", "13002 MARSEILLE"});
     utils::ListeVilles::reinitialisePourTest();
+    // The rows' sender: the imports below run outside a transaction, where
+    // none is made.
+    if (compte("SELECT count(*) FROM tiers WHERE reference = 'REG1'") == 0) creeExpediteur(sgbd_, L"REG1");
     service_->regle(5);
     service_->requetes();
   }

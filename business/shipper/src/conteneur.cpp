@@ -229,15 +229,20 @@ void conteneur::nettoyerTag(ListeObjets const& conteneurs) {
   // Ids first: one that is not a whole number stops the call before any
   // object changes.
   std::wstring const ids = bd::ListeIdsPourEcriture(conteneurs, L"conteneur", L"nettoyerTag");
+  boost::shared_ptr<bd::Vue> const vue = conteneurs.front()->getBase()->OpenSQL(
+      L"UPDATE conteneur SET tag = REVERSE(SUBSTRING(REVERSE(tag), POSITION('#' IN REVERSE(tag)) + 1, LENGTH(tag))) "
+      L"WHERE id IN(" +
+      ids + L") AND " + desNotesDuConnecte() + L" RETURNING id;\n");
+  // Only the parcels the statement changed change in memory: another
+  // sender's keep the tag they have in the database.
+  std::set<long long> changes;
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) changes.insert(vue->ValeurColonne(L"id").Entier());
   for (auto const& colis : conteneurs) {
+    if (changes.count(bd::EntierSQL(colis->get(L"id"))) == 0) continue;
     std::wstring const tag = colis->get(L"tag").Chaine();
     std::size_t const diese = tag.rfind(L'#');
     if (diese != std::wstring::npos) colis->set(L"tag", Variant(tag.substr(0, diese)));
   }
-  conteneurs.front()->getBase()->ExecSQL(
-      L"UPDATE conteneur SET tag = REVERSE(SUBSTRING(REVERSE(tag), POSITION('#' IN REVERSE(tag)) + 1, LENGTH(tag))) "
-      L"WHERE id IN(" +
-      ids + L") AND " + desNotesDuConnecte() + L";\n");
 }
 
 std::map<int, ListeObjets> conteneur::conteneursPourDispor(ListeObjets const& lvs) {

@@ -204,15 +204,23 @@ TEST_F(Conteneurs, CleaningTagsInMemoryAndInTheDatabase) {
 }
 
 // Another sender's parcels, reached by their ids, are neither returned,
-// stamped nor cleaned.
+// stamped nor cleaned, in the database or in memory, even in a list that
+// holds the sender's own.
 TEST_F(Conteneurs, AnotherSendersParcelsAreLeftAlone) {
+  note(7, 1, "Messagerie", 0, {"m#MOI"});
   note(9, 2, "Messagerie", autre_, {"p#AUTRE", "q#AUTRE"});
   EXPECT_TRUE(conteneur::nonImprimes(sgbd_, 9).empty());
   auto const autres = conteneur::Liste(sgbd_, 9);
   conteneur::AffecteDateImpression(autres);
-  conteneur::nettoyerTag(autres);
   EXPECT_EQ(imprimes("idlv = 9"), "0");
-  EXPECT_EQ(valeur("SELECT string_agg(tag, '|' ORDER BY id) FROM conteneur WHERE idlv = 9"), "p#AUTRE|q#AUTRE");
+
+  auto melange = conteneur::Liste(sgbd_, 7);
+  melange.insert(melange.end(), autres.begin(), autres.end());
+  conteneur::nettoyerTag(melange);
+  std::vector<std::wstring> tags;
+  for (auto const& colis : melange) tags.push_back(colis->get(L"tag").Chaine());
+  EXPECT_EQ(tags, (std::vector<std::wstring>{L"m", L"p#AUTRE", L"q#AUTRE"}));
+  EXPECT_EQ(valeur("SELECT string_agg(tag, '|' ORDER BY id) FROM conteneur WHERE idlv IN (7, 9)"), "m|p#AUTRE|q#AUTRE");
 }
 
 TEST_F(Conteneurs, ParcelsForDisporPreferTheMeasuredWeight) {

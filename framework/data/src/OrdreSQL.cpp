@@ -69,6 +69,19 @@ class Lecteur {
     return false;
   }
 
+  // A sort text comes from settings files too: it may call only the text
+  // and number functions a sort needs, never one that waits, locks or
+  // writes (it would run once per row).
+  static bool fonctionPermise(std::wstring const& nom) {
+    static wchar_t const* const permises[] = {L"SUBSTR", L"SUBSTRING", L"LEFT",   L"RIGHT",       L"LOWER",
+                                              L"UPPER",  L"UNACCENT",  L"COALESCE", L"NULLIF",    L"LENGTH",
+                                              L"CHAR_LENGTH", L"TRIM", L"ABS"};
+    for (wchar_t const* permise : permises) {
+      if (egal(nom, permise)) return true;
+    }
+    return false;
+  }
+
   bool expression(int profondeur) {
     if (profondeur > kProfondeurMax) return false;
     blancs();
@@ -76,8 +89,10 @@ class Lecteur {
       while (i_ < t_.size() && chiffre(t_[i_])) ++i_;
       return true;
     }
-    if (identifiant().empty()) return false;
+    std::wstring const nom = identifiant();
+    if (nom.empty()) return false;
     if (symbole(L'(')) {
+      if (!fonctionPermise(nom)) return false;
       if (symbole(L')')) return true;
       do {
         if (!expression(profondeur + 1)) return false;

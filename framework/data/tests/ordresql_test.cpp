@@ -28,7 +28,6 @@ TEST(OrdreSQL, AccepteLesListesDeTri) {
       L"SUBSTR(destinataire_codepostal, 1, 2) ASC, poidstotal DESC",
       L"tournee_nom ASC, id DESC",
       L"lower(trim(nom)) ASC",
-      L"now()",
       L"\tnom\r\n,\nville",
   };
   for (auto const& t : valides) EXPECT_TRUE(EstOrdreValide(t)) << std::string(t.begin(), t.end());
@@ -65,6 +64,35 @@ TEST(OrdreSQL, RefuseCeQuiNEstPasUneListe) {
       L"ñom",
   };
   for (auto const& t : invalides) EXPECT_FALSE(EstOrdreValide(t)) << std::string(t.begin(), t.end());
+}
+
+// The functions a sort list may call, whatever their case; any other one
+// (that waits, locks, writes or reads elsewhere) makes the text invalid,
+// wherever it stands.
+TEST(OrdreSQL, SeulesLesFonctionsDeTriSontPermises) {
+  struct Cas {
+    std::wstring texte;
+    bool valide;
+  };
+  std::vector<Cas> const cas = {
+      {L"SUBSTR(destinataire_codepostal, 1, 2) ASC, poidstotal DESC", true},
+      {L"lower(nomcomplet)", true},
+      {L"Upper(nom), unaccent(lower(ville)) DESC", true},
+      {L"substring(nom, 1, 3), left(nom, 2), right(nom, 2)", true},
+      {L"COALESCE(NULLIF(TRIM(nom), nom), ville)", true},
+      {L"length(nom), char_length(ville), abs(poids) NULLS LAST", true},
+      {L"pg_sleep(600)", false},
+      {L"COALESCE(pg_sleep(1), 0)", false},
+      {L"nom, pg_advisory_lock(1)", false},
+      {L"lower(PG_SLEEP(1))", false},
+      {L"now()", false},
+      {L"lowerx(nom)", false},
+      {L"lowe(nom)", false},
+      {L"substr_x(nom, 1)", false},
+      {L"pg_catalog.lower(nom)", false},
+  };
+  for (Cas const& c : cas) EXPECT_EQ(EstOrdreValide(c.texte), c.valide) << std::string(c.texte.begin(), c.texte.end());
+  EXPECT_THROW(VerifieOrdre(L"pg_sleep(600)"), zyl::except::ZYLException);
 }
 
 // A blank text is no sort text: the list's own order, or none; never

@@ -245,7 +245,9 @@ class variantDate final : public corpsDe<variantDate, Variant::tDate> {
   bool EstBooleen() const override { return false; }
   bool EstMonnaie() const override { return false; }
   bool EstDate() const override { return false; }
-  variant& Accumule(Variant const&) override { throw L"non implémenté"; }
+  // Adding to a date has no meaning: the framework's exception, so that
+  // the handlers of a report or a form catch it.
+  variant& Accumule(Variant const&) override { throw except::ZYLException(L"Erreur", L"non implémenté", L""); }
 
   datetime& enPlace() { return *date; }
 
@@ -557,6 +559,8 @@ wchar_t const* Variant::ChaineC() const {
 
 std::wostream& Variant::ToStream(std::wostream& flux) const { return flux << Chaine(); }
 
-std::wistream& Variant::FromStream(std::wistream&) { throw "Non implémenté"; }
+std::wistream& Variant::FromStream(std::wistream&) {
+  throw except::ZYLException(L"Erreur", L"Non implémenté", L"");
+}
 
 }  // namespace zyl

@@ -354,12 +354,14 @@ TEST(Variant, Accumulation) {
   EXPECT_THROW(somme += Variant(true), zyl::except::VariantException);
   EXPECT_EQ(somme.Monnaie().Valeur(), 162);
 
+  // Adding to a date is the framework's error, which the handlers catch.
   Variant date(leCinqJanvier());
   try {
     date += Variant(1);
     ADD_FAILURE() << "pas d'exception";
-  } catch (wchar_t const* texte) {
-    EXPECT_STREQ(texte, L"non implémenté");
+  } catch (zyl::except::ZYLException const& e) {
+    EXPECT_STREQ(e.getTitre(), L"Erreur");
+    EXPECT_STREQ(e.getMessage(), L"non implémenté");
   }
   EXPECT_EQ(date.Chaine(), L"05/01/2024 14:05:09");
 }
@@ -603,8 +605,9 @@ TEST(Variant, FluxDeTexte) {
   try {
     entree >> v;
     ADD_FAILURE() << "pas d'exception";
-  } catch (char const* texte) {
-    EXPECT_STREQ(texte, "Non implémenté");
+  } catch (zyl::except::ZYLException const& e) {
+    EXPECT_STREQ(e.getTitre(), L"Erreur");
+    EXPECT_STREQ(e.getMessage(), L"Non implémenté");
   }
   EXPECT_EQ(v.Entier(), 1);
 }

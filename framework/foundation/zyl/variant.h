@@ -135,8 +135,8 @@ class Variant : public gere_flux {
   void Convertit(Type type);
 
   // Adds the other value into this one: texts append its text, numbers and
-  // money add, booleans or; null stays null; a date throws the wide C string
-  // "non implémenté". An integer or money sum beyond the 64-bit range throws
+  // money add, booleans or; null stays null; a date throws
+  // except::ZYLException ("Erreur", "non implémenté"). An integer or money sum beyond the 64-bit range throws
   // except::VariantException ("entier" or "monnaie" from the same kind) and
   // leaves the value as it was.
   Variant& operator+=(Variant const& autre);
@@ -161,7 +161,8 @@ class Variant : public gere_flux {
 
   // Writes Chaine().
   std::wostream& ToStream(std::wostream& flux) const override;
-  // Not supported: throws the narrow C string "Non implémenté".
+  // Not supported: throws except::ZYLException ("Erreur", "Non implémenté")
+  // and leaves the value as it was.
   std::wistream& FromStream(std::wistream& flux) override;
 
   // The room a body has inside the value, and its alignment.

@@ -225,26 +225,31 @@ TEST_F(ClotureLV, UnNomDejaPrisAttendUneSecondeLibre) {
   f->Close();
 }
 
+// A print order that is no sort list, or that calls a function a sort has
+// no use for: an ERREUR line, the library's order, and the closing ends.
 TEST_F(ClotureLV, UneCleDeTriInvalideDonneLOrdreDeLaBibliotheque) {
   regle(L"dispor", L"generationCloture", L"0");
-  regle(L"encours", L"cleTriImpression", L"numero; DROP TABLE lv");
-  std::wstring const leger = note("Express", "Locale", "ALICE", 1000);
-  std::wstring const lourd = note("Express", "Locale", "BRUNO", 9000);
-  TFLVEnCours* f = ouvre();
-  clotureAvecReponse(f, true);
-  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
-  EXPECT_EQ(journal.compte(L"ERREUR Clé de tri invalide dans encours/cleTriImpression de chargeur.xml : "
-                           L"numero; DROP TABLE lv"),
-            1)
-      << journal.brut();
-  auto const faits = documents("2 lettres de voiture du flux Express");
-  ASSERT_EQ(faits.size(), 1u);
-  std::string const texte = textePdf(faits[0]);
-  // The heaviest first.
-  EXPECT_LT(texte.find(toUtf8(lourd)), texte.find(toUtf8(leger))) << texte;
-  EXPECT_TRUE(fichiersDispor().empty());
-  EXPECT_EQ(fermees(), "2");
-  f->Close();
+  for (std::wstring const cle : {L"numero; DROP TABLE lv", L"COALESCE(pg_sleep(1), 0)"}) {
+    SCOPED_TRACE(toUtf8(cle));
+    regle(L"encours", L"cleTriImpression", cle);
+    std::wstring const leger = note("Express", "Locale", "ALICE", 1000);
+    std::wstring const lourd = note("Express", "Locale", "BRUNO", 9000);
+    TFLVEnCours* f = ouvre();
+    clotureAvecReponse(f, true);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+    EXPECT_EQ(journal.compte(L"ERREUR Clé de tri invalide dans encours/cleTriImpression de chargeur.xml : " + cle), 1)
+        << journal.brut();
+    auto const faits = documents("2 lettres de voiture du flux Express");
+    ASSERT_EQ(faits.size(), 1u);
+    std::string const texte = textePdf(faits[0]);
+    // The heaviest first.
+    EXPECT_LT(texte.find(toUtf8(lourd)), texte.find(toUtf8(leger))) << texte;
+    EXPECT_TRUE(fichiersDispor().empty());
+    EXPECT_EQ(fermees(), "2");
+    f->Close();
+    for (auto const& d : documents()) std::filesystem::remove(d);
+    execute("DELETE FROM lv");
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "zyl/etats/EcranPrinter.h"
 #include "zyl/etats/EtatVCL.h"
 #include "zyl/etats/ObjText.h"
+#include "zyl/etats/Operation.h"
 #include "zyl/etats/TextesFixes.h"
 #include "zyl/except.h"
 #include "zyl/params/parametres.h"
@@ -201,6 +202,43 @@ TEST_F(Impression, EtiquetteLueA300Dpi) {
   EXPECT_TRUE(journal.contient(L"ERREUR Exception levée lors du dessin de la forme ean(bande Bande0)"));
   EXPECT_TRUE(journal.contient(L"ERREUR Exception levée lors du dessin de la forme qrpetit(bande Bande0)"));
   EXPECT_NE(zyl::test::textePdf(pdf).find("Transports Zyl"), std::string::npos);
+}
+
+// A definition that totals a column of dates: the sum is the framework's
+// error, logged at each row, and the job goes on to its last row and its
+// PDF.
+TEST_F(Impression, UneSommeDeDatesEstJournaliseeEtLImpressionContinue) {
+  std::wstring const fichier = zyl::test::versWide(dossier.chemin() / "dates.xml");
+  {
+    EtatVCL modele(L"", nullptr);
+    modele.setLargeurEnMM(210);
+    modele.setHauteurEnMM(297);
+    modele.setFormatPapier(L"A4");
+    bande& b = modele.AjouteBandeNormale(L"Bande0");
+    b.setHauteurEnMM(12);
+    auto* numero = zyl::test::ajoute<ObjText>(b, L"numero", 10, 1);
+    numero->setTailleEnMM(60, 8);
+    numero->ReadLine(L"numero");
+    auto* quand = zyl::test::ajoute<ObjText>(b, L"quand", 80, 1);
+    quand->setTailleEnMM(60, 8);
+    quand->ReadLine(L"datecloture");
+    auto* total = zyl::test::ajoute<Accumulate>(b, L"total", 150, 1);
+    total->setTailleEnMM(40, 8);
+    total->setFormName(L"quand");
+    modele.Sauve(fichier);
+  }
+  zyl::test::JournalDeTest journal;
+  EtatVCL r(fichier, nullptr);
+  std::vector<zyl::test::VueMemoire::Ligne> rangees;
+  for (int i = 1; i <= 3; ++i) {
+    rangees.push_back({zyl::Variant(L"Note " + std::to_wstring(i)), zyl::Variant(zyl::datetime(zyl::date(i, zyl::date::Mars, 2026), zyl::time()))});
+  }
+  r.SetVue(zyl::test::vue({L"numero", L"datecloture"}, rangees));
+  EXPECT_NO_THROW(r.Imprime(L"Bureau"));
+  EXPECT_FALSE(vcl::Printer()->Printing());
+  std::string const texte = zyl::test::textePdf(seulPdf("bureau"));
+  for (std::string const t : {"Note 1", "Note 2", "Note 3"}) EXPECT_NE(texte.find(t), std::string::npos) << texte;
+  EXPECT_EQ(journal.compte(L"ERREUR Erreur : non implémenté"), 3) << journal.brut();
 }
 
 TEST_F(Impression, EchecsSansTravail) {

@@ -6,9 +6,12 @@
 //   element    := expression [ ASC | DESC ] [ NULLS ( FIRST | LAST ) ]
 //   expression := identifiant { "." identifiant }      a column, maybe dotted
 //               | entier                               a column position
-//               | identifiant "(" [ expression { "," expression } ] ")"
+//               | fonction "(" [ expression { "," expression } ] ")"
+//   fonction   := SUBSTR | SUBSTRING | LEFT | RIGHT | LOWER | UPPER | UNACCENT
+//               | COALESCE | NULLIF | LENGTH | CHAR_LENGTH | TRIM | ABS
 //
-// Keywords are read without regard to case; blanks may surround every token.
+// Keywords and function names are read without regard to case; blanks may
+// surround every token. Any other function makes the text invalid.
 // Nothing else is accepted: no quote, semicolon, comment, '$', backslash or
 // operator. An empty or blank text is a valid empty list (no ORDER BY).
 #pragma once
