@@ -62,7 +62,7 @@ TEST(TarifEnregistre, InstructionsEtNombres) {
                 L" UPDATE valo.tarif SET valeur = valeur + 12345.67 *100 WHERE id IN (4, 9);\n",
                 L" UPDATE valo.tarif SET valeur = valeur + 1234567 *100 WHERE id IN (4, 9);\n",
                 L" UPDATE valo.tarif SET valeur = valeur + -0.1 *100 WHERE id IN (4, 9);\n",
-                L" UPDATE valo.tarif SET valeur = (ROUND( valeur / 100::NUMERIC, 1) * 100)::INTEGER WHERE id IN (4, "
+                L" UPDATE valo.tarif SET valeur = (ROUND( valeur / 100::NUMERIC, 1) * 100)::BIGINT WHERE id IN (4, "
                 L"9);\n",
                 L"UPDATE valo.tarif SET valeur = 1250 WHERE id IN (4, 9);\n",
             }));
@@ -211,6 +211,26 @@ TEST_F(Tarifs, EntreesEtChangementsEnMasse) {
   EXPECT_EQ(valeur("SELECT libelle || ' ' || valeur FROM valo.tarif WHERE reference = 'M'"), "Nouveau 1250");
   m->erase();
   EXPECT_EQ(compte("SELECT count(*) FROM valo.tarif WHERE reference = 'M'"), 0);
+}
+
+// Rounding casts to the column's type: one price beyond what an integer
+// holds made the whole statement fail ("integer out of range") and nothing
+// of the selection was rounded.
+TEST_F(Tarifs, ArrondiAuDelaDUnEntier) {
+  int const exp = creeExpediteur(sgbd_, L"GROS", L"Gros prix");
+  for (auto const& [reference, centiemes] : {std::pair{L"G1", 3000000005LL}, std::pair{L"G2", 1235LL}}) {
+    tarif t(sgbd_, true);
+    t.set(L"reference", std::wstring(reference));
+    t.set(L"libelle", L"Libellé");
+    t.set(L"valeur", money(centiemes));
+    t.set(L"idexpediteur", exp);
+    t.insert();
+  }
+  auto const liste = tarif::Liste(sgbd_, L"Gros prix", L"", {});
+  ASSERT_EQ(liste.size(), 2u);
+  ASSERT_NO_THROW(tarif::arrondirValeur(tarif::Entrees(liste.begin(), liste.end())));
+  EXPECT_EQ(prix("G1"), "3000000010");
+  EXPECT_EQ(prix("G2"), "1240");
 }
 
 // A row longer than the header whose extra cells hold something is refused
