@@ -122,6 +122,27 @@ TEST_F(ImportColis, WeightsAreReadWithEitherDecimalSeparator) {
   }
 }
 
+// A sign is read once: "+-3" was read as -3 kg and refused as a negative
+// weight instead of as a number.
+TEST_F(ImportColis, AWeightTakesOneSign) {
+  std::vector<std::string> const refuses = {"+-3", "-+3", "++3", "--3", "+", "-"};
+  std::vector<std::string> lignes = {colis({{"numero", "S0"}, {"poids", "+3"}})};
+  std::vector<std::wstring> motifs;
+  for (std::size_t i = 0; i < refuses.size(); ++i) {
+    lignes.push_back(colis({{"numero", "S" + std::to_string(i + 1)}, {"poids", refuses[i]}}));
+    motifs.push_back(L"Valeur numérique incorrecte : " + toUtf16(refuses[i]));
+  }
+  JournalDeTest journal;
+  Resultats r(dossier_);
+  auto const vue = fichierCSV(dossier_, "conteneur", ColonnesColis, lignes);
+  dossan::conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+  EXPECT_EQ(r.nbImportes, 1);
+  EXPECT_EQ(r.nbRejetes, static_cast<int>(refuses.size()));
+  EXPECT_EQ(valeur("SELECT string_agg(numero || ':' || poidsdeclare, ',') FROM conteneur WHERE numero LIKE 'S_'"),
+            "S0:3000");
+  attendRejetsParLigne(journal, vue->NomFichier(), motifs, 9);
+}
+
 TEST_F(ImportColis, AnUnknownSenderIsCreatedUnusableWithItsReferenceAsPassword) {
   Resultats r(dossier_);
   importe({colis({{"expediteur_reference", "NEUF1"}, {"numero", "N1"}}),

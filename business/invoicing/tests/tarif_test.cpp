@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 
 #include "zyl/cobrel/tarif.h"
+#include "zyl/test/ComparaisonImport.h"
 #include "zyl/test/Depot.h"
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/JournalDeTest.h"
@@ -86,6 +87,18 @@ class Tarifs : public AvecDepot<Tarifs> {
   static std::string prix(std::string const& reference) {
     return valeur("SELECT valeur FROM valo.tarif WHERE reference = '" + reference + "'");
   }
+  // Imports a price list of these rows, the counts from 0, and expects the
+  // rejections logged with their lines from the second row on.
+  void importe(std::vector<std::string> const& lignes, int importees, std::vector<std::wstring> const& motifs) {
+    auto const vue = fichierCSV(dossier_, "tarif", "reference;libelle;valeur;expediteur;", lignes);
+    JournalDeTest journal;
+    int nbImportees = 0, nbRejetees = 0;
+    std::wostringstream bons, mauvais;
+    tarif::importe(sgbd_, vue.get(), nbImportees, nbRejetees, bons, mauvais, nullptr);
+    EXPECT_EQ(nbImportees, importees);
+    EXPECT_EQ(nbRejetees, static_cast<int>(motifs.size()));
+    attendRejetsParLigne(journal, vue->NomFichier(), motifs, 9);
+  }
   DossierTemporaire dossier_{"tarifs"};
 };
 
@@ -124,6 +137,20 @@ TEST_F(Tarifs, ImportLigneParLigne) {
   EXPECT_TRUE(journal.contient(L"ERREUR Erreur à l'importation : Expéditeur introuvable ou ambigu : Personne"));
   EXPECT_TRUE(journal.contient(L"ERREUR Erreur à l'importation : Expéditeur introuvable ou ambigu : Double"));
   EXPECT_TRUE(journal.contient(L"ERREUR Erreur à l'importation : Ligne incomplète : 2 colonnes au lieu de 4"));
+}
+
+// A sign is read once: "+-3" was stored as -300 hundredths.
+TEST_F(Tarifs, UnSigneSeul) {
+  creeExpediteur(sgbd_, L"TAR6", L"Delta");
+  std::vector<std::string> lignes = {"S0;Plus;+3;Delta"};
+  std::vector<std::wstring> motifs;
+  for (std::string const refuse : {"+-3", "-+3", "++3", "--3", "+", "-"}) {
+    lignes.push_back("S" + std::to_string(lignes.size()) + ";Signe;" + refuse + ";Delta");
+    motifs.push_back(L"Valeur numérique incorrecte : " + toUtf16(refuse));
+  }
+  importe(lignes, 1, motifs);
+  EXPECT_EQ(prix("S0"), "300");
+  EXPECT_EQ(compte("SELECT count(*) FROM valo.tarif WHERE reference LIKE 'S_' AND reference <> 'S0'"), 0);
 }
 
 TEST_F(Tarifs, ColonneManquante) {
