@@ -297,7 +297,7 @@ TEST_F(ImportColis, BadCellsRejectTheirRowOnly) {
     std::string ligne;
     std::wstring motif;
   };
-  std::vector<Cas> const cas = {
+  std::vector<Cas> cas = {
       {colis({{"numero", "B1"}, {"poids", "-5"}}), L"Poids hors limites : -5"},
       {colis({{"numero", "B2"}, {"poids", "3000000"}}), L"Poids hors limites : 3000000"},
       {colis({{"numero", "B3"}, {"expediteur_reference", ""}}), L"Référence expéditeur vide"},
@@ -305,8 +305,15 @@ TEST_F(ImportColis, BadCellsRejectTheirRowOnly) {
       {colis({{"numero", "B4"},
               {"destinataire_ville", std::string("MARS\0EILLE", 10)},
               {"instructionslivraison", "Sonner"}}),
-       L"Ligne trop longue : 12 colonnes au lieu de 11"},
+       L"Caractère interdit dans une cellule : caractère nul"},
   };
+  // A NUL or a TAB ends the city's cell: "25" would be the weight and the
+  // cell of the weight the parcel's number.
+  for (CelluleCoupee const& c : cellulesCoupees()) {
+    std::string const numero = "B" + std::to_string(cas.size() + 1);
+    cas.push_back({colis({{"destinataire_ville", "MARSEILLE" + c.caractere + "25"}, {"poids", numero}}) + c.fin,
+                   c.motif});
+  }
   std::vector<std::string> lignes = {colis({{"numero", "BON1"}, {"destinataire_nom", "AILLEURS"}})};
   for (Cas const& c : cas) lignes.push_back(c.ligne);
   lignes.push_back(colis({{"numero", "BON2"}}));

@@ -153,6 +153,21 @@ TEST_F(Tarifs, UnSigneSeul) {
   EXPECT_EQ(compte("SELECT count(*) FROM valo.tarif WHERE reference LIKE 'S_' AND reference <> 'S0'"), 0);
 }
 
+// A NUL or a bare TAB ends the label's cell, so "3" would be the price and
+// the cell of the price the sender: the row is rejected with its reason
+// and its line, with or without trailing ";"; its neighbours are stored.
+TEST_F(Tarifs, UneCelluleCoupeeRejetteSaLigne) {
+  creeExpediteur(sgbd_, L"TAR7", L"Epsilon");
+  FichierCoupe const f = fichierCoupe(
+      "C0;Bon;1;Epsilon",
+      [](std::string const& n, CelluleCoupee const& c) { return "C" + n + ";Coupe" + c.caractere + "3;Epsilon;" + c.fin; },
+      "C5;Bon;2;Epsilon");
+  importe(f.lignes, 2, f.motifs);
+  EXPECT_EQ(prix("C0"), "100");
+  EXPECT_EQ(prix("C5"), "200");
+  EXPECT_EQ(compte("SELECT count(*) FROM valo.tarif WHERE reference IN ('C1', 'C2', 'C3', 'C4')"), 0);
+}
+
 TEST_F(Tarifs, ColonneManquante) {
   struct Cas {
     std::string colonnes;
@@ -265,7 +280,7 @@ TEST_F(Tarifs, ArrondiAuDelaDUnEntier) {
 TEST_F(Tarifs, UneLigneTropLongueEstRejetee) {
   creeExpediteur(sgbd_, L"TAR5", L"Gamma");
   auto const vue = fichierCSV(dossier_, "tarif", "reference;libelle;valeur;expediteur;",
-                              {"L1;Tab\tulation;1;Gamma", "L2;Bon;2;Gamma;"});
+                              {"L1;Tab;ulation;1;Gamma", "L2;Bon;2;Gamma;"});
   JournalDeTest journal;
   int importees = 0, rejetees = 0;
   std::wostringstream bons, mauvais;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "FormatCSV.h"
 #include "zyl/bd/Lot.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/VueCSV.h"
@@ -18,6 +19,7 @@
 #include "zyl/log.h"
 #include "zyl/observateur.h"
 #include "zyl/textes.h"
+#include "zylwin/text.h"
 
 namespace zyl::importcsv {
 
@@ -130,7 +132,35 @@ void verifieColonnesColis(bd::VueCSV const& vue) {
   verifieObligatoires(vue, {L"destinataire_codepostal", L"destinataire_ville", L"poids"});
 }
 
+namespace {
+
+// What the first NUL or bare TAB inside an unquoted cell of the row as the
+// file held it is called, or null. The reader ends an unquoted cell at
+// either, so the cells after it have moved one column, which the count of
+// cells does not show when the row ends with empty cells. Inside a quoted
+// cell both are text.
+wchar_t const* caractereInterdit(std::string_view octets, wchar_t separateur) {
+  // Most rows hold neither: two scans of their bytes, nothing made.
+  if (octets.find('\t') == std::string_view::npos && octets.find('\0') == std::string_view::npos) return nullptr;
+  // The row's cells cut again as the reader cut them, to know which ended
+  // at such a character.
+  std::wstring const texte = zylwin::latin1VersWide(octets);
+  std::size_t pos = 0;
+  while (pos < texte.size()) {
+    csv::Champ const champ = csv::lisChamp(texte, pos, separateur, csv::Arrets::Complets);
+    if (champ.fin != csv::Fin::Separateur) break;
+    if (texte[pos - 1] == L'\t') return L"tabulation";
+    if (texte[pos - 1] == L'\0') return L"caractère nul";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void verifieLigne(bd::VueCSV const& vue) {
+  if (wchar_t const* const interdit = caractereInterdit(vue.OctetsLigneCourante(), vue.getSep())) {
+    refuseFichier(L"Caractère interdit dans une cellule : " + std::wstring(interdit));
+  }
   int const cellules = vue.NombreCellulesLigneCourante();
   int const attendues = vue.NombreColonnesEnTete();
   auto const refuse = [&](wchar_t const* debut) {
