@@ -122,6 +122,27 @@ TEST_F(ImportColis, WeightsAreReadWithEitherDecimalSeparator) {
   }
 }
 
+// A sign is read once: "+-3" was read as -3 kg and refused as a negative
+// weight instead of as a number.
+TEST_F(ImportColis, AWeightTakesOneSign) {
+  std::vector<std::string> const refuses = {"+-3", "-+3", "++3", "--3", "+", "-"};
+  std::vector<std::string> lignes = {colis({{"numero", "S0"}, {"poids", "+3"}})};
+  std::vector<std::wstring> motifs;
+  for (std::size_t i = 0; i < refuses.size(); ++i) {
+    lignes.push_back(colis({{"numero", "S" + std::to_string(i + 1)}, {"poids", refuses[i]}}));
+    motifs.push_back(L"Valeur numérique incorrecte : " + toUtf16(refuses[i]));
+  }
+  JournalDeTest journal;
+  Resultats r(dossier_);
+  auto const vue = fichierCSV(dossier_, "conteneur", ColonnesColis, lignes);
+  dossan::conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+  EXPECT_EQ(r.nbImportes, 1);
+  EXPECT_EQ(r.nbRejetes, static_cast<int>(refuses.size()));
+  EXPECT_EQ(valeur("SELECT string_agg(numero || ':' || poidsdeclare, ',') FROM conteneur WHERE numero LIKE 'S_'"),
+            "S0:3000");
+  attendRejetsParLigne(journal, vue->NomFichier(), motifs, 9);
+}
+
 TEST_F(ImportColis, AnUnknownSenderIsCreatedUnusableWithItsReferenceAsPassword) {
   Resultats r(dossier_);
   // In the file's transaction, as the import programs run it: only there
@@ -282,7 +303,7 @@ TEST_F(ImportColis, BadCellsRejectTheirRowOnly) {
     std::string ligne;
     std::wstring motif;
   };
-  std::vector<Cas> const cas = {
+  std::vector<Cas> cas = {
       {colis({{"numero", "B1"}, {"poids", "-5"}}), L"Poids hors limites : -5"},
       {colis({{"numero", "B2"}, {"poids", "3000000"}}), L"Poids hors limites : 3000000"},
       {colis({{"numero", "B3"}, {"expediteur_reference", ""}}), L"Référence expéditeur vide"},
@@ -290,8 +311,15 @@ TEST_F(ImportColis, BadCellsRejectTheirRowOnly) {
       {colis({{"numero", "B4"},
               {"destinataire_ville", std::string("MARS\0EILLE", 10)},
               {"instructionslivraison", "Sonner"}}),
-       L"Ligne trop longue : 12 colonnes au lieu de 11"},
+       L"Caractère interdit dans une cellule : caractère nul"},
   };
+  // A NUL or a TAB ends the city's cell: "25" would be the weight and the
+  // cell of the weight the parcel's number.
+  for (CelluleCoupee const& c : cellulesCoupees()) {
+    std::string const numero = "B" + std::to_string(cas.size() + 1);
+    cas.push_back({colis({{"destinataire_ville", "MARSEILLE" + c.caractere + "25"}, {"poids", numero}}) + c.fin,
+                   c.motif});
+  }
   std::vector<std::string> lignes = {colis({{"numero", "BON1"}, {"destinataire_nom", "AILLEURS"}})};
   for (Cas const& c : cas) lignes.push_back(c.ligne);
   lignes.push_back(colis({{"numero", "BON2"}}));

@@ -377,14 +377,24 @@ TEST_F(ImportLv, BadCellsRejectTheirRowOnly) {
     std::string ligne;
     std::wstring motif;
   };
-  std::vector<Cas> const cas = {
+  std::vector<Cas> cas = {
       {ligne({{"numero", "B1"}, {"detailconteneurs", "P1#-5"}}), L"Poids hors limites : -5"},
       {ligne({{"numero", "B2"}, {"detailconteneurs", "P1#3000000000"}}), L"Poids hors limites : 3000000000"},
       {ligne({{"numero", "B3"}, {"expediteur_reference", "   "}}), L"Référence expéditeur vide"},
       // A bare tab ends the cell: the later cells move one column.
       {ligne({{"numero", "B4"}, {"destinataire_nom", "DUP\tONT"}, {"message", "Appeler"}}),
-       L"Ligne trop longue : 17 colonnes au lieu de 16"},
+       L"Caractère interdit dans une cellule : tabulation"},
   };
+  // A NUL or a TAB ends the city's cell: the cell of the number would be
+  // the parcels.
+  for (CelluleCoupee const& c : cellulesCoupees()) {
+    std::string const numero = "B" + std::to_string(cas.size() + 1);
+    cas.push_back({ligne({{"destinataire_ville", "MARSEILLE" + c.caractere + numero},
+                          {"numero", "P1#25000"},
+                          {"detailconteneurs", ""}}) +
+                       c.fin,
+                   c.motif});
+  }
   std::vector<std::string> lignes = {ligne({{"numero", "BON1"}})};
   for (Cas const& c : cas) lignes.push_back(c.ligne);
   lignes.push_back(ligne({{"numero", "BON2"}}));

@@ -90,8 +90,9 @@ void tarif::augmentationParValeur(Entrees const& entrees, double valeur) {
 }
 
 void tarif::arrondirValeur(Entrees const& entrees) {
+  // Cast to the column's own type: prices go beyond what an integer holds.
   modifieEnMasse(entrees,
-                 L" UPDATE valo.tarif SET valeur = (ROUND( valeur / 100::NUMERIC, 1) * 100)::INTEGER WHERE id IN (");
+                 L" UPDATE valo.tarif SET valeur = (ROUND( valeur / 100::NUMERIC, 1) * 100)::BIGINT WHERE id IN (");
 }
 
 void tarif::modifieTarif(Entrees const& entrees, money valeur) {

@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 
 #include "zyl/cobrel/tarif.h"
+#include "zyl/test/ComparaisonImport.h"
 #include "zyl/test/Depot.h"
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/JournalDeTest.h"
@@ -62,7 +63,7 @@ TEST(TarifEnregistre, InstructionsEtNombres) {
                 L" UPDATE valo.tarif SET valeur = valeur + 12345.67 *100 WHERE id IN (4, 9);\n",
                 L" UPDATE valo.tarif SET valeur = valeur + 1234567 *100 WHERE id IN (4, 9);\n",
                 L" UPDATE valo.tarif SET valeur = valeur + -0.1 *100 WHERE id IN (4, 9);\n",
-                L" UPDATE valo.tarif SET valeur = (ROUND( valeur / 100::NUMERIC, 1) * 100)::INTEGER WHERE id IN (4, "
+                L" UPDATE valo.tarif SET valeur = (ROUND( valeur / 100::NUMERIC, 1) * 100)::BIGINT WHERE id IN (4, "
                 L"9);\n",
                 L"UPDATE valo.tarif SET valeur = 1250 WHERE id IN (4, 9);\n",
             }));
@@ -85,6 +86,18 @@ class Tarifs : public AvecDepot<Tarifs> {
  protected:
   static std::string prix(std::string const& reference) {
     return valeur("SELECT valeur FROM valo.tarif WHERE reference = '" + reference + "'");
+  }
+  // Imports a price list of these rows, the counts from 0, and expects the
+  // rejections logged with their lines from the second row on.
+  void importe(std::vector<std::string> const& lignes, int importees, std::vector<std::wstring> const& motifs) {
+    auto const vue = fichierCSV(dossier_, "tarif", "reference;libelle;valeur;expediteur;", lignes);
+    JournalDeTest journal;
+    int nbImportees = 0, nbRejetees = 0;
+    std::wostringstream bons, mauvais;
+    tarif::importe(sgbd_, vue.get(), nbImportees, nbRejetees, bons, mauvais, nullptr);
+    EXPECT_EQ(nbImportees, importees);
+    EXPECT_EQ(nbRejetees, static_cast<int>(motifs.size()));
+    attendRejetsParLigne(journal, vue->NomFichier(), motifs, 9);
   }
   DossierTemporaire dossier_{"tarifs"};
 };
@@ -124,6 +137,35 @@ TEST_F(Tarifs, ImportLigneParLigne) {
   EXPECT_TRUE(journal.contient(L"ERREUR Erreur à l'importation : Expéditeur introuvable ou ambigu : Personne"));
   EXPECT_TRUE(journal.contient(L"ERREUR Erreur à l'importation : Expéditeur introuvable ou ambigu : Double"));
   EXPECT_TRUE(journal.contient(L"ERREUR Erreur à l'importation : Ligne incomplète : 2 colonnes au lieu de 4"));
+}
+
+// A sign is read once: "+-3" was stored as -300 hundredths.
+TEST_F(Tarifs, UnSigneSeul) {
+  creeExpediteur(sgbd_, L"TAR6", L"Delta");
+  std::vector<std::string> lignes = {"S0;Plus;+3;Delta"};
+  std::vector<std::wstring> motifs;
+  for (std::string const refuse : {"+-3", "-+3", "++3", "--3", "+", "-"}) {
+    lignes.push_back("S" + std::to_string(lignes.size()) + ";Signe;" + refuse + ";Delta");
+    motifs.push_back(L"Valeur numérique incorrecte : " + toUtf16(refuse));
+  }
+  importe(lignes, 1, motifs);
+  EXPECT_EQ(prix("S0"), "300");
+  EXPECT_EQ(compte("SELECT count(*) FROM valo.tarif WHERE reference LIKE 'S_' AND reference <> 'S0'"), 0);
+}
+
+// A NUL or a bare TAB ends the label's cell, so "3" would be the price and
+// the cell of the price the sender: the row is rejected with its reason
+// and its line, with or without trailing ";"; its neighbours are stored.
+TEST_F(Tarifs, UneCelluleCoupeeRejetteSaLigne) {
+  creeExpediteur(sgbd_, L"TAR7", L"Epsilon");
+  FichierCoupe const f = fichierCoupe(
+      "C0;Bon;1;Epsilon",
+      [](std::string const& n, CelluleCoupee const& c) { return "C" + n + ";Coupe" + c.caractere + "3;Epsilon;" + c.fin; },
+      "C5;Bon;2;Epsilon");
+  importe(f.lignes, 2, f.motifs);
+  EXPECT_EQ(prix("C0"), "100");
+  EXPECT_EQ(prix("C5"), "200");
+  EXPECT_EQ(compte("SELECT count(*) FROM valo.tarif WHERE reference IN ('C1', 'C2', 'C3', 'C4')"), 0);
 }
 
 TEST_F(Tarifs, ColonneManquante) {
@@ -213,12 +255,32 @@ TEST_F(Tarifs, EntreesEtChangementsEnMasse) {
   EXPECT_EQ(compte("SELECT count(*) FROM valo.tarif WHERE reference = 'M'"), 0);
 }
 
+// Rounding casts to the column's type: one price beyond what an integer
+// holds made the whole statement fail ("integer out of range") and nothing
+// of the selection was rounded.
+TEST_F(Tarifs, ArrondiAuDelaDUnEntier) {
+  int const exp = creeExpediteur(sgbd_, L"GROS", L"Gros prix");
+  for (auto const& [reference, centiemes] : {std::pair{L"G1", 3000000005LL}, std::pair{L"G2", 1235LL}}) {
+    tarif t(sgbd_, true);
+    t.set(L"reference", std::wstring(reference));
+    t.set(L"libelle", L"Libellé");
+    t.set(L"valeur", money(centiemes));
+    t.set(L"idexpediteur", exp);
+    t.insert();
+  }
+  auto const liste = tarif::Liste(sgbd_, L"Gros prix", L"", {});
+  ASSERT_EQ(liste.size(), 2u);
+  ASSERT_NO_THROW(tarif::arrondirValeur(tarif::Entrees(liste.begin(), liste.end())));
+  EXPECT_EQ(prix("G1"), "3000000010");
+  EXPECT_EQ(prix("G2"), "1240");
+}
+
 // A row longer than the header whose extra cells hold something is refused
 // with its reason; the empty cell of a trailing ";" passes.
 TEST_F(Tarifs, UneLigneTropLongueEstRejetee) {
   creeExpediteur(sgbd_, L"TAR5", L"Gamma");
   auto const vue = fichierCSV(dossier_, "tarif", "reference;libelle;valeur;expediteur;",
-                              {"L1;Tab\tulation;1;Gamma", "L2;Bon;2;Gamma;"});
+                              {"L1;Tab;ulation;1;Gamma", "L2;Bon;2;Gamma;"});
   JournalDeTest journal;
   int importees = 0, rejetees = 0;
   std::wostringstream bons, mauvais;

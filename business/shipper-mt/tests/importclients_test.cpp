@@ -10,6 +10,7 @@
 #include "Import.h"
 #include "zyl/except.h"
 #include "zyl/quirel/ihm/client.h"
+#include "zyl/test/ComparaisonImport.h"
 #include "zyl/test/JournalDeTest.h"
 
 namespace zyl::quirel::test {
@@ -127,10 +128,29 @@ TEST_F(ImportClients, AMissingColumnRefusesTheFileBeforeAnyRow) {
 // A row longer than the header whose extra cells hold something is refused
 // with its reason.
 TEST_F(ImportClients, ARowTooLongIsRejected) {
-  importe("reference;nom;codepostal;ville", {"L1;Un;75011;PARIS", "L2;De\tux;75011;PARIS", "L3;Trois;75011;PARIS;"});
+  importe("reference;nom;codepostal;ville", {"L1;Un;75011;PARIS", "L2;De;ux;75011;PARIS", "L3;Trois;75011;PARIS;"});
   EXPECT_EQ(importes_, 2);
   EXPECT_EQ(echecs_, 1);
   EXPECT_TRUE(journal_.contient(L"ERREUR Erreur à l'importation : Ligne trop longue : 5 colonnes au lieu de 4"));
+}
+
+// A NUL or a bare TAB ends the name's cell, so "75011" would be the postal
+// code and the cell of the postal code the city: the row is rejected with
+// its reason and its line, with or without trailing ";"; its neighbours are
+// stored.
+TEST_F(ImportClients, ACutCellRejectsItsRow) {
+  zyl::test::FichierCoupe const f = zyl::test::fichierCoupe(
+      "Q1;Un;75011;PARIS",
+      [](std::string const& n, zyl::test::CelluleCoupee const& c) { return "Z" + n + ";Un" + c.caractere + "75011;PARIS;" + c.fin; },
+      "Q2;Deux;75011;PARIS");
+  auto const vue = fichierCSV(dossier_, "client", "reference;nom;codepostal;ville", f.lignes);
+  client::importe(sgbd_, vue.get(), importes_, echecs_, fluxEchecs_, nullptr);
+  EXPECT_EQ(importes_, 2);
+  EXPECT_EQ(echecs_, 4);
+  EXPECT_EQ(valeur("SELECT string_agg(reference, ',' ORDER BY reference) FROM ihm.client WHERE reference LIKE 'Q_' "
+                   "OR reference LIKE 'Z_'"),
+            "Q1,Q2");
+  zyl::test::attendRejetsParLigne(journal_, vue->NomFichier(), f.motifs, 9);
 }
 
 }  // namespace

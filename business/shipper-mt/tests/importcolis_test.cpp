@@ -11,6 +11,7 @@
 #include "Import.h"
 #include "zyl/except.h"
 #include "zyl/quirel/exp/um.h"
+#include "zyl/test/ComparaisonImport.h"
 #include "zyl/test/JournalDeTest.h"
 
 namespace zyl::quirel::test {
@@ -275,11 +276,30 @@ TEST_F(ImportColis, WithoutShipperSiteEveryRowIsRejected) {
 // empty cell of a trailing ";" passes.
 TEST_F(ImportColis, ARowTooLongIsRejected) {
   importe("destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids",
-          {"A;1 RUE;75011;PARIS;1", "B;1\tRUE;75011;PARIS;2", "C;1 RUE;75011;PARIS;1;"});
+          {"A;1 RUE;75011;PARIS;1", "B;1;RUE;75011;PARIS;2", "C;1 RUE;75011;PARIS;1;"});
   EXPECT_EQ(reussites_, 2);
   EXPECT_EQ(echecs_, 1);
   EXPECT_TRUE(journal_.contient(L"ERREUR Erreur à l'importation : Ligne trop longue : 6 colonnes au lieu de 5"));
   EXPECT_EQ(valeur("SELECT count(*) FROM exp.um"), "2");
+}
+
+// A NUL or a bare TAB ends the city's cell, so "25" would be the weight and
+// the cell of the weight the goods: the row is rejected with its reason and
+// its line, with or without trailing ";"; its neighbours are stored.
+TEST_F(ImportColis, ACutCellRejectsItsRow) {
+  zyl::test::FichierCoupe const f = zyl::test::fichierCoupe(
+      "A;1 RUE;75011;PARIS;1;BON1;",
+      [](std::string const& n, zyl::test::CelluleCoupee const& c) { return "B;1 RUE;75011;PARIS" + c.caractere + "25;B" + n + ";;" + c.fin; },
+      "C;1 RUE;75011;PARIS;1;BON2;");
+  auto const vue = fichierCSV(dossier_, "conteneur",
+                              "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids;"
+                              "marchandise;operateur",
+                              f.lignes);
+  um::importe(sgbd_, toUtf16(kSiret), vue.get(), reussites_, echecs_, fluxReussites_, fluxEchecs_, nullptr);
+  EXPECT_EQ(reussites_, 2);
+  EXPECT_EQ(echecs_, 4);
+  EXPECT_EQ(colonne("SELECT marchandise || ':' || poids FROM exp.um ORDER BY id"), "BON1:1000,BON2:1000");
+  zyl::test::attendRejetsParLigne(journal_, vue->NomFichier(), f.motifs, 9);
 }
 
 }  // namespace

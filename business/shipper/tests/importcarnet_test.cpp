@@ -14,6 +14,7 @@
 #include "zyl/except.h"
 #include "zyl/importcsv.h"
 #include "zyl/test/Chargeur.h"
+#include "zyl/test/ComparaisonImport.h"
 #include "zyl/test/Contenu.h"
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/JournalDeTest.h"
@@ -191,7 +192,7 @@ TEST_F(ImportCarnet, DefaultsOfAbsentColumns) {
 TEST_F(ImportCarnet, ARowTooLongIsRejected) {
   ecritVilles({"1000 BRUXELLES"}, "be.villes");
   importe("reference;raisonsociale;codepostal;ville;pays",
-          {"T1;ACME\tSA;1000;BRUXELLES;be", "T2;ACME;1000;BRUXELLES;be;"});
+          {"T1;ACME;SA;1000;BRUXELLES;be", "T2;ACME;1000;BRUXELLES;be;"});
   EXPECT_EQ(reussites_, 1);
   EXPECT_EQ(echecs_, 1);
   EXPECT_TRUE(journal_.contient(L"ERREUR Erreur à l'importation : Ligne trop longue : 6 colonnes au lieu de 5"));
@@ -202,6 +203,26 @@ TEST_F(ImportCarnet, ARowTooLongIsRejected) {
 // leaves (every table, the rejected rows and their reasons, the server's
 // included), and the address service is asked once per distinct city and
 // line of the run.
+// A NUL or a bare TAB ends the name's cell, so "1000" would be the postal
+// code and the cell of the postal code the city: the row is rejected with
+// its reason and its line, with or without trailing ";"; its neighbours are
+// stored.
+TEST_F(ImportCarnet, ACutCellRejectsItsRow) {
+  ecritVilles({"1000 BRUXELLES"}, "be.villes");
+  FichierCoupe const f = fichierCoupe(
+      "Q1;ACME;1000;BRUXELLES;be;",
+      [](std::string const& n, CelluleCoupee const& c) { return "Z" + n + ";ACME" + c.caractere + "1000;BRUXELLES;be;;" + c.fin; },
+      "Q2;ACME;1000;BRUXELLES;be;");
+  auto const vue = fichierCSV(dossier_, "destinataire", "reference;raisonsociale;codepostal;ville;pays;ligne1", f.lignes);
+  destinataire::importe(sgbd_, vue.get(), reussites_, echecs_, rejets_, nullptr);
+  EXPECT_EQ(reussites_, 2);
+  EXPECT_EQ(echecs_, 4);
+  EXPECT_EQ(stockee("Q1"), "defaut||1000|BRUXELLES|be");
+  EXPECT_EQ(stockee("Q2"), stockee("Q1"));
+  for (std::string const r : {"Z1", "Z2", "Z3", "Z4"}) EXPECT_EQ(stockee(r), "-") << r;
+  attendRejetsParLigne(journal_, vue->NomFichier(), f.motifs, 9);
+}
+
 TEST_F(ImportCarnet, BatchesStoreWhatRowByRowStoresAndAskTheServiceOncePerAddress) {
   service().repondPour("municipality",
                        ServiceAdresses::reponse({ServiceAdresses::commune("Saint-Étienne", "42000", "42218", 0.95)}));

@@ -259,7 +259,7 @@ TEST_F(ImportColis, ProgressTextsWithoutNumberNorSender) {
 // negative weight, are refused with their reason.
 TEST_F(ImportColis, ARowTooLongOrANegativeWeightIsRejected) {
   std::string const colonnes = kDestinataire + ";poids;numero";
-  importe(colonnes, {"DUPONT;1 RUE;75011;PARIS;1;T1", "DU\tPONT;1 RUE;75011;PARIS;1;T2", "DUPONT;1 RUE;75011;PARIS;-5;T3",
+  importe(colonnes, {"DUPONT;1 RUE;75011;PARIS;1;T1", "DU;PONT;1 RUE;75011;PARIS;1;T2", "DUPONT;1 RUE;75011;PARIS;-5;T3",
                      "DUPONT;1 RUE;75011;PARIS;1;T4;"});
   EXPECT_EQ(reussites_, 2);
   EXPECT_EQ(echecs_, 2);
@@ -267,6 +267,25 @@ TEST_F(ImportColis, ARowTooLongOrANegativeWeightIsRejected) {
   EXPECT_TRUE(journal_.contient(L"ERREUR Erreur à l'importation : Poids hors limites : -5"));
   EXPECT_EQ(colis("T2"), "-");
   EXPECT_EQ(colis("T3"), "-");
+}
+
+// A NUL or a bare TAB ends the city's cell, so "25" would be the weight and
+// the cell of the weight the parcel's number: the row is rejected with its
+// reason and its line, with or without trailing ";"; its neighbours are
+// stored.
+TEST_F(ImportColis, ACutCellRejectsItsRow) {
+  FichierCoupe const f = fichierCoupe(
+      "DUPONT;1 RUE;75011;PARIS;1;VOISIN1;",
+      [](std::string const& n, CelluleCoupee const& c) { return "DUPONT;1 RUE;75011;PARIS" + c.caractere + "25;Z" + n + ";;" + c.fin; },
+      "DUPONT;1 RUE;75011;PARIS;1;VOISIN2;");
+  auto const vue = fichierCSV(dossier_, "conteneur", kDestinataire + ";poids;numero;marchandise", f.lignes);
+  conteneur::importe(sgbd_, vue.get(), reussites_, echecs_, acceptes_, rejetes_, nullptr);
+  EXPECT_EQ(reussites_, 2);
+  EXPECT_EQ(echecs_, 4);
+  EXPECT_EQ(valeur("SELECT string_agg(numero || ':' || poidsdeclare, ',' ORDER BY numero) FROM conteneur WHERE numero "
+                   "LIKE 'VOISIN_' OR numero LIKE 'Z_'"),
+            "VOISIN1:1000,VOISIN2:1000");
+  attendRejetsParLigne(journal_, vue->NomFichier(), f.motifs, 9);
 }
 
 // Parcel numbers holding SQL's own signs reach the database as written.

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "FormatCSV.h"
 #include "zyl/bd/Lot.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/VueCSV.h"
@@ -18,6 +19,7 @@
 #include "zyl/log.h"
 #include "zyl/observateur.h"
 #include "zyl/textes.h"
+#include "zylwin/text.h"
 
 namespace zyl::importcsv {
 
@@ -130,7 +132,35 @@ void verifieColonnesColis(bd::VueCSV const& vue) {
   verifieObligatoires(vue, {L"destinataire_codepostal", L"destinataire_ville", L"poids"});
 }
 
+namespace {
+
+// What the first NUL or bare TAB inside an unquoted cell of the row as the
+// file held it is called, or null. The reader ends an unquoted cell at
+// either, so the cells after it have moved one column, which the count of
+// cells does not show when the row ends with empty cells. Inside a quoted
+// cell both are text.
+wchar_t const* caractereInterdit(std::string_view octets, wchar_t separateur) {
+  // Most rows hold neither: two scans of their bytes, nothing made.
+  if (octets.find('\t') == std::string_view::npos && octets.find('\0') == std::string_view::npos) return nullptr;
+  // The row's cells cut again as the reader cut them, to know which ended
+  // at such a character.
+  std::wstring const texte = zylwin::latin1VersWide(octets);
+  std::size_t pos = 0;
+  while (pos < texte.size()) {
+    csv::Champ const champ = csv::lisChamp(texte, pos, separateur, csv::Arrets::Complets);
+    if (champ.fin != csv::Fin::Separateur) break;
+    if (texte[pos - 1] == L'\t') return L"tabulation";
+    if (texte[pos - 1] == L'\0') return L"caractère nul";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void verifieLigne(bd::VueCSV const& vue) {
+  if (wchar_t const* const interdit = caractereInterdit(vue.OctetsLigneCourante(), vue.getSep())) {
+    refuseFichier(L"Caractère interdit dans une cellule : " + std::wstring(interdit));
+  }
   int const cellules = vue.NombreCellulesLigneCourante();
   int const attendues = vue.NombreColonnesEnTete();
   auto const refuse = [&](wchar_t const* debut) {
@@ -165,61 +195,141 @@ FichierEnCours::~FichierEnCours() { fichierCourant = precedent_; }
 
 FichierEnCours const* FichierEnCours::courant() { return fichierCourant; }
 
+namespace {
+
+// A stop asked by the file loop, seen between rows.
+void arreteSiDemande(FichierEnCours const* fichier) {
+  if (fichier != nullptr && fichier->arretDemande()) throw ArretDemande();
+}
+
+// What both walks say of their rows, so that a rule changed here holds in
+// both: the outcome of each row in the order of the file (counts, copies to
+// the result streams, the lines of a rejected row, progress) and the tries
+// after a lock conflict. Rows are named by their rank in the view, from 0.
+class Issues {
+ public:
+  Issues(bd::VueCSV const& vue, Parcours const& parcours, int& nbReussites, int& nbEchecs,
+         std::wostream* fluxReussites, std::wostream& fluxEchecs, observateur* obs)
+      : vue_(vue),
+        parcours_(parcours),
+        nbReussites_(nbReussites),
+        nbEchecs_(nbEchecs),
+        fluxReussites_(fluxReussites),
+        fluxEchecs_(fluxEchecs),
+        obs_(obs),
+        nom_(FichierEnCours::courant() != nullptr ? FichierEnCours::courant()->nom() : vue.NomFichier()),
+        pas_(vue.NombreLignes() != 0 ? static_cast<float>(100.0 / vue.NombreLignes()) : 1.0F) {}
+
+  // The row stored (no failure) or rejected. The view is put on the row
+  // for its copy and its progress text and left there.
+  void rend(int rang, std::exception_ptr const& echec) const {
+    vue_.DeplaceSur(rang);
+    if (!echec) {
+      if (fluxReussites_ != nullptr) copieLigne(vue_, *fluxReussites_);
+      ++nbReussites_;
+    } else {
+      ligneDeLImport(echec, parcours_);
+      log::error(ligne(rang) + L" rejetée : " + motif(echec));
+      copieLigne(vue_, fluxEchecs_);
+      ++nbEchecs_;
+    }
+    if (obs_ != nullptr) {
+      std::wstring const texte = parcours_.avancement(rang + 1);
+      log::info(texte);
+      obs_->Message(MsgObs(texte, Variant()));
+      obs_->Avancement(static_cast<int>(static_cast<float>(rang) * pas_));
+    }
+  }
+
+  // The row lost a lock conflict and was undone: it runs again (essais
+  // counts the tries after the first), or, past the last try, the conflict
+  // ends the walk.
+  void apresConflit(int rang, int& essais, std::exception_ptr const& echec) const {
+    if (essais == EssaisApresConflit) {
+      log::error(ligne(rang) + L" : conflit de verrous persistant avec une autre écriture, l'importation du fichier "
+                               L"est abandonnée");
+      std::rethrow_exception(echec);
+    }
+    ++essais;
+    log::warning(ligne(rang) + L" : conflit de verrous avec une autre écriture, nouvel essai");
+  }
+
+ private:
+  // "Ligne <n> de <file>": n counts the file's lines, or the rows of a view
+  // that was not read from a file.
+  std::wstring ligne(int rang) const {
+    int const numero = vue_.NumeroLigneFichier(rang);
+    return L"Ligne " + std::to_wstring(numero > 0 ? numero : rang + 1) + L" de " + nom_;
+  }
+
+  bd::VueCSV const& vue_;
+  Parcours const& parcours_;
+  int& nbReussites_;
+  int& nbEchecs_;
+  std::wostream* fluxReussites_;
+  std::wostream& fluxEchecs_;
+  observateur* obs_;
+  std::wstring nom_;
+  float pas_;
+};
+
+// Runs a row's work and gives its failure, or null. Isolated (inside the
+// file's transaction), a failure is undone on the server, then by annule,
+// and a lock conflict runs the work again as Issues::apresConflit says.
+template <class Travail, class Annule>
+std::exception_ptr executeLigne(bd::Sgbd const& base, bool isole, Issues const& issues, int rang, int& essais,
+                                Travail const& travail, Annule const& annule) {
+  if (isole) base.DebutIsolement();
+  for (;;) {
+    std::exception_ptr echec;
+    try {
+      travail();
+    } catch (...) {
+      echec = std::current_exception();
+    }
+    if (!isole) return echec;
+    if (echec) {
+      // Undone before anything else is sent; a failure to undo it is the
+      // transaction's, which ends the walk.
+      base.AnnuleIsolement();
+      annule();
+      if (conflitDeVerrous(echec)) {
+        try {
+          issues.apresConflit(rang, essais, echec);
+        } catch (...) {
+          base.FinIsolement();
+          throw;
+        }
+        continue;
+      }
+    }
+    base.FinIsolement();
+    return echec;
+  }
+}
+
+}  // namespace
+
 void parcourt(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& parcours, int& nbReussites,
               int& nbEchecs, std::wostream* fluxReussites, std::wostream& fluxEchecs, observateur* obs) {
   FichierEnCours const* const fichier = FichierEnCours::courant();
-  std::wstring const nom = fichier != nullptr ? fichier->nom() : vue.NomFichier();
-  int const lignes = vue.NombreLignes();
-  float const pas = lignes != 0 ? static_cast<float>(100.0 / lignes) : 1.0F;
+  Issues const issues(vue, parcours, nbReussites, nbEchecs, fluxReussites, fluxEchecs, obs);
   bool const isole = base.EnTransaction();
-  int position = 0;
-  for (vue.Premier(); !vue.EstFini(); vue.Suivant()) {
-    ++position;
-    if (fichier != nullptr && fichier->arretDemande()) throw ArretDemande();
-    int const numeroFichier = vue.NumeroLigneFichierCourante();
-    std::wstring const ligne = L"Ligne " + std::to_wstring(numeroFichier > 0 ? numeroFichier : position) + L" de " + nom;
-
-    std::exception_ptr echec;
-    if (isole) base.DebutIsolement();
-    for (int essai = 0;; ++essai) {
-      echec = nullptr;
-      try {
-        verifieLigne(vue);
-        parcours.ligne();
-      } catch (...) {
-        echec = std::current_exception();
-      }
-      if (!echec) break;
-      // Undone before anything else is sent; a failure to undo it is the
-      // transaction's, which ends the walk.
-      if (isole) base.AnnuleIsolement();
-      if (!isole || !conflitDeVerrous(echec)) break;
-      if (essai == EssaisApresConflit) {
-        base.FinIsolement();
-        log::error(ligne + L" : conflit de verrous persistant avec une autre écriture, l'importation du fichier "
-                           L"est abandonnée");
-        std::rethrow_exception(echec);
-      }
-      log::warning(ligne + L" : conflit de verrous avec une autre écriture, nouvel essai");
-    }
-    if (isole) base.FinIsolement();
-
-    if (!echec) {
-      if (fluxReussites != nullptr) copieLigne(vue, *fluxReussites);
-      ++nbReussites;
-    } else {
-      ligneDeLImport(echec, parcours);
-      log::error(ligne + L" rejetée : " + motif(echec));
-      copieLigne(vue, fluxEchecs);
-      ++nbEchecs;
-    }
-    if (obs != nullptr) {
-      std::wstring const texte = parcours.avancement(position);
-      log::info(texte);
-      obs->Message(MsgObs(texte, Variant()));
-      obs->Avancement(static_cast<int>(static_cast<float>(position - 1) * pas));
-    }
+  int const lignes = vue.NombreLignes();
+  for (int rang = 0; rang < lignes; ++rang) {
+    arreteSiDemande(fichier);
+    vue.DeplaceSur(rang);
+    int essais = 0;
+    std::exception_ptr const echec = executeLigne(
+        base, isole, issues, rang, essais,
+        [&] {
+          verifieLigne(vue);
+          parcours.ligne();
+        },
+        [] {});
+    issues.rend(rang, echec);
   }
+  vue.DeplaceSur(lignes);
 }
 
 bool enTransaction(bd::Sgbd const& base) { return base.EnTransaction(); }
@@ -249,25 +359,6 @@ namespace {
 
 std::atomic<bool> enLot{true};
 
-// A row read and waiting for its outcome: what parcourt writes about a row
-// once it knows it, kept from the time the view stood on the row.
-struct LigneLue {
-  std::wstring ligne;
-  std::exception_ptr echecLecture;
-  std::string octets;
-  std::wstring completee;
-  std::wstring avancement;
-  int essais = 0;
-};
-
-void copieLue(LigneLue const& lue, std::wostream& flux) {
-  if (auto* const resultat = dynamic_cast<FluxResultat*>(&flux); resultat != nullptr && !lue.octets.empty()) {
-    resultat->ecritOctets(lue.octets);
-    return;
-  }
-  flux << lue.completee << std::endl;
-}
-
 }  // namespace
 
 bool envoiEnLot() { return enLot; }
@@ -286,69 +377,24 @@ void parcourtEnLot(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& 
     throw except::BDException(base.getNom(), L"Aucune transaction n'est en cours", L"Envoi en lot impossible");
   }
   FichierEnCours const* const fichier = FichierEnCours::courant();
-  std::wstring const nom = fichier != nullptr ? fichier->nom() : vue.NomFichier();
+  Issues const issues(vue, parcours, nbReussites, nbEchecs, fluxReussites, fluxEchecs, obs);
   int const total = vue.NombreLignes();
-  float const pas = total != 0 ? static_cast<float>(100.0 / total) : 1.0F;
-  int position = 0;
+
+  // The rows of the batch under way, read and waiting for their outcome:
+  // slot i is the row of rank premier + i.
+  struct LigneLue {
+    std::exception_ptr echecLecture;
+    int essais = 0;
+  };
   std::vector<LigneLue> lues;
+  lues.reserve(LignesParLot);
+  int premier = 0;
+  auto const rang = [&](std::size_t slot) { return premier + static_cast<int>(slot); };
 
   // The outcome of a row, in the order of the file.
-  auto const rend = [&](LigneLue const& lue, std::exception_ptr const& echec) {
-    if (fichier != nullptr && fichier->arretDemande()) throw ArretDemande();
-    ++position;
-    if (!echec) {
-      if (fluxReussites != nullptr) copieLue(lue, *fluxReussites);
-      ++nbReussites;
-    } else {
-      ligneDeLImport(echec, parcours);
-      log::error(lue.ligne + L" rejetée : " + motif(echec));
-      copieLue(lue, fluxEchecs);
-      ++nbEchecs;
-    }
-    if (obs != nullptr) {
-      log::info(lue.avancement);
-      obs->Message(MsgObs(lue.avancement, Variant()));
-      obs->Avancement(static_cast<int>(static_cast<float>(position - 1) * pas));
-    }
-  };
-
-  // A lock conflict runs the row again, three times at most; past that it
-  // ends the walk.
-  auto const apresConflit = [&](LigneLue& lue, std::exception_ptr const& echec) {
-    if (lue.essais == EssaisApresConflit) {
-      log::error(lue.ligne + L" : conflit de verrous persistant avec une autre écriture, l'importation du fichier "
-                             L"est abandonnée");
-      std::rethrow_exception(echec);
-    }
-    ++lue.essais;
-    log::warning(lue.ligne + L" : conflit de verrous avec une autre écriture, nouvel essai");
-  };
-
-  // A row that needs answers first, alone and isolated as parcourt does.
-  auto const seule = [&](std::size_t slot) {
-    std::exception_ptr echec;
-    base.DebutIsolement();
-    for (;;) {
-      echec = nullptr;
-      try {
-        lignes.execute(slot);
-      } catch (...) {
-        echec = std::current_exception();
-      }
-      if (!echec) break;
-      base.AnnuleIsolement();
-      lignes.annulee(slot);
-      if (!conflitDeVerrous(echec)) break;
-      try {
-        apresConflit(lues[slot], echec);
-      } catch (...) {
-        base.FinIsolement();
-        throw;
-      }
-    }
-    base.FinIsolement();
-    if (!echec) lignes.liberee(slot);
-    rend(lues[slot], echec);
+  auto const rend = [&](std::size_t slot, std::exception_ptr const& echec) {
+    arreteSiDemande(fichier);
+    issues.rend(rang(slot), echec);
   };
 
   std::wstring const Pose = L"SAVEPOINT zyl_ligne";
@@ -396,13 +442,13 @@ void parcourtEnLot(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& 
           continue;
         }
         if (lues[slot].echecLecture) {
-          rend(lues[slot], lues[slot].echecLecture);
+          rend(slot, lues[slot].echecLecture);
           debut = slot + 1;
           continue;
         }
         if (echec >= derniere) {
           lignes.liberee(slot);
-          rend(lues[slot], nullptr);
+          rend(slot, nullptr);
           debut = slot + 1;
           continue;
         }
@@ -418,32 +464,32 @@ void parcourtEnLot(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& 
           raison = std::current_exception();
         }
         if (conflitDeVerrous(raison)) {
-          apresConflit(lues[slot], raison);
+          issues.apresConflit(rang(slot), lues[slot].essais, raison);
           debut = slot;
         } else {
-          rend(lues[slot], raison);
+          rend(slot, raison);
           debut = slot + 1;
         }
       }
-      // The row at debut needs answers first: alone.
+      // The row at debut needs answers first: alone, isolated as parcourt
+      // runs its rows.
       if (!relance && fin < lues.size() && fin == debut) {
-        seule(fin);
+        std::exception_ptr const echecSeule = executeLigne(
+            base, true, issues, rang(fin), lues[fin].essais, [&] { lignes.execute(fin); },
+            [&] { lignes.annulee(fin); });
+        if (!echecSeule) lignes.liberee(fin);
+        rend(fin, echecSeule);
         debut = fin + 1;
       }
     }
+    premier += static_cast<int>(lues.size());
     lues.clear();
   };
 
-  for (vue.Premier(); !vue.EstFini(); vue.Suivant()) {
-    if (fichier != nullptr && fichier->arretDemande()) throw ArretDemande();
-    int const numeroFichier = vue.NumeroLigneFichierCourante();
-    LigneLue lue;
-    lue.ligne = L"Ligne " + std::to_wstring(numeroFichier > 0 ? numeroFichier : position + 1 + static_cast<int>(lues.size())) +
-                L" de " + nom;
-    lue.octets = std::string(vue.OctetsLigneCourante());
-    lue.completee = vue.LigneCouranteCompletee();
-    if (obs != nullptr) lue.avancement = parcours.avancement(position + 1 + static_cast<int>(lues.size()));
-    lues.push_back(std::move(lue));
+  for (int lu = 0; lu < total; ++lu) {
+    arreteSiDemande(fichier);
+    vue.DeplaceSur(lu);
+    lues.emplace_back();
     try {
       verifieLigne(vue);
       lignes.lit(lues.size() - 1);
@@ -453,6 +499,7 @@ void parcourtEnLot(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& 
     if (lues.size() == LignesParLot) envoie();
   }
   envoie();
+  vue.DeplaceSur(total);
 }
 
 Import::Import(boost::shared_ptr<bd::Sgbd> base, bd::VueCSV const& vue, std::vector<std::wstring> const& obligatoires,

@@ -45,8 +45,10 @@ std::optional<double> nombreCellule(std::wstring const& cellule) {
   }
   char const* debut = etroit.data();
   char const* const fin = etroit.data() + etroit.size();
+  // One sign at most: the conversion takes a "-" of its own, so after a "+"
+  // no sign may follow ("+-3" is no -3).
   if (*debut == '+') ++debut;
-  if (debut == fin || *debut == '+') refuse(cellule);
+  if (debut == fin || *debut == '+' || (debut != etroit.data() && *debut == '-')) refuse(cellule);
   double valeur = 0;
   auto const [reste, erreur] = std::from_chars(debut, fin, valeur, std::chars_format::general);
   if (erreur != std::errc() || reste != fin || !std::isfinite(valeur)) refuse(cellule);

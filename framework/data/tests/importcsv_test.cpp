@@ -56,6 +56,19 @@ class ImportCSV : public ::testing::Test {
   boost::shared_ptr<bd::VueCSV> fichier(std::string const& colonnes, std::vector<std::string> const& lignes) {
     return fichierCSV(dossier_, "conteneur", colonnes, lignes);
   }
+  // Why verifieLigne refuses the row under the column line "x;y;z"; empty
+  // when it passes.
+  std::wstring refus(std::string const& ligne) {
+    auto const vue = fichier("x;y;z", {ligne});
+    vue->Premier();
+    try {
+      importcsv::verifieLigne(*vue);
+    } catch (except::ZYLException const& e) {
+      EXPECT_STREQ(e.getTitre(), L"Erreur à l'importation");
+      return e.getMessage();
+    }
+    return {};
+  }
   // The walk with a row that sends its cell "sql" when it has one, and
   // rejects a row whose "poids" is not a weight.
   void parcourt(bd::Sgbd const& base, bd::VueCSV const& vue, std::wostream* ok, std::wostream& ko) {
@@ -101,21 +114,61 @@ TEST_F(ImportCSV, TooShortAndTooLongRows) {
       {"a;b;c;", L""},
       {"a;b;c;;", L""},
       {"a;b", L"Ligne incomplète : 2 colonnes au lieu de 3"},
-      {"a;b\tX;c", L"Ligne trop longue : 4 colonnes au lieu de 3"},
-      {std::string("a;b\0X;c;", 8), L"Ligne trop longue : 5 colonnes au lieu de 3"},
       {"a;b;c;d", L"Ligne trop longue : 4 colonnes au lieu de 3"},
+      {"a;b;c;;d", L"Ligne trop longue : 5 colonnes au lieu de 3"},
   };
-  for (Cas const& c : cas) {
-    auto const vue = fichier("x;y;z", {c.ligne});
-    vue->Premier();
+  for (Cas const& c : cas) EXPECT_EQ(refus(c.ligne), c.refus) << c.ligne;
+}
+
+// A NUL or a bare TAB ends an unquoted cell, so the cells after it move one
+// column: the row is refused for it whatever its count of cells (a row
+// ended by empty cells used to pass with its cells shifted). Inside a
+// quoted cell both are text; a quote that does not close leaves the cell
+// unquoted.
+TEST_F(ImportCSV, ANulOrABareTabInsideAnUnquotedCellRefusesTheRow) {
+  std::wstring const tabulation = L"Caractère interdit dans une cellule : tabulation";
+  std::wstring const nul = L"Caractère interdit dans une cellule : caractère nul";
+  struct Cas {
+    std::string ligne;
     std::wstring refus;
-    try {
-      importcsv::verifieLigne(*vue);
-    } catch (except::ZYLException const& e) {
-      EXPECT_STREQ(e.getTitre(), L"Erreur à l'importation");
-      refus = e.getMessage();
-    }
-    EXPECT_EQ(refus, c.refus) << c.ligne;
+  };
+  std::vector<Cas> const cas = {
+      {"a;b\tX;c", tabulation},
+      {"a\tb;c;", tabulation},
+      {"a\tb;c;;;", tabulation},
+      {"a\tb", tabulation},
+      {"a;b;c\t", tabulation},
+      {"a;b;c;\t", tabulation},
+      {std::string("a;b\0X;c;", 8), nul},
+      {std::string("a\0b;c;", 6), nul},
+      {std::string("a;\0;b\tc", 7), nul},
+      {std::string("a;b\tX\0;c", 8), tabulation},
+      {"a;\"b\tX\";c", L""},
+      {std::string("a;\"b\0X\";c;", 10), L""},
+      {"\"a;b\"\"\t\";c;", L""},
+      {"a;\"b\tX;c", tabulation},
+      {"a;\"b\"\tX;c", tabulation},
+  };
+  for (Cas const& c : cas) EXPECT_EQ(refus(c.ligne), c.refus) << c.ligne;
+}
+
+// The row the fault was met with, "25" read as the weight and "1" as the
+// parcel's number, then the same without its trailing cells, and quoted:
+// refused and logged with their lines, but the quoted one; their
+// neighbours stored.
+TEST_F(ImportCSV, ACutCellRejectsItsRowWhateverItsTrailingCells) {
+  std::vector<std::string> const lignes = {"LYON;2;A1;;;;", "MARSEILLE\t25;1;TAB1;;;;;", "MARSEILLE\t25;1;TAB1",
+                                           "\"MARSEILLE\t25\";1;TAB2;;;;", "LYON;3;A2;;;;"};
+  auto const vue = fichier("ville;poids;numero;a;b;c;d", lignes);
+  SgbdEnregistreur base;
+  FluxOctets ok;
+  FluxOctets ko;
+  parcourt(base, *vue, &ok, ko);
+  EXPECT_THAT(ok.lignes, ElementsAre(lignes[0], lignes[3], lignes[4]));
+  EXPECT_THAT(ko.lignes, ElementsAre(lignes[1], lignes[2]));
+  for (int ligne : {9, 10}) {
+    EXPECT_TRUE(journal_.contient(L"ERREUR Ligne " + std::to_wstring(ligne) + L" de " + vue->NomFichier() +
+                                  L" rejetée : Caractère interdit dans une cellule : tabulation"));
   }
 }
 

@@ -30,6 +30,31 @@ TEST(NombreCellule, LitLePointOuUneVirguleSeule) {
   }
 }
 
+// A sign is read once: "+-3" was taken for -3, so a price list stored a
+// negative price and a weight was refused for being negative. The
+// exponent keeps its own sign.
+TEST(NombreCellule, UnSigneSeul) {
+  EXPECT_DOUBLE_EQ(nombreCellule(L"+3").value(), 3);
+  EXPECT_DOUBLE_EQ(nombreCellule(L"-3").value(), -3);
+  EXPECT_DOUBLE_EQ(nombreCellule(L"+1e-3").value(), 0.001);
+  EXPECT_DOUBLE_EQ(nombreCellule(L"-2,5").value(), -2.5);
+  for (std::wstring const t : {L"+-3", L"-+3", L"++3", L"--3", L"+", L"-", L"+-", L"+-3,5", L" +-3 ", L"1e+-3"}) {
+    try {
+      nombreCellule(t);
+      ADD_FAILURE() << "accepted: " << std::string(t.begin(), t.end());
+    } catch (zyl::except::ZYLException const& e) {
+      EXPECT_EQ(std::wstring(e.getMessage()), L"Valeur numérique incorrecte : " + t);
+    }
+  }
+  // As a weight, the reason is the number's, not the weight's sign.
+  try {
+    zyl::grammesCellule(L"+-3");
+    ADD_FAILURE() << "accepted";
+  } catch (zyl::except::ZYLException const& e) {
+    EXPECT_EQ(std::wstring(e.getMessage()), L"Valeur numérique incorrecte : +-3");
+  }
+}
+
 TEST(NombreCellule, UneCelluleVideNAPasDeValeur) {
   EXPECT_FALSE(nombreCellule(L"").has_value());
   EXPECT_FALSE(nombreCellule(L"  \t").has_value());

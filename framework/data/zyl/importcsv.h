@@ -86,15 +86,19 @@ void verifieObligatoires(bd::VueCSV const& vue, std::vector<std::wstring> const&
 // présent"). Names are compared case included.
 void verifieColonnesColis(bd::VueCSV const& vue);
 
-// The length of the current row against the header, which every row of the
-// walk goes through before its work (except::ZYLException, "Erreur à
-// l'importation"):
+// The current row against the header, which every row of the walk goes
+// through before its work (except::ZYLException, "Erreur à l'importation"),
+// in this order:
+//   - a NUL or a bare TAB inside an unquoted cell of the row as the file
+//     held it (the reader ends the cell there, so the cells after it have
+//     moved one column, whatever the count of cells shows): "Caractère
+//     interdit dans une cellule : tabulation" or "… : caractère nul"; inside
+//     a quoted cell both are text;
 //   - fewer cells than the header has column names: "Ligne incomplète : <n>
 //     colonnes au lieu de <m>";
-//   - more, and one of the cells beyond the header not empty (a NUL or a
-//     bare TAB ends an unquoted cell, so the cells after it have moved one
-//     column): "Ligne trop longue : <n> colonnes au lieu de <m>". The empty
-//     cell a trailing ";" makes passes.
+//   - more, and one of the cells beyond the header not empty: "Ligne trop
+//     longue : <n> colonnes au lieu de <m>". The empty cell a trailing ";"
+//     makes passes.
 void verifieLigne(bd::VueCSV const& vue);
 
 // The sender reference of a row, as read: an empty or blank one rejects the

@@ -1,7 +1,8 @@
 // Numbers read from the cells of imported CSV files (weights, prices). The
 // files come from many tools, some of which write a decimal comma, so one
 // reader decides what a numeric cell may hold. After trimming blanks:
-//   - a number with "." as the decimal point ("12.5", "-3", "1e3");
+//   - a number with "." as the decimal point and one sign at most ("12.5",
+//     "-3", "+3", "1e3");
 //   - or, when the text holds exactly one "," and no ".", that comma as the
 //     decimal point ("12,5").
 // A blank cell has no value (the caller applies its default). Anything else

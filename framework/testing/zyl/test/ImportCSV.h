@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,41 @@ inline boost::shared_ptr<bd::VueCSV> fichierCSV(DossierTemporaire const& dossier
   for (auto const& ligne : lignes) octets += ligne + "\r\n";
   auto const chemin = dossier.ecrit("import" + std::to_string(++numero) + ".csv", octets);
   return boost::shared_ptr<bd::VueCSV>(new bd::VueCSV(versWide(chemin), L';'));
+}
+
+// A NUL or a bare TAB inside an unquoted cell, in a row with and without a
+// trailing ";": the reader ends the cell there and the cells after it move
+// one column, which the count of cells does not show when the row ends with
+// empty cells. Every import rejects such a row with the reason given.
+struct CelluleCoupee {
+  std::string caractere;  // the one byte, NUL or TAB
+  std::string fin;        // after the row: "" or ";"
+  std::wstring motif;
+};
+inline std::vector<CelluleCoupee> cellulesCoupees() {
+  std::wstring const tabulation = L"Caractère interdit dans une cellule : tabulation";
+  std::wstring const nul = L"Caractère interdit dans une cellule : caractère nul";
+  return {{"\t", "", tabulation}, {std::string(1, '\0'), "", nul}, {"\t", ";", tabulation},
+          {std::string(1, '\0'), ";", nul}};
+}
+
+// The rows of a file with a row of each case of cellulesCoupees() between
+// two good rows (`coupee` makes it from its rank, "1" to "4", and its case),
+// and the reasons those rows are rejected with, in order.
+struct FichierCoupe {
+  std::vector<std::string> lignes;
+  std::vector<std::wstring> motifs;
+};
+inline FichierCoupe fichierCoupe(std::string const& premiere,
+                                 std::function<std::string(std::string const&, CelluleCoupee const&)> const& coupee,
+                                 std::string const& derniere) {
+  FichierCoupe f{{premiere}, {}};
+  for (CelluleCoupee const& c : cellulesCoupees()) {
+    f.lignes.push_back(coupee(std::to_string(f.lignes.size()), c));
+    f.motifs.push_back(c.motif);
+  }
+  f.lignes.push_back(derniere);
+  return f;
 }
 
 // Writes a city file of that name ("fr.villes" by default) into the named
