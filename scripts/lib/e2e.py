@@ -553,11 +553,14 @@ class Parcours:
         self.ecran.tape(fiche, "saint-etienne", a_la_fenetre=True)
         # The list opens over the buttons, and the program may still be
         # working through the keys: Tab goes once it is open, and the click
-        # on Valider waits until Tab has closed it (a click on the list
-        # chose the line under the button).
+        # on Valider waits until Tab has closed it. The list stays open from
+        # its first proposals until Tab, and holds the pointer while open: a
+        # click made before, even on the raised form, chose the line under
+        # the button ("42100 ST-ETIENNE") and validated nothing.
         attend(lambda: self.ecran.visibles() - avant, "la liste des villes proposées ouverte")
         self.ecran.capture("carnet-particulier-ville")
         self.ecran.touches(fiche, "Tab")
+        attend(lambda: not self.ecran.visibles() - avant, "la liste des villes refermée par Tab")
         self.ecran.capture("carnet-particulier")
         self.ecran.clic(fiche, -138, -35)  # Valider
         attend(lambda: not self.ecran.fenetres("dition d'un nouveau destinataire$") or self.ecran.fenetres(self.ERREURS),
