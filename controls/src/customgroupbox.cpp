@@ -37,6 +37,9 @@ void SCustomGroupBox::UpdateBorderRect() {
     f->SetName(FontName());
     bordure_.Top += Canvas()->TextHeight(texte) + 3;
   }
+  // The roll-up link stands in the top right corner, above the frame: its
+  // margins make it a pixel taller than the caption's band.
+  if (lien_ != nullptr && lien_->Visible()) bordure_.Top = std::max(bordure_.Top, lien_->Top() + lien_->Height());
   // The aligned children lie inside the frame.
   Realign();
   Invalidate();
@@ -98,14 +101,17 @@ void SCustomGroupBox::GereEnrouleur() {
   if (enroulable_) {
     if (lien_ != nullptr) return;
     lien_ = new SLightClickableLabel(nullptr);
+    lien_->SetName(L"Enrouleur");
     lien_->SetCaption(L"Enrouler");
     lien_->SetParent(this);
     lien_->SetAutoSize(true);
     lien_->OnClick = TNotifyEvent(this, &SCustomGroupBox::ClicEnrouleur);
     MoveEnrouleur();
+    UpdateBorderRect();
   } else {
     delete lien_;
     lien_ = nullptr;
+    UpdateBorderRect();
   }
 }
 

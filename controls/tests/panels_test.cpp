@@ -194,6 +194,44 @@ TEST_F(Conteneurs, AGroupBoxRollsUpAndDown) {
   EXPECT_EQ(g->Enrouleur(), nullptr);
 }
 
+// The roll-up link was made without a font name and drawn in whatever the
+// font system makes of none (a monospace face at one density, a serif at
+// another). It is drawn as a link in Tahoma is, at both densities, bears a
+// name as the other controls do, and stays clear of the frame's line.
+TEST_F(Conteneurs, AGroupBoxLinkIsDrawnInTheDefaultFace) {
+  for (const int ppi : {96, 144}) {
+    SCOPED_TRACE(ppi);
+    test::Densite densite(ppi);
+    auto* g = place(new SGroupBox(fiche_.get()), 10, 10, 300, 150);
+    g->SetCaption(L"Filtres");
+    g->SetEnroulable(true);
+    SLightClickableLabel* lien = g->Enrouleur();
+    ASSERT_NE(lien, nullptr);
+    EXPECT_EQ(lien->Name(), L"Enrouleur");
+    auto* temoin = place(new SLightClickableLabel(fiche_.get()), 20, 80, 105, 17, g);
+    temoin->SetFontName(L"Tahoma");
+    temoin->SetCaption(L"Enrouler");
+    temoin->SetAutoSize(true);
+    montre();
+    ASSERT_EQ(lien->Width(), temoin->Width());
+    ASSERT_EQ(lien->Height(), temoin->Height());
+    const QImage image = test::Capture(g);
+    int differents = 0;
+    for (int y = 0; y < lien->Height(); ++y) {
+      for (int x = 0; x < lien->Width(); ++x) {
+        if (test::Pixel(image, lien->Left() + x, lien->Top() + y) !=
+            test::Pixel(image, temoin->Left() + x, temoin->Top() + y)) {
+          ++differents;
+        }
+      }
+    }
+    EXPECT_EQ(differents, 0) << "the link's pixels are its Tahoma twin's";
+    EXPECT_LE(lien->Top() + lien->Height(), g->BorderRect().Top) << "above the frame's top line";
+    EXPECT_LE(lien->Left() + lien->Width(), g->BorderRect().Right) << "left of its right line";
+    delete g;
+  }
+}
+
 // The frame runs below the caption, Round x Round corners, in BorderColor.
 TEST_F(Conteneurs, AGroupBoxFramesItsContentBelowTheCaption) {
   auto* g = place(new SGroupBox(fiche_.get()), 10, 10, 200, 150);

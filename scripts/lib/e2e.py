@@ -519,9 +519,8 @@ class Parcours:
 
     def carnet_particulier(self):
         """A private consignee created in the address book: its name as wide
-        as the columns allow, its city of two words typed as a clerk says it
-        and taken from the proposals of the city file, whose names join
-        their words with hyphens."""
+        as the columns allow, its city typed with its hyphen, as the city
+        file writes it, and taken from the file's proposals."""
         civilite, nom, prenom = self.PARTICULIER
         self.entree("Carnet d'adresse")
         carnet = self.ecran.attend_fenetre(" - 3 destinataires$")
@@ -546,18 +545,22 @@ class Parcours:
         self.ecran.touches(fiche, *["Tab"] * 6)
         self.ecran.tape(fiche, "3 rue des Merciers")
         self.ecran.touches(fiche, *["Tab"] * 4)
-        # The city's words as spoken: the field joins them with a hyphen,
-        # as the city file writes them, and proposes "17000 LA-ROCHELLE";
-        # leaving the field takes it.
+        # The hyphen stays a hyphen: the field proposes the file's
+        # "42000 ST-ETIENNE" first, and leaving the field takes it (without
+        # its hyphen the name was SAINTETIENNE, whose first proposal was
+        # "17100 SAINTES").
         avant = self.ecran.visibles()
-        self.ecran.tape(fiche, "la rochelle", a_la_fenetre=True)
+        self.ecran.tape(fiche, "saint-etienne", a_la_fenetre=True)
         # The list opens over the buttons, and the program may still be
         # working through the keys: Tab goes once it is open, and the click
-        # on Valider waits until Tab has closed it (a click on the list
-        # chose its line under the button, "70120 LA-ROCHELLE").
+        # on Valider waits until Tab has closed it. The list stays open from
+        # its first proposals until Tab, and holds the pointer while open: a
+        # click made before, even on the raised form, chose the line under
+        # the button ("42100 ST-ETIENNE") and validated nothing.
         attend(lambda: self.ecran.visibles() - avant, "la liste des villes proposées ouverte")
         self.ecran.capture("carnet-particulier-ville")
         self.ecran.touches(fiche, "Tab")
+        attend(lambda: not self.ecran.visibles() - avant, "la liste des villes refermée par Tab")
         self.ecran.capture("carnet-particulier")
         self.ecran.clic(fiche, -138, -35)  # Valider
         attend(lambda: not self.ecran.fenetres("dition d'un nouveau destinataire$") or self.ecran.fenetres(self.ERREURS),
@@ -569,11 +572,11 @@ class Parcours:
         self.attend_ligne("SELECT 1 FROM tiers t JOIN particulier p ON p.idcontact = t.id "
                           "JOIN adresse a ON a.idtiers = t.id WHERE t.reference = 'E2E02' AND p.civilite = '%s' "
                           "AND p.nom = '%s' AND p.prenom = '%s' AND a.ligne1 = '3 rue des Merciers' "
-                          "AND a.codepostal = '17000' AND a.ville = 'LA-ROCHELLE'" % (civilite, nom, prenom),
-                          "le particulier E2E02 à 17000 LA-ROCHELLE enregistré, son nom entier")
+                          "AND a.codepostal = '42000' AND a.ville = 'ST-ETIENNE'" % (civilite, nom, prenom),
+                          "le particulier E2E02 à 42000 ST-ETIENNE enregistré, son nom entier")
         self.ecran.attend_fenetre(" - 4 destinataires$")
         self.ferme_fiche(carnet, " - 4 destinataires$")
-        self.destinataires[self.nom_particulier()] = ("17000", "LA-ROCHELLE")
+        self.destinataires[self.nom_particulier()] = ("42000", "ST-ETIENNE")
 
     def saisie_particulier(self):
         """A note for the private consignee, saved at the first click: its
@@ -588,9 +591,9 @@ class Parcours:
         lignes = self.base.lignes(
             "SELECT lv.id, d.nom, d.codepostal, d.ville FROM lv JOIN adressestatique d ON d.id = lv.idadressedestination "
             "JOIN commande r ON r.idlv = lv.id WHERE r.reference = 'CMD-E2E-5'")
-        if len(lignes) != 1 or lignes[0][1:] != [nom[:largeur], "17000", "LA-ROCHELLE"]:
-            raise Echec("l'adresse figée de la note CMD-E2E-5 : %s, attendu %s" % (lignes, [nom[:largeur], "17000",
-                                                                                      "LA-ROCHELLE"]))
+        if len(lignes) != 1 or lignes[0][1:] != [nom[:largeur], "42000", "ST-ETIENNE"]:
+            raise Echec("l'adresse figée de la note CMD-E2E-5 : %s, attendu %s" % (lignes, [nom[:largeur], "42000",
+                                                                                      "ST-ETIENNE"]))
         attention = "] ATTENTION Lettre de voiture d'identifiant %s : destinataire_nom coupé à %d caractères (%s)" % (
             lignes[0][0], largeur, nom)
         journal = os.path.join(self.racine, "logs", "pintral.log")

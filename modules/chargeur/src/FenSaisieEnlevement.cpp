@@ -55,6 +55,13 @@ T* demiRangee(vcl::TComponent* owner, SPanel* rangee, std::wstring const& nom, s
   return c;
 }
 
+// The form's width, and where the second field of a two-field row stands
+// (from the caption margin): the goods, first in their row, take a text as
+// long as their column (35 characters, capitals included) whole.
+constexpr int kLargeurEnlevement = 720;
+constexpr int kSecondChamp = 360;
+constexpr int kLargeurMarchandise = 280;
+
 // A line of the chosen pickup address.
 SLabel* ligneAdresse(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring const& nom) {
   auto* l = new SLabel(owner);
@@ -79,7 +86,7 @@ std::wstring texteChampEnlevement(zyl::metier::Objet const& objet, wchar_t const
 }  // namespace
 
 TFSaisieEnlevement::TFSaisieEnlevement(vcl::TComponent*) : TFZYLDialog(nullptr, L"FSaisieEnlevement") {
-  SetClientWidth(600);
+  SetClientWidth(kLargeurEnlevement);
   Titre->SetCaption(L"Saisie d'une demande d'enlèvement");
 
   cons::titreSection(this, this, L"LblLieu", L"Lieu d'enlèvement :");
@@ -112,7 +119,7 @@ TFSaisieEnlevement::TFSaisieEnlevement(vcl::TComponent*) : TFZYLDialog(nullptr, 
   SHBox1 = cons::panneauBlanc(this, this, L"SHBox1", vcl::alTop, 27);
   NbColis = demiRangee<SSpinEdit>(this, SHBox1, L"NbColis", L"Nombre :", 0, 80);
   cons::etoile(this, SHBox1, NbColis);
-  Poids = demiRangee<SSpinEdit>(this, SHBox1, L"Poids", L"Poids :", 260, 80);
+  Poids = demiRangee<SSpinEdit>(this, SHBox1, L"Poids", L"Poids :", kSecondChamp, 80);
   cons::etoile(this, SHBox1, Poids);
   NbColis->SetMin(1);
   NbColis->SetMax(999);
@@ -126,9 +133,10 @@ TFSaisieEnlevement::TFSaisieEnlevement(vcl::TComponent*) : TFZYLDialog(nullptr, 
   NbColis->OnKeyPress = SOnKeyPress::Of([](vcl::TObject*, wchar_t& k) { zyl::chargeur::toucheNumerique(k, false); });
   Poids->OnKeyPress = SOnKeyPress::Of([](vcl::TObject*, wchar_t& k) { zyl::chargeur::toucheNumerique(k, true); });
   SHBox2 = cons::panneauBlanc(this, this, L"SHBox2", vcl::alTop, 27);
-  Marchandise = demiRangee<SComboBox>(this, SHBox2, L"Marchandise", L"Marchandise :", 0, 150);
+  Marchandise = demiRangee<SComboBox>(this, SHBox2, L"Marchandise", L"Marchandise :", 0, kLargeurMarchandise);
   cons::etoile(this, SHBox2, Marchandise);
-  Operateur = demiRangee<SComboBox>(this, SHBox2, L"Operateur", L"Opérateur :", 260, 150);
+  Operateur = demiRangee<SComboBox>(this, SHBox2, L"Operateur", L"Opérateur :", kSecondChamp,
+                                    kLargeurEnlevement - cons::kMargeLegende - kSecondChamp - cons::kMargeDroite);
   Instructions = cons::liste(this, this, L"Instructions", L"Instructions :");
   Message = cons::edition(this, this, L"Message", L"Message :");
   pnlLvPlanifiable = cons::panneauBlanc(this, this, L"pnlLvPlanifiable", vcl::alTop, 27);

@@ -507,7 +507,7 @@ void TFSaisieLV::chargeAdresses() {
   zyl::VideListe(Adresse->GetItems());
   auto const destinataire = zyl::ObjetDe(Destinataire->GetItems(), Destinataire->GetItemIndex());
   if (!destinataire) {
-    Adresse->SetText(L"");
+    videAdresse();
   } else {
     // The fields filled here ask for no proposals; the handlers come back
     // on every way out.
@@ -519,8 +519,20 @@ void TFSaisieLV::chargeAdresses() {
                                       L"");
     }
     zyl::AjouteListe(Adresse->GetItems(), zyl::bavrin::adresse::Liste(Bdd::BD(), static_cast<int>(id)));
-    if (Adresse->GetItems()->Count() > 0) Adresse->SetItemIndex(0);
+    if (Adresse->GetItems()->Count() > 0) {
+      Adresse->SetItemIndex(0);
+    } else {
+      videAdresse();
+    }
   }
+}
+
+void TFSaisieLV::videAdresse() {
+  // The rows stay laid out where no address is offered: emptied, they show
+  // nothing of an earlier consignee under this one.
+  Adresse->SetText(L"");
+  AdresseTag->SetText(L"");
+  saisie_->vide();
 }
 
 void TFSaisieLV::rechargeDestinataires(vcl::TObject* sender) {

@@ -1,5 +1,6 @@
 #include "SaisieAdresse.h"
 
+#include <initializer_list>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -93,8 +94,15 @@ void SaisieAdresse::villeKeyPress(wchar_t& touche) {
   }
   if (estLettre(touche)) {
     if (touche >= L'a' && touche <= L'z') touche = static_cast<wchar_t>(touche - L'a' + L'A');
-  } else if (touche == L' ') {
-    if (!utils::ListeVilles::EstUnCp(ville->Text())) touche = L'-';
+  } else if (touche == L' ' || touche == L'-') {
+    // After a whole postcode a blank parts it from the name; in the name
+    // the city files join words with hyphens, so a hyphen typed there is
+    // meant as one ("SAINT-ETIENNE", not SAINTETIENNE and its proposals).
+    if (!utils::ListeVilles::EstUnCp(ville->Text())) {
+      touche = L'-';
+    } else if (touche == L'-') {
+      touche = 0;
+    }
   } else if (touche < L'0' || touche > L'9') {
     touche = 0;
   }
@@ -198,6 +206,16 @@ std::pair<std::wstring, std::wstring> SaisieAdresse::codePostalEtVille(std::wstr
   mots >> codePostal;
   for (std::wstring mot; mots >> mot;) ville += (ville.empty() ? L"" : L" ") + mot;
   return {codePostal, ville};
+}
+
+void SaisieAdresse::vide() {
+  Detache const ligne1(champs_.ligne1->OnChange);
+  Detache const ville(champs_.ville->OnChange);
+  videPropositions();
+  for (SCustomEdit* champ : std::initializer_list<SCustomEdit*>{champs_.ligne1, champs_.ligne2, champs_.ligne3,
+                                                                 champs_.ligne4, champs_.ville}) {
+    if (champ != nullptr) champ->SetText(L"");
+  }
 }
 
 void SaisieAdresse::videPropositions() {

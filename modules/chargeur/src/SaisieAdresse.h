@@ -81,7 +81,8 @@ class SaisieAdresse {
   // Before a key reaches the city field: Enter and Escape close its list,
   // any other key opens it (when it holds proposals); letters a-z become
   // capitals, a blank stays only after a complete postcode and becomes "-"
-  // otherwise, digits stay, anything else is dropped (0).
+  // otherwise, a "-" stays where a blank becomes one and is dropped after a
+  // complete postcode, digits stay, anything else is dropped (0).
   void villeKeyPress(wchar_t& touche);
   // The city field is left: the first proposal replaces a text for which
   // none was chosen (without a new search), unless that text is itself an
@@ -117,6 +118,10 @@ class SaisieAdresse {
 
   // Empties the proposal lists (the form is freed or reset).
   void videPropositions();
+  // Empties lines 1 to 4, the city and their proposals with the change
+  // handlers of line 1 and the city detached, so that no proposal is
+  // worked out and no service request made; the country stays.
+  void vide();
 
  private:
   // With the service, the former municipality of line 4 behind line 1

@@ -82,7 +82,7 @@ TEST_F(FenAdresseTest, UneNouvelleAdresseEstInsereeAvecSaLigneNormalisee) {
   EXPECT_EQ(a->get(L"ligne1").Chaine(), L"12 avenue  du Général Leclerc") << "the opener holds what was typed";
 }
 
-TEST_F(FenAdresseTest, LaVilleNeGardeQueLettresChiffresEtLeBlancApresLeCodePostal) {
+TEST_F(FenAdresseTest, LaVilleNeGardeQueLettresChiffresTraitsEtLeBlancApresLeCodePostal) {
   TFAdresse* f = ouvre(nouvelle());
   // A country without city file: no proposal completes what is typed.
   f->Pays->SetText(L"be");
@@ -90,8 +90,11 @@ TEST_F(FenAdresseTest, LaVilleNeGardeQueLettresChiffresEtLeBlancApresLeCodePosta
     wchar_t const* tape;
     wchar_t const* attendu;
   } const cas[] = {
-      {L"75001 ", L"75001 "}, {L"st ", L"ST-"}, {L"a'-.b", L"AB"},
+      {L"75001 ", L"75001 "}, {L"st ", L"ST-"}, {L"a'-.b", L"A-B"},
       {L"7500 1", L"7500-1"}, {L"lyon2e", L"LYON2E"}, {L"saint etienne", L"SAINT-ETIENNE"},
+      // A hyphen typed in the name stays one (SAINTETIENNE went to SAINTES);
+      // after a whole postcode, where a blank stays a blank, it is dropped.
+      {L"saint-etienne", L"SAINT-ETIENNE"}, {L"75001-", L"75001"},
   };
   for (auto const& c : cas) {
     f->Ville->Clear();

@@ -16,6 +16,8 @@
 #include "hurnet/label.h"
 #include "hurnet/panel.h"
 #include "hurnet/spinedit.h"
+#include "vcl/graphics/Bitmap.h"
+#include "vcl/graphics/Canvas.h"
 #include "vcl/graphics/Printer.h"
 #include "vcl/system/Strings.h"
 #include "zyl/chargeur/FenSaisieEnlevement.h"
@@ -273,7 +275,9 @@ TEST_F(FenSaisieEnlevementTest, DemandeStockeeALEnversPuisFormulaireVide) {
 
   // Empty for the next request; the lists hold the new texts.
   EXPECT_EQ(f->Client->Text(), L"");
-  EXPECT_EQ(f->ligne1->Caption(), L"");
+  for (SLabel const* l : {f->ligne1, f->ligne2, f->ligne3, f->ligne4, f->ville}) {
+    EXPECT_EQ(l->Caption(), L"") << "nothing of the last pickup place: " << zyl::toUtf8(l->Name());
+  }
   EXPECT_EQ(f->Height(), hauteur);
   EXPECT_EQ(f->NbColis->GetValue(), 1);
   EXPECT_EQ(f->Poids->GetValue(), 1);
@@ -284,6 +288,39 @@ TEST_F(FenSaisieEnlevementTest, DemandeStockeeALEnversPuisFormulaireVide) {
   EXPECT_NE(std::find(operateurs.begin(), operateurs.end(), L"Paulette"), operateurs.end());
   auto const marchandises = items(f->Marchandise);
   EXPECT_NE(std::find(marchandises.begin(), marchandises.end(), L"CARTONS"), marchandises.end());
+  ferme(f);
+}
+
+// The goods field showed "Pièces détachées électron" of a 31-character
+// text. It shows a text as long as its column whole, in capitals too, and
+// the row keeps its fields apart.
+TEST_F(FenSaisieEnlevementTest, LaMarchandiseSeLitEntiere) {
+  ASSERT_EQ(sgbd_->largeurMax(L"conteneur", L"marchandise"), 35);
+  TFSaisieEnlevement* f = ouvre();
+  vcl::TBitmap mesure;
+  mesure.SetSize(1, 1);
+  mesure.Canvas()->Font()->SetName(f->Marchandise->FontName());
+  mesure.Canvas()->Font()->SetSize(f->Marchandise->GetFontSize());
+  mesure.Canvas()->Font()->SetStyle(f->Marchandise->FontStyles());
+  for (std::wstring const texte : {L"Pièces détachées électroménager", L"Pièces détachées, électroménager HS",
+                                   L"PIECES DETACHEES, ELECTROMENAGER HS"}) {
+    SCOPED_TRACE(zyl::toUtf8(texte));
+    ASSERT_LE(texte.size(), 35u);
+    f->Marchandise->SetText(texte);
+    vcl::test::Traite();
+    EXPECT_EQ(f->Marchandise->Text(), texte);
+    EXPECT_LE(mesure.Canvas()->TextWidth(texte), f->Marchandise->TextRect().Width());
+    EXPECT_EQ(f->Marchandise->FirstVisible(), 1);
+    EXPECT_EQ(f->Marchandise->VisibleCount(), static_cast<int>(texte.size()));
+  }
+  auto const controle = [f](wchar_t const* nom) {
+    auto const* c = dynamic_cast<vcl::TControl const*>(f->FindComponent(nom));
+    EXPECT_NE(c, nullptr) << zyl::toUtf8(nom);
+    return c != nullptr ? c->BoundsRect() : vcl::TRect();
+  };
+  EXPECT_LE(controle(L"EtoileMarchandise").Right, controle(L"LblOperateur").Left);
+  EXPECT_LE(controle(L"Operateur").Right, f->SHBox2->ClientWidth());
+  png(f, "chargeur_enlevement_marchandise.png");
   ferme(f);
 }
 

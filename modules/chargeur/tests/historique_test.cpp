@@ -16,6 +16,7 @@
 #include "hurnet/checklistbox.h"
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
+#include "hurnet/groupbox.h"
 #include "hurnet/lightclickablelabel.h"
 #include "hurnet/magiclist.h"
 #include "hurnet/spinedit.h"
@@ -139,6 +140,28 @@ class FenHistoriqueTest : public zyl::test::AvecFichesChargeur<FenHistoriqueTest
 };
 
 using V = std::vector<std::wstring>;
+
+// The filters' roll-up link had no name and was drawn in an unmapped
+// face; at 1.5 it crossed the filter frame. Named, in the face of the
+// other links, above the frame's line at both densities.
+TEST_F(FenHistoriqueTest, LeLienEnroulerResteAuDessusDuCadreDesFiltres) {
+  for (int ppi : {96, 144}) {
+    SCOPED_TRACE(ppi);
+    vcl::test::Densite densite(ppi);
+    TFHistorique* f = ouvre();
+    SLightClickableLabel const* lien = f->SGroupBox1->Enrouleur();
+    ASSERT_NE(lien, nullptr);
+    EXPECT_EQ(lien->Name(), L"Enrouleur");
+    EXPECT_EQ(lien->Caption(), L"Enrouler");
+    EXPECT_EQ(lien->FontColor(), 0) << "the colour the link is given";
+    vcl::TRect const cadre = f->SGroupBox1->BorderRect();
+    EXPECT_LE(lien->Top() + lien->Height(), cadre.Top) << "above the frame's top line";
+    EXPECT_LE(lien->Left() + lien->Width(), cadre.Right);
+    png(f, "chargeur_historique_filtres_" + std::to_string(ppi) + ".png");
+    f->Close();
+    vcl::test::Traite();
+  }
+}
 
 TEST_F(FenHistoriqueTest, PagesDeDixEtTotauxDeToutLeResultat) {
   std::vector<int> notes;

@@ -104,6 +104,9 @@ TEST_F(SaisieAdresseTiersTest, LeClavierDeLaVille) {
     wchar_t const* attendu;
   } const cas[] = {
       {L"75001 paris", L"75001 PARIS"}, {L"saint etienne", L"SAINT-ETIENNE"}, {L"a',.b", L"AB"}, {L"7500 1", L"7500-1"},
+      // A hyphen stays where a blank becomes one; after a whole postcode
+      // the blank parts the name and the hyphen is dropped.
+      {L"saint-etienne", L"SAINT-ETIENNE"}, {L"7500-1", L"7500-1"}, {L"75001-paris", L"75001PARIS"},
   };
   for (auto const& c : cas) {
     tape(f->ville, c.tape);
@@ -114,6 +117,21 @@ TEST_F(SaisieAdresseTiersTest, LeClavierDeLaVille) {
     f->villeKeyPress(f->ville, c);
     EXPECT_EQ(c, reste);
   }
+  f->cancel();
+}
+
+// "SAINT-ETIENNE" typed with its hyphen lost it: SAINTETIENNE, whose first
+// proposal, SAINTES, took its place when the field was left. The city list
+// as the city files write it.
+TEST_F(SaisieAdresseTiersTest, UnTraitTapeDansLaVilleResteUnTrait) {
+  zyl::test::ecritVilles({"17100 SAINTES", "42000 ST-ETIENNE", "42100 ST-ETIENNE"});
+  TFTiers* f = ouvreNouveau();
+  tape(f->ville, L"saint-etienne");
+  EXPECT_EQ(f->ville->Text(), L"SAINT-ETIENNE");
+  EXPECT_EQ(propositions(f->ville), (std::vector<std::wstring>{L"42000 ST-ETIENNE", L"42100 ST-ETIENNE"}));
+  focus(f->libelle);
+  EXPECT_EQ(f->ville->Text(), L"42000 ST-ETIENNE");
+  png(f, "chargeur_tiers_ville_trait.png");
   f->cancel();
 }
 

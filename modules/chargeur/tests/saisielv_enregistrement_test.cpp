@@ -543,6 +543,41 @@ TEST_F(FenSaisieLVEnregistrementTest, CopiesCoupeesAuxColonnesDesAdressesFigees)
 
 // ------------------------------------------------------------ typed address
 
+// After a save the consignee was cleared but its street and city stayed
+// on screen, under the next consignee chosen. The reset empties the rows,
+// asking for no proposal, whichever way the consignee's addresses follow.
+TEST_F(FenSaisieLVEnregistrementTest, ApresLEnregistrementLesLignesDAdresseSontVides) {
+  execute("UPDATE expediteur SET tagadresse = true WHERE login = 'demo';"
+          "UPDATE adresse a SET ligne2 = 'BAT B', ligne3 = 'ESC 2', tag = 'T9' FROM tiers t "
+          "WHERE t.id = a.idtiers AND t.reference = 'DEST001'");
+  for (wchar_t const* autocompletion : {L"1", L"0"}) {
+    SCOPED_TRACE("autocompletionDestinataire " + zyl::toUtf8(autocompletion));
+    regle(L"saisieLv", L"autocompletionDestinataire", autocompletion);
+    TFSaisieLV* f = prete();
+    f->DestinataireExit(f->Destinataire);
+    EXPECT_EQ(f->AdresseLigne1->Text(), L"4 RUE VICTOR HUGO");
+    EXPECT_EQ(f->AdresseLigne2->Text(), L"BAT B");
+    int changements = 0;
+    auto const compte = vcl::TNotifyEvent::Of([&](vcl::TObject*) { ++changements; });
+    f->AdresseLigne1->OnChange = compte;
+    f->AdresseVille->OnChange = compte;
+    valide(f);
+    ASSERT_EQ(f->Destinataire->Text(), L"") << "saved and reset";
+    EXPECT_EQ(f->Adresse->Text(), L"");
+    for (SCustomEdit const* c : std::initializer_list<SCustomEdit const*>{
+             f->AdresseLigne1, f->AdresseLigne2, f->AdresseLigne3, f->AdresseLigne4, f->AdresseVille, f->AdresseTag}) {
+      EXPECT_EQ(c->Text(), L"") << zyl::toUtf8(c->Name());
+    }
+    EXPECT_EQ(f->AdressePays->Text(), L"fr");
+    EXPECT_EQ(changements, 0) << "emptied without proposals";
+    if (autocompletion[0] == L'1') png(f, "chargeur_saisielv_apres_enregistrement.png");
+    fermeFiche(f);
+  }
+  execute("UPDATE expediteur SET tagadresse = false WHERE login = 'demo';"
+          "UPDATE adresse a SET ligne2 = '', ligne3 = '', tag = '' FROM tiers t "
+          "WHERE t.id = a.idtiers AND t.reference = 'DEST001'");
+}
+
 TEST_F(FenSaisieLVEnregistrementTest, AdresseSaisieGardeeOuNon) {
   auto adresses = [] {
     return valeur("SELECT string_agg(concat_ws('|', a.libelle, a.ligne1, a.ligne2, a.codepostal, a.ville, a.pays), "

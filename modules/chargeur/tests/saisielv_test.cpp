@@ -274,7 +274,8 @@ TEST_F(FenSaisieLVTest, ChoixDuDestinataireEtDeSesAdresses) {
   EXPECT_EQ(f->AdresseVille->Text(), L"38100 GRENOBLE");
   EXPECT_EQ(f->AdressePays->Text(), L"fr");
 
-  // A consignee without address: the fields stay as they were.
+  // A consignee without address: the rows, which stay laid out, are
+  // emptied for the address to type; the country stays.
   execute("INSERT INTO tiers (reference) VALUES ('DEST003');"
           "INSERT INTO contact (idtiers, idexpediteur) VALUES (currval('cle_tiers'), " + std::to_string(demo()) + ");"
           "INSERT INTO entreprise (idcontact, raisonsociale) VALUES (currval('cle_tiers'), 'Sans Adresse')");
@@ -285,9 +286,64 @@ TEST_F(FenSaisieLVTest, ChoixDuDestinataireEtDeSesAdresses) {
   EXPECT_EQ(choisi(f->Destinataire), L"DEST003 - Sans Adresse");
   EXPECT_TRUE(f->pnlChoixAdresse->Visible());
   EXPECT_EQ(f->Adresse->GetItems()->Count(), 0);
-  EXPECT_EQ(f->AdresseLigne1->Text(), L"27 RTE DE GRENOBLE");
+  EXPECT_EQ(f->Adresse->Text(), L"");
+  EXPECT_EQ(f->AdresseLigne1->Text(), L"");
+  EXPECT_EQ(f->AdresseVille->Text(), L"");
+  EXPECT_EQ(f->AdressePays->Text(), L"fr");
   fermeFiche(f);
   execute("DELETE FROM tiers WHERE reference = 'DEST003'");
+}
+
+// The rows stand laid out where no address is offered, and showed the last
+// consignee's street and city under the next one (or under none). Emptied
+// now, with the change handlers of line 1 and the city detached: no
+// proposal, no request to the address service.
+TEST_F(FenSaisieLVTest, SansDestinataireLesLignesDAdresseSontVides) {
+  regle(L"", L"utiliseBAN", L"1");
+  regle(L"pays", L"defaut", L"fr");
+  execute("UPDATE expediteur SET tagadresse = true WHERE login = 'demo';"
+          "UPDATE adresse a SET ligne2 = 'BAT B', ligne3 = 'ESC 2', ligne4 = 'PORTE 4', tag = 'T9' FROM tiers t "
+          "WHERE t.id = a.idtiers AND t.reference = 'DEST001'");
+  execute("INSERT INTO tiers (reference) VALUES ('DEST003');"
+          "INSERT INTO contact (idtiers, idexpediteur) VALUES (currval('cle_tiers'), " + std::to_string(demo()) + ");"
+          "INSERT INTO entreprise (idcontact, raisonsociale) VALUES (currval('cle_tiers'), 'Sans Adresse')");
+  for (wchar_t const* autocompletion : {L"1", L"0"}) {
+    SCOPED_TRACE("autocompletionDestinataire " + zyl::toUtf8(autocompletion));
+    regle(L"saisieLv", L"autocompletionDestinataire", autocompletion);
+    for (wchar_t const* ensuite : {L"ZZZ", L"DEST003"}) {
+      SCOPED_TRACE(zyl::toUtf8(ensuite));
+      TFSaisieLV* f = ouvre();
+      f->Destinataire->SetText(L"DEST001");
+      f->DestinataireExit(f->Destinataire);
+      EXPECT_EQ(f->AdresseVille->Text(), L"69002 LYON");
+      EXPECT_EQ(f->AdresseLigne2->Text(), L"BAT B");
+      EXPECT_EQ(f->AdresseTag->Text(), L"T9");
+      f->AdresseVille->GetItems()->Add(L"69001 LYON");
+      service().requetes();
+      int changements = 0;
+      auto const compte = vcl::TNotifyEvent::Of([&](vcl::TObject*) { ++changements; });
+      f->AdresseLigne1->OnChange = compte;
+      f->AdresseVille->OnChange = compte;
+      f->Destinataire->SetText(ensuite);
+      f->DestinataireExit(f->Destinataire);
+      EXPECT_EQ(f->Adresse->Text(), L"");
+      for (SCustomEdit const* c : std::initializer_list<SCustomEdit const*>{
+               f->AdresseLigne1, f->AdresseLigne2, f->AdresseLigne3, f->AdresseLigne4, f->AdresseVille, f->AdresseTag}) {
+        EXPECT_EQ(c->Text(), L"") << zyl::toUtf8(c->Name());
+      }
+      EXPECT_EQ(f->AdresseVille->GetItems()->Count(), 0) << "no proposal of the earlier city";
+      EXPECT_EQ(f->AdressePays->Text(), L"fr");
+      EXPECT_EQ(changements, 0) << "emptied with the handlers detached";
+      EXPECT_TRUE(service().requetes().empty());
+      if (autocompletion[0] == L'1' && ensuite[0] == L'Z') png(f, "chargeur_saisielv_sans_destinataire.png");
+      f->AdresseVille->SetText(L"PARI");
+      EXPECT_EQ(changements, 1) << "and attached again";
+      fermeFiche(f);
+    }
+  }
+  execute("DELETE FROM tiers WHERE reference = 'DEST003';"
+          "UPDATE adresse a SET ligne2 = '', ligne3 = '', ligne4 = '', tag = '' FROM tiers t "
+          "WHERE t.id = a.idtiers AND t.reference = 'DEST001'");
 }
 
 // The form moved under the mouse: choosing a consignee showed six address
@@ -640,6 +696,24 @@ TEST_F(FenSaisieLVTest, VillesProposeesParLeFichierDuPays) {
   EXPECT_EQ(textesListe(f->AdresseVille->GetItems()), V{L"1000 BRUXELLES"});
   EXPECT_TRUE(f->AdresseLigne4->Visible()) << "no address service";
   EXPECT_TRUE(service().requetes().empty()) << "the service is off";
+  fermeFiche(f);
+}
+
+// "SAINT-ETIENNE" typed with its hyphen lost it: SAINTETIENNE, whose first
+// proposal, SAINTES, took its place when the field was left, and the note
+// went to another town. The city list as the city files write it.
+TEST_F(FenSaisieLVTest, UnTraitTapeDansLaVilleResteUnTrait) {
+  zyl::test::ecritVilles({"17100 SAINTES", "42000 ST-ETIENNE", "42100 ST-ETIENNE", "69002 LYON"});
+  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  TFSaisieLV* f = ouvre();
+  f->Destinataire->SetText(L"DEST001");
+  tape(f->AdresseVille, L"saint-etienne");
+  EXPECT_EQ(f->AdresseVille->Text(), L"SAINT-ETIENNE");
+  EXPECT_EQ(textesListe(f->AdresseVille->GetItems()), (V{L"42000 ST-ETIENNE", L"42100 ST-ETIENNE"}));
+  f->AdresseLigne2->SetFocus();
+  vcl::test::Traite();
+  EXPECT_EQ(f->AdresseVille->Text(), L"42000 ST-ETIENNE");
+  png(f, "chargeur_saisielv_ville_trait.png");
   fermeFiche(f);
 }
 

@@ -37,6 +37,9 @@ QString qtexte(const std::wstring& t) { return QString::fromStdWString(t); }
 }  // namespace
 
 std::wstring FaceForName(const std::wstring& name) {
+  // A control that never set its font name draws in the face every form
+  // uses, not in whatever the font system makes of no name.
+  if (name.empty()) return FaceForName(L"Tahoma");
   for (const auto& c : tableDesFaces) {
     if (SameText(name, c.nom)) return c.face;
   }

@@ -4,8 +4,9 @@
 // Names are matched ignoring case. The layer applies its own table, so the
 // same metric-compatible faces are used on every machine: "tahoma",
 // "MS Sans Serif" and "Arial" give Liberation Sans; "Times" and "Times New
-// Roman" Liberation Serif; "Courier New" Liberation Mono. Other names are
-// given to the font system as they are.
+// Roman" Liberation Serif; "Courier New" Liberation Mono. An empty name is
+// the layer's default, "Tahoma". Other names are given to the font system
+// as they are.
 //
 // Sizes: Height < 0 is the em height in pixels, Height > 0 the cell height
 // (ascent + descent); Size is in points at PixelsPerInch (96 for screens,
@@ -72,8 +73,8 @@ class TFont : public TPersistent {
   int pixelsPerInch_ = 96;
 };
 
-// The face the layer uses for a font name (the table above, case ignored);
-// other names are returned unchanged.
+// The face the layer uses for a font name (the table above, case ignored;
+// an empty name as "Tahoma"); other names are returned unchanged.
 std::wstring FaceForName(const std::wstring& name);
 
 // The screen's resolution: 96 pixels per inch unless a test sets another.

@@ -43,4 +43,19 @@ TEST(Faces, EachNameGivesItsLiberationFace) {
   EXPECT_EQ(vcl::FaceForName(L"Liberation Sans"), L"Liberation Sans");
 }
 
+// A control that never names its font (the group box's roll-up link) was
+// drawn in whatever the font system makes of no name: a monospace face at
+// one size, a serif at another. It gets the layer's default, Tahoma's face.
+TEST(Faces, NoNameGivesTheDefaultFace) {
+  ASSERT_EQ(std::getenv("FONTCONFIG_FILE"), nullptr);
+  EXPECT_EQ(vcl::FaceForName(L""), vcl::FaceForName(L"Tahoma"));
+  for (int taille : {8, 12}) {
+    vcl::TFont sansNom;
+    sansNom.SetName(L"");
+    sansNom.SetSize(taille);
+    EXPECT_EQ(sansNom.Name(), L"") << "the name stays as set";
+    EXPECT_EQ(QFontInfo(vcl::detail::qfont(sansNom)).family().toStdString(), "Liberation Sans") << taille;
+  }
+}
+
 }  // namespace

@@ -65,7 +65,9 @@ class TFSaisieLV : public TFZYLDialog {
   void NouveauDestinataireClick(vcl::TObject* sender);
   // Lists the chosen consignee's addresses in Adresse and puts the first
   // into the address fields, without proposals. The address rows stand
-  // from the opening: nothing moves when they are filled.
+  // from the opening: nothing moves when they are filled. With no
+  // consignee chosen, or one without address, they are emptied (the
+  // country stays), again without proposals.
   void chargeAdresses();
   // After the consignee form saved: the address book again, by name, the
   // saved consignee chosen.
@@ -226,6 +228,9 @@ class TFSaisieLV : public TFZYLDialog {
   void chargeListesExpediteur();
   // Frees the objects the combos' items carry.
   void videListes();
+  // Empties the address choice, the address rows and the tag, asking for
+  // no proposal.
+  void videAdresse();
   // Each auto-sized panel, then the form, takes the height of what it shows.
   void ajusteHauteur();
   // AjouterClick from the button or Enter: a refusal is shown over the form.
