@@ -52,6 +52,12 @@ bool commenceNom(char c) {
 bool continueNom(char c) { return commenceNom(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+}  // namespace
+
+// Outside the anonymous namespace: the walker, a friend of Element that
+// holds one, has external linkage.
+namespace interne {
+
 // The file as the parser reads it: in UTF-8, converted from the encoding
 // the parser finds (Latin-1 by its declaration, UTF-16 and UTF-32 by their
 // byte order mark or their first characters), the way it converts it (a
@@ -100,6 +106,8 @@ class FluxUtf8 {
   // The bytes of the file: read to its end, or its size when a NUL ended
   // the text first.
   std::uint64_t taille() const { return finiParNul_ ? std::max(taille_, octetsLus_) : octetsLus_; }
+  // Whether the text has ended (suite gives nothing more).
+  bool fini() const { return fini_; }
   // Whether a NUL ended the text, and whether the file went on after it.
   bool finiParNul() const { return finiParNul_; }
   bool resteApresNul() const { return resteApresNul_; }
@@ -175,6 +183,10 @@ class FluxUtf8 {
   bool resteApresNul_ = false;
   std::uint64_t taille_ = 0;
 };
+
+}  // namespace interne
+
+namespace {
 
 std::wstring description(pugi::xml_parse_status statut) {
   pugi::xml_parse_result r;
@@ -364,11 +376,14 @@ class LecteurRacine {
     // The parser takes the last byte it is given as the end of the text:
     // a NUL there, as where it copies the text itself, loses nothing.
     const std::size_t avantFin = tampon_.size();
-    if (a == t_.size()) ajouteFin(tampon_);
+    const bool finDuTexte = a == t_.size() && flux_.fini();
+    if (finDuTexte) ajouteFin(tampon_);
     // What stands beyond the window at the end of the text (the NUL that
     // ended it, and a byte of what followed) is where the whole document's
-    // parser may place an error too.
-    const auto audela = static_cast<std::int64_t>(tampon_.size() - avantFin);
+    // parser may place an error too; and one byte further, since the
+    // parser steps over the NUL where it stops (its own after the text)
+    // before it reports a name cut short there.
+    const auto audela = finDuTexte ? static_cast<std::int64_t>(tampon_.size() - avantFin) + 1 : 0;
     tampon_.push_back('\0');
     const pugi::xml_parse_result r =
         doc_.load_buffer_inplace(tampon_.data(), tampon_.size(), kOptionsLecture, pugi::encoding_utf8);
@@ -543,7 +558,7 @@ class LecteurRacine {
   std::wstring fichier_;
   const std::function<bool(Element)>& enfant_;
   std::size_t morceau_;
-  FluxUtf8 flux_;
+  interne::FluxUtf8 flux_;
   std::string t_;  // the window: the text from offset debut_
   std::uint64_t debut_ = 0;
   std::string nomRacine_;
