@@ -39,19 +39,25 @@ namespace fs = std::filesystem;
 
 std::wstring const DossierEnCours = L"EnCours";
 
+}  // namespace
+
 // What tells a file that is still being written from a complete one.
-struct Etat {
+// Outside the anonymous namespace: the observations, a class of the
+// library, keep it.
+struct EtatFichier {
   std::uintmax_t taille = 0;
   std::int64_t modification = 0;  // nanoseconds
-  bool operator==(Etat const&) const = default;
+  bool operator==(EtatFichier const&) const = default;
 };
 
+namespace {
+
 // The state of a regular file (not a link), when it is one.
-std::optional<Etat> etatDe(std::wstring const& chemin) {
+std::optional<EtatFichier> etatDe(std::wstring const& chemin) {
   struct stat s{};
   if (::lstat(systeme::natif(chemin).c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return std::nullopt;
-  return Etat{static_cast<std::uintmax_t>(s.st_size),
-              static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1'000'000'000 + s.st_mtim.tv_nsec};
+  return EtatFichier{static_cast<std::uintmax_t>(s.st_size),
+                     static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1'000'000'000 + s.st_mtim.tv_nsec};
 }
 
 // Names a transfer gives a file it has not finished, and hidden names.
@@ -154,7 +160,7 @@ std::optional<std::wstring> premiere(bd::Sgbd const& base, std::wstring const& r
 }  // namespace
 
 struct Observations::Vu {
-  Etat etat;
+  EtatFichier etat;
   std::chrono::steady_clock::time_point depuis;
 };
 
@@ -182,7 +188,7 @@ class Passe {
     }
 
     // Then the files that have stopped changing.
-    std::map<std::wstring, Etat> avant;
+    std::map<std::wstring, EtatFichier> avant;
     for (std::wstring const& nom : fichiersDe(dossier)) {
       if (nomEnTransfert(nom)) continue;
       if (auto const etat = etatDe(dossier + L"/" + nom)) avant.emplace(nom, *etat);
@@ -210,7 +216,7 @@ class Passe {
 
   // Keeps the files whose state has not changed since the settling delay
   // and notes the state of the others; forgets the files gone.
-  void retientStables(std::wstring const& dossier, std::map<std::wstring, Etat>& fichiers,
+  void retientStables(std::wstring const& dossier, std::map<std::wstring, EtatFichier>& fichiers,
                       Observations& observations) const {
     auto const maintenant = std::chrono::steady_clock::now();
     std::wstring const prefixe = dossier + L"/";
