@@ -209,8 +209,7 @@ class LecteurRacine {
     std::size_t i = prologue();
     if (!racineVide_) i = contenu(i);
     epilogue(i);
-    if (fauteRacine_) erreur(fauteRacine_->raison, fauteRacine_->position);
-    if (fauteArbre_) erreur(fauteArbre_->raison, fauteArbre_->position);
+    leveFautes();
   }
 
  private:
@@ -409,9 +408,22 @@ class LecteurRacine {
   // it began: the parser's own error, from the run not yet parsed on.
   [[noreturn]] void refuse(std::size_t de, std::size_t i, Partie partie) {
     if (partie == Partie::Prologue) sansRacine();
-    analyse(de, t_.size(), partie, false);
+    const pugi::xml_node niveau = analyse(de, t_.size(), partie, false);
+    // After a text, the parser takes a '<' that ends the text as the end of
+    // that text: beside the root element, the text is then the fault.
+    if (partie == Partie::Epilogue) {
+      retiens(fauteRacine_, interne::fauteAuPremierNiveau(niveau, 1), decalage_);
+      leveFautes();
+    }
     // The parser took whole what the scan did not.
     erreur(description(pugi::status_unrecognized_tag), position(i));
+  }
+
+  // The faults kept, in the order the whole load gives them: beside the
+  // root element first, then within the tree.
+  void leveFautes() const {
+    if (fauteRacine_) erreur(fauteRacine_->raison, fauteRacine_->position);
+    if (fauteArbre_) erreur(fauteArbre_->raison, fauteArbre_->position);
   }
 
   // The text before any root element, parsed as the whole document: its

@@ -456,6 +456,12 @@ TEST_F(Fichiers, LeParcoursDonneCeQueDonneLeDocument) {
       "<r>\n  <v>5<l veT",  // the text ends in an attribute's name
       "<r><a b ",
       "<r/><s a",
+      "<r/>t<",  // a '<' that ends the text ends the text beside the root
+      "x<r/>t<",
+      "<r>t</r>t<",
+      "<r/><!-- -->t<",
+      "<r/> <",
+      "<r/></r>",
       "<r/>\0<s/>"s,
       "\0<r/>"s,
       "<r><1/></r>",
