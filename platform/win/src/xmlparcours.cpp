@@ -204,8 +204,10 @@ class LecteurRacine {
         morceau_(std::max<std::size_t>(morceau, 1)),
         flux_(fichier, std::clamp<std::size_t>(morceau, 1, kBlocMax)) {}
 
+  // A byte order mark at the start of the file stays in the window: the
+  // parser, given the text from there, passes over it as the whole load
+  // does, and over that one only.
   void lit() {
-    if (octet(0) == '\xEF' && octet(1) == '\xBB' && octet(2) == '\xBF') oublie(3);
     std::size_t i = prologue();
     if (!racineVide_) i = contenu(i);
     epilogue(i);
@@ -369,6 +371,10 @@ class LecteurRacine {
     const bool dansLaRacine = partie == Partie::Racine;
     tampon_.clear();
     if (dansLaRacine) tampon_.append(baliseRacine_);
+    // The parser passes over a byte order mark at the start of what it is
+    // given; one further on in the file is text. An empty comment before
+    // it, which the parser keeps nothing of, keeps it.
+    if (!dansLaRacine && a - de >= 3 && t_.compare(de, 3, "\xEF\xBB\xBF") == 0) tampon_.append("<!---->");
     const std::size_t entete = tampon_.size();
     tampon_.append(t_, de, a - de);
     if (dansLaRacine && fermee) tampon_.append("</").append(nomRacine_).append(">");
@@ -463,12 +469,19 @@ class LecteurRacine {
     baliseRacine_.assign(t_, i, fin - i);
     racineVide_ = t_[fin - 2] == '/';
 
-    // What comes before the root, and its start tag, as a document.
+    // What comes before the root, and its start tag, as a document (a NUL
+    // after it keeps the parser from taking its end for the text's).
     pugi::xml_document doc;
     std::string texte = t_.substr(0, fin);
-    if (!racineVide_) texte += "</" + nomRacine_ + ">";
+    texte += racineVide_ ? std::string(1, '\0') : "</" + nomRacine_ + ">";
     const pugi::xml_parse_result r = doc.load_buffer(texte.data(), texte.size(), kOptionsLecture, pugi::encoding_utf8);
-    if (!r) erreur(utf8VersWide(r.description()), position(std::min(static_cast<std::size_t>(r.offset), fin)));
+    if (!r) {
+      auto ou = std::min(static_cast<std::size_t>(r.offset), fin);
+      // An error placed on the end of the file the parser moves one byte
+      // back; not on a NUL that ended the text.
+      if (ou == fin && octet(fin) == '\0' && !flux_.finiParNul()) --ou;
+      erreur(utf8VersWide(r.description()), position(ou));
+    }
     retiens(fauteRacine_, interne::fauteAuPremierNiveau(doc, 0), position(0));
     retiens(fauteArbre_, interne::fauteDansLArbre(doc), position(0));
     return fin;

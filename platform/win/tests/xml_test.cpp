@@ -462,6 +462,11 @@ TEST_F(Fichiers, LeParcoursDonneCeQueDonneLeDocument) {
       "<r/><!-- -->t<",
       "<r/> <",
       "<r/></r>",
+      "<r a>",  // the root's start tag ends the file
+      "<r a>\0"s,
+      "\xEF\xBB\xBF\xEF\xBB\xBF<r/>",  // only the first byte order mark is passed over
+      "<r/>\xEF\xBB\xBF",
+      "<r/><!---->\xEF\xBB\xBF",
       "<r/>\0<s/>"s,
       "\0<r/>"s,
       "<r><1/></r>",
