@@ -15,6 +15,7 @@
 #include "zyl/test/Soutien.h"
 #include "zyl/version.h"
 #include "zyltest/BaseDeTest.h"
+#include "zyltest/Environnement.h"
 #include "zylwin/process.h"
 #include "zylwin/text.h"
 
@@ -23,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using pintral::test::Installation;
 using pintral::test::Reglages;
 
@@ -30,7 +32,7 @@ class Pintral : public zyl::test::AvecBase<Pintral> {
  protected:
   Reglages reglages(std::string const& multi = "0") const {
     Reglages r;
-    r.bases = {{"principale", base().nom(), ""}};
+    r.bases = {{"principale", base().nom(), "", "", ""}};
     r.defaut = "principale";
     r.multiInstances = multi;
     return r;
@@ -136,6 +138,18 @@ TEST_F(Pintral, UnFichierDeParametresIllisibleArreteAvecUn) {
   EXPECT_FALSE(fs::exists(installation_.journal())) << "before the log";
 }
 
+// Outside a desktop session XDG_RUNTIME_DIR is often unset: Qt, which
+// starts before the settings are read, says nothing about it.
+TEST_F(Pintral, SansDossierDExecutionQtNeDitRien) {
+  installation_.ecritParamsBruts("<?xml version=\"1.0\"?>\n<params><General>");
+  zyl::test::SansVariable const sansDossier("XDG_RUNTIME_DIR");
+  zylwin::Processus p = lance();
+  EXPECT_EQ(code(p), 1);
+  std::string const erreurs = p.litErreurs();
+  EXPECT_THAT(erreurs, HasSubstr("Impossible de charger le fichier de paramètres"));
+  EXPECT_THAT(erreurs, Not(HasSubstr("XDG_RUNTIME_DIR"))) << erreurs;
+}
+
 TEST_F(Pintral, UnFichierSansSectionGeneralArreteAvecUn) {
   installation_.ecritParamsBruts("<?xml version=\"1.0\"?>\n<params><BDD/></params>\n");
   zylwin::Processus p = lance();
@@ -146,7 +160,7 @@ TEST_F(Pintral, UnFichierSansSectionGeneralArreteAvecUn) {
 
 TEST_F(Pintral, UneConnexionRefuseeArreteAvecUn) {
   Reglages r = reglages();
-  r.bases = {{"principale", base().nom() + "_absente", ""}};
+  r.bases = {{"principale", base().nom() + "_absente", "", "", ""}};
   installation_.ecritParams(r);
   zylwin::Processus p = lance();
   EXPECT_EQ(code(p), 1) << p.litErreurs();

@@ -356,6 +356,11 @@ TEST_F(FenHistoriqueTest, ExportCSVRelu) {
   choix.Puis(zyl::toUtf16(fichier.string()));
   clique(f->Exporter);
   ASSERT_EQ(choix.Demandes().size(), 1u);
+  // On a desktop, the dialog the layer shows for it speaks French.
+  vcl::test::VueSelecteur const selecteur = vcl::test::VueDuSelecteur(choix.Demandes()[0]);
+  EXPECT_EQ(selecteur.titre, L"Exporte des utilisateurs");
+  EXPECT_EQ(selecteur.voirDans, L"Voir dans :");
+  EXPECT_EQ(selecteur.boutons, (V{L"Enregistrer", L"Annuler"}));
   auto* champs = vcl::test::Derniere<TFSelChaines>();
   ASSERT_NE(champs, nullptr);
   std::set<std::wstring> coches;

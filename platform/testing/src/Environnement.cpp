@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "zyltest/DossierTemporaire.h"
 
@@ -40,6 +41,15 @@ void installeEnvironnement() {
   for (const char* nom : {"APPDATA", "USERPROFILE", "TEMP", "TMP", "ZYL_REGISTRY"}) unsetenv(nom);
   setenv("TZ", "Europe/Paris", 1);
   tzset();
+}
+
+SansVariable::SansVariable(std::string nom) : nom_(std::move(nom)) {
+  if (const char* v = std::getenv(nom_.c_str())) valeur_ = v;
+  unsetenv(nom_.c_str());
+}
+
+SansVariable::~SansVariable() {
+  if (valeur_) setenv(nom_.c_str(), valeur_->c_str(), 1);
 }
 
 const std::filesystem::path& racineDeTest() {

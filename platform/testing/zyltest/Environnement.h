@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace zyl::test {
 
@@ -15,5 +17,19 @@ void installeEnvironnement();
 
 // The private root of this run (installeEnvironnement() must have run).
 const std::filesystem::path& racineDeTest();
+
+// Unsets an environment variable for its lifetime (the programs a test
+// starts meanwhile run without it), then gives it back its value.
+class SansVariable {
+ public:
+  explicit SansVariable(std::string nom);
+  ~SansVariable();
+  SansVariable(const SansVariable&) = delete;
+  SansVariable& operator=(const SansVariable&) = delete;
+
+ private:
+  std::string nom_;
+  std::optional<std::string> valeur_;
+};
 
 }  // namespace zyl::test

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QStringList>
+#include <QTranslator>
 
 #include <cstdlib>
 
@@ -21,6 +23,45 @@ FabriqueApplicationQt& fabrique() {
   static FabriqueApplicationQt f = nullptr;
   return f;
 }
+
+// Qt asks for its runtime folder while it starts (to tell whether it runs
+// in a sandbox) and warns when XDG_RUNTIME_DIR is not set, which is common
+// outside a desktop session. The layer keeps its own rule for that folder
+// (the window names), so the warning says nothing useful: it is dropped,
+// and every other message goes where it went before.
+QtMessageHandler& messagesPrecedents() {
+  static QtMessageHandler h = nullptr;
+  return h;
+}
+
+void filtreMessagesQt(QtMsgType type, const QMessageLogContext& contexte, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  messagesPrecedents()(type, contexte, message);
+}
+
+void installeFiltreMessages() {
+  static const bool fait = [] {
+    messagesPrecedents() = qInstallMessageHandler(filtreMessagesQt);
+    return true;
+  }();
+  (void)fait;
+}
+
+// Qt's own texts (the file dialogs' labels and buttons, the standard
+// buttons) in French, from the catalogue of Debian's Qt translations.
+void installeTraductions() {
+  static bool fait = false;
+  if (fait) return;
+  fait = true;
+  // Lives as long as the application that uses it.
+  auto* traducteur = new QTranslator(qApp);
+  if (traducteur->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(traducteur);
+  } else {
+    delete traducteur;
+  }
+}
+
 }  // namespace
 
 void DefinitFabriqueApplicationQt(FabriqueApplicationQt f) { fabrique() = f; }
@@ -29,6 +70,7 @@ void AssureGui() {
   static bool fait = false;
   if (fait && qGuiApp != nullptr) return;
   if (QCoreApplication::instance() == nullptr) {
+    installeFiltreMessages();
     const char* plateforme = std::getenv("QT_QPA_PLATFORM");
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -43,6 +85,7 @@ void AssureGui() {
   } else if (qGuiApp == nullptr) {
     throw Exception(L"L'application Qt existante ne permet ni dessin ni fenêtre");
   }
+  installeTraductions();
   detail::appliqueTableDesFaces();
   fait = true;
 }

@@ -1,6 +1,12 @@
 #include "vcl/testing/Doubles.h"
 
 #include <algorithm>
+#include <memory>
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +30,22 @@ ChoixScriptes::~ChoixScriptes() { zylwin::FileDialog::SetRunner(std::move(preced
 ChoixScriptes& ChoixScriptes::Puis(std::optional<std::wstring> reponse) {
   reponses_.push_back(std::move(reponse));
   return *this;
+}
+
+VueSelecteur VueDuSelecteur(const zylwin::FileDialog::Request& demande) {
+  const std::unique_ptr<QFileDialog> dialogue = zylwin::FileDialog::QtDialog(demande);
+  const auto texte = [](QString t) { return t.remove('&').toStdWString(); };
+  VueSelecteur vue;
+  vue.titre = dialogue->windowTitle().toStdWString();
+  vue.voirDans = texte(dialogue->labelText(QFileDialog::LookIn));
+  vue.nomDeFichier = texte(dialogue->labelText(QFileDialog::FileName));
+  vue.typeDeFichier = texte(dialogue->labelText(QFileDialog::FileType));
+  if (const auto* boutons = dialogue->findChild<QDialogButtonBox*>()) {
+    for (const QAbstractButton* b : boutons->buttons())
+      if (b->isVisibleTo(dialogue.get())) vue.boutons.push_back(texte(b->text()));
+  }
+  vue.dossier = QDir::cleanPath(dialogue->directory().absolutePath()).toStdWString();
+  return vue;
 }
 
 struct ZoneFactice::Zone : zylwin::NotificationArea {

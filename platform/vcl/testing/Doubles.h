@@ -30,6 +30,19 @@ class ChoixScriptes {
   zylwin::FileDialog::Runner precedent_;
 };
 
+// What the dialog the layer shows for a request (when a display is there)
+// reads: its title, its labels and its buttons as shown (an accelerator's
+// '&' left out), and the folder it opens in.
+struct VueSelecteur {
+  std::wstring titre;
+  std::wstring voirDans;
+  std::wstring nomDeFichier;
+  std::wstring typeDeFichier;
+  std::vector<std::wstring> boutons;
+  std::wstring dossier;
+};
+VueSelecteur VueDuSelecteur(const zylwin::FileDialog::Request& demande);
+
 // A notification area that keeps its icons; the desktop's comes back when
 // it ends.
 class ZoneFactice {

@@ -135,6 +135,55 @@ TEST_F(Coquille, TheChoosersAreAnsweredByTheDouble) {
   EXPECT_EQ(choix.Demandes()[2].options, zylwin::FOS_PICKFOLDERS);
 }
 
+// The dialog the chooser shows on a desktop: Qt's own texts in French,
+// and, with no folder given (or one that does not exist), the user's
+// documents folder, else the home folder; never the program's working
+// folder.
+TEST_F(Coquille, TheChoosersDialogSpeaksFrenchAndOpensInTheDocuments) {
+  const fs::path maison = zylwin::GetEnv(L"HOME").value();
+  const fs::path documents = maison / "Documents";
+  zyl::test::DossierTemporaire ailleurs("ailleurs");
+  const fs::path ici = fs::current_path();
+  fs::current_path(ailleurs.chemin());
+  fs::create_directories(documents);
+
+  zylwin::FileDialog::Request enregistrer;
+  enregistrer.kind = zylwin::FileDialog::Kind::Save;
+  enregistrer.title = L"Exporte des utilisateurs";
+  enregistrer.fileName = L"lettresdevoiture";
+  enregistrer.fileTypes = {{L"Fichiers CSV", L"*.csv"}};
+  enregistrer.defaultExtension = L"csv";
+  enregistrer.options = zylwin::FOS_FORCEFILESYSTEM;
+  const test::VueSelecteur vue = test::VueDuSelecteur(enregistrer);
+  EXPECT_EQ(vue.titre, L"Exporte des utilisateurs");
+  EXPECT_EQ(vue.voirDans, L"Voir dans :");
+  EXPECT_EQ(vue.nomDeFichier, L"Nom de fichier :");
+  EXPECT_EQ(vue.typeDeFichier, L"Fichiers de type :");
+  EXPECT_THAT(vue.boutons, ::testing::UnorderedElementsAre(L"Enregistrer", L"Annuler"));
+
+  zylwin::FileDialog::Request ouvrir;
+  EXPECT_THAT(test::VueDuSelecteur(ouvrir).boutons, ::testing::UnorderedElementsAre(L"Ouvrir", L"Annuler"));
+
+  struct Cas {
+    std::wstring dossierDonne;
+    bool documentsExiste;
+    fs::path attendu;
+  };
+  const Cas cas[] = {
+      {L"", true, documents},
+      {(ailleurs.chemin() / "absent").wstring(), true, documents},
+      {L"/tmp", true, "/tmp"},
+      {L"", false, maison},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.attendu.string());
+    if (!c.documentsExiste) fs::remove(documents);
+    enregistrer.folder = c.dossierDonne;
+    EXPECT_EQ(test::VueDuSelecteur(enregistrer).dossier, c.attendu.wstring());
+  }
+  fs::current_path(ici);
+}
+
 TEST_F(Coquille, WithoutDisplayNorDoubleAChooserReturnsNothingAtOnce) {
   std::vector<std::wstring> journal;
   TApplication::SetLogSink([&](TLogLevel, const std::wstring& t) { journal.push_back(t); });

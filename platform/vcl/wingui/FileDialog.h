@@ -3,18 +3,24 @@
 // and a default extension, and the FOS_* options that matter on Linux.
 // Show returns the chosen path (absolute) or nothing when cancelled.
 //
-// The chooser is a modal, non-native Qt file dialog. Tests answer it
-// through a runner (SetRunner) that receives the request; without a
-// display and without a runner the chooser returns nothing at once, so
-// unattended programs never block.
+// The chooser is a modal, non-native Qt file dialog, in French (the
+// layer loads Qt's French catalogue at start). With no starting folder,
+// or one that does not exist, it opens in the user's documents folder,
+// else in the home folder, never in the program's working folder. Tests
+// answer it through a runner (SetRunner) that receives the request;
+// without a display and without a runner the chooser returns nothing at
+// once, so unattended programs never block.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "zylwin/types.h"
+
+class QFileDialog;
 
 namespace zylwin {
 
@@ -76,6 +82,10 @@ class FileDialog {
   // Replaces how choosers are answered (an empty runner restores the
   // dialog); returns the previous runner.
   static Runner SetRunner(Runner runner);
+
+  // The dialog Show runs for a request when no runner answers, set up and
+  // not yet shown. Needs the Qt application.
+  static std::unique_ptr<QFileDialog> QtDialog(const Request& request);
 
  private:
   Request demande_;

@@ -52,6 +52,12 @@ bool commenceNom(char c) {
 bool continueNom(char c) { return commenceNom(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+}  // namespace
+
+// Outside the anonymous namespace: the walker, a friend of Element that
+// holds one, has external linkage.
+namespace interne {
+
 // The file as the parser reads it: in UTF-8, converted from the encoding
 // the parser finds (Latin-1 by its declaration, UTF-16 and UTF-32 by their
 // byte order mark or their first characters), the way it converts it (a
@@ -100,6 +106,8 @@ class FluxUtf8 {
   // The bytes of the file: read to its end, or its size when a NUL ended
   // the text first.
   std::uint64_t taille() const { return finiParNul_ ? std::max(taille_, octetsLus_) : octetsLus_; }
+  // Whether the text has ended (suite gives nothing more).
+  bool fini() const { return fini_; }
   // Whether a NUL ended the text, and whether the file went on after it.
   bool finiParNul() const { return finiParNul_; }
   bool resteApresNul() const { return resteApresNul_; }
@@ -176,6 +184,10 @@ class FluxUtf8 {
   std::uint64_t taille_ = 0;
 };
 
+}  // namespace interne
+
+namespace {
+
 std::wstring description(pugi::xml_parse_status statut) {
   pugi::xml_parse_result r;
   r.status = statut;
@@ -192,13 +204,14 @@ class LecteurRacine {
         morceau_(std::max<std::size_t>(morceau, 1)),
         flux_(fichier, std::clamp<std::size_t>(morceau, 1, kBlocMax)) {}
 
+  // A byte order mark at the start of the file stays in the window: the
+  // parser, given the text from there, passes over it as the whole load
+  // does, and over that one only.
   void lit() {
-    if (octet(0) == '\xEF' && octet(1) == '\xBB' && octet(2) == '\xBF') oublie(3);
     std::size_t i = prologue();
     if (!racineVide_) i = contenu(i);
     epilogue(i);
-    if (fauteRacine_) erreur(fauteRacine_->raison, fauteRacine_->position);
-    if (fauteArbre_) erreur(fauteArbre_->raison, fauteArbre_->position);
+    leveFautes();
   }
 
  private:
@@ -358,17 +371,24 @@ class LecteurRacine {
     const bool dansLaRacine = partie == Partie::Racine;
     tampon_.clear();
     if (dansLaRacine) tampon_.append(baliseRacine_);
+    // The parser passes over a byte order mark at the start of what it is
+    // given; one further on in the file is text. An empty comment before
+    // it, which the parser keeps nothing of, keeps it.
+    if (!dansLaRacine && a - de >= 3 && t_.compare(de, 3, "\xEF\xBB\xBF") == 0) tampon_.append("<!---->");
     const std::size_t entete = tampon_.size();
     tampon_.append(t_, de, a - de);
     if (dansLaRacine && fermee) tampon_.append("</").append(nomRacine_).append(">");
     // The parser takes the last byte it is given as the end of the text:
     // a NUL there, as where it copies the text itself, loses nothing.
     const std::size_t avantFin = tampon_.size();
-    if (a == t_.size()) ajouteFin(tampon_);
+    const bool finDuTexte = a == t_.size() && flux_.fini();
+    if (finDuTexte) ajouteFin(tampon_);
     // What stands beyond the window at the end of the text (the NUL that
     // ended it, and a byte of what followed) is where the whole document's
-    // parser may place an error too.
-    const auto audela = static_cast<std::int64_t>(tampon_.size() - avantFin);
+    // parser may place an error too; and one byte further, since the
+    // parser steps over the NUL where it stops (its own after the text)
+    // before it reports a name cut short there.
+    const auto audela = finDuTexte ? static_cast<std::int64_t>(tampon_.size() - avantFin) + 1 : 0;
     tampon_.push_back('\0');
     const pugi::xml_parse_result r =
         doc_.load_buffer_inplace(tampon_.data(), tampon_.size(), kOptionsLecture, pugi::encoding_utf8);
@@ -394,9 +414,22 @@ class LecteurRacine {
   // it began: the parser's own error, from the run not yet parsed on.
   [[noreturn]] void refuse(std::size_t de, std::size_t i, Partie partie) {
     if (partie == Partie::Prologue) sansRacine();
-    analyse(de, t_.size(), partie, false);
+    const pugi::xml_node niveau = analyse(de, t_.size(), partie, false);
+    // After a text, the parser takes a '<' that ends the text as the end of
+    // that text: beside the root element, the text is then the fault.
+    if (partie == Partie::Epilogue) {
+      retiens(fauteRacine_, interne::fauteAuPremierNiveau(niveau, 1), decalage_);
+      leveFautes();
+    }
     // The parser took whole what the scan did not.
     erreur(description(pugi::status_unrecognized_tag), position(i));
+  }
+
+  // The faults kept, in the order the whole load gives them: beside the
+  // root element first, then within the tree.
+  void leveFautes() const {
+    if (fauteRacine_) erreur(fauteRacine_->raison, fauteRacine_->position);
+    if (fauteArbre_) erreur(fauteArbre_->raison, fauteArbre_->position);
   }
 
   // The text before any root element, parsed as the whole document: its
@@ -436,12 +469,19 @@ class LecteurRacine {
     baliseRacine_.assign(t_, i, fin - i);
     racineVide_ = t_[fin - 2] == '/';
 
-    // What comes before the root, and its start tag, as a document.
+    // What comes before the root, and its start tag, as a document (a NUL
+    // after it keeps the parser from taking its end for the text's).
     pugi::xml_document doc;
     std::string texte = t_.substr(0, fin);
-    if (!racineVide_) texte += "</" + nomRacine_ + ">";
+    texte += racineVide_ ? std::string(1, '\0') : "</" + nomRacine_ + ">";
     const pugi::xml_parse_result r = doc.load_buffer(texte.data(), texte.size(), kOptionsLecture, pugi::encoding_utf8);
-    if (!r) erreur(utf8VersWide(r.description()), position(std::min(static_cast<std::size_t>(r.offset), fin)));
+    if (!r) {
+      auto ou = std::min(static_cast<std::size_t>(r.offset), fin);
+      // An error placed on the end of the file the parser moves one byte
+      // back; not on a NUL that ended the text.
+      if (ou == fin && octet(fin) == '\0' && !flux_.finiParNul()) --ou;
+      erreur(utf8VersWide(r.description()), position(ou));
+    }
     retiens(fauteRacine_, interne::fauteAuPremierNiveau(doc, 0), position(0));
     retiens(fauteArbre_, interne::fauteDansLArbre(doc), position(0));
     return fin;
@@ -543,7 +583,7 @@ class LecteurRacine {
   std::wstring fichier_;
   const std::function<bool(Element)>& enfant_;
   std::size_t morceau_;
-  FluxUtf8 flux_;
+  interne::FluxUtf8 flux_;
   std::string t_;  // the window: the text from offset debut_
   std::uint64_t debut_ = 0;
   std::string nomRacine_;

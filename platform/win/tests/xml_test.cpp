@@ -453,6 +453,20 @@ TEST_F(Fichiers, LeParcoursDonneCeQueDonneLeDocument) {
       "<r>\0<a/></r>"s,
       "x?<ml vo\0ersion=\"1\"/>"s,  // a NUL ends the text, the file goes on
       "<r a\0"s,
+      "<r>\n  <v>5<l veT",  // the text ends in an attribute's name
+      "<r><a b ",
+      "<r/><s a",
+      "<r/>t<",  // a '<' that ends the text ends the text beside the root
+      "x<r/>t<",
+      "<r>t</r>t<",
+      "<r/><!-- -->t<",
+      "<r/> <",
+      "<r/></r>",
+      "<r a>",  // the root's start tag ends the file
+      "<r a>\0"s,
+      "\xEF\xBB\xBF\xEF\xBB\xBF<r/>",  // only the first byte order mark is passed over
+      "<r/>\xEF\xBB\xBF",
+      "<r/><!---->\xEF\xBB\xBF",
       "<r/>\0<s/>"s,
       "\0<r/>"s,
       "<r><1/></r>",
@@ -473,7 +487,9 @@ TEST_F(Fichiers, LeParcoursDonneCeQueDonneLeDocument) {
       const Lecture lu = parParcours(f, morceau);
       EXPECT_EQ(lu.raison, attendu.raison);
       EXPECT_EQ(lu.position, attendu.position);
-      if (!attendu.raison) EXPECT_EQ(lu.enfants, attendu.enfants);
+      if (!attendu.raison) {
+        EXPECT_EQ(lu.enfants, attendu.enfants);
+      }
     }
   }
 }

@@ -1,10 +1,12 @@
 // frelis run as a process, offscreen: its exit codes after a complete run,
 // after a failure of the selection and with a settings file that does not
-// parse, and what the failures print on standard error.
+// parse, and what the failures print on standard error (nothing when it
+// goes through, even without XDG_RUNTIME_DIR).
 #include <gtest/gtest.h>
 
 #include "FrelisDeTest.h"
 #include "zyl/test/Programme.h"
+#include "zyltest/Environnement.h"
 
 namespace zyl::test {
 namespace {
@@ -59,6 +61,17 @@ TEST_F(FrelisProcessus, ExitCodes) {
   EXPECT_FALSE(contient(journal(), L"Chargement des paramètres"));
   EXPECT_FALSE(contient(journal(), L"Fermeture de l'application"));
   EXPECT_EQ(litFichier(racine_.chemin() / "conf" / "frelis.xml"), illisible);
+}
+
+// Run from cron, without XDG_RUNTIME_DIR: a run that goes through prints
+// nothing on standard error, not even Qt's word about that folder.
+TEST_F(FrelisProcessus, SansDossierDExecutionRienSurLaSortieDErreur) {
+  reglagesOrdinaires();
+  std::vector<int> const n = notes(10, expediteur(L"PRX", 2));
+  SansVariable const sansDossier("XDG_RUNTIME_DIR");
+  EXPECT_EQ(lanceProcessus(), 0) << sorties_;
+  EXPECT_EQ(imprimees(n), 10);
+  EXPECT_EQ(erreurs_, "");
 }
 
 }  // namespace
