@@ -312,7 +312,7 @@ std::vector<Fiche> const& fiches() {
                    e->ClientChange(e->Client);
                    e->NbColis->SetValue(2);
                    e->Poids->SetValue(40);
-                   e->Marchandise->SetText(L"Textile");
+                   e->Marchandise->SetText(L"Pièces détachées électroniques");
                    e->Message->SetText(L"Quai 2");
                  },
                  cadre()});

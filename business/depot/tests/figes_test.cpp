@@ -47,7 +47,8 @@ TEST_F(Figes, DeuxConnexionsQuiCreentLeMemeFluxLaissentUneLigne) {
   // The second creator meets the first one's row, still uncommitted: it
   // waits for the commit, then finds it.
   auto second = std::async(std::launch::async, [&] { return fluxstatique::id(autre, L"Concurrent'", L"Dépôt"); });
-  for (int i = 0; i < 500 && compte("SELECT count(*) FROM pg_locks WHERE NOT granted") == 0; ++i) {
+  for (int i = 0; i < 500 && compte("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid IN "
+                                     "(SELECT pid FROM pg_stat_activity WHERE datname = current_database())") == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   sgbd_->Commit();

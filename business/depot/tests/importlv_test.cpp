@@ -501,12 +501,15 @@ TEST_F(ImportLv, TwoImportsOfOneNewSenderAtOnceMakeOneSender) {
   });
   // The other import waits on the reference's lock while this one's
   // transaction is open.
-  for (int essai = 0; essai < 2000 && compte("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
-                                             "NOT granted") == 0;
-       ++essai) {
+  // Other tests run beside this one on the same server: only this base's
+  // sessions count.
+  std::string const attentes =
+      "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND pid IN "
+      "(SELECT pid FROM pg_stat_activity WHERE datname = current_database())";
+  for (int essai = 0; essai < 2000 && compte(attentes) == 0; ++essai) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(compte("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"), 1);
+  EXPECT_EQ(compte(attentes), 1);
   sgbd_->Commit();
   for (int essai = 0; essai < 2000 && compte("SELECT count(*) FROM lv l JOIN tiers t ON t.id = l.idexpediteur "
                                              "WHERE t.reference = 'DOUBLE'") < 2;

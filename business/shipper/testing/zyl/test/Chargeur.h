@@ -39,7 +39,7 @@ struct NoteDeTest {
   struct Colis {
     int poids = 1000;  // declared, in grams
     std::string marchandise = "Textile";
-    std::string tag;
+    std::string tag{};  // none: without a tag
   };
   int id = 0;                    // 0: from the sequence
   int expediteur = 0;            // 0: the demo sender
@@ -55,7 +55,7 @@ struct NoteDeTest {
   long long contreRemboursement = 0;          // declared, in hundredths
   long long valeurDeclaree = 0;
   std::vector<Colis> colis = {Colis{}};
-  std::vector<std::string> references;  // order references
+  std::vector<std::string> references{};  // order references
 };
 
 // Inserts the note (its static flow and frozen addresses found or created)
