@@ -4,17 +4,17 @@
 // The caption is written at (Round, 0); the frame, Round x Round corners,
 // runs round the box below the caption (its top is the caption's height
 // + 3 down when there is a caption and a parent) and below the roll-up
-// link while it is shown. Aligned children are
-// laid out inside the frame, clear of its lines. The box shows no hover.
+// link while it is shown. Aligned children are laid out inside the frame,
+// clear of its lines. The box shows no hover.
 // A change of font is handed down as in SSmartControl, then put on the
 // canvas font, which the caption keeps.
 //
 // Roll-up: with Enroulable, a link "Enrouler" (an SLightClickableLabel
 // named "Enrouleur", in the layer's default face, which the box owns and
-// frees) sits in the top right corner. Clicking it hides the
-// other children (in index order), shows "Dérouler" and raises OnResize;
-// clicking again shows them (from the last to the first), shows
-// "Enrouler" and raises OnResize. The box does not change its own height:
+// frees) sits in the top right corner. Clicking it hides the other
+// children (in index order), shows "Dérouler" and raises OnResize; clicking
+// again shows them (from the last to the first), shows "Enrouler" and
+// raises OnResize. The box does not change its own height:
 // with the layer's AutoSize it shrinks to the link and grows back.
 #pragma once
 

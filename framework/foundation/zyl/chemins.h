@@ -48,13 +48,13 @@ class chemins {
   // text. nomFichier is a plain name fixed by the code.
   static std::wstring fichierConfiguration(std::wstring const& nomFichier);
   // The path of the report definition `nom` of the folder "etats", found as
-  // the Windows original found it on a file system that ignores case: the
-  // exact name, else its lower-case name, else the one entry equal to it
-  // ignoring case (zylwin::trouveFichier). A name
-  // that matches nothing gives get("etats") + nom as written, which the
-  // report then fails to open under that name. Every lookup of a template
-  // named in the settings goes through here; a name from the settings must
-  // be a plain name (zylwin::estNomSimple), which the callers check first.
+  // a file system that ignores case would find it (the settings are written
+  // there): the exact name, else its lower-case name, else the one entry
+  // equal to it ignoring case (zylwin::trouveFichier). A name that matches
+  // nothing gives get("etats") + nom as written, which the report then
+  // fails to open under that name. Every lookup of a template named in the
+  // settings goes through here; a name from the settings must be a plain
+  // name (zylwin::estNomSimple), which the callers check first.
   static std::wstring etat(std::wstring const& nom);
   // The same path when it is a regular file (a folder of that name is no
   // template); nothing otherwise, and for a name that is not a plain name.

@@ -136,9 +136,9 @@ class Variant : public gere_flux {
 
   // Adds the other value into this one: texts append its text, numbers and
   // money add, booleans or; null stays null; a date throws
-  // except::ZYLException ("Erreur", "non implémenté"). An integer or money sum beyond the 64-bit range throws
-  // except::VariantException ("entier" or "monnaie" from the same kind) and
-  // leaves the value as it was.
+  // except::ZYLException ("Erreur", "non implémenté"). An integer or money
+  // sum beyond the 64-bit range throws except::VariantException ("entier"
+  // or "monnaie" from the same kind) and leaves the value as it was.
   Variant& operator+=(Variant const& autre);
 
   bool operator==(Variant const& autre) const;

@@ -196,7 +196,7 @@ void TFZYLMessage::ajusteAuTexte(int hauteurMinimale, int plafond) {
 void TFZYLMessage::PlaceAupres(vcl::TWinControl* parent, vcl::TControl const* champ) {
   constexpr int ecart = 8;
   vcl::TRect const ecran(0, 0, vcl::Screen->Width(), vcl::Screen->Height());
-  // The Part's size, below which the form never shrinks.
+  // The form's stored size, below which it never shrinks.
   int const hauteurMini = Height() - ClientHeight() + hauteurMinimale_;
   int x = 0;
   int y = 0;

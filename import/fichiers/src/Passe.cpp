@@ -466,12 +466,13 @@ class Passe {
 
   // For a file taken back from "EnCours" that the table does not hold as
   // it is: the rows stored and rejected of the file of that name the table
-  // holds whose bytes are the start of this one, when there is one.
+  // holds whose bytes (at least one) are the start of this one, when there
+  // is one.
   std::optional<std::pair<int, int>> importeAuDebut(bd::Sgbd& base, Fichier const& f, std::string const& octets) const {
     boost::shared_ptr<bd::Vue> const lignes = base.OpenSQL(
         L"SELECT taille, empreinte, lignesimportees, lignesrejetees FROM fichierimporte WHERE programme = " +
         texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom) +
-        L" AND taille < " + std::to_wstring(octets.size()) + L" ORDER BY id DESC");
+        L" AND taille > 0 AND taille < " + std::to_wstring(octets.size()) + L" ORDER BY id DESC");
     for (lignes->Premier(); !lignes->EstFini(); lignes->Suivant()) {
       auto const taille = static_cast<std::size_t>(lignes->ValeurColonne(L"taille").Entier());
       if (toUtf16(systeme::sha256(std::string_view(octets).substr(0, taille))) ==

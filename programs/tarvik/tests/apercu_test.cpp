@@ -172,7 +172,7 @@ TEST_F(ApercuListing, LeListingDOrdresAvecLeModeleDesReglages) {
 }
 
 // A listing template named in mixed case in the settings is found by its
-// lower-case file, as the original found it on a system that ignores case.
+// lower-case file, as a system that ignores case finds it.
 TEST_F(ApercuListing, UnModeleDeListingEnCasseMixteTrouveSonFichierEnMinuscules) {
   deuxOrdres();
   ecritReglages("<etats><listing>Ordres.XML</listing></etats>");

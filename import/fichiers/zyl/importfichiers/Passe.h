@@ -41,14 +41,14 @@
 // result files are written, on the disk, before the commit, and published
 // after it; the file is removed after that. So, for a file taken back from
 // "EnCours": with its row in the table it was imported, and is only
-// finished (results published, file removed); when the table holds a file
-// of its name whose bytes are its start, its run died after the commit and
-// the file was written on since: finished the same way, but kept in
-// "ImportsRates" with the ERREUR line of a file changed after its import;
-// otherwise it is imported whole. A file whose digest is that of a file already imported with at
-// least one row stored is not imported: it goes to "ImportsRates" and
-// "<nom> : Fichier déjà importé le <DD/MM/YYYY HH:MM:SS>" is logged at
-// ATTENTION. Two runs check digests one after the other (a lock on the
+// finished (results published, file removed); when the table holds a
+// non-empty file of its name whose bytes are its start, its run died after
+// the commit and the file was written on since: finished the same way, but
+// kept in "ImportsRates" with the ERREUR line of a file changed after its
+// import; otherwise it is imported whole. A file whose digest is that of a
+// file already imported with at least one row stored is not imported: it
+// goes to "ImportsRates" and "<nom> : Fichier déjà importé le <DD/MM/YYYY
+// HH:MM:SS>" is logged at ATTENTION. Two runs check digests one after the other (a lock on the
 // digest, held to the commit).
 //
 // Failures. A file whose import fails before its commit (conversion,
