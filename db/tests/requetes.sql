@@ -856,7 +856,10 @@ SELECT * FROM valo.vuetarif
 WHERE expediteur ILIKE '%démo%' ORDER BY reference ASC;
  UPDATE valo.tarif SET valeur = valeur + valeur * 10/100  WHERE id IN (currval('valo.tarif_id_seq'));
  UPDATE valo.tarif SET valeur = valeur + 2.5 *100 WHERE id IN (currval('valo.tarif_id_seq'));
- UPDATE valo.tarif SET valeur = (ROUND( valeur / 100::NUMERIC, 1) * 100)::INTEGER WHERE id IN (currval('valo.tarif_id_seq'));
+WITH selection AS (SELECT id, valeur FROM valo.tarif WHERE id IN (currval('valo.tarif_id_seq'))),
+hors AS (SELECT valeur FROM selection WHERE ROUND(valeur::NUMERIC, -1) NOT BETWEEN -9223372036854775808 AND 9223372036854775807 ORDER BY id LIMIT 1),
+arrondis AS (UPDATE valo.tarif SET valeur = ROUND(valeur::NUMERIC, -1)::BIGINT WHERE id IN (SELECT id FROM selection) AND NOT EXISTS (SELECT FROM hors))
+SELECT valeur FROM hors;
 SELECT pg_temp.verifie((SELECT valeur FROM valo.tarif WHERE id = currval('valo.tarif_id_seq')) = 5310, 'modifications de tarif en masse');
 DO $$ BEGIN
     BEGIN

@@ -2,10 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/bd/entiersql.h"
 #include "zyl/dossan/expediteur.h"
@@ -90,9 +93,27 @@ void tarif::augmentationParValeur(Entrees const& entrees, double valeur) {
 }
 
 void tarif::arrondirValeur(Entrees const& entrees) {
-  // Cast to the column's own type: prices go beyond what an integer holds.
-  modifieEnMasse(entrees,
-                 L" UPDATE valo.tarif SET valeur = (ROUND( valeur / 100::NUMERIC, 1) * 100)::BIGINT WHERE id IN (");
+  if (entrees.empty()) return;
+  std::wstring const ids = bd::ListeIdsPourEcriture(entrees, L"tarif", L"arrondirValeur");
+  // Rounded on the count of hundredths itself, to the ten (a numeric ROUND
+  // takes halves away from zero): a division by 100 through a numeric keeps
+  // 16 significant digits only. A price whose rounding lies beyond the
+  // column (bigint) is given back by the statement, which then changes
+  // nothing: the check and the change see the same rows.
+  std::wstring const arrondi = L"ROUND(valeur::NUMERIC, -1)";
+  boost::shared_ptr<bd::Vue> const hors = entrees.front()->getBase()->OpenSQL(
+      L"WITH selection AS (SELECT id, valeur FROM valo.tarif WHERE id IN (" + ids +
+      L")),\nhors AS (SELECT valeur FROM selection WHERE " + arrondi + L" NOT BETWEEN " +
+      std::to_wstring(std::numeric_limits<std::int64_t>::min()) + L" AND " +
+      std::to_wstring(std::numeric_limits<std::int64_t>::max()) +
+      L" ORDER BY id LIMIT 1),\narrondis AS (UPDATE valo.tarif SET valeur = " + arrondi +
+      L"::BIGINT WHERE id IN (SELECT id FROM selection) AND NOT EXISTS (SELECT FROM hors))\n"
+      L"SELECT valeur FROM hors;\n");
+  if (hors->NombreLignes() == 0) return;
+  hors->Premier();
+  throw except::ZYLException(
+      L"Erreur", L"Prix hors limites une fois arrondi : " + money(hors->ValeurColonne(L"valeur").Entier()).ToStringEx(),
+      L"");
 }
 
 void tarif::modifieTarif(Entrees const& entrees, money valeur) {

@@ -2,8 +2,11 @@
 // and the bulk price changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include <boost/make_shared.hpp>
@@ -63,8 +66,11 @@ TEST(TarifEnregistre, InstructionsEtNombres) {
                 L" UPDATE valo.tarif SET valeur = valeur + 12345.67 *100 WHERE id IN (4, 9);\n",
                 L" UPDATE valo.tarif SET valeur = valeur + 1234567 *100 WHERE id IN (4, 9);\n",
                 L" UPDATE valo.tarif SET valeur = valeur + -0.1 *100 WHERE id IN (4, 9);\n",
-                L" UPDATE valo.tarif SET valeur = (ROUND( valeur / 100::NUMERIC, 1) * 100)::BIGINT WHERE id IN (4, "
-                L"9);\n",
+                L"WITH selection AS (SELECT id, valeur FROM valo.tarif WHERE id IN (4, 9)),\n"
+                L"hors AS (SELECT valeur FROM selection WHERE ROUND(valeur::NUMERIC, -1) NOT BETWEEN "
+                L"-9223372036854775808 AND 9223372036854775807 ORDER BY id LIMIT 1),\n"
+                L"arrondis AS (UPDATE valo.tarif SET valeur = ROUND(valeur::NUMERIC, -1)::BIGINT WHERE id IN "
+                L"(SELECT id FROM selection) AND NOT EXISTS (SELECT FROM hors))\nSELECT valeur FROM hors;\n",
                 L"UPDATE valo.tarif SET valeur = 1250 WHERE id IN (4, 9);\n",
             }));
 
@@ -214,7 +220,9 @@ TEST_F(Tarifs, EntreesEtChangementsEnMasse) {
   ASSERT_EQ(liste.size(), 9u);
   for (auto const& t : liste) {
     EXPECT_TRUE(t->get(L"valeur").EstMonnaie());
-    if (t->get(L"reference").Chaine() == L"A-1235") EXPECT_EQ(t->get(L"valeur").Monnaie().Valeur(), -1235);
+    if (t->get(L"reference").Chaine() == L"A-1235") {
+      EXPECT_EQ(t->get(L"valeur").Monnaie().Valeur(), -1235);
+    }
   }
   EXPECT_TRUE(tarif::Liste(sgbd_, L"Autre", L"", {}).empty());
   auto const selection = [&](std::wstring const& reference) {
@@ -273,6 +281,73 @@ TEST_F(Tarifs, ArrondiAuDelaDUnEntier) {
   ASSERT_NO_THROW(tarif::arrondirValeur(tarif::Entrees(liste.begin(), liste.end())));
   EXPECT_EQ(prix("G1"), "3000000010");
   EXPECT_EQ(prix("G2"), "1240");
+}
+
+// Rounding works on the hundredths themselves, over the whole column: a
+// division by 100 through a numeric of 16 significant digits stored
+// 92233720368547747,80 as ...748,00 and rounded the column's maximum down
+// instead of failing. A rounding beyond the column fails, names that price
+// and changes nothing of its selection; the prices nearest the bounds that
+// round within the column, on either side, are rounded.
+TEST_F(Tarifs, ArrondiExactJusquAuxBornesDeLaColonne) {
+  int const exp = creeExpediteur(sgbd_, L"BORNES", L"Bornes");
+  long long const max = std::numeric_limits<std::int64_t>::max();
+  long long const min = std::numeric_limits<std::int64_t>::min();
+  auto const cree = [&](std::string const& reference, long long centiemes) {
+    tarif t(sgbd_, true);
+    t.set(L"reference", toUtf16(reference));
+    t.set(L"libelle", L"Libellé");
+    t.set(L"valeur", money(centiemes));
+    t.set(L"idexpediteur", exp);
+    t.insert();
+  };
+  auto const entrees = [&](std::vector<std::string> const& references) {
+    tarif::Entrees choisies;
+    for (auto const& t : tarif::Liste(sgbd_, L"Bornes", L"", {}))
+      if (std::count(references.begin(), references.end(), toUtf8(t->get(L"reference").Chaine())) != 0)
+        choisies.push_back(t);
+    EXPECT_EQ(choisies.size(), references.size());
+    return choisies;
+  };
+  struct Cas {
+    long long prix;
+    std::optional<long long> arrondi;  // none: beyond the column
+  };
+  std::vector<Cas> const cas = {
+      {9223372036854774780LL, 9223372036854774780LL}, {3000000005LL, 3000000010LL}, {1235, 1240}, {1234, 1230},
+      {-1235, -1240}, {-1234, -1230}, {5, 10}, {-5, -10}, {0, 0},
+      {-9223372036854774780LL, -9223372036854774780LL}, {max - 3, max - 7}, {min + 4, min + 8},
+      {max - 2, std::nullopt}, {max, std::nullopt}, {min + 3, std::nullopt}, {min, std::nullopt}};
+
+  std::vector<std::string> arrondis;
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    if (!cas[i].arrondi) continue;
+    arrondis.push_back("B" + std::to_string(i));
+    cree(arrondis.back(), cas[i].prix);
+  }
+  tarif::arrondirValeur(entrees(arrondis));
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    if (cas[i].arrondi) {
+      EXPECT_EQ(prix("B" + std::to_string(i)), std::to_string(*cas[i].arrondi)) << cas[i].prix;
+    }
+  }
+
+  // Each price beyond the column beside one that would round.
+  JournalDeTest journal;
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    if (cas[i].arrondi) continue;
+    std::string const hors = "H" + std::to_string(i), voisin = "V" + std::to_string(i);
+    cree(hors, cas[i].prix);
+    cree(voisin, 1235);
+    EXPECT_EQ(refus([&] { tarif::arrondirValeur(entrees({voisin, hors})); }),
+              L"Prix hors limites une fois arrondi : " + money(cas[i].prix).ToStringEx())
+        << cas[i].prix;
+    EXPECT_EQ(prix(hors), std::to_string(cas[i].prix));
+    EXPECT_EQ(prix(voisin), "1235");
+  }
+  // The log is written in ISO 8859-1, which has no euro sign.
+  EXPECT_TRUE(journal.contient(L"ERREUR Erreur : Prix hors limites une fois arrondi : 92233720368547758,07 ?"))
+      << journal.brut();
 }
 
 // A row longer than the header whose extra cells hold something is refused

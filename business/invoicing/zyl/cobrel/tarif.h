@@ -62,7 +62,10 @@ class tarif : public metier::Objet {
   static void augmentationParPourcentage(Entrees const& entrees, double pourcentage);
   // Raises by an amount in currency units.
   static void augmentationParValeur(Entrees const& entrees, double valeur);
-  // Rounds to the nearest tenth of the currency unit, halves away from zero.
+  // Rounds to the nearest tenth of the currency unit, halves away from zero,
+  // exactly over the whole column. When one rounded price lies beyond the
+  // column, throws except::ZYLException ("Erreur", "Prix hors limites une
+  // fois arrondi : " + that price, as "12,35 €") and changes no price.
   static void arrondirValeur(Entrees const& entrees);
   // Sets the price.
   static void modifieTarif(Entrees const& entrees, money valeur);
