@@ -9,6 +9,7 @@
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/chemins.h"
 #include "zyl/etats/EtatVCL.h"
@@ -98,6 +99,22 @@ void imprimeParFlux() {
   imprime(colis, L"", false);
 }
 
+// Brings the statistics of the labels' tables up to date, those this role
+// may analyse only (their owner's rights, or the database owner's): the
+// server would warn of each other one at every pass, and the suite's login
+// role owns none of them.
+void metAJourStatistiques() {
+  boost::shared_ptr<zyl::bd::Sgbd> const base = zyl::bd::Bdd::BD();
+  boost::shared_ptr<zyl::bd::Vue> const tables = base->OpenSQL(
+      L"SELECT coalesce(string_agg(t::text, ', '), '') AS tables "
+      L"FROM unnest(ARRAY['lv'::regclass, 'conteneur'::regclass]) AS t JOIN pg_class c ON c.oid = t "
+      L"WHERE pg_has_role(c.relowner, 'USAGE') "
+      L"OR pg_has_role((SELECT datdba FROM pg_database WHERE datname = current_database()), 'USAGE')");
+  tables->Premier();
+  std::wstring const liste = tables->ValeurColonne(L"tables").Chaine();
+  if (!liste.empty()) base->ExecSQL(L"ANALYZE " + liste);
+}
+
 // The backup copy of a claimed file: backup/<its name>, replaced whole, so
 // that a link standing at that name is replaced and never written through,
 // and a reader never sees half a copy.
@@ -157,9 +174,8 @@ void passe(std::function<bool()> const& arret) {
       // A file's rows arrive all at once at its commit: the selection of
       // the labels would be planned on the tables as they were before it
       // (a plan made for empty tables can take minutes over a few thousand
-      // new parcels). Their statistics are brought up to date first; a
-      // role that does not own them only gets the server's warning.
-      if (correct + partiel > 0) zyl::bd::Bdd::BD()->ExecSQL(L"ANALYZE lv, conteneur");
+      // new parcels). Their statistics are brought up to date first.
+      if (correct + partiel > 0) metAJourStatistiques();
       if (reglageVrai(L"imprimanteDansConteneurTag"))
         imprimeParImprimante(arret);
       else

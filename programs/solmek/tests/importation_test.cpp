@@ -5,6 +5,7 @@
 #include "zyl/solmek/importation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "vcl/graphics/Printer.h"
 #include "zyl/bd/Bdd.h"
+#include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/chemins.h"
 #include "zyl/params/parametres.h"
 #include "zyl/test/Chargeur.h"
@@ -41,6 +44,54 @@ std::string fichier(std::string const& type, std::vector<std::string> const& lig
 std::string colis(std::string const& numero, std::string const& tag) {
   return "JEAN DUPONT;2 RUE DU PORT;69002;LYON;1,5;" + numero + ";" + tag;
 }
+
+// A login role with the rights scripts/run gives the suite's role on the
+// test's database (scripts/lib/demo.sh): it works on the data and owns
+// nothing. Dropped with its rights at the end.
+class RoleDeLaSuite {
+ public:
+  explicit RoleDeLaSuite(BaseDeTest const& base) : base_(base) {
+    BaseDeTest::administre("DROP ROLE IF EXISTS " + nom_ + "; CREATE ROLE " + nom_ + " LOGIN PASSWORD '" +
+                           MotDePasse + "'");
+    std::string droits;
+    for (char const* droit : {"USAGE ON SCHEMA", "SELECT, INSERT, UPDATE, DELETE, TRUNCATE ON ALL TABLES IN SCHEMA",
+                              "USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA", "EXECUTE ON ALL ROUTINES IN SCHEMA"})
+      droits += "EXECUTE format('GRANT " + std::string(droit) + " %I TO " + nom_ + "', s); ";
+    base_.connecte().execute(
+        "DO $$ DECLARE s text; BEGIN FOR s IN SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' AND "
+        "nspname <> 'information_schema' LOOP " + droits + "END LOOP; END $$");
+  }
+  ~RoleDeLaSuite() {
+    try {
+      proprietaireDeLaBase(false);
+      base_.connecte().execute("DROP OWNED BY " + nom_);
+      BaseDeTest::administre("DROP ROLE " + nom_);
+    } catch (std::exception const& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  RoleDeLaSuite(RoleDeLaSuite const&) = delete;
+  RoleDeLaSuite& operator=(RoleDeLaSuite const&) = delete;
+
+  // Gives the database to the role, or back to the administrator.
+  void proprietaireDeLaBase(bool oui) const {
+    base_.connecte().execute("ALTER DATABASE " + base_.nom() + " OWNER TO " +
+                             (oui ? nom_ : BaseDeTest::utilisateur()));
+  }
+  // A connection as the role, over TCP where its password is asked.
+  boost::shared_ptr<bd::Sgbd> connecte() const {
+    boost::shared_ptr<bd::Sgbd> const sgbd = bd::FabriqueSGBD::Cree(
+        L"Postgres", L"essai", L"127.0.0.1", static_cast<std::uint16_t>(std::stoi(BaseDeTest::portTcp())),
+        toUtf16(base_.nom()), toUtf16(nom_), toUtf16(MotDePasse), L"", L"");
+    sgbd->Connecte(L"solmek");
+    return sgbd;
+  }
+
+ private:
+  static constexpr char const* MotDePasse = "statistiques";
+  BaseDeTest const& base_;
+  std::string const nom_ = "zyl_t_solmek_" + std::to_string(::getpid());
+};
 
 class Solmek : public AvecImport<Solmek> {
  protected:
@@ -213,6 +264,49 @@ TEST_F(Solmek, ImpressionParFlux) {
   solmek::passe();
   EXPECT_TRUE(resume(L"0 étiquettes à imprimer.")) << journal_.brut();
   EXPECT_EQ(pdfs("P1").size(), 1u);
+}
+
+// After a pass that imported something, the statistics of the labels'
+// tables are brought up to date by the roles that may analyse them (their
+// owner, the superuser, the database's owner), and nothing is asked of the
+// others: under the suite's role, which owns neither table, the server's
+// warning for each ("skipping ... only table or database owner can analyze
+// it") reached the log at ATTENTION at every pass that printed.
+TEST_F(Solmek, LesStatistiquesSontMisesAJourParLesRolesQuiLePeuvent) {
+  RoleDeLaSuite const role(base());
+  // Every key the pass reads is written, as scripts/run does: no ATTENTION
+  // line of the program's own.
+  reglages(chemin_.string(), "<imprimanteDansConteneurTag>1</imprimanteDansConteneurTag><utiliseBAN>0</utiliseBAN>");
+  struct Cas {
+    char const* qui;
+    bool roleDeLaSuite;
+    bool proprietaireDeLaBase;
+    char const* analysees;  // tables whose statistics the pass brought up to date
+  };
+  int n = 0;
+  for (Cas const c : {Cas{"administrateur", false, false, "2"}, Cas{"role de la suite", true, false, "0"},
+                      Cas{"role de la suite, proprietaire de la base", true, true, "2"}}) {
+    SCOPED_TRACE(c.qui);
+    role.proprietaireDeLaBase(c.proprietaireDeLaBase);
+    boost::shared_ptr<bd::Sgbd> const sgbd = c.roleDeLaSuite ? role.connecte() : sgbd_;
+    bd::Bdd::InitBD(sgbd, L"essai");
+    std::string const numero = "ST" + std::to_string(++n);
+    depose(numero + ".csv", fichier("conteneur", {colis(numero, "")}));
+    std::string const avant = valeur("SELECT clock_timestamp()");
+    solmek::passe();
+    EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE numero = '" + numero + "'"), "1") << journal_.brut();
+    EXPECT_TRUE(resume(L"Impression terminée.")) << journal_.brut();
+    auto const lignes = journal_.lignes();
+    EXPECT_EQ(std::count_if(lignes.begin(), lignes.end(),
+                            [](std::wstring const& l) { return l.rfind(L"ATTENTION ", 0) == 0; }),
+              0)
+        << journal_.brut();
+    EXPECT_EQ(valeur("SELECT count(*) FROM pg_stat_user_tables WHERE schemaname = 'public' AND relname IN ('lv', "
+                     "'conteneur') AND last_analyze > '" + avant + "'"),
+              c.analysees);
+    if (c.roleDeLaSuite) sgbd->Deconnecte();
+  }
+  bd::Bdd::InitBD(sgbd_, L"essai");
 }
 
 TEST_F(Solmek, UnDossierDImportInvalideNeTouchePasAuxFichiers) {
