@@ -9,7 +9,9 @@
  * <version>|<folder>" to "appels.txt" of the folder it is handed. A source
  * whose first line is "ATTENTE" makes it write "attente.en_cours" in that
  * folder and wait (two minutes at most) for "attente.fin" there; it then
- * declines the file. */
+ * declines the file. A source whose first line is "PAUSE" makes a
+ * converting plug-in wait the same way, then convert it as an "ETRANGER"
+ * one. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,6 +41,16 @@ static void versOctets(const wchar_t* texte, char* octets, size_t taille) {
   octets[i] = 0;
 }
 
+/* Writes "attente.en_cours" in the folder and waits (two minutes at most)
+ * for "attente.fin" there. */
+static void attend(const char* dos) {
+  char enCours[4096 + 32], fin[4096 + 32];
+  snprintf(enCours, sizeof enCours, "%s/attente.en_cours", dos);
+  snprintf(fin, sizeof fin, "%s/attente.fin", dos);
+  ajoute(enCours, NOM_FILTRE);
+  for (int i = 0; i < 120 * 50 && access(fin, F_OK) != 0; ++i) usleep(20000);
+}
+
 int converti(const wchar_t* source, const wchar_t* destination, const wchar_t* dossier, const char* cheminFiltre,
              const char* versionFiltre, void (*trace)(uint64_t, const char*)) {
   char src[4096], dst[4096], dos[4096], chemin[4096 * 3 + 64];
@@ -63,14 +75,12 @@ int converti(const wchar_t* source, const wchar_t* destination, const wchar_t* d
   }
   if (strcmp(premiere, "ATTENTE\n") == 0 || strcmp(premiere, "ATTENTE\r\n") == 0) {
     fclose(entree);
-    char enCours[4096 + 32], fin[4096 + 32];
-    snprintf(enCours, sizeof enCours, "%s/attente.en_cours", dos);
-    snprintf(fin, sizeof fin, "%s/attente.fin", dos);
-    ajoute(enCours, NOM_FILTRE);
-    for (int i = 0; i < 120 * 50 && access(fin, F_OK) != 0; ++i) usleep(20000);
+    attend(dos);
     return 3;
   }
-  if (!CONVERTIT || (strcmp(premiere, "ETRANGER\n") != 0 && strcmp(premiere, "ETRANGER\r\n") != 0)) {
+  int const pause = strcmp(premiere, "PAUSE\n") == 0 || strcmp(premiere, "PAUSE\r\n") == 0;
+  if (CONVERTIT && pause) attend(dos);
+  if (!CONVERTIT || (!pause && strcmp(premiere, "ETRANGER\n") != 0 && strcmp(premiere, "ETRANGER\r\n") != 0)) {
     fclose(entree);
     return 1;
   }

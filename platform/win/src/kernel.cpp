@@ -1,5 +1,6 @@
 #include "zylwin/kernel.h"
 
+#include "zylwin/monotone.h"
 #include "zylwin/text.h"
 
 #include <pwd.h>
@@ -129,8 +130,7 @@ void InitialiseEnvironnement() {
 }
 
 DWORD GetTickCount() {
-  return TickDe(std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch()));
+  return TickDe(std::chrono::duration_cast<std::chrono::milliseconds>(horloge::monotone().time_since_epoch()));
 }
 
 DWORD TickDe(std::chrono::milliseconds depuisOrigine) {

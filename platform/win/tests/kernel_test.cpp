@@ -1,4 +1,5 @@
 #include "zylwin/kernel.h"
+#include "zylwin/monotone.h"
 #include "zylwin/text.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,16 @@ TEST(CompteurTicks, AvanceAvecLeTemps) {
   const DWORD debut = zylwin::GetTickCount();
   std::this_thread::sleep_for(20ms);
   EXPECT_GE(static_cast<DWORD>(zylwin::GetTickCount() - debut), 20u);
+}
+
+// The stopwatches read the steady clock that tests may hold and move.
+TEST(CompteurTicks, SuitLHorlogeMonotoneTenue) {
+  zylwin::horloge::fixeMonotone(zylwin::horloge::InstantMonotone(1000h));
+  const DWORD debut = zylwin::GetTickCount();
+  EXPECT_EQ(zylwin::GetTickCount(), debut);
+  zylwin::horloge::avanceMonotone(1500ms);
+  EXPECT_EQ(static_cast<DWORD>(zylwin::GetTickCount() - debut), 1500u);
+  zylwin::horloge::libereMonotone();
 }
 
 // ---- Environment ----------------------------------------------------------

@@ -47,9 +47,9 @@ bool SetEnv(std::wstring_view nom, const std::optional<std::wstring>& valeur);
 // Variables already set are kept. Cheap and safe to call again.
 void InitialiseEnvironnement();
 
-// Milliseconds since an arbitrary fixed point (the steady clock), modulo
-// 2^32: it wraps after about 49.7 days, so elapsed times are computed as
-// unsigned differences.
+// Milliseconds since an arbitrary fixed point (the steady clock of
+// monotone.h, which tests may hold), modulo 2^32: it wraps after about 49.7
+// days, so elapsed times are computed as unsigned differences.
 DWORD GetTickCount();
 
 // The tick value of a steady-clock reading: its milliseconds modulo 2^32.

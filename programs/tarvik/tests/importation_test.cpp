@@ -4,10 +4,12 @@
 // folders that must not be touched.
 #include "zyl/tarvik/importation.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -16,6 +18,8 @@
 #include "Banc.h"
 #include "zyl/listevilles.h"
 #include "zyl/test/ImportCSV.h"
+#include "zyl/test/Programme.h"
+#include "zylwin/monotone.h"
 
 namespace zyl::quirel::test {
 namespace {
@@ -157,6 +161,28 @@ TEST_F(Passe, SansImpressionLesUnitesAttendent) {
   EXPECT_EQ(nonImprimes(), "2");
   EXPECT_TRUE(pdfs().empty());
   EXPECT_TRUE(journal_.contient(L"INFO 2 étiquettes à imprimer pour le siret " + SiretEssai)) << journal_.brut();
+}
+
+// A file's time counts from before its copy and its conversion. The
+// clock of the stopwatches is held, and moved by a second only while the
+// plug-in converts the file (it waits for the test there): the summary
+// gave "en 0 ms", its stopwatch starting after the conversion.
+TEST_F(Passe, LaDureeDUnFichierCompteSaConversion) {
+  reglages(chemin_.string(), false);
+  fs::path const f = depose(Siret, "lent.txt", "PAUSE\r\n" + fichier("conteneur", {colis("P1")}));
+  zylwin::horloge::fixeMonotone(zylwin::horloge::InstantMonotone(std::chrono::hours(1000)));
+  std::thread conversion([&] {
+    if (!zyl::test::attendsFichier(filtres_.chemin() / "attente.en_cours")) return;
+    zylwin::horloge::avanceMonotone(std::chrono::seconds(1));
+    filtres_.ecrit("attente.fin", "");
+  });
+  tarvik::passe();
+  conversion.join();
+  zylwin::horloge::libereMonotone();
+  EXPECT_EQ(numeros(), "P1");
+  EXPECT_TRUE(journal_.contient(L"INFO Importation de " + zyl::test::versWide(f) +
+                                L" terminée (Réussite(s) : 1, échec(s) : 0) en 1000 ms"))
+      << journal_.brut();
 }
 
 TEST_F(Passe, UnDossierDImportInvalideNeTouchePasAuxFichiers) {
