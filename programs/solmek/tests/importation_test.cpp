@@ -1,7 +1,8 @@
 // The shipper's import pass in-process as the demo sender: the backup copy,
 // the parcels imported, their labels printed per printer of their tags or
 // for a flow on virtual PDF printers, a printer that fails, a converted
-// file of another type and import folders that must not be touched.
+// file of another type, the statistics under roles that own the tables or
+// not, and import folders that must not be touched.
 #include "zyl/solmek/importation.h"
 
 #include <algorithm>

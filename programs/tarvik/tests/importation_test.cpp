@@ -1,7 +1,7 @@
 // The multi-carrier import pass in-process: SIRET folders among other
 // entries, the units imported and their labels printed and stamped, a
-// converted file of another type, a missing label template, and import
-// folders that must not be touched.
+// converted file of another type, a missing label template, the time a
+// file's summary gives, and import folders that must not be touched.
 #include "zyl/tarvik/importation.h"
 
 #include <chrono>
