@@ -1,6 +1,7 @@
 #include "zyl/bavrin/conteneur.h"
 
 #include <cstddef>
+#include <map>
 #include <set>
 #include <unordered_set>
 
@@ -232,16 +233,19 @@ void conteneur::nettoyerTag(ListeObjets const& conteneurs) {
   boost::shared_ptr<bd::Vue> const vue = conteneurs.front()->getBase()->OpenSQL(
       L"UPDATE conteneur SET tag = REVERSE(SUBSTRING(REVERSE(tag), POSITION('#' IN REVERSE(tag)) + 1, LENGTH(tag))) "
       L"WHERE id IN(" +
-      ids + L") AND " + desNotesDuConnecte() + L" RETURNING id;\n");
-  // Only the parcels the statement changed change in memory: another
-  // sender's keep the tag they have in the database.
-  std::set<long long> changes;
-  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) changes.insert(vue->ValeurColonne(L"id").Entier());
+      ids + L") AND " + desNotesDuConnecte() + L" RETURNING id, tag;\n");
+  // Each object takes the tag its row now holds: a parcel listed twice is
+  // cut once in the database, and must be in memory too. Only the parcels
+  // the statement changed change in memory: another sender's keep the tag
+  // they have in the database.
+  std::map<long long, std::wstring> tags;
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
+    tags.emplace(vue->ValeurColonne(L"id").Entier(), vue->ValeurColonne(L"tag").Chaine());
+  }
   for (auto const& colis : conteneurs) {
-    if (changes.count(bd::EntierSQL(colis->get(L"id"))) == 0) continue;
-    std::wstring const tag = colis->get(L"tag").Chaine();
-    std::size_t const diese = tag.rfind(L'#');
-    if (diese != std::wstring::npos) colis->set(L"tag", Variant(tag.substr(0, diese)));
+    auto const ligne = tags.find(bd::EntierSQL(colis->get(L"id")));
+    if (ligne == tags.end() || colis->get(L"tag").Chaine() == ligne->second) continue;
+    colis->set(L"tag", Variant(ligne->second));
   }
 }
 

@@ -203,6 +203,21 @@ TEST_F(Conteneurs, CleaningTagsInMemoryAndInTheDatabase) {
   EXPECT_EQ(valeur("SELECT string_agg(tag, '|' ORDER BY id) FROM conteneur WHERE idlv = 7"), "palette 3|a#b|abc");
 }
 
+// A parcel listed twice, as the same object or as two loads of it, is cut
+// once: memory holds the tag of its row, not the tag cut once per entry.
+TEST_F(Conteneurs, AParcelListedTwiceKeepsTheTagOfItsRow) {
+  note(7, 2, "Messagerie", 0, {"a#b#c", "x#y"});
+  auto const liste = conteneur::Liste(sgbd_, 7);
+  ASSERT_EQ(liste.size(), 2u);
+  auto const encore = conteneur::Liste(sgbd_, 7);
+  ListeObjets const doubles{liste[0], liste[0], encore[0], liste[1]};
+  conteneur::nettoyerTag(doubles);
+  std::vector<std::wstring> tags;
+  for (auto const& colis : doubles) tags.push_back(colis->get(L"tag").Chaine());
+  EXPECT_EQ(tags, (std::vector<std::wstring>{L"a#b", L"a#b", L"a#b", L"x"}));
+  EXPECT_EQ(valeur("SELECT string_agg(tag, '|' ORDER BY id) FROM conteneur WHERE idlv = 7"), "a#b|x");
+}
+
 // Another sender's parcels, reached by their ids, are neither returned,
 // stamped nor cleaned, in the database or in memory, even in a list that
 // holds the sender's own.

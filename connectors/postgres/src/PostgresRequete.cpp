@@ -313,6 +313,9 @@ void PostgresRequete::execute(bool lignesAttendues) {
   // The error's code tells a lock conflict (which running the work again
   // may get past) from a statement that would fail again.
   if (char const* const etat = PQresultErrorField(resultat, PG_DIAG_SQLSTATE)) erreur.setEtatSQL(depuisUtf8(etat));
+  if (char const* const principal = PQresultErrorField(resultat, PG_DIAG_MESSAGE_PRIMARY)) {
+    erreur.setMessageServeur(MasqueTexteServeur(depuisUtf8(principal)));
+  }
   throw erreur;
 }
 

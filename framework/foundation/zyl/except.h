@@ -83,11 +83,17 @@ class BDException : public ZYLException {
   // otherwise.
   std::wstring const& getEtatSQL() const { return etatSQL; }
   void setEtatSQL(std::wstring const& etat) { etatSQL = etat; }
+  // The server's own sentence for that error, with its secrets masked:
+  // 'column "poidtotal" does not exist'. Empty when the connector read
+  // none (a statement of a batch, a failure of the link).
+  std::wstring const& getMessageServeur() const { return messageServeur; }
+  void setMessageServeur(std::wstring const& texte) { messageServeur = texte; }
 
  private:
   std::wstring base;
   std::wstring debugBase;
   std::wstring etatSQL;
+  std::wstring messageServeur;
 };
 
 // A refused connection: message "Erreur de connexion " + message.

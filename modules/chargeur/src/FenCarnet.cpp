@@ -17,6 +17,7 @@
 #include "vcl/system/Strings.h"
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/bd/Bdd.h"
+#include "zyl/chargeur/FenListeLV.h"
 #include "zyl/chargeur/FenTiers.h"
 #include "zyl/chemins.h"
 #include "zyl/ihm/Dialogues.h"
@@ -96,17 +97,7 @@ TFCarnet::TFCarnet() : TFicheZYL(nullptr, L"FCarnet") {
   listeEtat->SetVue(boost::make_shared<zyl::ihm::VueObjetsMetierTStrings>(Carnet->GetItems()));
   Carnet->SetLineHeight(static_cast<int>(listeEtat->getHauteurEnMM()));
   Carnet->SetLineHeightDropDowned(static_cast<int>(listeEtat->getHauteurDerouleEnMM()));
-  std::vector<std::pair<std::wstring, std::wstring>> choix;
-  for (auto const& [libelle, champ] : listeEtat->clesTriPossibles()) {
-    // The field goes into the query: a layout's choice that is no field
-    // name is left out.
-    if (zyl::metier::tri::ClesTri::EstNomValide(champ)) {
-      choix.emplace_back(libelle, champ);
-    } else {
-      zyl::log::error(L"Clé de tri invalide dans MagicUtilCarnet.xml : " + champ);
-    }
-  }
-  zyl::AjouteListe(Tri->GetItems(), choix);
+  zyl::AjouteListe(Tri->GetItems(), zyl::chargeur::clesTriValides(*listeEtat, L"MagicUtilCarnet.xml"));
   // The first load, once, on the first sort choice when there is one.
   if (Tri->GetItems()->Count() > 0) {
     Tri->SetItemIndex(0);
@@ -142,9 +133,12 @@ void TFCarnet::ChargeCarnet(vcl::TObject*) {
         cles.push_back({*champ->objet(), triDecroissant ? zyl::metier::tri::Decroissant : zyl::metier::tri::Croissant});
       }
     }
-    auto const liste =
-        zyl::bavrin::destinataire::Liste(zyl::bd::Bdd::BD(), cles, Pays->Text(), Ville->Text(), Departement->Text());
-    zyl::ObjetsMetier const objets(liste.begin(), liste.end());
+    zyl::ObjetsMetier const objets =
+        zyl::chargeur::listeTriee(L"MagicUtilCarnet.xml", cles, [this](zyl::metier::tri::ClesTri const& tri) {
+          auto const liste = zyl::bavrin::destinataire::Liste(zyl::bd::Bdd::BD(), tri, Pays->Text(), Ville->Text(),
+                                                              Departement->Text());
+          return zyl::ObjetsMetier(liste.begin(), liste.end());
+        });
     zyl::AjouteListe(Carnet->GetItems(), objets);
     std::size_t const n = objets.size();
     SetCaption(std::to_wstring(n) + L" destinataire" + (n > 1 ? L"s" : L""));

@@ -183,16 +183,17 @@ TFHistorique::~TFHistorique() = default;
 zyl::ObjetsMetier TFHistorique::charge() {
   zyl::ihm::Attendre attente(this, 0, 100);
   attente.Montre();
-  zyl::metier::tri::ClesTri const tri = cleTri();
   unsigned long long lettres = 0;
   unsigned long long colis = 0;
   unsigned long long grammes = 0;
   auto const cherche = [&] {
-    return lv::ListeCloturees(zyl::bd::Bdd::BD(), lettres, colis, grammes, Flux->Text(), Destinataire->Text(),
-                              Reference->Text(), expediteur->Text(), Marchandise->Text(), debutPeriode, finPeriode,
-                              VilleLivraison->Text(), DepartementLivraison->Text(), PoidsMinimal->GetValue(),
-                              PoidsMaximal->GetValue(), avecCR->Checked(), avecVD->Checked(), taillePage, premiereLigne,
-                              tri);
+    return chargeTriee([&](zyl::metier::tri::ClesTri const& tri) {
+      return lv::ListeCloturees(zyl::bd::Bdd::BD(), lettres, colis, grammes, Flux->Text(), Destinataire->Text(),
+                                Reference->Text(), expediteur->Text(), Marchandise->Text(), debutPeriode, finPeriode,
+                                VilleLivraison->Text(), DepartementLivraison->Text(), PoidsMinimal->GetValue(),
+                                PoidsMaximal->GetValue(), avecCR->Checked(), avecVD->Checked(), taillePage,
+                                premiereLigne, tri);
+    });
   };
   zyl::ObjetsMetier notes = cherche();
   // A result that shrank below the page shown: its last page instead.

@@ -93,9 +93,10 @@ TFLVEnCours::~TFLVEnCours() = default;
 zyl::ObjetsMetier TFLVEnCours::charge() {
   Cloturer->SetEnabled(zyl::params::chargeur::encoursCloture() &&
                        (!zyl::params::chargeur::encoursClotureFluxUnique() || !Flux->Text().empty()));
-  auto const notes = zyl::bavrin::lv::ListeEnCours(zyl::bd::Bdd::BD(), Flux->Text(), Departement->Text(),
-                                                   Destinataire->Text(), statut, cleTri());
-  return {notes.begin(), notes.end()};
+  return chargeTriee([this](zyl::metier::tri::ClesTri const& tri) {
+    return zyl::bavrin::lv::ListeEnCours(zyl::bd::Bdd::BD(), Flux->Text(), Departement->Text(),
+                                         Destinataire->Text(), statut, tri);
+  });
 }
 
 std::wstring TFLVEnCours::texteTitre() {

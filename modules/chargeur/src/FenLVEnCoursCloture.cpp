@@ -7,12 +7,14 @@
 #include "Garde.h"
 #include "hurnet/magiclist.h"
 #include "zyl/bd/Bdd.h"
+#include "zyl/bd/Sgbd.h"
 #include "zyl/chargeur/FenLVEnCours.h"
 #include "zyl/chargeur/Journaux.h"
 #include "zyl/datetime.h"
 #include "zyl/dispor/dispor.h"
 #include "zyl/except.h"
 #include "zyl/ihm/FenAttente.h"
+#include "zyl/metier/tri/OrdreDeReglage.h"
 #include "zyl/observateur.h"
 #include "zyl/params/chargeur.h"
 #include "zyl/processus.h"
@@ -63,7 +65,13 @@ void TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
 
   attente.Avancement(33);
   message(L"Rechargement des lettres de voiture...");
-  zyl::bavrin::lv::rechargeCloturees(zyl::bd::Bdd::BD(), lvs, reglages::cleTriImpression());
+  // The notes are closed: a print order the server refuses gives way to
+  // the library's, and the closing goes on.
+  auto const base = zyl::bd::Bdd::BD();
+  zyl::metier::tri::OrdreDeReglage const ordre = reglages::ordreCleTriImpression();
+  zyl::metier::tri::AvecOrdreDeReglage(*base, ordre, [&](bool avecReglage) {
+    zyl::bavrin::lv::rechargeCloturees(base, lvs, avecReglage ? ordre.texte : ordre.parDefaut);
+  });
 
   attente.Avancement(66);
   message(L"Impression des lettres de voiture...");

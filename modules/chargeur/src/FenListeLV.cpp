@@ -14,9 +14,13 @@
 #include "hurnet/magiclist.h"
 #include "hurnet/panel.h"
 #include "vcl/system/Strings.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/bd/Sgbd.h"
 #include "zyl/chemins.h"
 #include "zyl/ihm/MagicListEtat.h"
+#include "zyl/log.h"
 #include "zyl/metier/Objet.h"
+#include "zyl/metier/tri/OrdreDeReglage.h"
 
 namespace cons = zyl::chargeur::construction;
 
@@ -34,6 +38,31 @@ std::wstring texteTotaux(long long lettres, long long colis, std::uint64_t gramm
   }
   texte << L" kg.";
   return texte.str();
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> clesTriValides(ihm::MagicListEtat const& etat,
+                                                                  std::wstring const& fichier) {
+  // The field goes into the query: a choice that is no field name is left
+  // out.
+  std::vector<std::pair<std::wstring, std::wstring>> choix;
+  for (auto const& [libelle, champ] : etat.clesTriPossibles()) {
+    if (metier::tri::ClesTri::EstNomValide(champ)) {
+      choix.emplace_back(libelle, champ);
+    } else {
+      log::error(L"Clé de tri invalide dans " + fichier + L" : " + champ);
+    }
+  }
+  return choix;
+}
+
+ObjetsMetier listeTriee(std::wstring const& fichier, metier::tri::ClesTri const& cles,
+                        std::function<ObjetsMetier(metier::tri::ClesTri const&)> const& liste) {
+  metier::tri::OrdreDeReglage const ordre{fichier, L"ClesTri/champ", cles.empty() ? L"" : cles.front().first, L""};
+  ObjetsMetier objets;
+  metier::tri::AvecOrdreDeReglage(*bd::Bdd::BD(), ordre, [&](bool avecReglage) {
+    objets = liste(avecReglage ? cles : metier::tri::ClesTri());
+  });
+  return objets;
 }
 
 }  // namespace zyl::chargeur
@@ -126,13 +155,13 @@ void TFListeLVChargeur::rafraichit() {
 }
 
 void TFListeLVChargeur::installeDisposition(std::wstring const& fichier) {
+  disposition = fichier;
   etatListe = std::make_unique<zyl::ihm::MagicListEtat>(zyl::chemins::get(L"listes") + fichier, Liste->BorderColor());
   etatListe->SetVue(boost::make_shared<zyl::ihm::VueObjetsMetierTStrings>(Liste->GetItems()));
   Liste->SetLineHeight(static_cast<int>(etatListe->getHauteurEnMM()));
   Liste->SetLineHeightDropDowned(static_cast<int>(etatListe->getHauteurDerouleEnMM()));
   Liste->SetHeaderHeight(static_cast<int>(etatListe->getHauteurEnteteEnPx()));
-  // The layout's loading has left out the keys that are no field names.
-  zyl::AjouteListe(Tri->GetItems(), etatListe->clesTriPossibles());
+  zyl::AjouteListe(Tri->GetItems(), zyl::chargeur::clesTriValides(*etatListe, fichier));
   if (Tri->GetItems()->Count() > 0) {
     zyl::chargeur::Detache const sansRechargement(Tri->OnChange);
     Tri->SetItemIndex(0);
@@ -150,6 +179,11 @@ zyl::metier::tri::ClesTri TFListeLVChargeur::cleTri() const {
   if (champ == nullptr || !champ->objet()) return cles;
   cles.push_back({*champ->objet(), triDescendant ? zyl::metier::tri::Decroissant : zyl::metier::tri::Croissant});
   return cles;
+}
+
+zyl::ObjetsMetier TFListeLVChargeur::chargeTriee(
+    std::function<zyl::ObjetsMetier(zyl::metier::tri::ClesTri const&)> const& liste) const {
+  return zyl::chargeur::listeTriee(disposition, cleTri(), liste);
 }
 
 void TFListeLVChargeur::RafraichirClick(vcl::TObject*) { rafraichit(); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -32,6 +33,7 @@
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bavrin/flux.h"
 #include "zyl/bd/Bdd.h"
+#include "zyl/bd/Sgbd.h"
 #include "zyl/chargeur/FenTiers.h"
 #include "zyl/chemins.h"
 #include "zyl/chrono.h"
@@ -39,6 +41,7 @@
 #include "zyl/ihm/Listes.h"
 #include "zyl/log.h"
 #include "zyl/metier/tri/ClesTri.h"
+#include "zyl/metier/tri/OrdreDeReglage.h"
 #include "zyl/params/chargeur.h"
 #include "zyl/time.h"
 #include "zylwin/text.h"
@@ -399,14 +402,19 @@ void TFSaisieLV::ouvre() {
   }
   pnlExpedition->SetVisible(pnlAdresseExpedition->Visible() || pnlFlux->Visible());
 
-  // The sort field goes into a query: only a field name is taken.
-  std::wstring tri = ch::triDestinataire();
-  if (!zyl::metier::tri::ClesTri::EstNomValide(tri)) {
-    zyl::log::error(L"Champ de tri des destinataires invalide : " + tri + L" ; tri par nomcomplet");
-    tri = L"nomcomplet";
+  // The sort field goes into a query: only a field name is taken, and one
+  // the server refuses gives way to "nomcomplet".
+  zyl::metier::tri::OrdreDeReglage tri = ch::ordreTriDestinataire();
+  if (!zyl::metier::tri::ClesTri::EstNomValide(tri.texte)) {
+    zyl::log::error(L"Champ de tri des destinataires invalide : " + tri.texte + L" ; tri par nomcomplet");
+    tri.texte = tri.parDefaut;
   }
-  auto const destinataires = zyl::bavrin::destinataire::Liste(
-      Bdd::BD(), zyl::metier::tri::ClesTri{{tri, zyl::metier::tri::Croissant}}, L"", L"", L"");
+  std::vector<boost::shared_ptr<zyl::bavrin::destinataire>> destinataires;
+  zyl::metier::tri::AvecOrdreDeReglage(*Bdd::BD(), tri, [&](bool avecReglage) {
+    destinataires = zyl::bavrin::destinataire::Liste(
+        Bdd::BD(), zyl::metier::tri::ClesTri{{avecReglage ? tri.texte : tri.parDefaut, zyl::metier::tri::Croissant}},
+        L"", L"", L"");
+  });
   zyl::AjouteListe(Destinataire->GetItems(), zyl::ObjetsMetier(destinataires.begin(), destinataires.end()));
 
   auto const expediteur = zyl::bavrin::expediteur::Moi(Bdd::BD());

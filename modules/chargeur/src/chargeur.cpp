@@ -39,6 +39,10 @@ std::wstring ordre(wchar_t const* sect, wchar_t const* cle, std::wstring const& 
   return valeur;
 }
 
+metier::tri::OrdreDeReglage ordreDeReglage(wchar_t const* sect, wchar_t const* cle, std::wstring const& defaut) {
+  return {L"chargeur.xml", std::wstring(sect) + L"/" + cle, ordre(sect, cle, defaut), defaut};
+}
+
 }  // namespace
 
 std::wstring fichier() { return chemins::fichierConfiguration(L"chargeur.xml"); }
@@ -113,8 +117,14 @@ bool encoursClotureFluxUnique() { return booleen(L"encours", L"clotureFluxUnique
 bool impressionJournalEnPlus() { return booleen(L"encours", L"impressionJournalEnPlus"); }
 void setImpressionJournalEnPlus(bool valeur) { ecritBooleen(L"encours", L"impressionJournalEnPlus", valeur); }
 std::wstring cleTriImpression() { return ordre(L"encours", L"cleTriImpression", L""); }
+metier::tri::OrdreDeReglage ordreCleTriImpression() {
+  return ordreDeReglage(L"encours", L"cleTriImpression", L"");
+}
 
 std::wstring triDestinataire() { return ordre(L"saisieLv", L"triDestinataire", L"nomcomplet"); }
+metier::tri::OrdreDeReglage ordreTriDestinataire() {
+  return ordreDeReglage(L"saisieLv", L"triDestinataire", L"nomcomplet");
+}
 bool fluxAutoSelect() { return booleen(L"saisieLv", L"fluxAutoSelect"); }
 bool tagConteneur() { return booleen(L"saisieLv", L"tagConteneur"); }
 bool autocompletionDestinataire() { return booleen(L"saisieLv", L"autocompletionDestinataire"); }

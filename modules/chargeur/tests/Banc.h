@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,22 @@ class AvecFichesChargeur : public AvecImport<Suite> {
     params::param* p = params::Parametres::get(chemins::fichierConfiguration(L"chargeur.xml"));
     if (!section.empty()) p->StartSection(section);
     p->AddValue(cle, valeur);
+  }
+
+  // Gives the list layout of that name in the "listes" folder one sort
+  // choice, "Essai" on that field.
+  static void cleTriDisposition(std::string const& nom, std::string const& champ) {
+    std::filesystem::path const fichier = std::filesystem::path(toUtf8(chemins::get(L"listes"))) / nom;
+    std::string texte;
+    {
+      std::ifstream in(fichier, std::ios::binary);
+      texte.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::size_t const debut = texte.find("<ClesTri>");
+    std::size_t const fin = texte.find("</ClesTri>");
+    ASSERT_TRUE(debut != std::string::npos && fin != std::string::npos) << fichier;
+    texte.replace(debut, fin - debut, "<ClesTri><Cle0><label>Essai</label><champ>" + champ + "</champ></Cle0>");
+    std::ofstream(fichier, std::ios::binary) << texte;
   }
 
   // Saves what a form shows as a PNG file of the test's temporary folder,

@@ -147,6 +147,21 @@ TEST_F(FenCarnetTest, ChargementFiltresEtTri) {
   f->Close();
 }
 
+// A sort choice of the layout whose field the server refuses: its line,
+// and the book listed unsorted, no message (before, the book stayed empty
+// under an error).
+TEST_F(FenCarnetTest, UnChoixDeTriRefuseParLeServeurListeSansTri) {
+  cleTriDisposition("MagicUtilCarnet.xml", "nomcomplett");
+  TFCarnet* f = ouvre();
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(journal.compte(L"ERREUR Clé de tri refusée par le serveur dans MagicUtilCarnet.xml ClesTri/champ : "
+                           L"nomcomplett : column \"nomcomplett\" does not exist"),
+            1)
+      << journal.brut();
+  EXPECT_EQ(references(f).size(), 5u);
+  f->Close();
+}
+
 TEST_F(FenCarnetTest, RechercheParReferenceEtParNom) {
   TFCarnet* f = ouvre();
   f->Tri->SetText(L"Référence");

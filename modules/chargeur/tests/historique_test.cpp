@@ -163,6 +163,28 @@ TEST_F(FenHistoriqueTest, LeLienEnroulerResteAuDessusDuCadreDesFiltres) {
   }
 }
 
+// A sort choice of the layout whose field the server refuses: its line,
+// and the closed notes listed unsorted with the totals of the search, no
+// message (before, the search failed).
+TEST_F(FenHistoriqueTest, UnChoixDeTriRefuseParLeServeurListeSansTri) {
+  cleTriDisposition("MagicLvHistoriqueChargeur.xml", "poidtotal");
+  for (char const* nom : {"ALICE", "BRUNO"}) {
+    NoteDeTest n;
+    n.destinataireNom = nom;
+    close(n, "2024-06-01 10:00:00");
+  }
+  TFHistorique* f = ouvre();
+  clique(f->Filtrer);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_GE(journal.compte(L"ERREUR Clé de tri refusée par le serveur dans MagicLvHistoriqueChargeur.xml "
+                           L"ClesTri/champ : poidtotal : column \"poidtotal\" does not exist"),
+            1)
+      << journal.brut();
+  EXPECT_EQ(noms(f), (V{L"ALICE", L"BRUNO"}));
+  EXPECT_EQ(f->nbLV, 2);
+  f->Close();
+}
+
 TEST_F(FenHistoriqueTest, PagesDeDixEtTotauxDeToutLeResultat) {
   std::vector<int> notes;
   for (int i = 1; i <= 25; ++i) {

@@ -252,5 +252,62 @@ TEST_F(ClotureLV, UneCleDeTriInvalideDonneLOrdreDeLaBibliotheque) {
   }
 }
 
+// A print order of the right form that the server refuses (a misspelt
+// column, a position outside the select list, a call without its
+// argument): the line names the key and the server's sentence, the notes
+// print in the library's order, and the closing goes on to its DISPOR file,
+// its command, the notes of the local flow and the journal of the depot
+// flow. Before, the reload failed after the notes were closed and nothing
+// followed. A valid order keeps its order, without a line.
+TEST_F(ClotureLV, UneCleDeTriRefuseeParLeServeurNArretePasLaCloture) {
+  struct Cas {
+    std::wstring cle;
+    std::wstring serveur;  // empty: not refused
+  };
+  std::vector<Cas> const cas = {
+      {L"poidtotal DESC", L"column \"poidtotal\" does not exist"},
+      {L"0", L"ORDER BY position 0 is not in select list"},
+      {L"LOWER()", L"function lower() does not exist"},
+      {L"poidstotal ASC", L""},
+  };
+  std::wstring const refusee =
+      L"ERREUR Clé de tri refusée par le serveur dans chargeur.xml encours/cleTriImpression : ";
+  auto const refus = [&] {
+    int n = 0;
+    for (std::wstring const& l : journal.lignes()) n += l.rfind(refusee, 0) == 0 ? 1 : 0;
+    return n;
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(toUtf8(c.cle));
+    int const avant = refus();
+    regle(L"encours", L"cleTriImpression", c.cle);
+    std::wstring const leger = note("Express", "Locale", "ALICE", 1000);
+    std::wstring const lourd = note("Express", "Locale", "BRUNO", 9000);
+    std::wstring const depot = note("Messagerie", "Dépôt", "CHLOE");
+    TFLVEnCours* f = ouvre();
+    clotureAvecReponse(f, true);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+    EXPECT_EQ(refus(), avant + (c.serveur.empty() ? 0 : 1)) << journal.brut();
+    if (!c.serveur.empty()) EXPECT_TRUE(journal.contient(refusee + c.cle + L" : " + c.serveur)) << journal.brut();
+    EXPECT_EQ(fermees(), "3");
+    EXPECT_EQ(fichiersDispor().size(), 1u);
+    EXPECT_TRUE(fs::exists(marqueur_)) << "the command ran";
+    auto const locales = documents("2 lettres de voiture du flux Express");
+    ASSERT_EQ(locales.size(), 1u);
+    std::string const texte = textePdf(locales[0]);
+    bool const leLourdDAbord = texte.find(toUtf8(lourd)) < texte.find(toUtf8(leger));
+    EXPECT_EQ(leLourdDAbord, !c.serveur.empty()) << "the library's order: the heaviest first; " << texte;
+    auto const journaux = documents("Journal du flux Messagerie");
+    ASSERT_EQ(journaux.size(), 1u);
+    EXPECT_NE(textePdf(journaux[0]).find(toUtf8(depot)), std::string::npos);
+    EXPECT_TRUE(champs(f).empty()) << "the list reloaded";
+    f->Close();
+    for (auto const& d : documents()) fs::remove(d);
+    for (auto const& d : fichiersDispor()) fs::remove(d);
+    fs::remove(marqueur_);
+    execute("DELETE FROM lv");
+  }
+}
+
 }  // namespace
 }  // namespace zyl::test

@@ -100,6 +100,43 @@ TEST_F(LVEnCours, FiltresEtTri) {
   f->Close();
 }
 
+// A sort choice of the layout that cannot sort: no field name, left out
+// with its line; a field name the server refuses, its line and the list
+// unsorted. The list loads either way, without a message (before, each
+// load failed and showed one).
+TEST_F(LVEnCours, UnChoixDeTriImpossibleNEmpechePasLaListe) {
+  struct Cas {
+    std::string champ;
+    std::wstring ligne;
+    int choix;  // sort choices offered
+  };
+  std::wstring const invalide = L"ERREUR Clé de tri invalide dans MagicLvEnCoursChargeur.xml : ";
+  std::vector<Cas> const cas = {
+      {"poidtotal DESC", invalide + L"poidtotal DESC", 0},
+      {"0", invalide + L"0", 0},
+      {"LOWER()", invalide + L"LOWER()", 0},
+      {"poidtotal",
+       L"ERREUR Clé de tri refusée par le serveur dans MagicLvEnCoursChargeur.xml ClesTri/champ : poidtotal : "
+       L"column \"poidtotal\" does not exist",
+       1},
+  };
+  note("Messagerie", "Dépôt", "ALICE", 1500);
+  note("Express", "Locale", "BRUNO", 2000);
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.champ);
+    cleTriDisposition("MagicLvEnCoursChargeur.xml", c.champ);
+    TFLVEnCours* f = ouvre();
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+    EXPECT_EQ(journal.compte(c.ligne), 1) << journal.brut();
+    EXPECT_EQ(f->Tri->GetItems()->Count(), c.choix);
+    V noms = champs(f, L"destinataire_nom");
+    std::sort(noms.begin(), noms.end());
+    EXPECT_EQ(noms, (V{L"ALICE", L"BRUNO"}));
+    f->Close();
+    vcl::test::Traite();
+  }
+}
+
 TEST_F(LVEnCours, LeBoutonDeClotureSuitLesReglages) {
   // cloture, clotureFluxUnique, flow typed, enabled
   using Cas = std::tuple<std::wstring, std::wstring, std::wstring, bool>;

@@ -236,6 +236,34 @@ TEST_F(FenSaisieLVTest, OuvertureSelonLesReglages) {
   }
 }
 
+// The consignees' sort setting that cannot sort them: a text that is no
+// field name is replaced before any statement, a field name the server
+// refuses after it. The line names the setting, the consignees come by full
+// name and the form opens (before, the server's refusal stopped it).
+TEST_F(FenSaisieLVTest, UnTriDesDestinatairesImpossibleDonneLeNomComplet) {
+  struct Cas {
+    std::wstring texte;
+    std::wstring ligne;
+  };
+  std::wstring const invalide = L"ERREUR Champ de tri des destinataires invalide : ";
+  std::vector<Cas> const cas = {
+      {L"poidtotal DESC", invalide + L"poidtotal DESC ; tri par nomcomplet"},
+      {L"0", invalide + L"0 ; tri par nomcomplet"},
+      {L"LOWER()", invalide + L"LOWER() ; tri par nomcomplet"},
+      {L"nomcomplett", L"ERREUR Clé de tri refusée par le serveur dans chargeur.xml saisieLv/triDestinataire : "
+                       L"nomcomplett : column \"nomcomplett\" does not exist"},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.texte));
+    regle(L"saisieLv", L"triDestinataire", c.texte);
+    TFSaisieLV* f = ouvre();
+    EXPECT_EQ(journal.compte(c.ligne), 1) << journal.brut();
+    EXPECT_EQ(textesListe(f->Destinataire->GetItems()),
+              (V{L"DEST002 - L'Atelier du Meuble", L"DEST001 - M. DUPONT Jean"}));
+    fermeFiche(f);
+  }
+}
+
 TEST_F(FenSaisieLVTest, PaysDesFichiersDeVilles) {
   zyl::test::ecritVilles({"1000 BRUXELLES"}, "BE.villes");
   std::filesystem::create_directories(std::filesystem::path(zyl::toUtf8(zyl::chemins::get(L"villes"))) / "xx.villes");

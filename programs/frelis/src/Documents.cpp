@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 #include <boost/filesystem/path.hpp>
 #include <boost/make_shared.hpp>
@@ -21,6 +22,7 @@
 #include "zyl/log.h"
 #include "zyl/metier/Objet.h"
 #include "zyl/metier/VueObjetsMetier.h"
+#include "zyl/metier/tri/OrdreDeReglage.h"
 #include "zyl/textes.h"
 #include "zylwin/paths.h"
 
@@ -94,13 +96,17 @@ std::wstring cheminEtat(std::wstring const& nom) {
 bool imprimeLv(Arret const& arret) {
   auto const base = zyl::bd::Bdd::BD();
   bool const justificationMQ = false;
-  std::vector<boost::shared_ptr<zyl::dossan::lv>> const notes =
-      zyl::from_wstring<bool>(litImpressionDepot(L"imprimerAvecDepot"))
-          ? zyl::dossan::lv::ListeAImprimerDepot(base, depotImpression(), L"", tourneesSansImpression(),
-                                                 fluxSansImpression(), zyl::dossan::lv::IndifferentCR,
-                                                 justificationMQ, clesTri())
-          : zyl::dossan::lv::ListeAImprimerTournee(base, tournees(), zyl::dossan::lv::IndifferentCR, justificationMQ,
-                                                   L"", imprimerVilleSansTournee, clesTri());
+  // Sort keys the server refuses give way to the selection's own order.
+  std::vector<boost::shared_ptr<zyl::dossan::lv>> notes;
+  zyl::metier::tri::AvecOrdreDeReglage(*base, ordreTri(), [&](bool avecReglage) {
+    zyl::metier::tri::ClesTri const cles = avecReglage ? clesTri() : zyl::metier::tri::ClesTri();
+    notes = zyl::from_wstring<bool>(litImpressionDepot(L"imprimerAvecDepot"))
+                ? zyl::dossan::lv::ListeAImprimerDepot(base, depotImpression(), L"", tourneesSansImpression(),
+                                                       fluxSansImpression(), zyl::dossan::lv::IndifferentCR,
+                                                       justificationMQ, cles)
+                : zyl::dossan::lv::ListeAImprimerTournee(base, tournees(), zyl::dossan::lv::IndifferentCR,
+                                                         justificationMQ, L"", imprimerVilleSansTournee, cles);
+  });
 
   std::set<int> expediteurs;
   for (auto const& note : notes) expediteurs.insert(static_cast<int>(note->get(L"idexpediteur").Entier()));
@@ -208,12 +214,17 @@ bool imprimeJournalSoustraitance(Arret const& arret) {
     if (arret && arret()) return false;
     log::info(L"Impression du journal de soustraitance " + enregistrement->get(L"numero").Chaine());
     std::wstring const modele = cheminEtat(litImpressionDepot(L"EtatJournalSoustraitance"));
-    std::wstring const ordre = triJournalSoustraitance();
+    zyl::metier::tri::OrdreDeReglage const ordre = ordreJournalSoustraitance();
     unsigned int const id = static_cast<unsigned int>(enregistrement->get(L"id").Entier());
-    // Claimed by its stamp before it prints, as the notes are.
+    // Claimed by its stamp before it prints, as the notes are. An order the
+    // server refuses gives way to none, the claim kept.
     enTransaction([&] {
-      if (zyl::dossan::soustraitance::reserveImpression(base, id))
-        imprime(modele, objets(zyl::dossan::lv::Liste(base, static_cast<int>(id), ordre)));
+      if (!zyl::dossan::soustraitance::reserveImpression(base, id)) return;
+      std::vector<boost::shared_ptr<zyl::dossan::lv>> notes;
+      zyl::metier::tri::AvecOrdreDeReglage(*base, ordre, [&](bool avecReglage) {
+        notes = zyl::dossan::lv::Liste(base, static_cast<int>(id), avecReglage ? ordre.texte : ordre.parDefaut);
+      });
+      imprime(modele, objets(notes));
     });
   }
   return true;

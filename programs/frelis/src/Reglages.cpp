@@ -103,6 +103,8 @@ bool impressionTotaleEnCours() { return dansPlage(plagesImpressionTotale, zyl::t
 
 zyl::metier::tri::ClesTri clesTri() { return tri; }
 
+zyl::metier::tri::OrdreDeReglage ordreTri() { return {L"frelis.xml", L"tri", zyl::to_wstring(tri), L""}; }
+
 int depotImpression() {
   param* const p = impressionDepot();
   p->StartSection(L"depot");
@@ -124,6 +126,10 @@ std::wstring triJournalSoustraitance() {
   if (zyl::metier::tri::EstOrdreValide(ordre)) return ordre;
   log::error(L"Tri des journaux de sous-traitance ignoré, clé de tri invalide : " + ordre);
   return {};
+}
+
+zyl::metier::tri::OrdreDeReglage ordreJournalSoustraitance() {
+  return {L"depot_impression.xml", L"TriJournalSousTraitance", triJournalSoustraitance(), L""};
 }
 
 std::wstring etatEtiquetteEnlevement() {

@@ -221,6 +221,58 @@ TEST_F(Passe, InRoundModeTheListedRoundsAndOnRequestTheNotesWithoutARound) {
   EXPECT_EQ(imprimees(surT2), 0);
 }
 
+// Sort settings the server refuses or that have no field's form: each
+// line names its setting, the notes print in the selection's own order and
+// the journal prints with its notes, its claim kept by the transaction it
+// runs in. Before, a refused order ended the run (notes) or rolled the
+// journal's claim back.
+TEST_F(Passe, SortSettingsThatCannotSortGiveWayToTheDefaultOrder) {
+  struct Cas {
+    std::string texte;
+    std::wstring ligneTri;  // the notes' key, "tri/*/champ" of frelis.xml
+    std::wstring serveur;   // the server's sentence for the journal's order
+  };
+  std::wstring const refus = L"ERREUR Clé de tri refusée par le serveur dans ";
+  std::vector<Cas> const cas = {
+      {"poidtotal DESC", L"ERREUR Erreur : Clé de tri invalide : poidtotal DESC",
+       L"column \"poidtotal\" does not exist"},
+      {"0", L"ERREUR Erreur : Clé de tri invalide : 0", L"ORDER BY position 0 is not in select list"},
+      {"LOWER()", L"ERREUR Erreur : Clé de tri invalide : LOWER()", L"function lower() does not exist"},
+      // A field name that names no column reaches the server.
+      {"poidtotal", refus + L"frelis.xml tri : poidtotal DESC : column \"poidtotal\" does not exist",
+       L"column \"poidtotal\" does not exist"},
+  };
+  reglagesOrdinaires();
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    Cas const& c = cas[i];
+    SCOPED_TRACE(c.texte);
+    reglages("<tailleLotImpression>1</tailleLotImpression><tri><a><champ>" + c.texte +
+             "</champ><sens>DESC</sens></a></tri>");
+    impressionDepot("<imprimerAvecDepot>1</imprimerAvecDepot><depot><depotImpression>1</depotImpression></depot>"
+                    "<EtatLV>lv.xml</EtatLV><EtatJournalSoustraitance>journal.xml</EtatJournalSoustraitance>"
+                    "<TriJournalSousTraitance>" +
+                    c.texte + "</TriJournalSousTraitance>");
+    int const exp = expediteur(L"TRI" + std::to_wstring(i), 0);
+    std::vector<int> const seules = notes(2, exp);
+    std::vector<int> const confiees = notes(2, exp);
+    int const record = soustraitance(confiees);
+    std::size_t const journaux = pdfs(L"Journal").size();
+
+    ASSERT_EQ(lance("12:00:00"), 0);
+
+    EXPECT_EQ(lignes(c.ligneTri), 1);
+    EXPECT_EQ(lignes(refus + L"depot_impression.xml TriJournalSousTraitance : " + zylwin::utf8VersWide(c.texte) +
+                     L" : " + c.serveur),
+              1);
+    EXPECT_EQ(imprimees(seules), 2);
+    ASSERT_EQ(pdfs(L"Journal").size(), journaux + 1);
+    EXPECT_EQ(presents(textePdf(pdfs(L"Journal").back()), confiees), confiees);
+    EXPECT_EQ(compte("SELECT count(*) FROM soustraitance WHERE dateimpression IS NOT NULL AND id = " +
+                     std::to_string(record)),
+              1);
+  }
+}
+
 TEST_F(Passe, AFailingSelectionEndsTheRunWithOneAndNoClosingLine) {
   reglagesOrdinaires();
   std::vector<int> const n = notes(10, expediteur(L"ERR", 0));

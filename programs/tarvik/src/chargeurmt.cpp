@@ -127,6 +127,9 @@ bool encoursClotureFluxUnique() { return booleen({L"encours"}, L"clotureFluxUniq
 bool impressionJournalEnPlus() { return booleen({L"encours"}, L"impressionJournalEnPlus"); }
 void setImpressionJournalEnPlus(bool valeur) { ecritBooleen({L"encours"}, L"impressionJournalEnPlus", valeur); }
 std::wstring cleTriImpression() { return ordre({L"encours"}, L"cleTriImpression", L""); }
+metier::tri::OrdreDeReglage ordreCleTriImpression() {
+  return {L"chargeurmt.xml", L"encours/cleTriImpression", cleTriImpression(), L""};
+}
 
 std::wstring paysDefaut() { return texteOuDefaut({L"pays"}, L"defaut", L"fr"); }
 std::wstring suiviMtUrl() { return texte({L"suivimt"}, L"url"); }

@@ -14,6 +14,7 @@
 #include "zyl/log.h"
 #include "zyl/metier/Objet.h"
 #include "zyl/metier/VueObjetsMetier.h"
+#include "zyl/metier/tri/OrdreDeReglage.h"
 #include "zyl/params/chargeurmt.h"
 #include "zyl/quirel/exp/ot.h"
 #include "zyl/quirel/exp/um.h"
@@ -57,6 +58,18 @@ void apercu(TFicheZYL* proprietaire, boost::shared_ptr<zyl::etats::EtatVCL> cons
   zyl::ihm::CadreFiche* const fiche = proprietaire;
   zyl::ihm::ApercuEtat(proprietaire, e, e->getImprimante(),
                        zyl::ihm::RappelImpression(fiche, &zyl::ihm::CadreFiche::Imprime));
+}
+
+// The transport orders of a batch in print order: an order the server
+// refuses gives way to the orders' own.
+ListeObjets otsDeConsignation(int idConsignation) {
+  auto const base = zyl::bd::Bdd::BD();
+  zyl::metier::tri::OrdreDeReglage const ordre = zyl::params::chargeurmt::ordreCleTriImpression();
+  ListeObjets ots;
+  zyl::metier::tri::AvecOrdreDeReglage(*base, ordre, [&](bool avecReglage) {
+    ots = ot::ListeConsignation(base, idConsignation, avecReglage ? ordre.texte : ordre.parDefaut);
+  });
+  return ots;
 }
 
 }  // namespace
@@ -184,8 +197,7 @@ void imprimeLettresDeVoitureTransporteur(ListeObjets const& ots) {
 }
 
 void imprimeConsignation(int idConsignation) {
-  ListeObjets const ots =
-      ot::ListeConsignation(zyl::bd::Bdd::BD(), idConsignation, zyl::params::chargeurmt::cleTriImpression());
+  ListeObjets const ots = otsDeConsignation(idConsignation);
   if (ots.empty()) return;
   zyl::metier::Objet const& premier = *ots.front();
   if (texte(premier, L"tournee_nom") == L"RETOUR" && !zyl::params::chargeurmt::impressionListingClotureRetour())
@@ -199,8 +211,7 @@ void imprimeConsignation(int idConsignation) {
 }
 
 void apercuListingConsignation(TFicheZYL* proprietaire, int idConsignation) {
-  ListeObjets const ots =
-      ot::ListeConsignation(zyl::bd::Bdd::BD(), idConsignation, zyl::params::chargeurmt::cleTriImpression());
+  ListeObjets const ots = otsDeConsignation(idConsignation);
   if (ots.empty()) return;
   zyl::metier::Objet const& premier = *ots.front();
   auto const e =

@@ -266,5 +266,38 @@ TEST_F(Consignation, UnTriInvalideNArretePasLImpression) {
   EXPECT_EQ(valeur("SELECT count(*) FROM exp.ot"), "1");
 }
 
+// An order of the right form that the server refuses: the line names the
+// key and the server's sentence, and the batch prints in the orders' own
+// order (before, the batch printed nothing).
+TEST_F(Consignation, UnTriRefuseParLeServeurNArretePasLImpression) {
+  stocke();
+  Colis autre;
+  autre.destinataire = L"CAVE DU PORT";
+  stocke(autre);
+  ecritEtat("listing.xml", L"id", false);
+  struct Cas {
+    std::string cle;
+    std::wstring serveur;
+  };
+  std::vector<Cas> const cas = {
+      {"poidtotal DESC", L"column \"poidtotal\" does not exist"},
+      {"0", L"ORDER BY position 0 is not in select list"},
+      {"LOWER()", L"function lower() does not exist"},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.cle);
+    for (fs::path const& p : pdfs()) fs::remove(p);
+    ecritReglages("<etats><listingConsignation>listing.xml</listingConsignation></etats><encours><cleTriImpression>" +
+                  c.cle + "</cleTriImpression></encours>");
+    tarvik::imprimeConsignation(lot());
+    EXPECT_EQ(journal_.compte(L"ERREUR Clé de tri refusée par le serveur dans chargeurmt.xml "
+                              L"encours/cleTriImpression : " + toUtf16(c.cle) + L" : " + c.serveur),
+              1)
+        << journal_.brut();
+    ASSERT_EQ(titres().size(), 1u);
+    EXPECT_EQ(titres().front().rfind("1 listing de consignation (2 lettres de voiture)", 0), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace zyl::quirel::test

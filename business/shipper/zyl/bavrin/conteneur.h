@@ -104,8 +104,10 @@ class conteneur : public metier::Objet {
   static std::wstring Imprimante(std::wstring const& tag);
   // Removes the printer from the parcels' tags in the database (only the
   // logged-in sender's parcels), then in memory for the parcels the
-  // statement changed: "palette 3#ETIQ2" becomes "palette 3"; a tag without
-  // "#" stays. Another sender's parcels keep their tags in both.
+  // statement changed, each object taking the tag its row holds after the
+  // statement: "palette 3#ETIQ2" becomes "palette 3"; a tag without "#"
+  // stays; a parcel listed twice is cut once. Another sender's parcels keep
+  // their tags in both.
   static void nettoyerTag(metier::ListeObjets const& conteneurs);
   // The parcels of the notes by note id, in parcel id order, each with idlv,
   // numero, marchandise and poids (the measured weight, else the declared

@@ -22,9 +22,10 @@
 //     transaction en cours est annulée." (base "PostgreSQL");
 //   - any other failure (SQL error, empty text, a command through OpenSQL):
 //     nothing is sent again; "La requête a échoué." + status + server
-//     message (base "Erreur"). Outside a transaction of the framework, a
-//     transaction block the text left open on the server is rolled back
-//     first.
+//     message (base "Erreur"), the exception carrying the server's
+//     SQLSTATE and its primary sentence (masked). Outside a transaction of
+//     the framework, a transaction block the text left open on the server
+//     is rolled back first.
 //
 // Values come from the server's text form, typed by the column's type:
 // booleans (t/f, anything else null), integers (64 bits, NULL as null),

@@ -32,7 +32,8 @@
 // The closing, once confirmed, runs under the progress window: the
 // selected notes close (one batch per flow and sending address), are read
 // back closed in print order ("encours"/"cleTriImpression", else the
-// library's), grouped by (flow, sending address); when "dispor"/
+// library's, which also stands in for an order the server refuses),
+// grouped by (flow, sending address); when "dispor"/
 // "generationCloture" is set the DISPOR file of every group is written to
 // "dispor"/"dossier" under "dispor" + YYYYMMDDHHMMSS + ".edi" (a name
 // already taken waits for a later second) and the command "dispor"/

@@ -18,8 +18,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hurnet/custommagiclist.h"
 #include "zyl/ihm/FicheZYL.h"
@@ -95,17 +98,37 @@ class TFListeLVChargeur : public TFicheZYL {
 
   // The renderer of the layout "Magic" + name of the "listes" folder over
   // the list's items, the list's row, dropped-down row and header heights
-  // from it, and its sort keys in Tri, the first one chosen without a
-  // reload. Throws what loading the layout throws.
+  // from it, and its sort keys in Tri (those of clesTriValides), the first
+  // one chosen without a reload. Throws what loading the layout throws.
   void installeDisposition(std::wstring const& fichier);
   // The key chosen in Tri in the form's direction; none while Tri shows no
   // text or a text that is none of its keys.
   zyl::metier::tri::ClesTri cleTri() const;
+  // What liste gives for the chosen key (cleTri), as zyl::chargeur::
+  // listeTriee gives it for the layout.
+  zyl::ObjetsMetier chargeTriee(
+      std::function<zyl::ObjetsMetier(zyl::metier::tri::ClesTri const&)> const& liste) const;
+
+ private:
+  // The layout's file name.
+  std::wstring disposition;
 };
 
 namespace zyl::chargeur {
 
 // The totals text of the caption (see texteTitre).
 std::wstring texteTotaux(long long lettres, long long colis, std::uint64_t grammes);
+
+// The sort choices (label, field) of the list layout of that file name
+// whose field is a field name; each other one is left out after the ERREUR
+// line "Clé de tri invalide dans " + fichier + " : " + field.
+std::vector<std::pair<std::wstring, std::wstring>> clesTriValides(ihm::MagicListEtat const& etat,
+                                                                  std::wstring const& fichier);
+// What liste gives for the keys chosen in a list of the layout of that
+// file name. When the server refuses them (a field of the layout that
+// names no column), liste runs once more without a key, after the ERREUR
+// line that names the layout (zyl/metier/tri/OrdreDeReglage.h).
+ObjetsMetier listeTriee(std::wstring const& fichier, metier::tri::ClesTri const& cles,
+                        std::function<ObjetsMetier(metier::tri::ClesTri const&)> const& liste);
 
 }  // namespace zyl::chargeur

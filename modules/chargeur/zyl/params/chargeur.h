@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "zyl/metier/tri/OrdreDeReglage.h"
+
 namespace zyl::params::chargeur {
 
 // The path every user of the file names it by.
@@ -88,15 +90,20 @@ void setDisporScript(std::wstring const& valeur);
 
 // encours: the list of notes in progress. cleTriImpression is an ORDER BY
 // text: one that is not a plain sort list is logged and read as empty.
+// ordreCleTriImpression gives the same text with its key and its default
+// (empty), for a statement that carries it (zyl/metier/tri/OrdreDeReglage.h).
 bool encoursCloture();
 bool encoursClotureFluxUnique();
 bool impressionJournalEnPlus();
 void setImpressionJournalEnPlus(bool valeur);
 std::wstring cleTriImpression();
+metier::tri::OrdreDeReglage ordreCleTriImpression();
 
 // saisieLv: the note entry form. triDestinataire falls back to
-// "nomcomplet" when empty or not a plain sort list (logged).
+// "nomcomplet" when empty or not a plain sort list (logged);
+// ordreTriDestinataire gives it with its key and that default.
 std::wstring triDestinataire();
+metier::tri::OrdreDeReglage ordreTriDestinataire();
 bool fluxAutoSelect();
 bool tagConteneur();
 bool autocompletionDestinataire();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "zyl/metier/tri/ClesTri.h"
+#include "zyl/metier/tri/OrdreDeReglage.h"
 #include "zyl/time.h"
 
 namespace frelis {
@@ -55,6 +56,9 @@ bool enPause();
 bool impressionTotaleEnCours();
 // A copy of the sort keys.
 zyl::metier::tri::ClesTri clesTri();
+// The sort keys as the statement carries them, with their file and section
+// ("frelis.xml", "tri"), their default none (zyl/metier/tri/OrdreDeReglage.h).
+zyl::metier::tri::OrdreDeReglage ordreTri();
 
 // Accessors of depot_impression.xml.
 // "depot"/"depotImpression".
@@ -67,8 +71,10 @@ std::set<std::wstring> tournees();
 // A root key of depot_impression.xml, read when it is used.
 std::wstring litImpressionDepot(std::wstring const& cle);
 // "TriJournalSousTraitance" when it is a sort list; any other text is
-// logged at ERREUR and gives the empty text (no order).
+// logged at ERREUR and gives the empty text (no order). ordreJournalSoustraitance
+// gives it with its file and key, its default no order.
 std::wstring triJournalSoustraitance();
+zyl::metier::tri::OrdreDeReglage ordreJournalSoustraitance();
 // The pickup label template: empty when "EtatEtiquetteEnlevement" is, else
 // its path in the reports folder.
 std::wstring etatEtiquetteEnlevement();

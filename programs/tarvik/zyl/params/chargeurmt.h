@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "zyl/metier/tri/OrdreDeReglage.h"
+
 namespace zyl::params::chargeurmt {
 
 // The path every user of the file names it by.
@@ -89,12 +91,15 @@ void setInovertScript(std::wstring const& valeur);
 
 // encours: closing (true by default), closing by single flow, the extra
 // journal, and the order of the transport orders of a printed batch (a
-// plain sort list, else empty after an ERREUR line).
+// plain sort list, else empty after an ERREUR line); ordreCleTriImpression
+// gives that order with its key and its default (empty), for a statement
+// that carries it (zyl/metier/tri/OrdreDeReglage.h).
 bool encoursCloture();
 bool encoursClotureFluxUnique();
 bool impressionJournalEnPlus();
 void setImpressionJournalEnPlus(bool valeur);
 std::wstring cleTriImpression();
+metier::tri::OrdreDeReglage ordreCleTriImpression();
 
 // pays: the default country ("fr"); suivimt: the tracking address.
 std::wstring paysDefaut();

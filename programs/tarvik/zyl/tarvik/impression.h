@@ -53,7 +53,8 @@ void imprimeEtiquettesUm(ListeObjets const& ums);
 void imprimeEtiquettesOt(int idot);
 
 // The documents of a consignment batch, its transport orders ordered by
-// encours/cleTriImpression: nothing for a batch of the round "RETOUR" when
+// encours/cleTriImpression (their own order when the server refuses it,
+// after an ERREUR line): nothing for a batch of the round "RETOUR" when
 // etats/impressionListingClotureRetour is "0"; otherwise the consignment
 // notes when the carrier has a template of its own (the orders then
 // stamped printed), and the consignment listing in every case.

@@ -1,0 +1,53 @@
+#include "zyl/metier/tri/OrdreDeReglage.h"
+
+#include <exception>
+
+#include "zyl/bd/Sgbd.h"
+#include "zyl/except.h"
+#include "zyl/log.h"
+
+namespace zyl::metier::tri {
+
+bool EstRefusDuServeur(except::BDException const& erreur) {
+  std::wstring const& etat = erreur.getEtatSQL();
+  if (etat.size() != 5) return false;
+  std::wstring const classe = etat.substr(0, 2);
+  return (classe == L"42" && etat != L"42501") || classe == L"22";
+}
+
+void AvecOrdreDeReglage(bd::Sgbd const& base, OrdreDeReglage const& ordre,
+                        std::function<void(bool avecReglage)> const& travail) {
+  // The default itself, or nothing to return to inside the caller's piece.
+  if (ordre.texte == ordre.parDefaut || base.EnIsolement()) {
+    travail(true);
+    return;
+  }
+  bool const isole = base.EnTransaction();
+  if (isole) base.DebutIsolement();
+  struct Fin {
+    bd::Sgbd const& base;
+    bool isole;
+    ~Fin() {
+      if (isole) base.FinIsolement();
+    }
+  } const fin{base, isole};
+
+  try {
+    travail(true);
+    return;
+  } catch (except::BDException const& refus) {
+    if (!EstRefusDuServeur(refus)) throw;
+    std::exception_ptr const premier = std::current_exception();
+    try {
+      if (isole) base.AnnuleIsolement();
+      travail(false);
+    } catch (...) {
+      std::rethrow_exception(premier);
+    }
+    std::wstring const& serveur = refus.getMessageServeur();
+    log::error(L"Clé de tri refusée par le serveur dans " + ordre.fichier + L" " + ordre.cle + L" : " + ordre.texte +
+               L" : " + (serveur.empty() ? std::wstring(refus.getMessage()) : serveur));
+  }
+}
+
+}  // namespace zyl::metier::tri
