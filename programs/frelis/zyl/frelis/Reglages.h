@@ -70,7 +70,8 @@ std::wstring litImpressionDepot(std::wstring const& cle);
 // logged at ERREUR and gives the empty text (no order).
 std::wstring triJournalSoustraitance();
 // The pickup label template: empty when "EtatEtiquetteEnlevement" is, else
-// its path in the reports folder.
+// its path in the reports folder as zyl::chemins::etat finds it (which
+// refuses a name that would leave the folder).
 std::wstring etatEtiquetteEnlevement();
 
 // Accessors of frelis.xml.
