@@ -1,6 +1,5 @@
 #include "zyl/chemins.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "zyl/except.h"
 #include "zyl/fileutils.h"
 #include "zyl/log.h"
 #include "zyl/params/paramsreg.h"
@@ -151,15 +151,14 @@ std::wstring chemins::fichierConfiguration(std::wstring const& nomFichier) { ret
 
 std::wstring chemins::etat(std::wstring const& nom) {
   std::wstring const dossier = get(L"etats");
+  // No name would name the folder itself, which no report loads from.
+  if (nom.empty()) throw except::EtatInexistant(dossier);
+  if (!zylwin::estNomSimple(nom)) throw except::ZYLException(L"Erreur", L"Nom d'état invalide : " + nom, L"");
   return zylwin::trouveFichier(dossier, nom).value_or(dossier + nom);
 }
 
 std::optional<std::wstring> chemins::etatExistant(std::wstring const& nom) {
-  if (!zylwin::estNomSimple(nom)) return std::nullopt;
-  std::wstring chemin = etat(nom);
-  struct stat st {};
-  if (::stat(zylwin::nativePathUtf8(chemin).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return chemin;
+  return zylwin::trouveFichier(get(L"etats"), nom);
 }
 
 void chemins::log() {

@@ -241,6 +241,62 @@ TEST_F(CheminsTest, UnDossierDeProgrammeVideResteSousLaRacine) {
   EXPECT_EQ(chemins::get(L"connecteurs"), racine_ + L"/connecteurs/");
 }
 
+// A template named in the settings is a plain name of the reports folder:
+// the lookup itself refuses any other, even when a file lies where it
+// points. A name written in another case, or with a folder at its exact
+// name, finds the lower-case file.
+TEST_F(CheminsTest, UnEtatEstUnNomSimpleDuDossierDesEtats) {
+  chemins::init(kProgramme, racine_);
+  fs::path const etats = donnees_.chemin() / "etats";
+  fs::create_directories(etats / "a");
+  fs::create_directories(etats / "ETIQUETTE.XML");
+  for (fs::path const& f : {etats / "etiquette.xml", etats / "a" / "b.xml", etats / "a\\b.xml",
+                            donnees_.chemin() / "x.xml"})
+    std::ofstream(f) << "<x/>";
+  std::wstring const dossier = chemins::get(L"etats");
+  std::wstring const etiquette = dossier + L"etiquette.xml";
+  struct Cas {
+    std::wstring nom;
+    std::optional<std::wstring> trouve;  // the path found, or the name refused
+  };
+  std::vector<Cas> const cas = {
+      {L"etiquette.xml", etiquette},
+      {L"Etiquette.XML", etiquette},
+      {L"ETIQUETTE.XML", etiquette},  // the folder at the exact name is no template
+      {L"../x.xml", std::nullopt},
+      {L"a/b.xml", std::nullopt},
+      {L"a\\b.xml", std::nullopt},
+      {L".", std::nullopt},
+      {L"..", std::nullopt},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(u8(c.nom));
+    EXPECT_EQ(chemins::etatExistant(c.nom), c.trouve);
+    if (c.trouve) {
+      EXPECT_EQ(chemins::etat(c.nom), *c.trouve);
+      continue;
+    }
+    try {
+      chemins::etat(c.nom);
+      ADD_FAILURE() << "accepted";
+    } catch (zyl::except::ZYLException const& e) {
+      EXPECT_EQ(std::wstring(e.getTitre()), L"Erreur");
+      EXPECT_EQ(std::wstring(e.getMessage()), L"Nom d'état invalide : " + c.nom);
+    }
+  }
+  // No name names the folder itself, which no report loads from.
+  EXPECT_FALSE(chemins::etatExistant(L""));
+  try {
+    chemins::etat(L"");
+    ADD_FAILURE() << "accepted";
+  } catch (zyl::except::EtatInexistant const& e) {
+    EXPECT_EQ(std::wstring(e.getMessage()), L"L'état " + dossier + L" n'existe pas.");
+  }
+  // A plain name that matches nothing is the name as written.
+  EXPECT_EQ(chemins::etat(L"Absent.XML"), dossier + L"Absent.XML");
+  EXPECT_FALSE(chemins::etatExistant(L"Absent.XML"));
+}
+
 TEST_F(CheminsTest, LeJournalReçoitUneLigneParNomDansLOrdreDesNoms) {
   chemins::init(kProgramme, racine_);
   chemins::log();

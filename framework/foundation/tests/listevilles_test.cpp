@@ -413,6 +413,9 @@ TEST_F(ListeVillesTest, FichierDUnPays) {
   ecrit("bd/fr.villes", "75001 PARIS TORIS\n");
   ecrit("bd/BE.villes", "1000 BRUXELLES FRUXELES\n");
   ecrit("bd/Ch.villes", "1200 GENEVE GENEFE\n");
+  // A folder at the exact name is no city file: the lower-case file is.
+  ecrit("bd/de.villes", "10115 BERLIN PERLIN\n");
+  fs::create_directory(dossier.chemin() / "bd" / "DE.villes");
   struct Cas {
     std::wstring pays, fichier;
   };
@@ -422,6 +425,7 @@ TEST_F(ListeVillesTest, FichierDUnPays) {
       {L"ITA", bd + L"/ITA.villes"}, {L"../../etc/x", L""},         {L"f", L""},
       {L"FRAN", L""},                {L"f1", L""},                  {L"f/", L""},
       {L"..", L""},                  {L"", L""},                    {L"fé", L""},
+      {L"DE", bd + L"/de.villes"},
   };
   for (auto const& c : cas) EXPECT_EQ(ListeVilles::fichierVilles(bd, c.pays), c.fichier) << c.pays;
 

@@ -49,15 +49,19 @@ class chemins {
   static std::wstring fichierConfiguration(std::wstring const& nomFichier);
   // The path of the report definition `nom` of the folder "etats", found as
   // a file system that ignores case would find it (the settings are written
-  // there): the exact name, else its lower-case name, else the one entry
-  // equal to it ignoring case (zylwin::trouveFichier). A name that matches
-  // nothing gives get("etats") + nom as written, which the report then
-  // fails to open under that name. Every lookup of a template named in the
-  // settings goes through here; a name from the settings must be a plain
-  // name (zylwin::estNomSimple), which the callers check first.
+  // there): the exact name, else its lower-case name, else the one file
+  // whose name equals it ignoring case; a folder at one of these names is
+  // no template and the lookup goes on (zylwin::trouveFichier). A name that
+  // matches no file gives get("etats") + nom as written, which the report
+  // then fails to open under that name. Every template named in the
+  // settings is found here. A name from the settings must stay in the
+  // folder: one that is not a plain name (a folder part, "/" or "\", "."
+  // or "..") throws except::ZYLException ("Erreur", "Nom d'état invalide : "
+  // + nom); an empty one throws except::EtatInexistant on the folder, as
+  // the report would on the folder itself.
   static std::wstring etat(std::wstring const& nom);
-  // The same path when it is a regular file (a folder of that name is no
-  // template); nothing otherwise, and for a name that is not a plain name.
+  // The same lookup, giving the file only when one matched; nothing
+  // otherwise, and for a name that is not a plain name. Never throws.
   static std::optional<std::wstring> etatExistant(std::wstring const& nom);
   // Writes one line per name, in name order, to the log: "Le chemin <nom> a
   // été résolu en <valeur>".

@@ -2,7 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "zyl/chargeur/Journaux.h"
+#include "zyl/chemins.h"
 #include "zyl/etats/EtatVCL.h"
 #include "zyl/metier/VueObjetsMetier.h"
 #include "zyl/params/chargeur.h"
@@ -16,7 +16,7 @@ void imprime(std::wstring const& fichier, metier::ListeObjets const& objets) {
 }
 
 void imprimeEtiquettes(metier::ListeObjets const& conteneurs) {
-  imprime(cheminEtat(params::chargeur::etatEtiquette()), conteneurs);
+  imprime(chemins::etat(params::chargeur::etatEtiquette()), conteneurs);
 }
 
 }  // namespace zyl::chargeur

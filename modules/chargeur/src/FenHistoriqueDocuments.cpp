@@ -25,7 +25,6 @@
 #include "zyl/metier/VueObjetsMetier.h"
 #include "zyl/params/chargeur.h"
 #include "zyl/processus.h"
-#include "zylwin/paths.h"
 
 namespace {
 
@@ -46,11 +45,8 @@ boost::shared_ptr<zyl::metier::Objet> TFHistorique::noteCourante() const {
 }
 
 void TFHistorique::apercu(std::wstring const &fichier, zyl::ObjetsMetier const &objets) {
-  // A name from the settings stays in the reports folder: the preview's
-  // print settings are written back into the report's file.
-  if (!fichier.empty() && !zylwin::estNomSimple(fichier))
-    throw zyl::except::EtatInexistant(zyl::chemins::get(L"etats") + fichier);
-  // No name gives the folder itself, which the report fails to open.
+  // The lookup keeps a name from the settings in the reports folder: the
+  // preview's print settings are written back into the report's file.
   std::wstring const chemin = zyl::chemins::etat(fichier);
   auto const etat = boost::make_shared<zyl::etats::EtatVCL>(chemin, nullptr);
   etat->SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(objets));

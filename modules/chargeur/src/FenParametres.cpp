@@ -1,6 +1,8 @@
 #include "zyl/chargeur/FenParametres.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "Construction.h"
 #include "Garde.h"
@@ -60,10 +62,13 @@ T* caseOuBouton(vcl::TComponent* owner, vcl::TWinControl* parent, std::wstring c
   return c;
 }
 
-// A template's file, when its name is a plain name of the reports folder.
-std::wstring cheminModele(std::wstring const& nom) {
-  if (nom.empty() || nom == L"." || nom == L".." || nom.find_first_of(L"/\\") != std::wstring::npos) return {};
-  return zyl::chemins::get(L"etats") + nom;
+// A template's file as the documents find it (exact name, then lower case;
+// a folder is none), when it can be read; nothing for a name that would
+// leave the reports folder.
+std::optional<std::wstring> fichierModele(std::wstring const& nom) {
+  std::optional<std::wstring> chemin = zyl::chemins::etatExistant(nom);
+  if (chemin && !zyl::FileUtils::TesteAccesFichier(*chemin)) return std::nullopt;
+  return chemin;
 }
 
 // The group of controls for a template and its printer.
@@ -200,8 +205,10 @@ TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
   MarchandiseDefaut->SetText(ch::marchandiseDefaut());
   PoidsDefaut->SetValue(ch::poidsDefaut() / 1000.0);
 
+  // Only files: a folder named like a template is none.
   zyl::utils::Dossier etats(zyl::chemins::get(L"etats"));
-  for (auto const& type : zyl::params::Fabrique::ListeTypes()) etats.liste(L"*." + type, 0);
+  for (auto const& type : zyl::params::Fabrique::ListeTypes())
+    etats.liste(L"*." + type, zyl::utils::Dossier::SansSousDossiers);
   for (int i = 0; i < etats.nbrFichiers(); ++i) etatEtiquette->GetItems()->Add(etats.fichier(i)->nomFichier());
   for (SComboBox* c : {etatLV, etatJournal, etatControleRamasse, etatDemandeEnlevement}) {
     c->GetItems()->Assign(etatEtiquette->GetItems());
@@ -231,13 +238,13 @@ TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
 TFParametres::~TFParametres() = default;
 
 void TFParametres::chercheImprimante(SComboBox* etat, SComboBox* imprimante) {
-  std::wstring const chemin = cheminModele(etat->Text());
-  if (chemin.empty() || !zyl::FileUtils::TesteAccesFichier(chemin)) {
+  std::optional<std::wstring> const chemin = fichierModele(etat->Text());
+  if (!chemin) {
     imprimante->Clear();
     return;
   }
   zyl::chargeur::garde(this, [&] {
-    zyl::params::param* p = zyl::params::Parametres::get(chemin);
+    zyl::params::param* p = zyl::params::Parametres::get(*chemin);
     p->StartSection(L"Parametres");
     std::wstring const nom = p->ReadValue(L"Imprimante");
     p->EndSection();
@@ -307,18 +314,25 @@ void TFParametres::enregistre() {
     throw zyl::except::ZYLException(L"Erreur de connexion", L"Le login ou le mot de passe sont incorrects.", L"");
   }
   // Each template must be a file of the reports folder: nothing is written
-  // (and no template created) before all five are.
-  std::pair<SComboBox*, SComboBox*> const modeles[] = {{etatLV, imprimanteLV},
-                                                      {etatEtiquette, imprimanteEtiquette},
-                                                      {etatJournal, imprimanteJournal},
-                                                      {etatControleRamasse, imprimanteControleRamasse},
-                                                      {etatDemandeEnlevement, imprimanteDemandeEnlevement}};
-  for (auto const& [etat, imprimante] : modeles) {
-    std::wstring const chemin = cheminModele(etat->Text());
-    if (chemin.empty() || !zyl::FileUtils::TesteAccesFichier(chemin)) {
+  // (and no template created) before all five are. Each printer goes into
+  // the file the documents print with.
+  struct Modele {
+    SComboBox* etat;
+    SComboBox* imprimante;
+    std::wstring fichier;
+  };
+  Modele modeles[] = {{etatLV, imprimanteLV, {}},
+                      {etatEtiquette, imprimanteEtiquette, {}},
+                      {etatJournal, imprimanteJournal, {}},
+                      {etatControleRamasse, imprimanteControleRamasse, {}},
+                      {etatDemandeEnlevement, imprimanteDemandeEnlevement, {}}};
+  for (Modele& m : modeles) {
+    std::optional<std::wstring> chemin = fichierModele(m.etat->Text());
+    if (!chemin) {
       throw zyl::except::ZYLException(
-          L"Erreur", L"Le modèle " + etat->Text() + L" n'existe pas dans le dossier des états.", L"");
+          L"Erreur", L"Le modèle " + m.etat->Text() + L" n'existe pas dans le dossier des états.", L"");
     }
+    m.fichier = std::move(*chemin);
   }
   double kilos = 0;
   try {
@@ -347,10 +361,10 @@ void TFParametres::enregistre() {
   ch::setEtatDemandeEnlevement(etatDemandeEnlevement->Text());
   ch::setImpressionDemandeEnlevement(ImpressionDemandeEnlevement->Checked());
 
-  for (auto const& [etat, imprimante] : modeles) {
-    zyl::params::param* p = zyl::params::Parametres::get(cheminModele(etat->Text()));
+  for (Modele const& m : modeles) {
+    zyl::params::param* p = zyl::params::Parametres::get(m.fichier);
     p->StartSection(L"Parametres");
-    p->AddValue(L"Imprimante", imprimante->Text());
+    p->AddValue(L"Imprimante", m.imprimante->Text());
     p->EndSection();
   }
 

@@ -23,6 +23,7 @@
 #include "zyl/bd/Bdd.h"
 #include "zyl/chargeur/Etiquettes.h"
 #include "zyl/chargeur/Poids.h"
+#include "zyl/chemins.h"
 #include "zyl/except.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/Listes.h"
@@ -314,7 +315,7 @@ void TFSaisieEnlevement::clotureAuto(int const& id) {
 void TFSaisieEnlevement::imprimeDemande() {
   if (!zyl::params::chargeur::impressionDemandeEnlevement()) return;
   zyl::chargeur::garde(this, [this] {
-    std::wstring const fichier = zyl::chargeur::cheminEtat(zyl::params::chargeur::etatDemandeEnlevement());
+    std::wstring const fichier = zyl::chemins::etat(zyl::params::chargeur::etatDemandeEnlevement());
     // The request's own note, which need not be the sender's latest pickup.
     auto const notes = zyl::bavrin::lv::Cherche(Bdd::BD(), idDemande);
     zyl::log::info(L"Impression : ");

@@ -6,12 +6,10 @@
 #include "zyl/bd/Bdd.h"
 #include "zyl/chemins.h"
 #include "zyl/etats/EtatVCL.h"
-#include "zyl/except.h"
 #include "zyl/log.h"
 #include "zyl/metier/Objet.h"
 #include "zyl/metier/VueObjetsMetier.h"
 #include "zyl/params/chargeur.h"
-#include "zylwin/paths.h"
 
 namespace zyl::chargeur {
 
@@ -21,7 +19,7 @@ namespace {
 std::wstring lettres(std::size_t n) { return std::to_wstring(n) + (n > 1 ? L" lettres" : L" lettre"); }
 
 void imprime(std::wstring const& modele, NotesJournal const& lvs, std::wstring const& titre) {
-  etats::EtatVCL etat(cheminEtat(modele), nullptr);
+  etats::EtatVCL etat(chemins::etat(modele), nullptr);
   etat.SetVue(boost::make_shared<metier::VueObjetsMetier>(lvs));
   etat.setTitre(titre);
   log::info(L"Impression : " + titre);
@@ -29,14 +27,6 @@ void imprime(std::wstring const& modele, NotesJournal const& lvs, std::wstring c
 }
 
 }  // namespace
-
-std::wstring cheminEtat(std::wstring const& nom) {
-  // The name comes from a hand-edited file: it must not leave the folder.
-  if (!nom.empty() && !zylwin::estNomSimple(nom)) {
-    throw except::ZYLException(L"Erreur", L"Nom d'état invalide : " + nom, L"");
-  }
-  return chemins::etat(nom);
-}
 
 void imprimeJournaux(NotesJournal const& lvs) {
   if (lvs.empty()) return;

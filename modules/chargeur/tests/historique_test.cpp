@@ -516,14 +516,30 @@ TEST_F(FenHistoriqueTest, ApercusImprimesEnPdf) {
 }
 
 // The reprint's template named in mixed case in the settings, its file in
-// lower case (as a system that ignores case let it be): the preview opens.
+// lower case (as a system that ignores case let it be): the preview opens,
+// a folder at the exact name or not. A name that leaves the reports folder
+// is refused by the lookup, even where a file lies.
 TEST_F(FenHistoriqueTest, LeModeleDeReimpressionEnCasseMixteTrouveSonFichier) {
   ASSERT_TRUE(zyl::test::outilsPdfDisponibles());
+  fs::path const etats = zyl::toUtf8(zyl::chemins::get(L"etats"));
   TFHistorique* f = ouvreSurUneNote("MAISON CASSE");
   regle(L"etats", L"lv", L"LvDetailsChargeur.XML");
-  f->imprimerLVClick(nullptr);
-  std::string const texte = imprimeApercu();
-  EXPECT_NE(texte.find("MAISON CASSE"), std::string::npos) << texte;
+  for (bool const dossier : {false, true}) {
+    SCOPED_TRACE(dossier);
+    if (dossier) fs::create_directories(etats / "LvDetailsChargeur.XML");
+    f->imprimerLVClick(nullptr);
+    std::string const texte = imprimeApercu();
+    EXPECT_NE(texte.find("MAISON CASSE"), std::string::npos) << texte;
+  }
+  fs::remove(etats / "LvDetailsChargeur.XML");
+  fs::create_directories(etats / "a");
+  fs::copy_file(etats / "lvdetailschargeur.xml", etats / "a" / "b.xml", fs::copy_options::overwrite_existing);
+  for (std::wstring const nom : {L"../etats/lvdetailschargeur.xml", L"a/b.xml"}) {
+    regle(L"etats", L"lv", nom);
+    f->imprimerLVClick(nullptr);
+    EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Erreur"), L"Nom d'état invalide : " + nom));
+  }
+  fs::remove_all(etats / "a");
   f->Close();
 }
 

@@ -2,6 +2,11 @@
 // anything is written, the templates checked before anything is written,
 // every key and each template's printer written by a right login, the
 // dependency rules of the check boxes and the masked password.
+#include <array>
+#include <map>
+#include <set>
+#include <vector>
+
 #include "Banc.h"
 #include "hurnet/button.h"
 #include "hurnet/checkbox.h"
@@ -41,6 +46,27 @@ class FenParametresTest : public zyl::test::AvecFichesChargeur<FenParametresTest
         << imprimante << "</Imprimante></Parametres></" << nom << ">\n";
   }
   std::string lit(std::string const& nom) { return zyl::test::litFichier(etats_ / nom); }
+  // Where each control of the form stands, by name.
+  using Geometrie = std::map<std::wstring, std::array<int, 4>>;
+  static Geometrie geometrie(TFParametres* f) {
+    auto const bords = [](vcl::TControl const* c) {
+      vcl::TRect const r = c->BoundsRect();
+      return std::array<int, 4>{r.Left, r.Top, r.Right, r.Bottom};
+    };
+    Geometrie g{{f->Name(), bords(f)}};
+    for (int i = 0; i < f->ComponentCount(); ++i)
+      if (auto const* c = dynamic_cast<vcl::TControl const*>(f->Components(i))) g[c->Name()] = bords(c);
+    return g;
+  }
+  // The printer a template's file holds.
+  std::wstring imprimanteDe(std::string const& nom) const {
+    zyl::params::param* p = zyl::params::Parametres::get(zyl::toUtf16((etats_ / nom).string()));
+    p->StartSection(L"Parametres");
+    std::wstring const imprimante = p->ReadValue(L"Imprimante");
+    p->EndSection();
+    zyl::params::Parametres::release();
+    return imprimante;
+  }
   static std::string litChargeur() {
     zyl::params::Parametres::release();
     return zyl::test::litFichier(zyl::toUtf8(ch::fichier()));
@@ -109,7 +135,9 @@ TEST_F(FenParametresTest, UnMauvaisMotDePasseNEcritRien) {
 }
 
 TEST_F(FenParametresTest, UnModeleHorsDuDossierOuAbsentEstRefuse) {
-  for (std::wstring const nom : {L"../x.xml", L"absent.xml", L"", L"sous-dossier"}) {
+  // A file where "a/b.xml" points: the name is refused all the same.
+  std::ofstream(etats_ / "sous-dossier" / "b.xml") << "<x/>";
+  for (std::wstring const nom : {L"../x.xml", L"absent.xml", L"", L"sous-dossier", L"sous-dossier/b.xml"}) {
     TFParametres* f = ouvre();
     choisitModeles(f);
     std::string const chargeur = litChargeur();
@@ -126,6 +154,100 @@ TEST_F(FenParametresTest, UnModeleHorsDuDossierOuAbsentEstRefuse) {
     vcl::test::Traite();
   }
   EXPECT_EQ(valides, 0);
+  fs::remove(etats_ / "sous-dossier" / "b.xml");
+}
+
+// Settings written on a system that ignores case name the templates in
+// another case than their files, some with a folder at the exact name:
+// each template is found as the documents find it (exact name, then lower
+// case, a folder counting as missing), shows its printer, and saves. The
+// combo completes the name to the file it lists, the text it then holds
+// is stored, and each printer goes into the file the documents print
+// with. The form's layout does not move.
+TEST_F(FenParametresTest, DesModelesNommesDansUneAutreCasseGardentLeurImprimante) {
+  struct Cas {
+    wchar_t const* cle;
+    std::wstring nom;     // as the settings write it
+    char const* fichier;  // the file on disk
+    bool dossier;         // a folder at the exact name too
+    SComboBox* TFParametres::*etat;
+    SComboBox* TFParametres::*imprimante;
+  };
+  std::vector<Cas> const cas = {
+      {L"etiquette", L"Etiquette.XML", "etiquette.xml", true, &TFParametres::etatEtiquette,
+       &TFParametres::imprimanteEtiquette},
+      {L"lv", L"LV.XML", "lv.xml", false, &TFParametres::etatLV, &TFParametres::imprimanteLV},
+      {L"journal", L"JOURNAL.XML", "journal.xml", true, &TFParametres::etatJournal, &TFParametres::imprimanteJournal},
+      {L"controleRamasse", L"Controle.xml", "controle.xml", false, &TFParametres::etatControleRamasse,
+       &TFParametres::imprimanteControleRamasse},
+      {L"demandeEnlevement", L"demande.xml", "demande.xml", false, &TFParametres::etatDemandeEnlevement,
+       &TFParametres::imprimanteDemandeEnlevement},
+  };
+  for (Cas const& c : cas)
+    if (c.dossier) fs::create_directories(etats_ / zyl::toUtf8(c.nom));
+  std::set<std::wstring> const fichiers = {L"controle.xml", L"demande.xml", L"etiquette.xml", L"journal.xml",
+                                           L"lv.xml"};
+
+  for (int ppi : {96, 144}) {
+    SCOPED_TRACE(ppi);
+    vcl::test::Densite densite(ppi);
+    // The layout before the settings name any template, then with them.
+    for (Cas const& c : cas) regle(L"etats", c.cle, L"");
+    TFParametres* f = ouvre();
+    Geometrie const avant = geometrie(f);
+    f->cancel();
+    vcl::test::Traite();
+    for (Cas const& c : cas) regle(L"etats", c.cle, c.nom);
+    f = ouvre();
+    EXPECT_EQ(geometrie(f), avant);
+    for (Cas const& c : cas) {
+      SCOPED_TRACE(zyl::toUtf8(c.nom));
+      SComboBox const* etat = f->*c.etat;
+      EXPECT_EQ(etat->Text(), zyl::toUtf16(c.fichier));
+      ASSERT_GE(etat->GetItemIndex(), 0);
+      EXPECT_EQ(etat->GetItems()->Strings(etat->GetItemIndex()), zyl::toUtf16(c.fichier));
+      EXPECT_EQ((f->*c.imprimante)->Text(), zyl::toUtf16("Imprimante-" + std::string(c.fichier)));
+      // Only files are listed: no folder named like a template.
+      std::set<std::wstring> liste;
+      for (int i = 0; i < (f->*c.etat)->GetItems()->Count(); ++i) liste.insert((f->*c.etat)->GetItems()->Strings(i));
+      EXPECT_EQ(liste, fichiers);
+    }
+    png(f, "chargeur_parametres_casse_" + std::to_string(ppi) + ".png");
+    f->cancel();
+    vcl::test::Traite();
+  }
+
+  TFParametres* f = ouvre();
+  f->imprimanteEtiquette->SetText(L"Zebra");
+  f->imprimanteLV->SetText(L"Laser 1");
+  clique(f->Valider);
+  ASSERT_EQ(valides, 1) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(ch::etatEtiquette(), L"etiquette.xml");
+  EXPECT_EQ(ch::etatLv(), L"lv.xml");
+  EXPECT_EQ(ch::etatJournal(), L"journal.xml");
+  EXPECT_EQ(ch::etatControleRamasse(), L"controle.xml");
+  zyl::params::Parametres::release();
+  // The printers went into the files the documents print with; no file of
+  // the settings' spelling was made beside them.
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.nom));
+    // The documents printed with that file before the save, and do after.
+    EXPECT_EQ(zyl::chemins::etat(c.nom), zyl::chemins::get(L"etats") + zyl::toUtf16(c.fichier));
+    EXPECT_EQ(fs::is_directory(etats_ / zyl::toUtf8(c.nom)), c.dossier);
+    if (c.nom != zyl::toUtf16(c.fichier) && !c.dossier) {
+      EXPECT_FALSE(fs::exists(etats_ / zyl::toUtf8(c.nom)));
+    }
+  }
+  EXPECT_EQ(imprimanteDe("etiquette.xml"), L"Zebra");
+  EXPECT_EQ(imprimanteDe("lv.xml"), L"Laser 1");
+  EXPECT_EQ(imprimanteDe("journal.xml"), L"Imprimante-journal.xml");
+  // Opened again, the form shows the printer the labels print on.
+  f = ouvre();
+  EXPECT_EQ(f->imprimanteEtiquette->Text(), L"Zebra");
+  f->cancel();
+  vcl::test::Traite();
+  for (Cas const& c : cas)
+    if (c.dossier) fs::remove(etats_ / zyl::toUtf8(c.nom));
 }
 
 TEST_F(FenParametresTest, UnBonLoginEcritChaqueCleEtChaqueImprimante) {

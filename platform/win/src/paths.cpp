@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <utility>
 
 #include "zylwin/text.h"
 
@@ -19,9 +20,12 @@ bool estCheminWindows(std::wstring_view c) {
   return lecteur || unc;
 }
 
-bool existe(const std::wstring& chemin) {
+// A regular file, or a link to one: what a name of data or settings may
+// designate. A folder (or a link to nothing) at a candidate's name is not
+// the file looked for.
+bool estFichier(const std::wstring& chemin) {
   struct stat st;
-  return ::lstat(nativePathUtf8(chemin).c_str(), &st) == 0;
+  return ::stat(nativePathUtf8(chemin).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool finitParSansCasse(std::wstring_view texte, std::wstring_view fin) {
@@ -89,9 +93,9 @@ bool estNomSimple(std::wstring_view nom) {
 
 std::optional<std::wstring> trouveFichier(std::wstring_view dossier, std::wstring_view nom) {
   if (!estNomSimple(nom)) return std::nullopt;
-  if (std::wstring exact = joinPath(dossier, nom); existe(exact)) return exact;
+  if (std::wstring exact = joinPath(dossier, nom); estFichier(exact)) return exact;
   const std::wstring enMinuscules = minuscules(nom);
-  if (std::wstring bas = joinPath(dossier, enMinuscules); existe(bas)) return bas;
+  if (std::wstring bas = joinPath(dossier, enMinuscules); estFichier(bas)) return bas;
 
   const std::string natif = nativePathUtf8(dossier.empty() ? std::wstring_view(L".") : dossier);
   const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(natif.c_str()), &::closedir);
@@ -100,8 +104,10 @@ std::optional<std::wstring> trouveFichier(std::wstring_view dossier, std::wstrin
   while (const dirent* e = ::readdir(d.get())) {
     const std::wstring candidat = nomSystemeVersWide(e->d_name);
     if (!egauxSansCasse(candidat, nom)) continue;
+    std::wstring chemin = joinPath(dossier, candidat);
+    if (!estFichier(chemin)) continue;
     if (trouve) return std::nullopt;  // several: none is the one
-    trouve = joinPath(dossier, candidat);
+    trouve = std::move(chemin);
   }
   return trouve;
 }

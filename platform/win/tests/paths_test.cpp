@@ -94,8 +94,17 @@ TEST(EstNomSimple, Table) {
 class TrouveFichier : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* nom : {"FR.villes", "fr.modele", "modele.xml", "Logo.PNG", "Dup.txt", "DUP.TXT"})
+    for (const char* nom : {"FR.villes", "fr.modele", "modele.xml", "Logo.PNG", "Dup.txt", "DUP.TXT",
+                            "etiquette.xml", "Photo.Jpg", "cible.txt", "casse.xml"})
       dossier_.ecrit(nom, nom);
+    // Folders named like files: "ETIQUETTE.XML" beside etiquette.xml,
+    // "PHOTO.JPG" beside Photo.Jpg, "seul.xml" alone.
+    for (const char* nom : {"ETIQUETTE.XML", "PHOTO.JPG", "seul.xml"})
+      std::filesystem::create_directory(dossier_.chemin() / nom);
+    // Links: one to a file (an installation sharing its templates), one to
+    // nothing beside a real file of the lower-case name.
+    std::filesystem::create_symlink(dossier_.chemin() / "cible.txt", dossier_.chemin() / "Lien.txt");
+    std::filesystem::create_symlink(dossier_.chemin() / "nulle-part.xml", dossier_.chemin() / "Casse.xml");
   }
   std::wstring dossier() const { return w(dossier_.chemin()); }
   zyl::test::DossierTemporaire dossier_;
@@ -115,6 +124,16 @@ TEST_F(TrouveFichier, ExactPuisMinusculesPuisUniqueSansCasse) {
       {L"dup.Txt", std::nullopt},       // two matches: none
       {L"absent.xml", std::nullopt},
       {L"../FR.villes", std::nullopt},  // not a plain name
+      // Only a regular file is found: a folder at a candidate's name counts
+      // as missing and the lookup goes on.
+      {L"ETIQUETTE.XML", L"etiquette.xml"},  // a folder at the exact name
+      {L"photo.jpg", L"Photo.Jpg"},          // a folder is no second match
+      {L"Seul.XML", std::nullopt},           // a folder at the lower-case name
+      {L"seul.xml", std::nullopt},
+      {L"Casse.xml", L"casse.xml"},          // a link to nothing at the exact name
+      // What the rule must not refuse: a link to a file is that file.
+      {L"Lien.txt", L"Lien.txt"},
+      {L"LIEN.TXT", L"Lien.txt"},
   };
   for (const Cas& c : cas) {
     const std::optional<std::wstring> r = zylwin::trouveFichier(dossier(), c.nom);

@@ -44,10 +44,12 @@ std::wstring nomFichierLinux(std::wstring_view nomWindows,
 bool estNomSimple(std::wstring_view nom);
 
 // The file `nom` of `dossier` as a case-insensitive system would find it:
-// the exact name if something exists under it, else the lower-case name,
-// else the one entry of the folder equal to it ignoring case. Gives the
-// joined path, or nothing when none or several match, or when `nom` is not
-// a plain name (estNomSimple).
+// the exact name if it is a file, else the lower-case name, else the one
+// file of the folder whose name equals it ignoring case. Only a regular
+// file (a link to one included) counts: a folder, or a link to nothing, at
+// a candidate's name is missing and the lookup goes on. Gives the joined
+// path, or nothing when none or several match, or when `nom` is not a plain
+// name (estNomSimple).
 std::optional<std::wstring> trouveFichier(std::wstring_view dossier, std::wstring_view nom);
 
 }  // namespace zylwin

@@ -69,10 +69,12 @@ std::set<unsigned int> ids(ListeObjets const& liste) {
 }
 
 // The template of the class: the variant named after the stem of "EtatLV",
-// else "EtatLV" itself.
+// else "EtatLV" itself. A folder part of "EtatLV" stays in the variant,
+// which the lookup then refuses as it refuses "EtatLV".
 std::wstring etatClasse(int classe) {
   std::wstring const modele = litImpressionDepot(L"EtatLV");
-  std::wstring const souche = boost::filesystem::path(modele).stem().wstring();
+  boost::filesystem::path const chemin(modele);
+  std::wstring const souche = (chemin.parent_path() / chemin.stem()).wstring();
   std::wstring const variante = souche + (classe == 0 ? L"" : L"_" + zyl::to_wstring(classe)) + L".xml";
   std::wstring candidat = dansEtats(variante);
   log::info(L"État déterminé pour la classe " + zyl::to_wstring(classe) + L" : " + candidat);
@@ -84,14 +86,6 @@ std::wstring etatClasse(int classe) {
 }
 
 }  // namespace
-
-std::wstring cheminEtat(std::wstring const& nom) {
-  if (!zylwin::estNomSimple(nom)) {
-    throw zyl::except::ZYLException(L"Nom d'état invalide",
-                                    L"Le fichier d'état doit être un nom simple du dossier des états : " + nom, L"");
-  }
-  return zyl::chemins::etat(nom);
-}
 
 bool imprimeLv(Arret const& arret) {
   auto const base = zyl::bd::Bdd::BD();
@@ -213,7 +207,7 @@ bool imprimeJournalSoustraitance(Arret const& arret) {
   for (auto const& enregistrement : zyl::dossan::soustraitance::ListeAImprimer(base)) {
     if (arret && arret()) return false;
     log::info(L"Impression du journal de soustraitance " + enregistrement->get(L"numero").Chaine());
-    std::wstring const modele = cheminEtat(litImpressionDepot(L"EtatJournalSoustraitance"));
+    std::wstring const modele = zyl::chemins::etat(litImpressionDepot(L"EtatJournalSoustraitance"));
     zyl::metier::tri::OrdreDeReglage const ordre = ordreJournalSoustraitance();
     unsigned int const id = static_cast<unsigned int>(enregistrement->get(L"id").Entier());
     // Claimed by its stamp before it prints, as the notes are. An order the

@@ -4,7 +4,6 @@
 
 #include "zyl/chemins.h"
 #include "zyl/except.h"
-#include "zyl/frelis/Documents.h"
 #include "zyl/log.h"
 #include "zyl/metier/tri/OrdreSQL.h"
 #include "zyl/params/param.h"
@@ -134,7 +133,7 @@ zyl::metier::tri::OrdreDeReglage ordreJournalSoustraitance() {
 
 std::wstring etatEtiquetteEnlevement() {
   std::wstring const nom = litImpressionDepot(L"EtatEtiquetteEnlevement");
-  return nom.empty() ? nom : cheminEtat(nom);
+  return nom.empty() ? nom : zyl::chemins::etat(nom);
 }
 
 bool impressionEtiquettesToujours() {

@@ -118,6 +118,28 @@ TEST_F(Passe, TheTemplateOfAClassFallsBackOnTheConfiguredOne) {
             1);
   ASSERT_EQ(pdfs(L"Notes").size(), 2u);
   EXPECT_EQ(presents(textePdf(pdfs(L"Notes")[1]), encore), encore);
+
+  // "EtatLV" written in another case, a folder at the exact name of the
+  // class's template: its lower-case file is the one printed.
+  impressionDepot("<imprimerAvecDepot>1</imprimerAvecDepot><depot><depotImpression>1</depotImpression></depot>"
+                  "<EtatLV>LV.XML</EtatLV>");
+  ecritEtat(etats_ / "lv_3.xml", SorteEtat::Notes, L"NotesClasse3");
+  fs::create_directories(etats_ / "LV_3.xml");
+  std::vector<int> const casse = notes(3, expediteur(L"T3C", 3));
+  ASSERT_EQ(lance("12:00:00"), 0);
+  EXPECT_EQ(lignes(L"INFO État déterminé pour la classe 3 : " + etats + L"LV_3.xml"), 1);
+  ASSERT_EQ(pdfs(L"NotesClasse3").size(), 2u);
+  EXPECT_EQ(presents(textePdf(pdfs(L"NotesClasse3")[1]), casse), casse);
+
+  // "EtatLV" with a folder part is refused, the class's variant with it,
+  // although files lie where both point.
+  impressionDepot("<imprimerAvecDepot>1</imprimerAvecDepot><depot><depotImpression>1</depotImpression></depot>"
+                  "<EtatLV>../etats/lv.xml</EtatLV>");
+  std::vector<int> const dehors = notes(3, expediteur(L"T3D", 3));
+  ASSERT_EQ(lance("12:00:00"), 0);
+  EXPECT_EQ(lignes(L"ERREUR Le fichier " + etats + L"../etats/lv.xml n'existe pas : ?"), 1);
+  EXPECT_EQ(imprimees(dehors), 0);
+  EXPECT_EQ(pdfs(L"NotesClasse3").size(), 2u);
 }
 
 TEST_F(Passe, WithoutATemplateEachClassFailsAloneAndTheJournalsStillPrint) {

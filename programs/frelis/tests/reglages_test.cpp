@@ -2,9 +2,12 @@
 // within 1 and 10, the sort keys (a bad field skipped with its one error
 // line), the windows as written, crossing midnight when they start later
 // than they end, and the accessors of the depot printing file.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "zyl/chemins.h"
+#include "zyl/except.h"
 #include "zyl/frelis/Reglages.h"
 #include "zyl/params/parametres.h"
 #include "zyl/test/JournalDeTest.h"
@@ -134,6 +137,42 @@ TEST_F(Reglages, TheDepotPrintingFile) {
   EXPECT_EQ(frelis::impressionCR(), 0);
   EXPECT_EQ(frelis::etatEtiquetteEnlevement(), L"");
   EXPECT_EQ(frelis::triJournalSoustraitance(), L"numero DESC, id");
+}
+
+// The pickup label template as the suite finds a template: a name in
+// another case finds the lower-case file, a folder at its exact name is
+// no template, and a name that leaves the reports folder is refused by the
+// lookup itself, even where a file lies.
+TEST_F(Reglages, ThePickupLabelTemplateIsFoundAsEveryTemplateIs) {
+  racine_.ecrit("etats/etiq.xml", "<x/>");
+  racine_.ecrit("etats/a/b.xml", "<x/>");
+  std::filesystem::create_directories(racine_.chemin() / "etats" / "ETIQ.XML");
+  std::wstring const etiq = zylwin::utf8VersWide((racine_.chemin() / "etats" / "etiq.xml").string());
+  struct Cas {
+    std::string nom;
+    std::wstring chemin;  // empty: refused
+  };
+  Cas const cas[] = {
+      {"Etiq.XML", etiq},
+      {"ETIQ.XML", etiq},
+      {"../etats/etiq.xml", L""},
+      {"a/b.xml", L""},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    charge("", "<EtatEtiquetteEnlevement>" + c.nom + "</EtatEtiquetteEnlevement>");
+    if (!c.chemin.empty()) {
+      EXPECT_EQ(frelis::etatEtiquetteEnlevement(), c.chemin);
+      continue;
+    }
+    try {
+      frelis::etatEtiquetteEnlevement();
+      ADD_FAILURE() << "accepted";
+    } catch (except::ZYLException const& e) {
+      EXPECT_EQ(std::wstring(e.getTitre()), L"Erreur");
+      EXPECT_EQ(std::wstring(e.getMessage()), L"Nom d'état invalide : " + zylwin::utf8VersWide(c.nom));
+    }
+  }
 }
 
 }  // namespace

@@ -43,15 +43,6 @@ zyl::importfichiers::Observations observations;
 
 bool reglageVrai(wchar_t const* cle) { return zyl::from_wstring<bool>(reglage(cle)); }
 
-// The label report: a name from the settings must stay in the reports
-// folder.
-std::wstring cheminEtat() {
-  std::wstring const nom = reglage(L"etatEtiquette");
-  if (!zylwin::estNomSimple(nom))
-    throw zyl::except::ZYLException(L"Erreur", L"Nom d'état invalide : " + nom, L"");
-  return zyl::chemins::etat(nom);
-}
-
 // Prints the parcels no other run printed on that printer (empty: the
 // report's own, else the default one). They are claimed by their stamps
 // before they print, in one transaction with their tags cleaned (by
@@ -63,7 +54,7 @@ void imprime(zyl::metier::ListeObjets const& selection, std::wstring const& impr
   try {
     zyl::metier::ListeObjets const colis = conteneur::reserveImpression(selection);
     if (!colis.empty()) {
-      zyl::etats::EtatVCL etat(cheminEtat(), nullptr);
+      zyl::etats::EtatVCL etat(zyl::chemins::etat(reglage(L"etatEtiquette")), nullptr);
       etat.SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(colis));
       if (parImprimante) conteneur::nettoyerTag(colis);
       etat.Imprime(imprimante);

@@ -190,14 +190,43 @@ TEST_F(Solmek, UneImpressionParImprimanteDesTagsNettoyes) {
 }
 
 // The settings name the label report in mixed case, its file is in lower
-// case (as a system that ignores case let it be): the labels print.
+// case (as a system that ignores case let it be): the labels print, a
+// folder at the exact name or not; a name that leaves the reports folder
+// is refused by the lookup, and its labels wait.
 TEST_F(Solmek, UnEtatNommeEnCasseMixteTrouveSonFichierEnMinuscules) {
-  reglages(chemin_.string(), "<imprimanteDansConteneurTag>1</imprimanteDansConteneurTag>", "Etiquette.XML");
-  depose("colis.csv", fichier("conteneur", {colis("S1", "palette#P1")}));
-  solmek::passe();
-  EXPECT_EQ(nonImprimes(), "0");
-  ASSERT_EQ(pdfs("P1").size(), 1u);
+  fs::path const etats(toUtf8(chemins::get(L"etats")));
+  fs::create_directories(etats / "a");
+  ecritEtatParLigne(etats / "a" / "b.xml", L"P1", L"tag", false);
+  struct Cas {
+    std::string etat;
+    char const* dossier;  // a folder made at that name first
+    bool imprime;
+  };
+  Cas const cas[] = {
+      {"Etiquette.XML", nullptr, true},
+      {"Etiquette.XML", "Etiquette.XML", true},
+      {"../etats/etiquette.xml", nullptr, false},
+      {"a/b.xml", nullptr, false},
+  };
+  std::size_t imprimes = 0;
+  int numero = 0;
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.etat);
+    if (c.dossier) fs::create_directories(etats / c.dossier);
+    reglages(chemin_.string(), "<imprimanteDansConteneurTag>1</imprimanteDansConteneurTag>", c.etat);
+    execute("UPDATE conteneur SET dateimpression = now()");
+    depose("colis.csv", fichier("conteneur", {colis("S" + std::to_string(++numero), "palette#P1")}));
+    solmek::passe();
+    EXPECT_EQ(nonImprimes(), c.imprime ? "0" : "1");
+    if (c.imprime) ++imprimes;
+    ASSERT_EQ(pdfs("P1").size(), imprimes);
+    if (!c.imprime) {
+      EXPECT_EQ(journal_.compte(L"ERREUR Erreur : Nom d'état invalide : " + toUtf16(c.etat)), 1) << journal_.brut();
+    }
+  }
   EXPECT_NE(textePdf(pdfs("P1").front()).find("palette"), std::string::npos);
+  fs::remove(etats / "Etiquette.XML");
+  fs::remove_all(etats / "a");
 }
 
 // A printer that fails (a misspelt name that sorts first) keeps its parcels

@@ -19,7 +19,6 @@
 #include "zyl/quirel/exp/ot.h"
 #include "zyl/quirel/exp/um.h"
 #include "zyl/textes.h"
-#include "zylwin/paths.h"
 
 namespace tarvik {
 
@@ -77,27 +76,25 @@ ListeObjets otsDeConsignation(int idConsignation) {
 std::wstring choisitEtat(std::wstring const& nom, std::wstring const& siret, int tournee) {
   std::wstring const etats = zyl::chemins::get(L"etats");
   std::wstring const defaut = etats + nom;
-  // A name from the settings must stay in the reports folder.
-  if (!zylwin::estNomSimple(nom)) absent(defaut);
   // The stem as a path library gives it: the name without its last
-  // extension, a name starting with its only dot kept whole.
+  // extension, a name starting with its only dot (and "..") kept whole. A
+  // dot before a separator is no extension: a folder part stays in the
+  // candidates, which the lookup then refuses as it refuses the name.
   std::size_t const point = nom.rfind(L'.');
-  std::wstring const souche = point == std::wstring::npos || point == 0 ? nom : nom.substr(0, point);
+  bool const extension = point != std::wstring::npos && point != 0 && nom != L".." &&
+                         nom.find_first_of(L"/\\", point) == std::wstring::npos;
+  std::wstring const souche = extension ? nom.substr(0, point) : nom;
   std::wstring const tour = zyl::to_wstring<int>(tournee);
   // The candidates are named in the log as the settings spell them; each is
-  // found as the suite finds a template (exact name, then lower case).
+  // found as the suite finds a template, which finds nothing for a name
+  // that would leave the reports folder (from the settings or, through the
+  // SIRET, from the data).
   std::wstring const n1 = souche + L"_" + siret + L"_" + tour + L".xml";
   std::wstring const n2 = souche + L"_" + siret + L".xml";
   log::info(L"État déterminé pour la tournée " + tour + L" du siret " + siret + L" : " + etats + n1);
-  // A SIRET read from the data that is not a plain name names no file.
-  bool const specialise = zylwin::estNomSimple(siret);
-  if (specialise) {
-    if (auto const trouve = zyl::chemins::etatExistant(n1)) return *trouve;
-  }
+  if (auto const trouve = zyl::chemins::etatExistant(n1)) return *trouve;
   log::info(L"Le fichier " + etats + n1 + L" n'existe pas, on bascule sur " + etats + n2);
-  if (specialise) {
-    if (auto const trouve = zyl::chemins::etatExistant(n2)) return *trouve;
-  }
+  if (auto const trouve = zyl::chemins::etatExistant(n2)) return *trouve;
   log::info(L"Le fichier " + etats + n2 + L" n'existe pas, on bascule sur " + defaut);
   if (auto const trouve = zyl::chemins::etatExistant(nom)) return *trouve;
   absent(defaut);
@@ -121,7 +118,7 @@ std::wstring cheminEtatLvTransporteur(std::wstring const& siret, int tournee) {
     return {};
   }
   // Only the default template, whatever the case of its file.
-  if (chemin == zyl::chemins::etat(nom)) return {};
+  if (chemin == zyl::chemins::etatExistant(nom)) return {};
   return chemin;
 }
 
@@ -222,10 +219,7 @@ void apercuListingConsignation(TFicheZYL* proprietaire, int idConsignation) {
 }
 
 void apercuListingOt(TFicheZYL* proprietaire, ListeObjets const& ots) {
-  std::wstring const nom = zyl::params::chargeurmt::etatListing();
-  // A name from the settings must stay in the reports folder.
-  if (!zylwin::estNomSimple(nom)) absent(zyl::chemins::get(L"etats") + nom);
-  auto const e = etat(zyl::chemins::etat(nom), ots);
+  auto const e = etat(zyl::chemins::etat(zyl::params::chargeurmt::etatListing()), ots);
   e->setTitre(titreListingOt(static_cast<int>(ots.size())));
   apercu(proprietaire, e);
 }

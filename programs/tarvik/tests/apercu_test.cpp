@@ -172,26 +172,42 @@ TEST_F(ApercuListing, LeListingDOrdresAvecLeModeleDesReglages) {
 }
 
 // A listing template named in mixed case in the settings is found by its
-// lower-case file, as a system that ignores case finds it.
+// lower-case file, as a system that ignores case finds it, a folder at its
+// exact name or not.
 TEST_F(ApercuListing, UnModeleDeListingEnCasseMixteTrouveSonFichierEnMinuscules) {
   deuxOrdres();
   ecritReglages("<etats><listing>Ordres.XML</listing></etats>");
   ecritEtat("ordres.xml", L"id", true);
-  tarvik::apercuListingOt(proprietaire_, exp::ot::ListeConsignation(sgbd_, lot(autre_), L""));
-  TFApercu* f = apercu();
-  ASSERT_NE(f, nullptr);
-  EXPECT_THAT(pages(f), ElementsAreArray(std::vector<std::string>{std::to_string(autre_)}));
+  for (bool const dossier : {false, true}) {
+    SCOPED_TRACE(dossier);
+    if (dossier) fs::create_directories(etats_ / "Ordres.XML");
+    tarvik::apercuListingOt(proprietaire_, exp::ot::ListeConsignation(sgbd_, lot(autre_), L""));
+    TFApercu* f = apercu();
+    ASSERT_NE(f, nullptr);
+    EXPECT_THAT(pages(f), ElementsAreArray(std::vector<std::string>{std::to_string(autre_)}));
+    f->cancel();
+    vcl::test::Traite();
+  }
+  fs::remove(etats_ / "Ordres.XML");
 }
 
+// Refused by the template lookup itself, even where a file lies at the
+// place the name points to.
 TEST_F(ApercuListing, UnModeleDeListingHorsDuDossierEstRefuse) {
   deuxOrdres();
   std::ofstream(etats_.parent_path() / "dehors.xml") << "<x/>";
-  ecritReglages("<etats><listing>../dehors.xml</listing></etats>");
-  Erreur const e = erreurDe([&] {
-    tarvik::apercuListingOt(proprietaire_, exp::ot::ListeConsignation(sgbd_, lot(autre_), L""));
-  });
-  EXPECT_EQ(e.titre, L"Le fichier " + chemins::get(L"etats") + L"../dehors.xml n'existe pas");
-  EXPECT_EQ(apercu(), nullptr);
+  fs::create_directories(etats_ / "a");
+  ecritEtat("a/b.xml", L"id", true);
+  for (std::wstring const nom : {L"../dehors.xml", L"a/b.xml"}) {
+    ecritReglages("<etats><listing>" + toUtf8(nom) + "</listing></etats>");
+    Erreur const e = erreurDe([&] {
+      tarvik::apercuListingOt(proprietaire_, exp::ot::ListeConsignation(sgbd_, lot(autre_), L""));
+    });
+    EXPECT_EQ(e.titre, L"Erreur") << toUtf8(nom);
+    EXPECT_EQ(e.message, L"Nom d'état invalide : " + nom);
+    EXPECT_EQ(apercu(), nullptr);
+  }
+  fs::remove_all(etats_ / "a");
 }
 
 }  // namespace

@@ -66,12 +66,18 @@ TEST_F(Impression, LeModeleDuTransporteurEtDeLaTournee) {
   EXPECT_EQ(e.message, L"?");
 
   // A name from the settings that leaves the reports folder is refused,
-  // even when the file it names exists.
+  // even when the file it names exists, and none of its candidates is
+  // taken for it.
   std::ofstream(etats_.parent_path() / "dehors.xml") << "<x/>";
-  for (std::wstring const nom : {L"../dehors.xml", L"..", L"", L"sous/etiquette.xml"}) {
+  fs::create_directories(etats_ / "sous");
+  std::ofstream(etats_ / "sous" / "etiquette.xml") << "<x/>";
+  std::ofstream(etats_ / ("etiquette_" + s + "_7.xml")) << "<x/>";
+  for (std::wstring const nom : {L"../dehors.xml", L"..", L"", L"sous/etiquette.xml", L"etiquette.xml/x"}) {
     Erreur const r = erreurDe([&] { tarvik::choisitEtat(nom, Siret, t); });
     EXPECT_EQ(r.titre, L"Le fichier " + chemins::get(L"etats") + nom + L" n'existe pas") << toUtf8(nom);
   }
+  fs::remove_all(etats_ / "sous");
+  fs::remove(etats_ / ("etiquette_" + s + "_7.xml"));
 }
 
 // Written on a system that ignores case, the settings may name a template
@@ -89,21 +95,34 @@ TEST_F(Impression, UnNomEnCasseMixteTrouveChaqueCandidatEnMinuscules) {
       L"INFO Le fichier " + e + L"Etiquette_" + Siret + L".xml n'existe pas, on bascule sur " + e + L"Etiquette.XML";
   struct Cas {
     std::vector<std::string> fichiers;
+    std::vector<std::string> dossiers;
     std::string attendu;
     std::vector<std::wstring> lignes;
   };
   Cas const cas[] = {
-      {{"etiquette_" + s + "_7.xml", "etiquette_" + s + ".xml", "etiquette.xml"}, "etiquette_" + s + "_7.xml", {ligne1}},
-      {{"etiquette_" + s + ".xml", "etiquette.xml"}, "etiquette_" + s + ".xml", {ligne1, ligne2}},
-      {{"etiquette.xml"}, "etiquette.xml", {ligne1, ligne2, ligne3}},
+      {{"etiquette_" + s + "_7.xml", "etiquette_" + s + ".xml", "etiquette.xml"},
+       {},
+       "etiquette_" + s + "_7.xml",
+       {ligne1}},
+      {{"etiquette_" + s + ".xml", "etiquette.xml"}, {}, "etiquette_" + s + ".xml", {ligne1, ligne2}},
+      {{"etiquette.xml"}, {}, "etiquette.xml", {ligne1, ligne2, ligne3}},
       // The exact name comes first.
-      {{"Etiquette.XML", "etiquette.xml"}, "Etiquette.XML", {ligne1, ligne2, ligne3}},
+      {{"Etiquette.XML", "etiquette.xml"}, {}, "Etiquette.XML", {ligne1, ligne2, ligne3}},
+      // A folder at a candidate's exact name counts as missing: the
+      // lower-case file of that candidate is found (the default template
+      // printed without a word otherwise).
+      {{"etiquette_" + s + "_7.xml", "etiquette.xml"}, {"Etiquette_" + s + "_7.xml"}, "etiquette_" + s + "_7.xml",
+       {ligne1}},
+      {{"etiquette_" + s + ".xml", "etiquette.xml"}, {"Etiquette_" + s + ".xml"}, "etiquette_" + s + ".xml",
+       {ligne1, ligne2}},
+      {{"etiquette.xml"}, {"Etiquette.XML"}, "etiquette.xml", {ligne1, ligne2, ligne3}},
   };
   for (Cas const& c : cas) {
     SCOPED_TRACE(c.attendu);
     fs::remove_all(etats_);
     fs::create_directories(etats_);
     for (std::string const& f : c.fichiers) std::ofstream(etats_ / f) << "<x/>";
+    for (std::string const& d : c.dossiers) fs::create_directories(etats_ / d);
     zyl::test::JournalDeTest journal;
     EXPECT_EQ(tarvik::choisitEtat(L"Etiquette.XML", Siret, 7), chemin(c.attendu));
     EXPECT_EQ(journal.lignes(), c.lignes);

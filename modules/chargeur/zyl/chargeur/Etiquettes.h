@@ -1,12 +1,11 @@
 // Printing what the module's entry forms store, with the report files named
-// by section "etats" of "chargeur.xml" (cheminEtat, Journaux.h, finds them
-// in the reports folder), on the report's own printer, else the suite's
+// by section "etats" of "chargeur.xml" (zyl::chemins::etat finds them in
+// the reports folder), on the report's own printer, else the suite's
 // default one.
 #pragma once
 
 #include <string>
 
-#include "zyl/chargeur/Journaux.h"
 #include "zyl/metier/ChargeListe.h"
 
 namespace zyl::chargeur {

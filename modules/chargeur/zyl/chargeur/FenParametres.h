@@ -2,17 +2,22 @@
 // each report template (kept in the template file itself, section
 // "Parametres", key "Imprimante").
 //
-// Valider first checks the typed login and password against the database,
-// then that each of the five templates is a plain name of an existing file
-// of the reports folder; only then does it write every setting and each
-// template's printer, and close. A refusal is shown over the dialog, which
-// stays open with what was typed and has written nothing. Annuler writes
-// nothing. The password shows masked.
+// Each template name is found as the documents find it
+// (zyl::chemins::etatExistant: exact name, then lower case, a folder
+// counting as missing; nothing for a name that would leave the reports
+// folder), and its printer is read from, and written into, that file. The
+// template lists offer the files of the reports folder, not its folders.
 //
-// Choosing a template shows the printer its file names (a file that is not
-// a plain name of the reports folder shows none). Like every reader of a
-// parameter file, the lookup makes the template the program's open
-// parameter file for a moment.
+// Valider first checks the typed login and password against the database,
+// then that each of the five templates names a readable file that way;
+// only then does it write every setting (the names as the combos hold
+// them) and each template's printer, and close. A refusal is shown over
+// the dialog, which stays open with what was typed and has written
+// nothing. Annuler writes nothing. The password shows masked.
+//
+// Choosing a template shows the printer its file names (none when no file
+// is found). Like every reader of a parameter file, the lookup makes the
+// template the program's open parameter file for a moment.
 #pragma once
 
 #include <string>

@@ -41,10 +41,4 @@ void imprimeJournaux(NotesJournal const& lvs);
 // template, an empty list included (a journal without rows).
 void imprimeJournalProforma(NotesJournal const& lvs);
 
-// The file of a template named by a setting: the name looked up in the
-// reports folder. A name that is not a plain name (a folder part, "." or
-// "..") is refused with except::ZYLException before any file is opened; an
-// empty name gives the folder itself, which no report loads from.
-std::wstring cheminEtat(std::wstring const& nom);
-
 }  // namespace zyl::chargeur

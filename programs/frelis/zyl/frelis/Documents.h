@@ -51,9 +51,4 @@ void imprimeEtiquettesEnlevement(zyl::metier::ListeObjets const& notes);
 // ended the printing there.
 bool imprimeJournalSoustraitance(Arret const& arret = {});
 
-// The path of a template of the folder "etats". A name that is not a plain
-// name throws zyl::except::ZYLException; a name that matches no file gives
-// its plain join, which the report then fails to open.
-std::wstring cheminEtat(std::wstring const& nom);
-
 }  // namespace frelis

@@ -76,7 +76,8 @@ std::wstring litImpressionDepot(std::wstring const& cle);
 std::wstring triJournalSoustraitance();
 zyl::metier::tri::OrdreDeReglage ordreJournalSoustraitance();
 // The pickup label template: empty when "EtatEtiquetteEnlevement" is, else
-// its path in the reports folder.
+// its path in the reports folder as zyl::chemins::etat finds it (which
+// refuses a name that would leave the folder).
 std::wstring etatEtiquetteEnlevement();
 
 // Accessors of frelis.xml.

@@ -41,8 +41,9 @@ std::wstring reglage(std::wstring const& cle);
 // printer prints lets it finish and stamp its parcels; the printers after
 // it keep theirs for the next run.
 //
-// The label report "etatEtiquette" is found as zyl::chemins::etat finds a
-// template (exact name, then lower case).
+// The label report "etatEtiquette" is found, or refused, as
+// zyl::chemins::etat finds a template (exact name, then lower case, a
+// folder counting as missing; a name leaving the reports folder refused).
 void passe(std::function<bool()> const& arret = {});
 
 // The folder pass, with the settling delay "delaiStabilite" of

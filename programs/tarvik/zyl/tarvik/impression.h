@@ -8,11 +8,11 @@
 // pour la tournée 7 du siret S : <path>", then "Le fichier <path> n'existe
 // pas, on bascule sur <path>"), each path as the settings spell it. Each
 // candidate is found as zyl::chemins::etatExistant finds a template (exact
-// name, then lower case), and the file found is the one returned. Only
-// regular files count. A template name
-// that is not a plain file name, or a chosen file that does not exist,
-// throws except::ZYLException titled "Le fichier <path> n'existe pas";
-// a SIRET that is not a plain name gives no specialised candidate.
+// name, then lower case; a folder at a candidate's name counts as
+// missing), and the file found is the one returned. A template name that
+// is not a plain file name, or a chosen file that does not exist, throws
+// except::ZYLException titled "Le fichier <path> n'existe pas"; a SIRET
+// that is not a plain name gives no specialised candidate.
 //
 // A list is printed whole with the template of its first element's carrier
 // ("transporteur_siret") and round ("tournee_id"), on the report's own
@@ -74,7 +74,7 @@ void imprimeLettresDeVoitureTransporteur(ListeObjets const& ots);
 // consignment listing of a batch (nothing for a batch without transport
 // orders), and the listing "Listing (<n> ordre(s) de transport)" of
 // transport orders with the template etats/listing, not specialised
-// (found as zyl::chemins::etat finds it).
+// (found, or refused, as zyl::chemins::etat finds it).
 void apercuListingConsignation(TFicheZYL* proprietaire, int idConsignation);
 void apercuListingOt(TFicheZYL* proprietaire, ListeObjets const& ots);
 
