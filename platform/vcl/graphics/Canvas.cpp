@@ -267,6 +267,15 @@ struct Dessin {
       });
       return;
     }
+    // A path that comes nowhere near the clip is not handed to Qt.
+    Boite boite{points[0].X, points[0].Y, points[0].X + 1, points[0].Y + 1};
+    for (const raster::Point64& pt : points) {
+      boite.gauche = std::min(boite.gauche, pt.X);
+      boite.haut = std::min(boite.haut, pt.Y);
+      boite.droite = std::max(boite.droite, pt.X + 1);
+      boite.bas = std::max(boite.bas, pt.Y + 1);
+    }
+    if (!approche(c, boite, marge(c))) return;
     Peintre p(c.surface());
     p->setClipRect(qrect(CanvasInterne::clipDevice(c)));
     p->setPen(penQt(c));

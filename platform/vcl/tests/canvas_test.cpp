@@ -1,6 +1,6 @@
 // The pixel rules of the canvas on bitmaps: line ends, rectangle coverage,
 // the painted controls' borders, gradients and arrows, copies and blends,
-// clipping, every drawing call at the ends of int.
+// clipping, every drawing call at the ends of int and wholly beyond them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "vcl/graphics/Bitmap.h"
 #include "vcl/graphics/Canvas.h"
 #include "vcl/graphics/DrawText.h"
+#include "vcl/graphics/Metafile.h"
 #include "vcl/graphics/Raster.h"
 
 using namespace vcl;
@@ -645,19 +646,21 @@ constexpr int kLoin = kIntMax - 9;
 // The device clip of the table's drawings, inside a 14 x 12 bitmap.
 constexpr TRect kClipAuxBouts(1, 1, 12, 10);
 
-// Where a drawing puts its points: far ends, INT_MIN and INT_MAX on each
-// axis (in the reference drawing, the device pixels they stand for, held
-// just past the bitmap), and near points given by their device pixel, 0 to
-// 9 (an origin of 2^31 - 10 leaves no more room in an int).
+// Where a drawing puts its points: far ends on each axis, and near points
+// 0 to 9 counted from `zero`, in the canvas's coordinates. Across the clip,
+// the far ends are INT_MIN and INT_MAX (in the reference drawing, the
+// device pixels they stand for, held just past the bitmap) and near point
+// d is device pixel d (an origin of 2^31 - 10 leaves no more room in an
+// int); in a band beyond the range of int, every one of them lies there.
 struct Reperes {
-  TPoint origine;
+  TPoint zero;
   int gauche, droite, haut, bas;
-  int x(int d) const { return d - origine.X; }
-  int y(int d) const { return d - origine.Y; }
+  int x(int d) const { return zero.X + d; }
+  int y(int d) const { return zero.Y + d; }
 };
 
 Reperes reperes(TPoint origine, bool reference) {
-  if (!reference) return {origine, kIntMin, kIntMax, kIntMin, kIntMax};
+  if (!reference) return {{-origine.X, -origine.Y}, kIntMin, kIntMax, kIntMin, kIntMax};
   const auto pres = [](long long v) { return static_cast<int>(std::clamp(v, -20LL, 40LL)); };
   return {{0, 0},
           pres(1LL * kIntMin + origine.X),
@@ -859,6 +862,95 @@ TEST_P(CanvasAtTheEndsOfInt, DrawsInsideTheClipOnlyWhatShows) {
       auto reference = dessine(origine, true);
       EXPECT_EQ(pixels(*b), pixels(*reference)) << carte(*b) << "\n\nreference:\n" << carte(*reference);
     }
+  }
+}
+
+// A band wholly beyond the range of int once the origin applies, on one
+// side of the device: just past ±2^31, where a coordinate narrowed to int
+// wraps to the other end of int (a scan from there to the clip walks 2^31
+// rows or columns), or near ±2^32, where the origin is INT_MIN or INT_MAX.
+// The other axis spans the whole of int across the clip, so that only the
+// band's axis keeps the drawing out.
+struct Bande {
+  std::string nom;
+  TPoint origine;
+  Reperes reperes;
+};
+
+std::vector<Bande> bandesHorsDeInt() {
+  struct Cote {
+    const char* nom;
+    bool horizontal;
+    bool avant;  // before -2^31
+  };
+  std::vector<Bande> bandes;
+  for (const Cote cote : {Cote{"left", true, true}, Cote{"right", true, false}, Cote{"above", false, true},
+                          Cote{"below", false, false}}) {
+    for (const bool juste : {true, false}) {
+      for (const int autre : {-kLoin, 0, kLoin}) {
+        // The band's first canvas coordinate; its points run 20 pixels on.
+        int origine = 0, debut = 0;
+        if (juste) {
+          origine = cote.avant ? -kLoin : kLoin;
+          debut = cote.avant ? -40 : 11;  // device -2^31 - 30 or 2^31 + 1
+        } else {
+          origine = cote.avant ? kIntMin : kIntMax;
+          debut = cote.avant ? kIntMin : kIntMax - 20;  // device -2^32 or 2^32 - 21
+        }
+        Bande b;
+        b.nom = std::string(cote.nom) + (juste ? " just past 2^31" : " near 2^32") + ", other origin " +
+                std::to_string(autre);
+        b.origine = cote.horizontal ? TPoint(origine, autre) : TPoint(autre, origine);
+        b.reperes = {{-autre, -autre}, kIntMin, kIntMax, kIntMin, kIntMax};
+        if (cote.horizontal) {
+          b.reperes.zero.X = debut;
+          b.reperes.gauche = debut;
+          b.reperes.droite = debut + 20;
+        } else {
+          b.reperes.zero.Y = debut;
+          b.reperes.haut = debut;
+          b.reperes.bas = debut + 20;
+        }
+        bandes.push_back(b);
+      }
+    }
+  }
+  return bandes;
+}
+
+// A shape wholly beyond the range of int once a band's origin applies is
+// scan-converted nowhere: every row and column bound is clipped in 64 bits
+// before it is narrowed, so nothing is drawn and the call ends at once (a
+// bound wrapped to int made the polygon scan walk 2^31 rows; the test's
+// time limit stops such a run). On a bitmap, and on a metafile (a vector
+// device, as the printer's page) played back on one.
+TEST_P(CanvasAtTheEndsOfInt, DrawsNothingOfAShapeWhollyBeyondInt) {
+  const AppelAuxBouts& appel = GetParam();
+  const auto dessine = [&](TCanvas* c, const Bande& bande) {
+    c->Pen()->SetColor(clBlack);
+    c->Brush()->SetColor(clLime);
+    c->SaveDC();
+    c->IntersectClipRect(kClipAuxBouts);
+    c->SetOrigin(bande.origine);
+    appel.dessin(c, bande.reperes);
+    c->RestoreDC();
+  };
+  const std::vector<TColor> rien = pixels(*blanc(14, 12));
+  for (const Bande& bande : bandesHorsDeInt()) {
+    SCOPED_TRACE(bande.nom);
+    auto b = blanc(14, 12);
+    dessine(b->Canvas(), bande);
+    EXPECT_EQ(pixels(*b), rien) << carte(*b);
+
+    TMetafile metafile;
+    metafile.SetSize(14, 12);
+    {
+      TMetafileCanvas vecteurs(&metafile, nullptr);
+      dessine(&vecteurs, bande);
+    }
+    auto relu = blanc(14, 12);
+    relu->Canvas()->Draw(0, 0, &metafile);
+    EXPECT_EQ(pixels(*relu), rien) << "metafile\n" << carte(*relu);
   }
 }
 
