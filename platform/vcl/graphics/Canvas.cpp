@@ -439,7 +439,8 @@ struct Dessin {
       return;
     p->setClipRect(qrect(clip));
     p->translate(static_cast<double>(ox), static_cast<double>(oy));
-    if (c.font_->Orientation() != 0) p->rotate(-c.font_->Orientation() / 10.0);
+    // Negated in floating point: INT_MIN tenths have no opposite int.
+    if (c.font_->Orientation() != 0) p->rotate(-static_cast<double>(c.font_->Orientation()) / 10.0);
     if (fondOpaque) p->fillRect(QRect(0, 0, m.horizontalAdvance(q), m.ascent() + m.descent()), qcouleur(c.brush_->Color()));
     p->setFont(f);
     p->setPen(qcouleur(c.font_->Color()));

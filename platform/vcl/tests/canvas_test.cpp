@@ -1,9 +1,14 @@
 // The pixel rules of the canvas on bitmaps: line ends, rectangle coverage,
 // the painted controls' borders, gradients and arrows, copies and blends,
-// clipping, every drawing call at the ends of int and wholly beyond them.
+// clipping, every drawing call at the ends of int and wholly beyond them,
+// fonts at the ends of int.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QtGlobal>
+
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -981,6 +986,147 @@ TEST(Canvas, OriginPenAndClipSaturateAtTheEndsOfInt) {
   TRect mesure(kIntMax - 1, kIntMax - 1, kIntMax, kIntMax);
   c->DrawText(L"Ab", mesure, DT_CALCRECT);
   EXPECT_EQ(mesure, TRect(kIntMax - 1, kIntMax - 1, kIntMax, kIntMax));
+}
+
+// The warnings Qt gives while it lives (a font size Qt refuses is reported
+// so, and drawn otherwise than asked).
+class AvertissementsQt {
+ public:
+  AvertissementsQt() : precedent_(qInstallMessageHandler(&AvertissementsQt::recoit)) { courant() = this; }
+  ~AvertissementsQt() {
+    courant() = nullptr;
+    qInstallMessageHandler(precedent_);
+  }
+  AvertissementsQt(const AvertissementsQt&) = delete;
+  AvertissementsQt& operator=(const AvertissementsQt&) = delete;
+  const std::vector<std::string>& messages() const { return messages_; }
+
+ private:
+  static AvertissementsQt*& courant() {
+    static AvertissementsQt* a = nullptr;
+    return a;
+  }
+  static void recoit(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg && courant() != nullptr)
+      courant()->messages_.push_back(message.toStdString());
+  }
+  QtMessageHandler precedent_;
+  std::vector<std::string> messages_;
+};
+
+// Font heights and sizes at the ends of int, as a damaged report definition
+// gives them: INT_MIN pixels has no opposite int, Qt draws no face beyond
+// 65535 pixels (only empty boxes) and its metrics of a face wrap before
+// that (a cell of -2496 pixels). Each draws and measures as the largest
+// height Qt draws right, larger than a smaller one, and only inside the
+// clip.
+TEST(Canvas, FontHeightsAtTheEndsOfIntDrawAndMeasure) {
+  struct Cas {
+    const char* nom;
+    std::function<void(TFont&)> regle;
+    int commeHauteur;  // the height that draws and measures the same
+    int orientation = 0;
+  };
+  const Cas cas[] = {
+      {"Height INT_MIN", [](TFont& f) { f.SetHeight(kIntMin); }, -0xFFFF},
+      {"Height INT_MIN + 1", [](TFont& f) { f.SetHeight(kIntMin + 1); }, -0xFFFF},
+      {"Height past Qt's largest size", [](TFont& f) { f.SetHeight(-0x10000); }, -0xFFFF},
+      {"Height INT_MAX (the cell)", [](TFont& f) { f.SetHeight(kIntMax); }, 0xFFFF},
+      {"Height 0, the default", [](TFont& f) { f.SetHeight(0); }, -11},
+      {"Height 0 at INT_MAX pixels per inch",
+       [](TFont& f) {
+         f.SetPixelsPerInch(kIntMax);
+         f.SetHeight(0);
+       },
+       -0xFFFF},
+      {"Height 0 at INT_MIN pixels per inch",
+       [](TFont& f) {
+         f.SetPixelsPerInch(kIntMin);
+         f.SetHeight(0);
+       },
+       -1},
+      {"Size INT_MIN at 72 pixels per inch",
+       [](TFont& f) {
+         f.SetPixelsPerInch(72);
+         f.SetSize(kIntMin);
+       },
+       0xFFFF},
+      {"Size INT_MAX at 72 pixels per inch",
+       [](TFont& f) {
+         f.SetPixelsPerInch(72);
+         f.SetSize(kIntMax);
+       },
+       -0xFFFF},
+      {"Height INT_MIN turned by INT_MIN tenths", [](TFont& f) { f.SetHeight(kIntMin); }, -0xFFFF, kIntMin},
+  };
+  // Everything the canvas does with its font, on a bitmap clipped as the
+  // table above.
+  const auto dessine = [](const std::function<void(TFont&)>& regle, int orientation) {
+    auto b = blanc(14, 12);
+    TCanvas* c = b->Canvas();
+    regle(*c->Font());
+    c->Font()->SetOrientation(orientation);
+    c->Brush()->SetColor(clLime);
+    std::vector<int> mesures = {c->TextWidth(L"Ab"), c->TextHeight(L"Ab"), c->TextExtent(L"Ab").cx,
+                                c->TextExtent(L"Ab").cy};
+    TRect calcul(0, 0, 0, 0);
+    mesures.push_back(c->DrawText(L"Ab", calcul, DT_CALCRECT | DT_SINGLELINE));
+    mesures.insert(mesures.end(), {calcul.Right, calcul.Bottom});
+    c->SaveDC();
+    c->IntersectClipRect(kClipAuxBouts);
+    c->TextOut(1, 1, L"Ab");
+    c->TextRect(TRect(6, 3, 12, 10), 6, 3, L"Ab");
+    TRect boite(2, 5, 12, 10);
+    mesures.push_back(c->DrawText(L"&Ab", boite, DT_CENTER | DT_VCENTER | DT_SINGLELINE));
+    c->RestoreDC();
+    return std::pair(mesures, std::move(b));
+  };
+  const std::vector<int> mesuresDeMille = dessine([](TFont& f) { f.SetHeight(-1000); }, 0).first;
+  for (const Cas& k : cas) {
+    SCOPED_TRACE(k.nom);
+    AvertissementsQt avertissements;
+    const auto [mesures, b] = dessine(k.regle, k.orientation);
+    EXPECT_EQ(avertissements.messages(), std::vector<std::string>());
+    const auto [mesuresAttendues, attendu] = dessine([&](TFont& f) { f.SetHeight(k.commeHauteur); }, k.orientation);
+    EXPECT_EQ(mesures, mesuresAttendues);
+    EXPECT_GT(mesures[0], 0);
+    EXPECT_GT(mesures[1], 0);
+    if (std::abs(k.commeHauteur) > 1000) {
+      EXPECT_GT(mesures[0], mesuresDeMille[0]);
+      EXPECT_GT(mesures[1], mesuresDeMille[1]);
+    }
+    EXPECT_EQ(pixels(*b), pixels(*attendu)) << carte(*b) << "\n\nexpected:\n" << carte(*attendu);
+    int dehors = 0, dedans = 0;
+    for (int y = 0; y < b->Height(); ++y) {
+      for (int x = 0; x < b->Width(); ++x) {
+        (kClipAuxBouts.Contains({x, y}) ? dedans : dehors) += b->Canvas()->Pixels(x, y) != clWhite;
+      }
+    }
+    EXPECT_EQ(dehors, 0) << carte(*b);
+    EXPECT_GT(dedans, 0) << carte(*b);
+  }
+}
+
+// Sizes in points read and carried across resolutions at the ends of int:
+// the opposite of INT_MIN is held at INT_MAX.
+TEST(Canvas, FontSizesAtTheEndsOfIntSaturate) {
+  struct Cas {
+    int ppi, hauteur, taille;
+  } const cas[] = {
+      {72, kIntMin, kIntMax},
+      {96, kIntMin, 1610612736},
+      {72, kIntMax, -kIntMax},
+  };
+  for (const Cas& k : cas) {
+    TFont f;
+    f.SetPixelsPerInch(k.ppi);
+    f.SetHeight(k.hauteur);
+    EXPECT_EQ(f.Size(), k.taille) << k.ppi << " ppi, height " << k.hauteur;
+    // Assign counts in points across resolutions.
+    auto b = blanc(4, 4);
+    b->Canvas()->Font()->Assign(&f);
+    EXPECT_GT(b->Canvas()->TextWidth(L"Ab"), 0) << k.ppi << " ppi, height " << k.hauteur;
+  }
 }
 
 // Radii at the ends of int are as large as the box allows: the corners
