@@ -1,7 +1,7 @@
 // The pixel rules of the canvas on bitmaps: line ends, rectangle coverage,
 // the painted controls' borders, gradients and arrows, copies and blends,
 // clipping, every drawing call at the ends of int and wholly beyond them,
-// fonts at the ends of int.
+// pens and fonts at the ends of int.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -988,8 +988,8 @@ TEST(Canvas, OriginPenAndClipSaturateAtTheEndsOfInt) {
   EXPECT_EQ(mesure, TRect(kIntMax - 1, kIntMax - 1, kIntMax, kIntMax));
 }
 
-// The warnings Qt gives while it lives (a font size Qt refuses is reported
-// so, and drawn otherwise than asked).
+// The warnings Qt gives while it lives (a pen or a font size Qt refuses is
+// reported so, and drawn otherwise than asked).
 class AvertissementsQt {
  public:
   AvertissementsQt() : precedent_(qInstallMessageHandler(&AvertissementsQt::recoit)) { courant() = this; }
@@ -1013,6 +1013,58 @@ class AvertissementsQt {
   QtMessageHandler precedent_;
   std::vector<std::string> messages_;
 };
+
+// Pens wider than Qt draws (32767 pixels; it refuses more with a warning
+// and draws one pixel wide) draw at the widest it draws: every shape that
+// strokes with Qt covers the clip, and only the clip.
+TEST(Canvas, PensWiderThanQtDrawsDrawAtItsWidest) {
+  const struct {
+    const char* nom;
+    std::function<void(TCanvas*)> dessin;
+  } cas[] = {
+      {"LineTo",
+       [](TCanvas* c) {
+         c->MoveTo(3, 3);
+         c->LineTo(6, 6);
+       }},
+      {"Polyline", [](TCanvas* c) { c->Polyline({{3, 3}, {6, 6}, {9, 3}}); }},
+      {"Polygon", [](TCanvas* c) { c->Polygon({{3, 3}, {6, 6}, {9, 3}}); }},
+      {"Rectangle", [](TCanvas* c) { c->Rectangle(3, 3, 8, 8); }},
+      {"Rectangle inside the frame",
+       [](TCanvas* c) {
+         c->Pen()->SetStyle(psInsideFrame);
+         c->Rectangle(-20000, -20000, 20000, 20000);
+       }},
+      // Larger than the pen (Qt strokes nothing of a curve much narrower
+      // than its pen), their left edge through the clip.
+      {"Ellipse", [](TCanvas* c) { c->Ellipse(0, -30000, 60000, 30000); }},
+      {"RoundRect", [](TCanvas* c) { c->RoundRect(0, -30000, 60000, 30000, 100, 100); }},
+  };
+  const auto dessine = [](const std::function<void(TCanvas*)>& dessin, int largeur) {
+    auto b = blanc(14, 12);
+    TCanvas* c = b->Canvas();
+    c->Pen()->SetColor(clBlack);
+    c->Brush()->SetStyle(bsClear);
+    c->Pen()->SetWidth(largeur);
+    c->SaveDC();
+    c->IntersectClipRect(kClipAuxBouts);
+    dessin(c);
+    c->RestoreDC();
+    return b;
+  };
+  for (const auto& k : cas) {
+    AvertissementsQt avertissements;
+    auto b = dessine(k.dessin, kIntMax);
+    for (int y = 0; y < b->Height(); ++y) {
+      for (int x = 0; x < b->Width(); ++x) {
+        EXPECT_EQ(b->Canvas()->Pixels(x, y), kClipAuxBouts.Contains({x, y}) ? clBlack : clWhite)
+            << k.nom << " at (" << x << ", " << y << ")\n" << carte(*b);
+      }
+    }
+    EXPECT_EQ(pixels(*b), pixels(*dessine(k.dessin, 0x8000))) << k.nom;
+    EXPECT_EQ(avertissements.messages(), std::vector<std::string>()) << k.nom;
+  }
+}
 
 // Font heights and sizes at the ends of int, as a damaged report definition
 // gives them: INT_MIN pixels has no opposite int, Qt draws no face beyond
