@@ -233,7 +233,7 @@ struct Dessin {
     const TPen& pen = *c.pen_;
     if (pen.Style() == psClear) return QPen(Qt::NoPen);
     QPen q(qcouleur(pen.Color()));
-    q.setWidth(std::max(1, pen.Width()));
+    q.setWidth(largeurPen(c));
     q.setStyle(styleQt(pen.Style()));
     q.setCapStyle(Qt::RoundCap);
     q.setJoinStyle(Qt::RoundJoin);
@@ -255,6 +255,9 @@ struct Dessin {
   }
 
   static bool penFin(const TCanvas& c) { return c.pen_->Width() <= 1; }
+  // The pen's width as Qt draws it: Qt refuses 32768 pixels or more (with
+  // a warning, keeping a width of 1), so a wider pen draws at 32767.
+  static int largeurPen(const TCanvas& c) { return std::clamp(c.pen_->Width(), 1, (1 << 15) - 1); }
 
   // The outline of a path of device points with the pen.
   static void contour(TCanvas& c, const std::vector<raster::Point64>& points, bool ferme) {
@@ -267,6 +270,15 @@ struct Dessin {
       });
       return;
     }
+    // A path that comes nowhere near the clip is not handed to Qt.
+    Boite boite{points[0].X, points[0].Y, points[0].X + 1, points[0].Y + 1};
+    for (const raster::Point64& pt : points) {
+      boite.gauche = std::min(boite.gauche, pt.X);
+      boite.haut = std::min(boite.haut, pt.Y);
+      boite.droite = std::max(boite.droite, pt.X + 1);
+      boite.bas = std::max(boite.bas, pt.Y + 1);
+    }
+    if (!approche(c, boite, marge(c))) return;
     Peintre p(c.surface());
     p->setClipRect(qrect(CanvasInterne::clipDevice(c)));
     p->setPen(penQt(c));
@@ -283,7 +295,7 @@ struct Dessin {
 
   // How far beyond the clip rectangle a box may be cut without changing
   // what shows: the pen's width and a little more.
-  static long long marge(const TCanvas& c) { return std::clamp(c.pen_->Width(), 1, 1 << 16) + 2; }
+  static long long marge(const TCanvas& c) { return largeurPen(c) + 2; }
   // Whether the box comes within `marge` pixels of the clip rectangle.
   static bool approche(const TCanvas& c, const Boite& boite, long long marge) {
     const TRect clip = CanvasInterne::clipDevice(c);
@@ -430,7 +442,8 @@ struct Dessin {
       return;
     p->setClipRect(qrect(clip));
     p->translate(static_cast<double>(ox), static_cast<double>(oy));
-    if (c.font_->Orientation() != 0) p->rotate(-c.font_->Orientation() / 10.0);
+    // Negated in floating point: INT_MIN tenths have no opposite int.
+    if (c.font_->Orientation() != 0) p->rotate(-static_cast<double>(c.font_->Orientation()) / 10.0);
     if (fondOpaque) p->fillRect(QRect(0, 0, m.horizontalAdvance(q), m.ascent() + m.descent()), qcouleur(c.brush_->Color()));
     p->setFont(f);
     p->setPen(qcouleur(c.font_->Color()));
@@ -591,7 +604,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     q.setJoinStyle(Qt::MiterJoin);
     p->setPen(q);
     p->setBrush(Qt::NoBrush);
-    const double w = pen_->Width();
+    const double w = Dessin::largeurPen(*this);
     if (pen_->Style() == psInsideFrame) {
       p->drawRect(QRectF(r.Left + w / 2, r.Top + w / 2, r.Width() - w, r.Height() - w));
     } else {

@@ -11,7 +11,12 @@
 // Sizes: Height < 0 is the em height in pixels, Height > 0 the cell height
 // (ascent + descent); Size is in points at PixelsPerInch (96 for screens,
 // bitmaps and metafiles, 600 for the printer), so Size 8 is 11 pixels on a
-// bitmap and 67 on the printer (Height = -MulDiv(Size, PixelsPerInch, 72)).
+// bitmap and 67 on the printer (Height = -MulDiv(Size, PixelsPerInch, 72),
+// the opposite of INT_MIN held at INT_MAX). Every height draws and
+// measures: the pixel size drawn is held between 1 and the largest size
+// whose metrics Qt works out for the face (18098 pixels for Liberation
+// Sans, 65535 at most), so INT_MIN, INT_MAX or a default height at a
+// resolution of INT_MAX draw at that size.
 #pragma once
 
 #include <string>

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 
 namespace vcl::raster {
 
@@ -130,13 +129,24 @@ void Rasteriseur::ligne(Point64 a, Point64 b, const Motif& motif) {
 void Rasteriseur::polygone(const Point64* points, int n, bool enroulement) {
   if (n < 3) return;
   std::int64_t premiere = points[0].Y, derniere = points[0].Y;
+  std::int64_t gauche = points[0].X, droite = points[0].X;
   for (int i = 1; i < n; ++i) {
     premiere = std::min(premiere, points[i].Y);
     derniere = std::max(derniere, points[i].Y);
+    gauche = std::min(gauche, points[i].X);
+    droite = std::max(droite, points[i].X);
   }
-  // Only the rows of the clip are scanned.
-  const int haut = static_cast<int>(std::max<std::int64_t>(premiere, clip_.Top));
-  const int bas = static_cast<int>(std::min<std::int64_t>(derniere, clip_.Bottom - 1));
+  // The pixels inside lie in the columns gauche..droite-1: none of them in
+  // the clip, no row is scanned.
+  if (droite <= clip_.Left || gauche >= clip_.Right) return;
+  // Only the rows of the clip are scanned, bounded in 64 bits before they
+  // are narrowed: a polygon wholly above or below the clip, beyond ±2^31
+  // once an origin applies, is no scan of 2^31 wrapped rows but nothing.
+  const std::int64_t premiereVue = std::max<std::int64_t>(premiere, clip_.Top);
+  const std::int64_t derniereVue = std::min<std::int64_t>(derniere, std::int64_t{clip_.Bottom} - 1);
+  if (premiereVue > derniereVue) return;
+  const int haut = static_cast<int>(premiereVue);
+  const int bas = static_cast<int>(derniereVue);
 
   struct Croisement {
     double x;
@@ -163,10 +173,10 @@ void Rasteriseur::polygone(const Point64* points, int n, bool enroulement) {
     }
     std::sort(croisements.begin(), croisements.end(),
               [](const Croisement& a, const Croisement& b) { return a.x < b.x; });
-    // Pixel x is inside when its centre x lies in [entree, sortie).
-    auto debut = [](double v) {
-      return static_cast<int>(std::clamp(std::ceil(v), double(std::numeric_limits<int>::min()),
-                                         double(std::numeric_limits<int>::max())));
+    // Pixel x is inside when its centre x lies in [entree, sortie); the
+    // columns are bounded to the clip before they are narrowed.
+    auto debut = [this](double v) {
+      return static_cast<int>(std::clamp(std::ceil(v), double(clip_.Left), double(clip_.Right)));
     };
     if (!enroulement) {
       for (std::size_t i = 0; i + 1 < croisements.size(); i += 2) {

@@ -57,7 +57,9 @@ class Rasteriseur {
   void ligne(Point64 a, Point64 b, const Motif& motif = {});
   // The inside of a closed polygon: the pixels whose centre lies inside
   // (even-odd rule, or non-zero winding), left and top edges included,
-  // right and bottom ones excluded.
+  // right and bottom ones excluded. Only the rows of the clip are scanned,
+  // and none when the polygon's box misses the clip: a polygon far outside
+  // costs one pass over its points.
   void polygone(const Point64* points, int n, bool enroulement = false);
 
   const TRect& clip() const { return clip_; }

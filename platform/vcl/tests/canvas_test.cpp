@@ -1,9 +1,14 @@
 // The pixel rules of the canvas on bitmaps: line ends, rectangle coverage,
 // the painted controls' borders, gradients and arrows, copies and blends,
-// clipping, every drawing call at the ends of int.
+// clipping, every drawing call at the ends of int and wholly beyond them,
+// pens and fonts at the ends of int.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QtGlobal>
+
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -14,6 +19,7 @@
 #include "vcl/graphics/Bitmap.h"
 #include "vcl/graphics/Canvas.h"
 #include "vcl/graphics/DrawText.h"
+#include "vcl/graphics/Metafile.h"
 #include "vcl/graphics/Raster.h"
 
 using namespace vcl;
@@ -645,19 +651,21 @@ constexpr int kLoin = kIntMax - 9;
 // The device clip of the table's drawings, inside a 14 x 12 bitmap.
 constexpr TRect kClipAuxBouts(1, 1, 12, 10);
 
-// Where a drawing puts its points: far ends, INT_MIN and INT_MAX on each
-// axis (in the reference drawing, the device pixels they stand for, held
-// just past the bitmap), and near points given by their device pixel, 0 to
-// 9 (an origin of 2^31 - 10 leaves no more room in an int).
+// Where a drawing puts its points: far ends on each axis, and near points
+// 0 to 9 counted from `zero`, in the canvas's coordinates. Across the clip,
+// the far ends are INT_MIN and INT_MAX (in the reference drawing, the
+// device pixels they stand for, held just past the bitmap) and near point
+// d is device pixel d (an origin of 2^31 - 10 leaves no more room in an
+// int); in a band beyond the range of int, every one of them lies there.
 struct Reperes {
-  TPoint origine;
+  TPoint zero;
   int gauche, droite, haut, bas;
-  int x(int d) const { return d - origine.X; }
-  int y(int d) const { return d - origine.Y; }
+  int x(int d) const { return zero.X + d; }
+  int y(int d) const { return zero.Y + d; }
 };
 
 Reperes reperes(TPoint origine, bool reference) {
-  if (!reference) return {origine, kIntMin, kIntMax, kIntMin, kIntMax};
+  if (!reference) return {{-origine.X, -origine.Y}, kIntMin, kIntMax, kIntMin, kIntMax};
   const auto pres = [](long long v) { return static_cast<int>(std::clamp(v, -20LL, 40LL)); };
   return {{0, 0},
           pres(1LL * kIntMin + origine.X),
@@ -862,6 +870,95 @@ TEST_P(CanvasAtTheEndsOfInt, DrawsInsideTheClipOnlyWhatShows) {
   }
 }
 
+// A band wholly beyond the range of int once the origin applies, on one
+// side of the device: just past ±2^31, where a coordinate narrowed to int
+// wraps to the other end of int (a scan from there to the clip walks 2^31
+// rows or columns), or near ±2^32, where the origin is INT_MIN or INT_MAX.
+// The other axis spans the whole of int across the clip, so that only the
+// band's axis keeps the drawing out.
+struct Bande {
+  std::string nom;
+  TPoint origine;
+  Reperes reperes;
+};
+
+std::vector<Bande> bandesHorsDeInt() {
+  struct Cote {
+    const char* nom;
+    bool horizontal;
+    bool avant;  // before -2^31
+  };
+  std::vector<Bande> bandes;
+  for (const Cote cote : {Cote{"left", true, true}, Cote{"right", true, false}, Cote{"above", false, true},
+                          Cote{"below", false, false}}) {
+    for (const bool juste : {true, false}) {
+      for (const int autre : {-kLoin, 0, kLoin}) {
+        // The band's first canvas coordinate; its points run 20 pixels on.
+        int origine = 0, debut = 0;
+        if (juste) {
+          origine = cote.avant ? -kLoin : kLoin;
+          debut = cote.avant ? -40 : 11;  // device -2^31 - 30 or 2^31 + 1
+        } else {
+          origine = cote.avant ? kIntMin : kIntMax;
+          debut = cote.avant ? kIntMin : kIntMax - 20;  // device -2^32 or 2^32 - 21
+        }
+        Bande b;
+        b.nom = std::string(cote.nom) + (juste ? " just past 2^31" : " near 2^32") + ", other origin " +
+                std::to_string(autre);
+        b.origine = cote.horizontal ? TPoint(origine, autre) : TPoint(autre, origine);
+        b.reperes = {{-autre, -autre}, kIntMin, kIntMax, kIntMin, kIntMax};
+        if (cote.horizontal) {
+          b.reperes.zero.X = debut;
+          b.reperes.gauche = debut;
+          b.reperes.droite = debut + 20;
+        } else {
+          b.reperes.zero.Y = debut;
+          b.reperes.haut = debut;
+          b.reperes.bas = debut + 20;
+        }
+        bandes.push_back(b);
+      }
+    }
+  }
+  return bandes;
+}
+
+// A shape wholly beyond the range of int once a band's origin applies is
+// scan-converted nowhere: every row and column bound is clipped in 64 bits
+// before it is narrowed, so nothing is drawn and the call ends at once (a
+// bound wrapped to int made the polygon scan walk 2^31 rows; the test's
+// time limit stops such a run). On a bitmap, and on a metafile (a vector
+// device, as the printer's page) played back on one.
+TEST_P(CanvasAtTheEndsOfInt, DrawsNothingOfAShapeWhollyBeyondInt) {
+  const AppelAuxBouts& appel = GetParam();
+  const auto dessine = [&](TCanvas* c, const Bande& bande) {
+    c->Pen()->SetColor(clBlack);
+    c->Brush()->SetColor(clLime);
+    c->SaveDC();
+    c->IntersectClipRect(kClipAuxBouts);
+    c->SetOrigin(bande.origine);
+    appel.dessin(c, bande.reperes);
+    c->RestoreDC();
+  };
+  const std::vector<TColor> rien = pixels(*blanc(14, 12));
+  for (const Bande& bande : bandesHorsDeInt()) {
+    SCOPED_TRACE(bande.nom);
+    auto b = blanc(14, 12);
+    dessine(b->Canvas(), bande);
+    EXPECT_EQ(pixels(*b), rien) << carte(*b);
+
+    TMetafile metafile;
+    metafile.SetSize(14, 12);
+    {
+      TMetafileCanvas vecteurs(&metafile, nullptr);
+      dessine(&vecteurs, bande);
+    }
+    auto relu = blanc(14, 12);
+    relu->Canvas()->Draw(0, 0, &metafile);
+    EXPECT_EQ(pixels(*relu), rien) << "metafile\n" << carte(*relu);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCall, CanvasAtTheEndsOfInt, ::testing::ValuesIn(kAppelsAuxBouts),
                          [](const ::testing::TestParamInfo<AppelAuxBouts>& info) {
                            return std::string(info.param.nom);
@@ -889,6 +986,199 @@ TEST(Canvas, OriginPenAndClipSaturateAtTheEndsOfInt) {
   TRect mesure(kIntMax - 1, kIntMax - 1, kIntMax, kIntMax);
   c->DrawText(L"Ab", mesure, DT_CALCRECT);
   EXPECT_EQ(mesure, TRect(kIntMax - 1, kIntMax - 1, kIntMax, kIntMax));
+}
+
+// The warnings Qt gives while it lives (a pen or a font size Qt refuses is
+// reported so, and drawn otherwise than asked).
+class AvertissementsQt {
+ public:
+  AvertissementsQt() : precedent_(qInstallMessageHandler(&AvertissementsQt::recoit)) { courant() = this; }
+  ~AvertissementsQt() {
+    courant() = nullptr;
+    qInstallMessageHandler(precedent_);
+  }
+  AvertissementsQt(const AvertissementsQt&) = delete;
+  AvertissementsQt& operator=(const AvertissementsQt&) = delete;
+  const std::vector<std::string>& messages() const { return messages_; }
+
+ private:
+  static AvertissementsQt*& courant() {
+    static AvertissementsQt* a = nullptr;
+    return a;
+  }
+  static void recoit(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg && courant() != nullptr)
+      courant()->messages_.push_back(message.toStdString());
+  }
+  QtMessageHandler precedent_;
+  std::vector<std::string> messages_;
+};
+
+// Pens wider than Qt draws (32767 pixels; it refuses more with a warning
+// and draws one pixel wide) draw at the widest it draws: every shape that
+// strokes with Qt covers the clip, and only the clip.
+TEST(Canvas, PensWiderThanQtDrawsDrawAtItsWidest) {
+  const struct {
+    const char* nom;
+    std::function<void(TCanvas*)> dessin;
+  } cas[] = {
+      {"LineTo",
+       [](TCanvas* c) {
+         c->MoveTo(3, 3);
+         c->LineTo(6, 6);
+       }},
+      {"Polyline", [](TCanvas* c) { c->Polyline({{3, 3}, {6, 6}, {9, 3}}); }},
+      {"Polygon", [](TCanvas* c) { c->Polygon({{3, 3}, {6, 6}, {9, 3}}); }},
+      {"Rectangle", [](TCanvas* c) { c->Rectangle(3, 3, 8, 8); }},
+      {"Rectangle inside the frame",
+       [](TCanvas* c) {
+         c->Pen()->SetStyle(psInsideFrame);
+         c->Rectangle(-20000, -20000, 20000, 20000);
+       }},
+      // Larger than the pen (Qt strokes nothing of a curve much narrower
+      // than its pen), their left edge through the clip.
+      {"Ellipse", [](TCanvas* c) { c->Ellipse(0, -30000, 60000, 30000); }},
+      {"RoundRect", [](TCanvas* c) { c->RoundRect(0, -30000, 60000, 30000, 100, 100); }},
+  };
+  const auto dessine = [](const std::function<void(TCanvas*)>& dessin, int largeur) {
+    auto b = blanc(14, 12);
+    TCanvas* c = b->Canvas();
+    c->Pen()->SetColor(clBlack);
+    c->Brush()->SetStyle(bsClear);
+    c->Pen()->SetWidth(largeur);
+    c->SaveDC();
+    c->IntersectClipRect(kClipAuxBouts);
+    dessin(c);
+    c->RestoreDC();
+    return b;
+  };
+  for (const auto& k : cas) {
+    AvertissementsQt avertissements;
+    auto b = dessine(k.dessin, kIntMax);
+    for (int y = 0; y < b->Height(); ++y) {
+      for (int x = 0; x < b->Width(); ++x) {
+        EXPECT_EQ(b->Canvas()->Pixels(x, y), kClipAuxBouts.Contains({x, y}) ? clBlack : clWhite)
+            << k.nom << " at (" << x << ", " << y << ")\n" << carte(*b);
+      }
+    }
+    EXPECT_EQ(pixels(*b), pixels(*dessine(k.dessin, 0x8000))) << k.nom;
+    EXPECT_EQ(avertissements.messages(), std::vector<std::string>()) << k.nom;
+  }
+}
+
+// Font heights and sizes at the ends of int, as a damaged report definition
+// gives them: INT_MIN pixels has no opposite int, Qt draws no face beyond
+// 65535 pixels (only empty boxes) and its metrics of a face wrap before
+// that (a cell of -2496 pixels). Each draws and measures as the largest
+// height Qt draws right, larger than a smaller one, and only inside the
+// clip.
+TEST(Canvas, FontHeightsAtTheEndsOfIntDrawAndMeasure) {
+  struct Cas {
+    const char* nom;
+    std::function<void(TFont&)> regle;
+    int commeHauteur;  // the height that draws and measures the same
+    int orientation = 0;
+  };
+  const Cas cas[] = {
+      {"Height INT_MIN", [](TFont& f) { f.SetHeight(kIntMin); }, -0xFFFF},
+      {"Height INT_MIN + 1", [](TFont& f) { f.SetHeight(kIntMin + 1); }, -0xFFFF},
+      {"Height past Qt's largest size", [](TFont& f) { f.SetHeight(-0x10000); }, -0xFFFF},
+      {"Height INT_MAX (the cell)", [](TFont& f) { f.SetHeight(kIntMax); }, 0xFFFF},
+      {"Height 0, the default", [](TFont& f) { f.SetHeight(0); }, -11},
+      {"Height 0 at INT_MAX pixels per inch",
+       [](TFont& f) {
+         f.SetPixelsPerInch(kIntMax);
+         f.SetHeight(0);
+       },
+       -0xFFFF},
+      {"Height 0 at INT_MIN pixels per inch",
+       [](TFont& f) {
+         f.SetPixelsPerInch(kIntMin);
+         f.SetHeight(0);
+       },
+       -1},
+      {"Size INT_MIN at 72 pixels per inch",
+       [](TFont& f) {
+         f.SetPixelsPerInch(72);
+         f.SetSize(kIntMin);
+       },
+       0xFFFF},
+      {"Size INT_MAX at 72 pixels per inch",
+       [](TFont& f) {
+         f.SetPixelsPerInch(72);
+         f.SetSize(kIntMax);
+       },
+       -0xFFFF},
+      {"Height INT_MIN turned by INT_MIN tenths", [](TFont& f) { f.SetHeight(kIntMin); }, -0xFFFF, kIntMin},
+  };
+  // Everything the canvas does with its font, on a bitmap clipped as the
+  // table above.
+  const auto dessine = [](const std::function<void(TFont&)>& regle, int orientation) {
+    auto b = blanc(14, 12);
+    TCanvas* c = b->Canvas();
+    regle(*c->Font());
+    c->Font()->SetOrientation(orientation);
+    c->Brush()->SetColor(clLime);
+    std::vector<int> mesures = {c->TextWidth(L"Ab"), c->TextHeight(L"Ab"), c->TextExtent(L"Ab").cx,
+                                c->TextExtent(L"Ab").cy};
+    TRect calcul(0, 0, 0, 0);
+    mesures.push_back(c->DrawText(L"Ab", calcul, DT_CALCRECT | DT_SINGLELINE));
+    mesures.insert(mesures.end(), {calcul.Right, calcul.Bottom});
+    c->SaveDC();
+    c->IntersectClipRect(kClipAuxBouts);
+    c->TextOut(1, 1, L"Ab");
+    c->TextRect(TRect(6, 3, 12, 10), 6, 3, L"Ab");
+    TRect boite(2, 5, 12, 10);
+    mesures.push_back(c->DrawText(L"&Ab", boite, DT_CENTER | DT_VCENTER | DT_SINGLELINE));
+    c->RestoreDC();
+    return std::pair(mesures, std::move(b));
+  };
+  const std::vector<int> mesuresDeMille = dessine([](TFont& f) { f.SetHeight(-1000); }, 0).first;
+  for (const Cas& k : cas) {
+    SCOPED_TRACE(k.nom);
+    AvertissementsQt avertissements;
+    const auto [mesures, b] = dessine(k.regle, k.orientation);
+    EXPECT_EQ(avertissements.messages(), std::vector<std::string>());
+    const auto [mesuresAttendues, attendu] = dessine([&](TFont& f) { f.SetHeight(k.commeHauteur); }, k.orientation);
+    EXPECT_EQ(mesures, mesuresAttendues);
+    EXPECT_GT(mesures[0], 0);
+    EXPECT_GT(mesures[1], 0);
+    if (std::abs(k.commeHauteur) > 1000) {
+      EXPECT_GT(mesures[0], mesuresDeMille[0]);
+      EXPECT_GT(mesures[1], mesuresDeMille[1]);
+    }
+    EXPECT_EQ(pixels(*b), pixels(*attendu)) << carte(*b) << "\n\nexpected:\n" << carte(*attendu);
+    int dehors = 0, dedans = 0;
+    for (int y = 0; y < b->Height(); ++y) {
+      for (int x = 0; x < b->Width(); ++x) {
+        (kClipAuxBouts.Contains({x, y}) ? dedans : dehors) += b->Canvas()->Pixels(x, y) != clWhite;
+      }
+    }
+    EXPECT_EQ(dehors, 0) << carte(*b);
+    EXPECT_GT(dedans, 0) << carte(*b);
+  }
+}
+
+// Sizes in points read and carried across resolutions at the ends of int:
+// the opposite of INT_MIN is held at INT_MAX.
+TEST(Canvas, FontSizesAtTheEndsOfIntSaturate) {
+  struct Cas {
+    int ppi, hauteur, taille;
+  } const cas[] = {
+      {72, kIntMin, kIntMax},
+      {96, kIntMin, 1610612736},
+      {72, kIntMax, -kIntMax},
+  };
+  for (const Cas& k : cas) {
+    TFont f;
+    f.SetPixelsPerInch(k.ppi);
+    f.SetHeight(k.hauteur);
+    EXPECT_EQ(f.Size(), k.taille) << k.ppi << " ppi, height " << k.hauteur;
+    // Assign counts in points across resolutions.
+    auto b = blanc(4, 4);
+    b->Canvas()->Font()->Assign(&f);
+    EXPECT_GT(b->Canvas()->TextWidth(L"Ab"), 0) << k.ppi << " ppi, height " << k.hauteur;
+  }
 }
 
 // Radii at the ends of int are as large as the box allows: the corners
