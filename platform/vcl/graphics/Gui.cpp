@@ -3,9 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QStringList>
-#include <QTranslator>
 
 #include <cstdlib>
 
@@ -47,21 +45,6 @@ void installeFiltreMessages() {
   (void)fait;
 }
 
-// Qt's own texts (the file dialogs' labels and buttons, the standard
-// buttons) in French, from the catalogue of Debian's Qt translations.
-void installeTraductions() {
-  static bool fait = false;
-  if (fait) return;
-  fait = true;
-  // Lives as long as the application that uses it.
-  auto* traducteur = new QTranslator(qApp);
-  if (traducteur->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(traducteur);
-  } else {
-    delete traducteur;
-  }
-}
-
 }  // namespace
 
 void DefinitFabriqueApplicationQt(FabriqueApplicationQt f) { fabrique() = f; }
@@ -85,7 +68,6 @@ void AssureGui() {
   } else if (qGuiApp == nullptr) {
     throw Exception(L"L'application Qt existante ne permet ni dessin ni fenêtre");
   }
-  installeTraductions();
   detail::appliqueTableDesFaces();
   fait = true;
 }
