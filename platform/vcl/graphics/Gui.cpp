@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QStringList>
 
+#include <clocale>
 #include <cstdlib>
 
 #include "vcl/graphics/Surface.h"
@@ -65,6 +66,10 @@ void AssureGui() {
     static char* argv[] = {nom, nullptr};
     static QApplication* application = fabrique() ? fabrique()(argc, argv) : new QApplication(argc, argv);
     (void)application;
+    // Qt has set the C library's locale from the environment: on a French
+    // desktop strtod would read "1.5" as 1 and printf write "2,5". Numbers
+    // keep the "C" locale's point.
+    std::setlocale(LC_NUMERIC, "C");
   } else if (qGuiApp == nullptr) {
     throw Exception(L"L'application Qt existante ne permet ni dessin ni fenêtre");
   }
