@@ -296,6 +296,33 @@ function(zyl_test name)
   endif()
 endfunction()
 
+# zyl_test_x1_5(test SOURCES ... [ARGS ...])
+# The program of a test made by zyl_test run a second time, as <test>_x1_5,
+# at scale 1.5: Qt's device pixel ratio, as a desktop at 144 dpi shows the
+# suite (the layer keeps 96 pixels per inch and Qt scales its windows), on
+# an offscreen screen the size of the first run's
+# (platform/vcl/tests/ecran_x1_5.json), so that only the scale differs.
+# SOURCES are the test's, ARGS more arguments for the program (a filter);
+# the program reads its scale in ZYL_GEOMETRIE_ECHELLE.
+function(zyl_test_x1_5 test)
+  if(NOT TEST ${test})
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;ARGS" ${ARGN})
+  get_target_property(programme ${test} ZYL_PROGRAMME)
+  get_test_property(${test} ENVIRONMENT env)
+  list(JOIN A_SOURCES ":" choisies)
+  add_test(NAME ${test}_x1_5 COMMAND ${programme}
+    "--zyl_dossier=${CMAKE_CURRENT_SOURCE_DIR}"
+    "--zyl_sources=${choisies}"
+    "--zyl_programme=$<JOIN:$<TARGET_PROPERTY:${programme},SOURCES>,:>"
+    ${A_ARGS})
+  set(ecran "${PROJECT_SOURCE_DIR}/platform/vcl/tests/ecran_x1_5.json")
+  set_tests_properties(${test}_x1_5 PROPERTIES
+    ENVIRONMENT "${env};QT_QPA_PLATFORM=offscreen:configfile=${ecran};ZYL_GEOMETRIE_ECHELLE=1.5"
+    TIMEOUT 300)
+endfunction()
+
 # zyl_fuzz(test [SOURCES ...] [LIBS ...])
 # The fuzz targets of a folder's readers, listed in fuzz/cibles (see
 # framework/testing/fuzz/zyl/fuzz/cible.h), each defined in

@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
 #include <QScreen>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <iostream>
@@ -22,10 +26,15 @@ namespace vcl {
 namespace {
 
 // The Qt application with the last net: an exception that escaped every
-// guard still never crosses Qt's frames.
+// guard still never crosses Qt's frames. It speaks French from its start:
+// the suite's locale for Qt's dates, sizes and numbers (the file choosers'
+// columns), whatever the system's, and Qt's French texts.
 class ApplicationQt : public QApplication {
  public:
-  using QApplication::QApplication;
+  ApplicationQt(int& argc, char** argv) : QApplication(argc, argv) {
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    TApplication::LoadQtCatalogue(QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdWString());
+  }
   bool notify(QObject* o, QEvent* e) override {
     try {
       return QApplication::notify(o, e);
@@ -41,6 +50,12 @@ class ApplicationQt : public QApplication {
   DefinitFabriqueApplicationQt([](int& argc, char** argv) -> QApplication* { return new ApplicationQt(argc, argv); });
   return true;
 }();
+
+// Qt's French catalogue in use, if any (the application owns it).
+QPointer<QTranslator>& catalogueQt() {
+  static auto* c = new QPointer<QTranslator>();
+  return *c;
+}
 
 TLogSink& puits() {
   // Never freed: the forms still open at the end are freed after the
@@ -266,6 +281,24 @@ void TApplication::Log(TLogLevel level, const std::wstring& text) {
     return;
   }
   std::cerr << zylwin::wideVersUtf8(nomNiveau(level)) << " : " << zylwin::wideVersUtf8(text) << std::endl;
+}
+
+bool TApplication::LoadQtCatalogue(const std::wstring& folder) {
+  if (QTranslator* precedent = catalogueQt()) {
+    QCoreApplication::removeTranslator(precedent);
+    delete precedent;
+  }
+  auto* catalogue = new QTranslator(QCoreApplication::instance());
+  if (!catalogue->load(QStringLiteral("qtbase_fr"), QString::fromStdWString(folder))) {
+    delete catalogue;
+    Log(llAttention, L"Catalogue français de Qt absent de " + folder +
+                         L" : les sélecteurs de fichiers seront en partie en anglais ; installer le paquet "
+                         L"qt6-translations-l10n");
+    return false;
+  }
+  QCoreApplication::installTranslator(catalogue);
+  catalogueQt() = catalogue;
+  return true;
 }
 
 void TApplication::AddExceptionText(TExceptionText translator) {

@@ -102,6 +102,15 @@ class TApplication : public TComponent {
   // Where the layer's log lines go (standard error when none is set).
   static void SetLogSink(TLogSink sink);
   static void Log(TLogLevel level, const std::wstring& text);
+  // Qt's own texts (the file choosers' labels, buttons and headers) in
+  // French: loads Qt's French catalogue ("qtbase_fr") from `folder`, in
+  // place of the one loaded before. Without it those texts are English,
+  // and one ATTENTION line says so and names the package that brings it.
+  // The Qt application loads it from Qt's translations folder as it
+  // starts, after making French (France) the default locale of Qt's
+  // dates, sizes and numbers. Needs the Qt application; returns whether
+  // the catalogue was loaded.
+  static bool LoadQtCatalogue(const std::wstring& folder);
   // Teaches the layer the text of an exception that is no std::exception:
   // the translator returns true and sets the text when it knows it.
   using TExceptionText = std::function<bool(std::exception_ptr, std::wstring&)>;

@@ -3,10 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QStringList>
-#include <QTranslator>
 
+#include <clocale>
 #include <cstdlib>
 
 #include "vcl/graphics/Surface.h"
@@ -47,21 +46,6 @@ void installeFiltreMessages() {
   (void)fait;
 }
 
-// Qt's own texts (the file dialogs' labels and buttons, the standard
-// buttons) in French, from the catalogue of Debian's Qt translations.
-void installeTraductions() {
-  static bool fait = false;
-  if (fait) return;
-  fait = true;
-  // Lives as long as the application that uses it.
-  auto* traducteur = new QTranslator(qApp);
-  if (traducteur->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(traducteur);
-  } else {
-    delete traducteur;
-  }
-}
-
 }  // namespace
 
 void DefinitFabriqueApplicationQt(FabriqueApplicationQt f) { fabrique() = f; }
@@ -82,10 +66,13 @@ void AssureGui() {
     static char* argv[] = {nom, nullptr};
     static QApplication* application = fabrique() ? fabrique()(argc, argv) : new QApplication(argc, argv);
     (void)application;
+    // Qt has set the C library's locale from the environment: on a French
+    // desktop strtod would read "1.5" as 1 and printf write "2,5". Numbers
+    // keep the "C" locale's point.
+    std::setlocale(LC_NUMERIC, "C");
   } else if (qGuiApp == nullptr) {
     throw Exception(L"L'application Qt existante ne permet ni dessin ni fenêtre");
   }
-  installeTraductions();
   detail::appliqueTableDesFaces();
   fait = true;
 }

@@ -15,9 +15,11 @@ void DefinitFabriqueApplicationQt(FabriqueApplicationQt fabrique);
 
 // Creates the process's QApplication when none exists yet (with the
 // "offscreen" platform when no display is reachable and QT_QPA_PLATFORM is
-// not set, and without Qt's warning about an unset XDG_RUNTIME_DIR), then
-// installs Qt's French translations and applies the layer's face table.
-// Cheap when already done.
+// not set, and without Qt's warning about an unset XDG_RUNTIME_DIR; the C
+// library's numbers stay those of the "C" locale, which Qt changes to the
+// environment's), then applies the layer's face table. Cheap when already
+// done. The application the forms layer makes speaks French from its start
+// (TApplication).
 // Throws vcl::Exception when a Qt application without GUI support exists.
 void AssureGui();
 

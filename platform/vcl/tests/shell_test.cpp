@@ -5,12 +5,32 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeView>
+
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "vcl/forms/Application.h"
@@ -182,6 +202,278 @@ TEST_F(Coquille, TheChoosersDialogSpeaksFrenchAndOpensInTheDocuments) {
     EXPECT_EQ(test::VueDuSelecteur(enregistrer).dossier, c.attendu.wstring());
   }
   fs::current_path(ici);
+}
+
+// Every text the chooser shows: its title, labels, buttons, tooltips and
+// accessible names, the items of its boxes, its menu, its list headers and
+// every cell of its lists (the folder's files, the side bar's places), an
+// accelerator's '&' left out.
+std::vector<QString> textesDuSelecteur(const QFileDialog& dialogue) {
+  std::vector<QString> textes{dialogue.windowTitle()};
+  const auto ajoute = [&](QString t) {
+    t.remove('&');
+    if (!t.isEmpty()) textes.push_back(t);
+  };
+  for (const QWidget* w : dialogue.findChildren<QWidget*>()) {
+    ajoute(w->toolTip());
+    ajoute(w->accessibleName());
+  }
+  for (const QLabel* l : dialogue.findChildren<QLabel*>()) ajoute(l->text());
+  for (const QAbstractButton* b : dialogue.findChildren<QAbstractButton*>()) ajoute(b->text());
+  for (const QAction* a : dialogue.findChildren<QAction*>()) ajoute(a->text());
+  for (const QComboBox* c : dialogue.findChildren<QComboBox*>()) {
+    for (int i = 0; i < c->count(); ++i) ajoute(c->itemText(i));
+  }
+  for (const QAbstractItemView* vue : dialogue.findChildren<QAbstractItemView*>()) {
+    const QAbstractItemModel* modele = vue->model();
+    if (modele == nullptr) continue;
+    if (const auto* entetes = qobject_cast<const QHeaderView*>(vue)) {
+      for (int i = 0; i < entetes->count(); ++i) ajoute(modele->headerData(i, entetes->orientation()).toString());
+      continue;
+    }
+    for (int ligne = 0; ligne < modele->rowCount(vue->rootIndex()); ++ligne) {
+      for (int colonne = 0; colonne < modele->columnCount(vue->rootIndex()); ++colonne) {
+        const QModelIndex cellule = modele->index(ligne, colonne, vue->rootIndex());
+        ajoute(cellule.data(Qt::DisplayRole).toString());
+        ajoute(cellule.data(Qt::ToolTipRole).toString());
+      }
+    }
+  }
+  return textes;
+}
+
+// The English words Qt's file dialog shows when a text of it is not
+// translated (its labels, buttons, menu, headers, type names, sizes and
+// the side bar's places), as whole words, case ignored. Dates are checked
+// by their form.
+std::vector<std::string> motsAnglais(const QString& texte) {
+  static const QStringList anglais = {
+      "all",    "alias",   "back",   "bytes",    "cancel", "computer", "create", "delete", "detail",
+      "directory", "drive", "file",  "files",    "folder", "forward",  "hidden", "kib",    "kind",
+      "list",   "look",    "mib",    "modified", "name",   "new",      "open",   "plain",
+      "rename", "save",    "shortcut", "show",   "sidebar", "size",    "text",   "unknown", "view",
+  };
+  std::vector<std::string> trouves;
+  for (const QString& mot : texte.split(QRegularExpression(QStringLiteral("[^\\p{L}]+")), Qt::SkipEmptyParts)) {
+    if (anglais.contains(mot.toLower())) trouves.push_back(mot.toStdString());
+  }
+  return trouves;
+}
+
+// The chooser as a French user sees it, at the run's scale (1, and 1.5 in
+// the program's second run) and with the desktop's font as it is and half
+// as large again: no English word anywhere (a folder was "Folder", a size
+// "4 bytes"), dates as France writes them (they read "16 Dec 2026"),
+// every column header, label and button as wide as its text (the header
+// "Dernière modification" was cut) and every column within the list's
+// width, and the cells after the name within their columns (a CSV file's
+// type was cut). Each dialog is written as a PNG into the folder ZYL_PNG
+// names, when it is set.
+TEST_F(Coquille, TheChoosersDialogIsWhollyFrenchAndNothingIsCut) {
+  const char* echelle = std::getenv("ZYL_GEOMETRIE_ECHELLE");
+  const double attendue = echelle != nullptr ? std::stod(echelle) : 1.0;
+  ASSERT_DOUBLE_EQ(qGuiApp->devicePixelRatio(), attendue) << "the run shows its windows at its scale";
+
+  zyl::test::DossierTemporaire dossier("selecteur");
+  const fs::path racine = dossier.chemin() / "exports";
+  fs::create_directories(racine / "Archives");
+  dossier.ecrit("exports/lettres.csv", "a;b\n");
+  dossier.ecrit("exports/releve.csv", std::string(2048, 'x'));
+  fs::create_directory_symlink(racine / "Archives", racine / "raccourci");
+  // Changed on 5 March 2024 at 14:07, Paris time.
+  const std::chrono::sys_seconds quand{
+      std::chrono::seconds(QDateTime(QDate(2024, 3, 5), QTime(14, 7)).toSecsSinceEpoch())};
+  for (const char* nom : {"Archives", "lettres.csv", "releve.csv"}) {
+    fs::last_write_time(racine / nom, std::chrono::file_clock::from_sys(quand));
+  }
+
+  struct Cas {
+    const char* nom;
+    zylwin::FileDialog::Request demande;
+    // The list's rows: name, size, type.
+    std::vector<std::array<std::string, 3>> lignes;
+  };
+  zylwin::FileDialog::Request ouvrir;
+  ouvrir.folder = racine.wstring();
+  zylwin::FileDialog::Request enregistrer = ouvrir;
+  enregistrer.kind = zylwin::FileDialog::Kind::Save;
+  enregistrer.title = L"Exporte des utilisateurs";
+  enregistrer.fileName = L"lettresdevoiture";
+  enregistrer.fileTypes = {{L"Fichiers CSV", L"*.csv"}};
+  enregistrer.defaultExtension = L"csv";
+  zylwin::FileDialog::Request choisirDossier = ouvrir;
+  choisirDossier.options = zylwin::FOS_PICKFOLDERS;
+  const std::array<std::string, 3> archives{"Archives", "", "Dossier"};
+  const std::array<std::string, 3> raccourci{"raccourci", "", "Dossier"};
+  // A file's type is its MIME type's comment, in French.
+  const std::array<std::string, 3> lettres{"lettres.csv", "4 octets", "document CSV"};
+  const std::array<std::string, 3> releve{"releve.csv", "2,00 Kio", "document CSV"};
+  const Cas cas[] = {
+      {"ouvrir", ouvrir, {archives, raccourci, lettres, releve}},
+      {"enregistrer", enregistrer, {archives, raccourci, lettres, releve}},
+      {"dossier", choisirDossier, {archives, raccourci}},
+  };
+  const std::regex dateFrancaise(R"(\d\d/\d\d/\d{4} \d\d:\d\d)");
+  // The desktop's font comes back however the test ends.
+  struct PoliceDuBureau {
+    const QFont police = QApplication::font();
+    ~PoliceDuBureau() { QApplication::setFont(police); }
+  } const bureau;
+  for (const double grossissement : {1.0, 1.5}) {
+    QFont police = bureau.police;
+    police.setPointSizeF(bureau.police.pointSizeF() * grossissement);
+    QApplication::setFont(police);
+    for (const Cas& c : cas) {
+      SCOPED_TRACE(std::string(c.nom) + " police x" + std::to_string(grossissement));
+      const std::unique_ptr<QFileDialog> dialogue = zylwin::FileDialog::QtDialog(c.demande);
+      dialogue->show();
+      auto* liste = dialogue->findChild<QTreeView*>(QStringLiteral("treeView"));
+      ASSERT_NE(liste, nullptr);
+      const QAbstractItemModel* modele = liste->model();
+      // The folder is read by a thread of Qt's, the types after the names.
+      const auto cellule = [&](int i, int colonne) {
+        return modele->index(i, colonne, liste->rootIndex()).data().toString().toStdString();
+      };
+      const auto ligne = [&](const std::string& nom) {
+        for (int i = 0; i < modele->rowCount(liste->rootIndex()); ++i) {
+          if (cellule(i, 0) == nom) return i;
+        }
+        return -1;
+      };
+      ASSERT_TRUE(test::Attends([&] {
+        if (modele->rowCount(liste->rootIndex()) != static_cast<int>(c.lignes.size())) return false;
+        for (const auto& l : c.lignes) {
+          if (ligne(l[0]) < 0 || cellule(ligne(l[0]), 2).empty()) return false;
+        }
+        return true;
+      })) << "the folder's rows";
+      test::Traite();
+
+      for (const auto& l : c.lignes) {
+        SCOPED_TRACE(l[0]);
+        const int i = ligne(l[0]);
+        EXPECT_EQ(cellule(i, 1), l[1]);
+        EXPECT_EQ(cellule(i, 2), l[2]);
+        EXPECT_TRUE(std::regex_match(cellule(i, 3), dateFrancaise)) << cellule(i, 3);
+      }
+      EXPECT_EQ(cellule(ligne("Archives"), 3), "05/03/2024 14:07");
+
+      const QString cheminDuDossier = QString::fromStdString(dossier.chemin().string());
+      for (QString texte : textesDuSelecteur(*dialogue)) {
+        texte.remove(cheminDuDossier);
+        EXPECT_THAT(motsAnglais(texte), ::testing::IsEmpty()) << texte.toStdString();
+      }
+
+      const QHeaderView* entetes = liste->header();
+      const int marges = 2 * entetes->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, entetes);
+      for (int i = 0; i < entetes->count(); ++i) {
+        if (entetes->isSectionHidden(i)) continue;
+        const QString texte = modele->headerData(i, Qt::Horizontal).toString();
+        EXPECT_GE(entetes->sectionSize(i), entetes->fontMetrics().horizontalAdvance(texte) + marges)
+            << texte.toStdString();
+        // Unless the dialog is as wide as the screen.
+        if (dialogue->width() < dialogue->screen()->availableGeometry().width()) {
+          EXPECT_LE(entetes->sectionViewportPosition(i) + entetes->sectionSize(i), liste->viewport()->width())
+              << texte.toStdString() << " ends within the list";
+        }
+      }
+      // The cells after the name (a size, a type, a date), as wide as the
+      // list measures them.
+      const QAbstractItemView* vue = liste;
+      for (int colonne = 1; colonne < entetes->count(); ++colonne) {
+        EXPECT_GE(entetes->sectionSize(colonne), vue->sizeHintForColumn(colonne))
+            << modele->headerData(colonne, Qt::Horizontal).toString().toStdString();
+      }
+      for (const QLabel* l : dialogue->findChildren<QLabel*>()) {
+        if (!l->isVisible()) continue;
+        EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(QString(l->text()).remove('&')))
+            << l->text().toStdString();
+      }
+      for (const QPushButton* b : dialogue->findChildren<QPushButton*>()) {
+        if (!b->isVisible()) continue;
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')))
+            << b->text().toStdString();
+      }
+
+      if (const char* sortie = std::getenv("ZYL_PNG")) {
+        std::ostringstream nom;
+        nom << "selecteur_" << c.nom << "_police_x" << grossissement << "_echelle_x" << attendue << ".png";
+        dialogue->grab().save(QString::fromStdString((fs::path(sortie) / nom.str()).string()));
+      }
+      dialogue->close();
+    }
+  }
+}
+
+// The list behind the French columns still sorts and selects as Qt's
+// does (larger files first by size, a clicked file is the chosen one), and
+// the computer's root is a drive, "Disque".
+TEST_F(Coquille, TheChoosersFrenchListSortsSelectsAndNamesTheDrive) {
+  zyl::test::DossierTemporaire dossier("liste");
+  dossier.ecrit("petit.csv", "a");
+  dossier.ecrit("grand.csv", std::string(100, 'x'));
+  zylwin::FileDialog::Request ouvrir;
+  ouvrir.folder = dossier.chemin().wstring();
+  const std::unique_ptr<QFileDialog> dialogue = zylwin::FileDialog::QtDialog(ouvrir);
+  dialogue->show();
+  auto* liste = dialogue->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(liste, nullptr);
+  const QAbstractItemModel* modele = liste->model();
+  const auto noms = [&] {
+    std::vector<std::string> n;
+    for (int i = 0; i < modele->rowCount(liste->rootIndex()); ++i) {
+      n.push_back(modele->index(i, 0, liste->rootIndex()).data().toString().toStdString());
+    }
+    return n;
+  };
+  ASSERT_TRUE(test::Attends([&] { return noms().size() == 2; })) << "the folder's rows";
+
+  using Ordre = std::pair<Qt::SortOrder, std::vector<std::string>>;
+  for (const auto& [ordre, attendus] : {Ordre{Qt::DescendingOrder, {"grand.csv", "petit.csv"}},
+                                        Ordre{Qt::AscendingOrder, {"petit.csv", "grand.csv"}}}) {
+    liste->sortByColumn(1, ordre);
+    ASSERT_TRUE(test::Attends([&] { return noms() == attendus; })) << attendus.front() << " first";
+  }
+
+  liste->setCurrentIndex(modele->index(0, 0, liste->rootIndex()));
+  EXPECT_EQ(dialogue->selectedFiles(), QStringList{QString::fromStdString((dossier.chemin() / "petit.csv").string())});
+
+  dialogue->setDirectory(QString());
+  ASSERT_TRUE(test::Attends([&] {
+    return modele->rowCount(liste->rootIndex()) == 1 &&
+           !modele->index(0, 2, liste->rootIndex()).data().toString().isEmpty();
+  })) << "the computer's root";
+  EXPECT_EQ(modele->index(0, 0, liste->rootIndex()).data().toString().toStdString(), "/");
+  EXPECT_EQ(modele->index(0, 2, liste->rootIndex()).data().toString().toStdString(), "Disque");
+  dialogue->close();
+}
+
+// A machine without Qt's translations package shows Qt's own texts in
+// English: one ATTENTION line says so and names the package, where before
+// nothing was said. With the catalogue back nothing is said.
+TEST_F(Coquille, WithoutQtsFrenchCatalogueOneWarningNamesItsPackage) {
+  const std::wstring traductions = QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdWString();
+  std::vector<std::pair<TLogLevel, std::wstring>> journal;
+  TApplication::SetLogSink([&](TLogLevel n, const std::wstring& t) { journal.emplace_back(n, t); });
+  zyl::test::DossierTemporaire ailleurs("traductions");
+  zylwin::FileDialog::Request ouvrir;
+
+  EXPECT_FALSE(TApplication::LoadQtCatalogue(ailleurs.chemin().wstring()));
+  const test::VueSelecteur sansCatalogue = test::VueDuSelecteur(ouvrir);
+  const auto enAnglais = journal;
+  journal.clear();
+  EXPECT_TRUE(TApplication::LoadQtCatalogue(traductions));
+  const test::VueSelecteur avecCatalogue = test::VueDuSelecteur(ouvrir);
+  TApplication::SetLogSink(nullptr);
+
+  ASSERT_EQ(enAnglais.size(), 1U);
+  EXPECT_EQ(enAnglais[0].first, llAttention);
+  EXPECT_EQ(enAnglais[0].second, L"Catalogue français de Qt absent de " + ailleurs.chemin().wstring() +
+                                     L" : les sélecteurs de fichiers seront en partie en anglais ; installer le "
+                                     L"paquet qt6-translations-l10n");
+  EXPECT_THAT(sansCatalogue.boutons, ::testing::UnorderedElementsAre(L"Open", L"Cancel"));
+  EXPECT_TRUE(journal.empty());
+  EXPECT_THAT(avecCatalogue.boutons, ::testing::UnorderedElementsAre(L"Ouvrir", L"Annuler"));
 }
 
 TEST_F(Coquille, WithoutDisplayNorDoubleAChooserReturnsNothingAtOnce) {
