@@ -36,6 +36,19 @@ set(CMAKE_INSTALL_RPATH "$ORIGIN")
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_CXX_VISIBILITY_PRESET default)
 
+# The npm package "codes-postaux" where scripts/setup keeps it
+# (scripts/lib/villes.sh): $ZYL_CACHE, else $XDG_CACHE_HOME/zyl, else
+# ~/.cache/zyl, read at configure time. The tests that take the whole French
+# city list read its path from ZYL_CODES_POSTAUX and skip without it.
+if(DEFINED ENV{ZYL_CACHE} AND NOT "$ENV{ZYL_CACHE}" STREQUAL "")
+  set(_zyl_cache "$ENV{ZYL_CACHE}")
+elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(_zyl_cache "$ENV{XDG_CACHE_HOME}/zyl")
+else()
+  set(_zyl_cache "$ENV{HOME}/.cache/zyl")
+endif()
+set(ZYL_CODES_POSTAUX "${_zyl_cache}/codes-postaux-4.1.2.tgz")
+
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-unused-parameter)
 if(ZYL_FUZZ)
   # The libraries' instrumentation is resolved by the fuzz program, which

@@ -85,6 +85,38 @@ class Ecran:
         self.display = ":" + numero
         self.sortie = sortie
         self.numero = 0
+        self.lettres_francaises()
+
+    # The accented letters of French, each on a key of its own (the small
+    # letter, and the capital with Shift), on the keycodes of the keyboard's
+    # last multimedia keys.
+    LETTRES = ["eacute Eacute", "egrave Egrave", "ecircumflex Ecircumflex", "ediaeresis Ediaeresis",
+               "agrave Agrave", "acircumflex Acircumflex", "icircumflex Icircumflex", "idiaeresis Idiaeresis",
+               "ocircumflex Ocircumflex", "ugrave Ugrave", "ucircumflex Ucircumflex", "udiaeresis Udiaeresis",
+               "ccedilla Ccedilla", "oe OE", "ae AE", "ydiaeresis Ydiaeresis"]
+
+    def lettres_francaises(self):
+        """Puts the accented letters in the keymap before any program
+        connects. xdotool types a letter that no key gives by binding it to
+        a spare key for the time of one key stroke: a program still busy
+        with the keys before reads that key once it is unbound, and the
+        letter is lost."""
+        dossier = os.path.join(self.sortie, "xkb")
+        os.makedirs(os.path.join(dossier, "symbols"), exist_ok=True)
+        with open(os.path.join(dossier, "symbols", "lettres"), "w") as f:
+            f.write('partial alphanumeric_keys\nxkb_symbols "francaises" {\n')
+            for i, lettres in enumerate(self.LETTRES):
+                f.write("    key <I%d> { [ %s ] };\n" % (240 + i, ", ".join(lettres.split())))
+            f.write("};\n")
+        r = subprocess.run(["setxkbmap", "-display", self.display, "-print"], capture_output=True, text=True,
+                           timeout=DELAI)
+        carte = re.sub(r'(xkb_symbols\s*\{\s*include\s*"[^"]*)"', r'\1+lettres(francaises)"', r.stdout)
+        if r.returncode != 0 or carte == r.stdout:
+            raise Echec("setxkbmap -print : %s" % (r.stderr.strip() or r.stdout))
+        r = subprocess.run(["xkbcomp", "-w", "0", "-I" + dossier, "-", self.display], input=carte,
+                           capture_output=True, text=True, timeout=DELAI)
+        if r.returncode != 0:
+            raise Echec("xkbcomp : %s" % r.stderr.strip())
 
     def env(self):
         e = dict(os.environ)
@@ -519,8 +551,8 @@ class Parcours:
 
     def carnet_particulier(self):
         """A private consignee created in the address book: its name as wide
-        as the columns allow, its city typed with its hyphen, as the city
-        file writes it, and taken from the file's proposals."""
+        as the columns allow, its city typed with its accent and its hyphen,
+        and taken from the city file's proposals."""
         civilite, nom, prenom = self.PARTICULIER
         self.entree("Carnet d'adresse")
         carnet = self.ecran.attend_fenetre(" - 3 destinataires$")
@@ -545,12 +577,15 @@ class Parcours:
         self.ecran.touches(fiche, *["Tab"] * 6)
         self.ecran.tape(fiche, "3 rue des Merciers")
         self.ecran.touches(fiche, *["Tab"] * 4)
-        # The hyphen stays a hyphen: the field proposes the file's
-        # "42000 ST-ETIENNE" first, and leaving the field takes it (without
-        # its hyphen the name was SAINTETIENNE, whose first proposal was
+        # The town as a clerk writes it: the accent gives its plain capital
+        # and the hyphen stays a hyphen, so the field proposes the file's
+        # "42000 ST-ETIENNE" first, and leaving the field takes it (with the
+        # accent kept nothing was found from SAINT-É on, and the field took
+        # the first town of SAINT-, 01000 ST-DENIS-LES-BOURG; without its
+        # hyphen the name was SAINTETIENNE, whose first proposal was
         # "17100 SAINTES").
         avant = self.ecran.visibles()
-        self.ecran.tape(fiche, "saint-etienne", a_la_fenetre=True)
+        self.ecran.tape(fiche, "Saint-Étienne", a_la_fenetre=True)
         # The list opens over the buttons, and the program may still be
         # working through the keys: Tab goes once it is open, and the click
         # on Valider waits until Tab has closed it. The list stays open from

@@ -4,6 +4,7 @@
 #include <locale>
 #include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "zyl/textes.h"
 #include "caracteres.h"
@@ -79,6 +80,31 @@ bool StringUtils::EqualsIgnoreCase(std::wstring const& a, std::wstring const& b)
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
            return majusculeAscii(x) == majusculeAscii(y);
          });
+}
+
+std::wstring StringUtils::SansAccent(wchar_t c) {
+  switch (c) {
+    case L'Æ': return L"AE";
+    case L'æ': return L"ae";
+    case L'Œ': return L"OE";
+    case L'œ': return L"oe";
+    default: break;
+  }
+  // The letter under the mark of each character from U+00C0 to U+017F, "."
+  // where there is none (the canonical decompositions of Unicode).
+  static constexpr std::wstring_view kLettres =
+      L"AAAAAA.CEEEEIIII.NOOOOO..UUUUY.."   // U+00C0
+      L"aaaaaa.ceeeeiiii.nooooo..uuuuy.y"   // U+00E0
+      L"AaAaAaCcCcCcCcDd..EeEeEeEeEeGgGg"   // U+0100
+      L"GgGgHh..IiIiIiIiI...JjKk.LlLlLl."   // U+0120
+      L"...NnNnNn...OoOoOo..RrRrRrSsSsSs"   // U+0140
+      L"SsTtTt..UuUuUuUuUuUuWwYyYZzZzZz.";  // U+0160
+  static_assert(kLettres.size() == 0x180 - 0xC0);
+  if (c >= 0xC0 && c < 0x180) {
+    wchar_t const lettre = kLettres[static_cast<std::size_t>(c - 0xC0)];
+    if (lettre != L'.') return std::wstring(1, lettre);
+  }
+  return std::wstring(1, c);
 }
 
 std::uint32_t StringUtils::TrouvePivot(std::wstring const& nom) {

@@ -304,6 +304,31 @@ TEST_F(ListeVillesTest, ProposeUnNomPhonetique) {
   EXPECT_THAT(liste.getVilles(L"nantes"), IsEmpty());
 }
 
+// A key of one sound, or none, is held by thousands of keys of the French
+// list: "ZZZZ" was proposed every town with a Z sound, and leaving the city
+// field put the first in. Such a text still gets the towns of its name and
+// of its very key; only the start of a longer name typed so far ("HAUT" of
+// HAUTE-GOULAINE, key O) waits for one more letter.
+TEST_F(ListeVillesTest, UneCleDUnSeulSonNeProposeQueSonNomEtSaCle) {
+  charge(villes + "20112 ZOZA ZOZO\n33550 HAUX O\n44115 HAUTE-GOULAINE OTE-G3LYNE\n84400 APT O\n");
+  struct Cas {
+    std::wstring texte;
+    std::vector<std::wstring> attendu;
+  } const cas[] = {
+      {L"ZZZZ", {}},   // key Z
+      {L"XXXX", {}},   // no key: the final X goes
+      {L"HAUX", {L"33550 HAUX", L"84400 APT"}},
+      {L"HAUT", {L"33550 HAUX", L"84400 APT"}},
+      {L"HAUTE", {L"44115 HAUTE-GOULAINE"}},
+      {L"ZOZ", {L"20112 ZOZA"}},  // two characters: contained
+  };
+  for (auto const& c : cas) {
+    EXPECT_EQ(ListeVilles::CalculePhonex(c.texte).size() < 2, c.texte != L"HAUTE" && c.texte != L"ZOZ")
+        << zylwin::wideVersUtf8(c.texte);
+    EXPECT_EQ(liste.getVilles(c.texte), c.attendu) << zylwin::wideVersUtf8(c.texte);
+  }
+}
+
 TEST_F(ListeVillesTest, ProposeParCodePostalEtParDepartement) {
   charge(villes);
   EXPECT_THAT(liste.getVilles(L"42"), ElementsAre(L"42000 ST-ETIENNE", L"42100 ST-ETIENNE", L"42100 ST-ETIENNE-DE-BAS",

@@ -9,6 +9,7 @@
 
 #include "zyl/textes.h"
 #include "zyltest/BaseDeTest.h"
+#include "zylwin/text.h"
 
 namespace {
 
@@ -56,6 +57,36 @@ TEST(Case, EqualsIgnoreCaseComparesAsciiLettersOnly) {
   EXPECT_TRUE(StringUtils::EqualsIgnoreCase(L"", L""));
   EXPECT_FALSE(StringUtils::EqualsIgnoreCase(L"nom", L"noms"));
   EXPECT_FALSE(StringUtils::EqualsIgnoreCase(L"é", L"É"));
+}
+
+// The city field spells a typed town as the city files do, with plain
+// capitals: a letter left out of the table, or the table shifted by one,
+// gives another letter or keeps the accent.
+TEST(Case, SansAccentGivesThePlainLettersOfLatinLetters) {
+  auto const sansAccents = [](std::wstring const& texte) {
+    std::wstring r;
+    for (wchar_t c : texte) r += StringUtils::SansAccent(c);
+    return r;
+  };
+  struct Cas {
+    std::wstring texte, attendu;
+  } const cas[] = {
+      {L"ÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸŒÆ", L"AAACEEEEIIOOUUUYOEAE"},
+      {L"àâäçéèêëîïôöùûüÿœæ", L"aaaceeeeiioouuuyoeae"},
+      {L"ÁÃÅÌÍÑÒÓÕÚÝ", L"AAAIINOOOUY"},
+      {L"ĀĂĄĆĈĊČĎĒĔĖĘĚĜĞĠĢĤĨĪĬĮİĴĶĹĻĽŃŅŇŌŎŐŔŖŘŚŜŞŠŢŤŨŪŬŮŰŲŴŶŹŻŽ",
+       L"AAACCCCDEEEEEGGGGHIIIIIJKLLLNNNOOORRRSSSSTTUUUUUUWYZZZ"},
+      // No plain letter under them: as they are.
+      {L"ØøßŁłĐđĦħıĲĳĿŀŉŊŋŦŧſÐðÞþ×÷", L"ØøßŁłĐđĦħıĲĳĿŀŉŊŋŦŧſÐðÞþ×÷"},
+      {L"Saint-Étienne L'Haÿ-les-Roses 42 ’«»€", L"Saint-Etienne L'Hay-les-Roses 42 ’«»€"},
+      {L"ΑΩЖ", L"ΑΩЖ"},
+  };
+  for (auto const& c : cas) EXPECT_EQ(sansAccents(c.texte), c.attendu) << zyl::toUtf8(c.texte);
+  // Each letter and its other case give the same letters in that case.
+  for (wchar_t c = 0xC0; c < 0x180; ++c) {
+    EXPECT_EQ(StringUtils::SansAccent(zylwin::majuscule(c)), zylwin::majuscules(StringUtils::SansAccent(c)))
+        << static_cast<int>(c);
+  }
 }
 
 TEST(CompoundName, PivotHeadAndTail) {

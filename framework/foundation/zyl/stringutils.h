@@ -3,7 +3,7 @@
 //
 // Only U+0020 counts as a blank, and character classes are those of the
 // classic "C" locale (ASCII letters), except UpperString which upper-cases
-// accented letters through the "fr_FR.utf8" locale.
+// accented letters through the "fr_FR.utf8" locale, and SansAccent.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,13 @@ class StringUtils {
   static std::wstring UpperString(std::wstring const& texte);
   // Same length and same characters once a to z are upper-cased.
   static bool EqualsIgnoreCase(std::wstring const& a, std::wstring const& b);
+  // The plain letters of a Latin letter (Latin-1 and Latin Extended-A):
+  // a letter with an accent, a diaeresis, a cedilla or another mark gives
+  // its letter in the same case ("É" gives "E", "ç" "c", "Ÿ" "Y"); the
+  // ligatures "Œ", "Æ" give "OE", "AE" ("œ", "æ": "oe", "ae"). Any other
+  // character comes back as it is, letters without such a letter inside
+  // them ("Ø", "Ł", "ß") included.
+  static std::wstring SansAccent(wchar_t c);
 
   // A compound name is a word followed by capitalised words
   // ("montantTotal"); the pivot is its first capital from index 1 on.

@@ -517,10 +517,12 @@ void TFSaisieLV::chargeAdresses() {
   if (!destinataire) {
     videAdresse();
   } else {
-    // The fields filled here ask for no proposals; the handlers come back
-    // on every way out.
+    // The fields filled here ask for no proposals, and keep none of a text
+    // typed before: leaving the city would put that text's first town in
+    // place of the consignee's. The handlers come back on every way out.
     zyl::chargeur::Detache ligne1(AdresseLigne1->OnChange);
     zyl::chargeur::Detache ville(AdresseVille->OnChange);
+    saisie_->videPropositions();
     long long const id = destinataire->get(L"id").Entier();
     if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max()) {
       throw zyl::except::ZYLException(L"Erreur", L"Identifiant de destinataire invalide : " + std::to_wstring(id),

@@ -13,6 +13,7 @@
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
 #include "zyl/metier/Objet.h"
+#include "zyl/stringutils.h"
 #include "zyl/webapi.h"
 #include "zylwin/text.h"
 
@@ -71,12 +72,19 @@ void SaisieAdresse::villeChange() {
     return;
   }
   std::wstring const texte = ville->Text();
-  if (texte.size() < 4) return;
   utils::ListeVilles const* villes = utils::ListeVilles::get();
-  if (villes->Existe(texte)) return;
+  // An entry of the list asks for nothing: leaving the field keeps it, and
+  // a proposal just chosen stays the chosen one.
+  if (texte.size() >= 4 && villes->Existe(texte)) return;
+  // Otherwise the proposals are those of the text as it stands: none for a
+  // short text or one that names no town. An earlier text's proposals left
+  // in place would put one of their towns in when the field is left.
   std::vector<std::wstring> propositions;
-  villes->Propose(texte, propositions, L"fr");
-  if (propositions.empty()) return;
+  if (texte.size() >= 4) villes->Propose(texte, propositions, L"fr");
+  if (propositions.empty()) {
+    if (items->Count() > 0) VideListe(items);
+    return;
+  }
   VideListe(items);
   if (!regles_.journal.empty()) log::debug(L"Avant AjouteListe");
   AjouteListe(items, propositions);
@@ -92,6 +100,18 @@ void SaisieAdresse::villeKeyPress(wchar_t& touche) {
   } else {
     ville->DropDown();
   }
+  // The city files spell names in plain capitals, words joined by hyphens
+  // where a blank or an apostrophe stands ("L-ISLE-D-ABEAU"): a town typed
+  // as it is written must read so to be found.
+  if (touche == L'\'' || touche == L'’') touche = L'-';
+  std::wstring const lettres = StringUtils::SansAccent(touche);
+  if (lettres.size() > 1) {
+    // A ligature: its letters in its place, each through this filter.
+    touche = 0;
+    ville->Insert(lettres);
+    return;
+  }
+  touche = lettres.front();
   if (estLettre(touche)) {
     if (touche >= L'a' && touche <= L'z') touche = static_cast<wchar_t>(touche - L'a' + L'A');
   } else if (touche == L' ' || touche == L'-') {

@@ -76,13 +76,19 @@ class SaisieAdresse {
   void paysChange();
   // The city text changed: refills the proposals for it (the service's
   // unless one is chosen; the city list's for four characters or more that
-  // are not an entry, opening the list when there are some).
+  // are not an entry, opening the list when there are some). Outside the
+  // service the proposals are always the text's own: a shorter text, or
+  // one for which the list proposes nothing, empties them; an entry keeps
+  // them.
   void villeChange();
   // Before a key reaches the city field: Enter and Escape close its list,
-  // any other key opens it (when it holds proposals); letters a-z become
-  // capitals, a blank stays only after a complete postcode and becomes "-"
-  // otherwise, a "-" stays where a blank becomes one and is dropped after a
-  // complete postcode, digits stay, anything else is dropped (0).
+  // any other key opens it (when it holds proposals); a letter with an
+  // accent, a diaeresis or a cedilla loses it and a ligature gives its two
+  // letters ("Œ" gives OE), letters a-z become capitals, other letters
+  // stay; an apostrophe (' or ’) counts as a "-"; a blank stays only after
+  // a complete postcode and becomes "-" otherwise, a "-" stays where a
+  // blank becomes one and is dropped after a complete postcode, digits
+  // stay, anything else is dropped (0).
   void villeKeyPress(wchar_t& touche);
   // The city field is left: the first proposal replaces a text for which
   // none was chosen (without a new search), unless that text is itself an

@@ -90,7 +90,7 @@ TEST_F(FenAdresseTest, LaVilleNeGardeQueLettresChiffresTraitsEtLeBlancApresLeCod
     wchar_t const* tape;
     wchar_t const* attendu;
   } const cas[] = {
-      {L"75001 ", L"75001 "}, {L"st ", L"ST-"}, {L"a'-.b", L"A-B"},
+      {L"75001 ", L"75001 "}, {L"st ", L"ST-"}, {L"a.-,b", L"A-B"},
       {L"7500 1", L"7500-1"}, {L"lyon2e", L"LYON2E"}, {L"saint etienne", L"SAINT-ETIENNE"},
       // A hyphen typed in the name stays one (SAINTETIENNE went to SAINTES);
       // after a whole postcode, where a blank stays a blank, it is dropped.
@@ -104,8 +104,10 @@ TEST_F(FenAdresseTest, LaVilleNeGardeQueLettresChiffresTraitsEtLeBlancApresLeCod
     EXPECT_EQ(f->Ville->Text(), c.attendu) << zyl::toUtf8(c.tape);
   }
   EXPECT_TRUE(journal.contient(L"DEBUG TFAdresse::VilleKeyPress"));
-  // Letters beyond a-z stay as typed; Enter inserts nothing.
-  for (auto [tape, garde] : {std::pair{L'é', L'é'}, std::pair{L'Ç', L'Ç'}, std::pair{wchar_t(13), wchar_t(0)}}) {
+  // A letter with an accent or a cedilla is its plain capital, other
+  // letters stay as typed; Enter inserts nothing.
+  for (auto [tape, garde] : {std::pair{L'é', L'E'}, std::pair{L'Ç', L'C'}, std::pair{L'Ø', L'Ø'},
+                             std::pair{wchar_t(13), wchar_t(0)}}) {
     wchar_t c = tape;
     f->VilleKeyPress(f->Ville, c);
     EXPECT_EQ(c, garde);
@@ -120,11 +122,12 @@ TEST_F(FenAdresseTest, PropositionsDuFichierDesVilles) {
     std::vector<std::wstring> attendu;
   } const cas[] = {
       {L"75001", {L"75001 PARIS"}},
-      {L"7500", {L"75001 PARIS"}},  // four digits name no postcode: the items stay
+      {L"7500", {L"75001 PARIS"}},  // completed to the proposal 75001 PARIS, an entry
       {L"LYON", {L"69002 LYON", L"69007 LYON"}},
       {L"69007 LYON", {L"69002 LYON", L"69007 LYON"}},  // an entry as it stands: no search
-      {L"PAR", {L"69002 LYON", L"69007 LYON"}},         // under four characters: no search
-      {L"69", {L"69002 LYON", L"69007 LYON"}},
+      {L"PAR", {}},                                     // under four characters: no search, none
+      {L"LYON", {L"69002 LYON", L"69007 LYON"}},
+      {L"69", {L"69002 LYON", L"69007 LYON"}},  // completed to 69002 LYON
       {L"PARIS", {L"75001 PARIS", L"75002 PARIS"}},
   };
   for (auto const& c : cas) {

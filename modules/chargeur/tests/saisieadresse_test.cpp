@@ -58,9 +58,14 @@ TEST_F(SaisieAdresseTiersTest, VillesDuFichierDuPays) {
     std::vector<std::wstring> attendu;
   } const cas[] = {
       {L"PARI", paris},
-      {L"PAR", paris},          // three characters: no search
-      {L"QQQQ", paris},         // nothing found: the proposals stay
-      {L"69002 LYON", paris},   // an entry as it stands: no search
+      // The proposals are those of the text as it stands: three characters
+      // ask for nothing and a text that names no town has none (the earlier
+      // text's stayed, and leaving the field put their first town in).
+      {L"PAR", {}},
+      {L"PARI", paris},
+      {L"QQQQ", {}},
+      {L"PARI", paris},
+      {L"69002 LYON", paris},  // an entry as it stands: no search
       {L"75001", {L"75001 PARIS"}},
       {L"LYON", {L"69002 LYON"}},
   };
@@ -103,16 +108,20 @@ TEST_F(SaisieAdresseTiersTest, LeClavierDeLaVille) {
     wchar_t const* tape;
     wchar_t const* attendu;
   } const cas[] = {
-      {L"75001 paris", L"75001 PARIS"}, {L"saint etienne", L"SAINT-ETIENNE"}, {L"a',.b", L"AB"}, {L"7500 1", L"7500-1"},
+      {L"75001 paris", L"75001 PARIS"}, {L"saint etienne", L"SAINT-ETIENNE"}, {L"a,.b", L"AB"}, {L"7500 1", L"7500-1"},
       // A hyphen stays where a blank becomes one; after a whole postcode
       // the blank parts the name and the hyphen is dropped.
       {L"saint-etienne", L"SAINT-ETIENNE"}, {L"7500-1", L"7500-1"}, {L"75001-paris", L"75001PARIS"},
+      // As the city files write names: plain capitals, a hyphen for an
+      // apostrophe, a ligature's two letters.
+      {L"Sainte-Foy-lès-Lyon", L"SAINTE-FOY-LES-LYON"}, {L"l’isle-d'abeau", L"L-ISLE-D-ABEAU"},
+      {L"Œuilly", L"OEUILLY"}, {L"ÇA Ÿ æ ÄÖ", L"CA-Y-AE-AO"},
   };
   for (auto const& c : cas) {
     tape(f->ville, c.tape);
     EXPECT_EQ(f->ville->Text(), c.attendu) << zyl::toUtf8(c.tape);
   }
-  for (auto [touche, reste] : {std::pair{L'é', L'é'}, std::pair{L'a', L'A'}, std::pair{wchar_t(13), wchar_t(0)}}) {
+  for (auto [touche, reste] : {std::pair{L'é', L'E'}, std::pair{L'a', L'A'}, std::pair{wchar_t(13), wchar_t(0)}}) {
     wchar_t c = touche;
     f->villeKeyPress(f->ville, c);
     EXPECT_EQ(c, reste);

@@ -745,6 +745,31 @@ TEST_F(FenSaisieLVTest, UnTraitTapeDansLaVilleResteUnTrait) {
   fermeFiche(f);
 }
 
+// The proposals of a city typed for one consignee stayed when another was
+// chosen: its city, filled without a search, was not an entry of the list
+// as written, and leaving the field put the earlier text's first town in.
+TEST_F(FenSaisieLVTest, LeDestinataireChoisiNeGardeAucunePropositionDUneVilleTapee) {
+  zyl::test::ecritVilles({"75001 PARIS", "69002 LYON"});  // no 38100 GRENOBLE
+  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  TFSaisieLV* f = ouvre();
+  f->Destinataire->SetText(L"DEST001");
+  tape(f->AdresseVille, L"pari");
+  ASSERT_EQ(textesListe(f->AdresseVille->GetItems()), V{L"75001 PARIS"});
+  // DEST002 chosen in the list, as a click does.
+  vcl::TStrings const* destinataires = f->Destinataire->GetItems();
+  for (int i = 0; i < destinataires->Count(); ++i) {
+    if (destinataires->Strings(i).starts_with(L"DEST002 - ")) f->Destinataire->SetItemIndex(i);
+  }
+  vcl::test::Traite();
+  EXPECT_EQ(f->AdresseVille->Text(), L"38100 GRENOBLE");
+  EXPECT_EQ(f->AdresseVille->GetItems()->Count(), 0);
+  f->AdresseVille->SetFocus();
+  f->AdresseLigne2->SetFocus();
+  vcl::test::Traite();
+  EXPECT_EQ(f->AdresseVille->Text(), L"38100 GRENOBLE") << "the consignee's city, which the save then checks";
+  fermeFiche(f);
+}
+
 TEST_F(FenSaisieLVTest, CommunesEtVoiesDuService) {
   regle(L"", L"utiliseBAN", L"1");
   regle(L"saisieLv", L"autocompletionDestinataire", L"1");
