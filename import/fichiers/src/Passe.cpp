@@ -245,24 +245,75 @@ struct Observations::Memoire {
 Observations::Observations() : memoire_(std::make_unique<Memoire>()) {}
 Observations::~Observations() = default;
 
-// The pass over one folder.
+// The pass over one folder: the files left in "EnCours" by a run that
+// died, then the files of the folder, each taken once it settled and then
+// following one road (traite).
 class Passe {
  public:
   Passe(Reglages const& reglages, Programme& programme, int& correct, int& partiel, int& rate)
-      : r_(reglages), programme_(programme), correct_(correct), partiel_(partiel), rate_(rate) {}
+      : r_(reglages),
+        programme_(programme),
+        memoire_(reglages.observations != nullptr ? reglages.observations->memoire_.get() : nullptr),
+        correct_(correct),
+        partiel_(partiel),
+        rate_(rate) {}
 
   void lance() {
-    std::wstring dossier = r_.dossier;
-    while (dossier.size() > 1 && dossier.back() == L'/') dossier.pop_back();
-    std::wstring const enCours = enCoursDe(dossier);
-    Observations::Memoire* const memoire = r_.observations != nullptr ? r_.observations->memoire_.get() : nullptr;
-
-    // First the files whose run died: finished at once when the table holds
-    // them; the others wait the settling delay as any file does.
+    dossier_ = r_.dossier;
+    while (dossier_.size() > 1 && dossier_.back() == L'/') dossier_.pop_back();
+    enCours_ = enCoursDe(dossier_);
     std::vector<Candidat> candidats;
     std::set<std::wstring> presents;
-    for (std::wstring const& nom : fichiersDe(enCours)) {
-      Fichier const f{dossier, dossier + L"/" + nom, enCours + L"/" + nom};
+    reprend(candidats, presents);
+    ajouteArrivees(candidats, presents);
+    if (memoire_ != nullptr) {
+      oublieAbsents(memoire_->misesDeCote, dossier_ + L"/", presents);
+      oublieAbsents(memoire_->refus, dossier_ + L"/", presents);
+      retientStables(candidats);
+    } else if (!candidats.empty() && r_.delaiStabilite > 0) {
+      attends(r_.delaiStabilite, r_.arret);
+    }
+    for (Candidat const& c : candidats) {
+      arreteSiDemande();
+      prend(c);
+    }
+  }
+
+ private:
+  // What became of a file read and looked up in the table.
+  enum class Issue {
+    Importe,   // imported now
+    Termine,   // imported by a run that died before removing it: finished
+    Prolonge,  // the same, then written on: kept in "ImportsRates"
+    Doublon,   // contents already imported: moved to "ImportsRates"
+  };
+  struct Decision {
+    Issue issue = Issue::Importe;
+    int nbOk = 0;
+    int nbKo = 0;
+    std::wstring premierImport;  // Doublon: when the contents were first imported
+  };
+  // The bytes of a held file, read once.
+  struct Lecture {
+    std::optional<Etat> etat;  // the state they were read in
+    std::string octets;
+    std::string empreinte;
+  };
+
+  // A file that may be taken: where it stands, in what state.
+  struct Candidat {
+    Fichier fichier;
+    std::wstring chemin;  // in the folder, or in "EnCours" for a file taken back
+    Etat etat;
+    bool repris = false;  // taken back from "EnCours"
+  };
+
+  // The files of "EnCours" whose run died (a live run's lock is held):
+  // finished at once when the table holds them; the others wait the
+  // settling delay as any file does.
+  void reprend(std::vector<Candidat>& candidats, std::set<std::wstring>& presents) {
+    for (std::wstring const& nom : fichiersDe(enCours_)) {
+      Fichier const f = fichier(nom);
       presents.insert(f.reclame);
       Verrou verrou(f.reclame);
       if (!verrou.tenu()) {
@@ -283,93 +334,275 @@ class Passe {
         candidats.push_back({f, f.reclame, *etat, true});
       }
     }
+  }
 
-    // Then the files of the folder, but those set aside while they stay the
-    // same.
-    for (std::wstring const& nom : fichiersDe(dossier)) {
+  // The files of the folder, but those set aside while they stay the same.
+  void ajouteArrivees(std::vector<Candidat>& candidats, std::set<std::wstring>& presents) {
+    for (std::wstring const& nom : fichiersDe(dossier_)) {
       if (nomEnTransfert(nom)) continue;
-      Fichier const f{dossier, dossier + L"/" + nom, enCours + L"/" + nom};
+      Fichier const f = fichier(nom);
       auto const etat = etatDe(f.nom);
       if (!etat) continue;
       presents.insert(f.nom);
-      if (memoire != nullptr) {
-        auto const misDeCote = memoire->misesDeCote.find(f.nom);
-        if (misDeCote != memoire->misesDeCote.end()) {
-          if (misDeCote->second == *etat) continue;
-          memoire->misesDeCote.erase(misDeCote);  // changed: tried again
-        }
-      }
+      if (misDeCote(f.nom, *etat)) continue;
       candidats.push_back({f, f.nom, *etat, false});
-    }
-    if (memoire != nullptr) {
-      oublieAbsents(memoire->misesDeCote, dossier + L"/", presents);
-      oublieAbsents(memoire->refus, dossier + L"/", presents);
-    }
-
-    if (memoire != nullptr) {
-      retientStables(dossier, candidats, *memoire);
-    } else if (!candidats.empty() && r_.delaiStabilite > 0) {
-      attends(r_.delaiStabilite, r_.arret);
-    }
-    for (Candidat const& c : candidats) {
-      arreteSiDemande();
-      if (etatDe(c.chemin) != c.etat) continue;  // still being written, or gone
-      Verrou verrou(c.chemin);
-      if (!verrou.tenu()) {
-        if (verrou.refus() != 0) refusePrise(c.fichier, c.chemin, verrou.refus());
-        continue;  // else another run is claiming it
-      }
-      if (!verrou.designe(c.chemin)) continue;
-      if (verrou.bail() == Bail::EnEcriture) continue;  // its writer has not finished
-      if (c.repris) {
-        traite(c.fichier, verrou, true);
-        continue;
-      }
-      systeme::Renommage prise = systeme::Renommage::Echec;
-      if (systeme::panne("prise"))
-        errno = EROFS;  // test builds: a folder where no file may be renamed
-      else
-        prise = systeme::renommeSansRemplacer(c.chemin, c.fichier.reclame);
-      switch (prise) {
-        case systeme::Renommage::Fait:
-          if (memoire != nullptr) memoire->refus.erase(c.chemin);
-          traite(c.fichier, verrou, false);
-          break;
-        case systeme::Renommage::Echec: refusePrise(c.fichier, c.chemin, errno); break;
-        // Gone, or a file of that name still in "EnCours", which comes first.
-        case systeme::Renommage::CibleExiste:
-        case systeme::Renommage::SourceAbsente: break;
-      }
     }
   }
 
- private:
-  enum class Issue { Importe, Termine, Doublon };
+  Fichier fichier(std::wstring const& nom) const { return {dossier_, dossier_ + L"/" + nom, enCours_ + L"/" + nom}; }
 
-  // A file that may be taken: where it stands, in what state.
-  struct Candidat {
-    Fichier fichier;
-    std::wstring chemin;  // in the folder, or in "EnCours" for a file taken back
-    Etat etat;
-    bool repris = false;  // taken back from "EnCours"
-  };
+  // Whether the file was set aside in that state; forgotten once changed,
+  // so that it is tried again.
+  bool misDeCote(std::wstring const& chemin, Etat const& etat) {
+    if (memoire_ == nullptr) return false;
+    auto const vu = memoire_->misesDeCote.find(chemin);
+    if (vu == memoire_->misesDeCote.end()) return false;
+    if (vu->second == etat) return true;
+    memoire_->misesDeCote.erase(vu);
+    return false;
+  }
 
   // Keeps the files whose state has not changed since the settling delay
   // and notes the state of the others; forgets the files gone.
-  void retientStables(std::wstring const& dossier, std::vector<Candidat>& candidats,
-                      Observations::Memoire& memoire) const {
+  void retientStables(std::vector<Candidat>& candidats) const {
     auto const maintenant = std::chrono::steady_clock::now();
     std::set<std::wstring> presents;
     for (Candidat const& c : candidats) presents.insert(c.chemin);
-    oublieAbsents(memoire.vus, dossier + L"/", presents);
+    oublieAbsents(memoire_->vus, dossier_ + L"/", presents);
     candidats.erase(std::remove_if(candidats.begin(), candidats.end(),
                                    [&](Candidat const& c) {
                                      auto [vu, nouveau] =
-                                         memoire.vus.try_emplace(c.chemin, Observations::Memoire::Vu{c.etat, maintenant});
+                                         memoire_->vus.try_emplace(c.chemin, Observations::Memoire::Vu{c.etat, maintenant});
                                      if (!nouveau && !(vu->second.etat == c.etat)) vu->second = {c.etat, maintenant};
                                      return maintenant - vu->second.depuis < std::chrono::seconds(r_.delaiStabilite);
                                    }),
                     candidats.end());
+  }
+
+  // The claim: the file held (never another run's), unchanged since it
+  // settled, nobody writing into it, then moved into "EnCours" (a file
+  // taken back is there already).
+  void prend(Candidat const& c) {
+    if (etatDe(c.chemin) != c.etat) return;  // still being written, or gone
+    Verrou verrou(c.chemin);
+    if (!verrou.tenu()) {
+      if (verrou.refus() != 0) refusePrise(c.fichier, c.chemin, verrou.refus());
+      return;  // else another run is claiming it
+    }
+    if (!verrou.designe(c.chemin)) return;
+    if (verrou.bail() == Bail::EnEcriture) return;  // its writer has not finished
+    if (c.repris) {
+      traite(c.fichier, verrou, true);
+      return;
+    }
+    systeme::Renommage prise = systeme::Renommage::Echec;
+    if (systeme::panne("prise"))
+      errno = EROFS;  // test builds: a folder where no file may be renamed
+    else
+      prise = systeme::renommeSansRemplacer(c.chemin, c.fichier.reclame);
+    switch (prise) {
+      case systeme::Renommage::Fait:
+        if (memoire_ != nullptr) memoire_->refus.erase(c.chemin);
+        traite(c.fichier, verrou, false);
+        break;
+      case systeme::Renommage::Echec: refusePrise(c.fichier, c.chemin, errno); break;
+      // Gone, or a file of that name still in "EnCours", which comes first.
+      case systeme::Renommage::CibleExiste:
+      case systeme::Renommage::SourceAbsente: break;
+    }
+  }
+
+  // The road of one claimed file: read once; in its transaction, decided
+  // against the table and imported when it is new; checked unchanged;
+  // committed; then counted, its results published and the file removed.
+  // Before the commit every failure rolls the file back and hands it back
+  // to its folder (abandonne); after it, the file stays in "EnCours" for
+  // the next pass to finish.
+  void traite(Fichier const& f, Verrou const& verrou, bool repris) {
+    std::optional<FichierImport> import;
+    Lecture lecture;
+    Decision decision;
+    try {
+      lit(verrou, lecture);
+      // Test builds: a run that stops between the digest and the view.
+      systeme::pause("pause-vue");
+      programme_.avant(f);
+      r_.base->BeginTransaction();
+      decision = decide(f, lecture, repris);
+      if (decision.issue == Issue::Importe) importe(f, lecture, import, decision);
+      if (decision.issue == Issue::Importe || decision.issue == Issue::Doublon) verifieInchange(f, verrou, lecture);
+    } catch (...) {
+      abandonne(f, lecture, import);
+      return;
+    }
+    if (!valide(f, import)) return;
+    acheve(f, verrou, lecture, decision, import);
+  }
+
+  // The held file's bytes, exactly the size it has now, and their digest.
+  static void lit(Verrou const& verrou, Lecture& lecture) {
+    lecture.etat = verrou.etat();
+    if (!lecture.etat) throw except::ZYLException(L"Erreur", L"Lecture impossible du fichier à importer", L"");
+    lecture.octets = verrou.octets(lecture.etat->taille);
+    if (lecture.octets.size() != lecture.etat->taille) throw FichierModifie();
+    lecture.empreinte = systeme::sha256(lecture.octets);
+  }
+
+  // What the table says of the file, in its transaction.
+  Decision decide(Fichier const& f, Lecture const& lecture, bool repris) const {
+    bd::Sgbd& base = *r_.base;
+    // Two runs that meet on the same contents check the table one after
+    // the other: the second sees the first one's row once it committed.
+    base.OpenSQL(L"SELECT pg_advisory_xact_lock(hashtext('fichierimporte:" + toUtf16(lecture.empreinte) + L"'))");
+    Decision decision;
+    if (repris) {
+      boost::shared_ptr<bd::Vue> const ligne = base.OpenSQL(
+          L"SELECT lignesimportees, lignesrejetees FROM fichierimporte WHERE programme = " +
+          texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom) + L" AND empreinte = '" +
+          toUtf16(lecture.empreinte) + L"' ORDER BY id DESC LIMIT 1");
+      if (ligne->NombreLignes() > 0) {
+        ligne->Premier();
+        decision.issue = Issue::Termine;
+        decision.nbOk = static_cast<int>(ligne->ValeurColonne(L"lignesimportees").Entier());
+        decision.nbKo = static_cast<int>(ligne->ValeurColonne(L"lignesrejetees").Entier());
+        return decision;
+      }
+      if (auto const debut = importeAuDebut(f, lecture.octets)) {
+        // Imported by a run that died before removing it, then written on:
+        // its first rows are in, the rest nobody read.
+        decision.issue = Issue::Prolonge;
+        std::tie(decision.nbOk, decision.nbKo) = *debut;
+        return decision;
+      }
+    }
+    if (auto const date = premiere(base,
+                                   L"SELECT to_char(dateimport, 'DD/MM/YYYY HH24:MI:SS') AS date FROM "
+                                   L"fichierimporte WHERE empreinte = '" +
+                                       toUtf16(lecture.empreinte) + L"' AND lignesimportees > 0 ORDER BY id LIMIT 1",
+                                   L"date")) {
+      decision.issue = Issue::Doublon;
+      decision.premierImport = *date;
+    }
+    return decision;
+  }
+
+  // The file's rows, its row of the table and its result files, on the
+  // disk before the commit.
+  void importe(Fichier const& f, Lecture const& lecture, std::optional<FichierImport>& import,
+               Decision& decision) const {
+    bd::Sgbd& base = *r_.base;
+    import.emplace(f.reclame, lecture.octets, f.nom, r_.resultats);
+    {
+      importcsv::FichierEnCours const enCours(f.nom, r_.arret);
+      programme_.importe(f, *import, decision.nbOk, decision.nbKo);
+    }
+    base.ExecSQL(L"INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, "
+                 L"lignesrejetees) VALUES(" +
+                 texteSQL(base, programme_.nom()) + L", " + texteSQL(base, f.nom) + L", " +
+                 std::to_wstring(lecture.octets.size()) + L", '" + toUtf16(lecture.empreinte) + L"', " +
+                 std::to_wstring(decision.nbOk) + L", " + std::to_wstring(decision.nbKo) + L")");
+    import->ferme();
+  }
+
+  // What was read must still be the whole file, and the file the one the
+  // path names.
+  static void verifieInchange(Fichier const& f, Verrou const& verrou, Lecture const& lecture) {
+    // Test builds: a run that stops between its read and its commit.
+    systeme::pause("pause-validation");
+    if (verrou.etat() != lecture.etat || !verrou.designe(f.reclame)) throw FichierModifie();
+  }
+
+  // A failure before the commit, rethrown by the caller's handler: the file
+  // is rolled back and handed back to its folder. A stop passes through.
+  void abandonne(Fichier const& f, Lecture const& lecture, std::optional<FichierImport>& import) {
+    try {
+      throw;
+    } catch (importcsv::ArretDemande const&) {
+      rembobine(f, import);
+      log::info(L"Arrêt demandé : importation de " + f.nom + L" annulée");
+      throw;
+    } catch (FichierModifie const&) {
+      rembobine(f, import);
+      log::warning(L"Fichier " + f.nom + L" modifié pendant son importation : repris au passage suivant");
+    } catch (ContenuInimportable const&) {
+      // Logged when built. No pass can import it as it stands.
+      rembobine(f, import);
+      if (memoire_ != nullptr && lecture.etat) memoire_->misesDeCote[f.nom] = *lecture.etat;
+    } catch (...) {
+      journaliseEchec(f);
+      rembobine(f, import);
+    }
+  }
+
+  // Rolls the file's transaction back, drops its results and hands it back.
+  void rembobine(Fichier const& f, std::optional<FichierImport>& import) const {
+    annule(*r_.base);
+    import.reset();
+    rend(f);
+  }
+
+  // The commit; whether it went through. When it failed, whether it stood
+  // is not known: the file stays in "EnCours" and the next pass finds out
+  // from the table, and publishes the results that wait if it did.
+  bool valide(Fichier const& f, std::optional<FichierImport>& import) const {
+    try {
+      r_.base->Commit();
+      return true;
+    } catch (...) {
+      journaliseEchec(f);
+      annule(*r_.base);
+      if (import) import->conserve();
+      return false;
+    }
+  }
+
+  // After the commit: the file counted, its results published, the file
+  // removed (or kept in "ImportsRates"); then what the program does after a
+  // file. A failure here leaves the file in "EnCours": the next pass
+  // finishes it.
+  void acheve(Fichier const& f, Verrou const& verrou, Lecture const& lecture, Decision const& decision,
+              std::optional<FichierImport>& import) {
+    try {
+      if (decision.issue == Issue::Doublon) {
+        log::warning(f.nom + L" : Fichier déjà importé le " + decision.premierImport);
+        ++rate_;
+        systeme::deplace(f.reclame, rates() + L"/" + systeme::nomAleatoire(L"zyl", L".csv"));
+        return;
+      }
+      compte(decision.nbOk, decision.nbKo);
+      // Test builds: a run that dies between the commit and the
+      // publication.
+      if (systeme::panne("publication")) ::raise(SIGKILL);
+      if (import) {
+        import->publie();
+      } else {
+        publieResultats(f.reclame, r_.resultats);
+        log::info(L"Importation de " + f.nom + L" déjà enregistrée : ses résultats sont publiés");
+      }
+      // Test builds: a run that stops between its commit and the removal.
+      systeme::pause("pause-suppression");
+      retire(f, verrou, lecture, decision.issue == Issue::Prolonge);
+    } catch (...) {
+      journaliseEchec(f);
+    }
+    try {
+      programme_.apres(f, decision.nbOk, decision.nbKo);
+    } catch (...) {
+      journaliseEchec(f);
+    }
+  }
+
+  // Removes the imported file, unless it changed since it was read: it
+  // then holds rows nobody read, and is kept in "ImportsRates".
+  void retire(Fichier const& f, Verrou const& verrou, Lecture const& lecture, bool prolonge) const {
+    if (!verrou.designe(f.reclame)) {
+      if (etatDe(f.reclame))
+        log::warning(L"Le fichier " + f.reclame + L" n'est plus celui qui a été importé : il reste en cours");
+    } else if (prolonge || verrou.etat() != lecture.etat) {
+      conserveModifie(f);
+    } else if (systeme::panne("suppression") || ::unlink(systeme::natif(f.reclame).c_str()) != 0) {
+      throw except::ZYLException(L"Erreur", L"Impossible de supprimer " + f.reclame, L"");
+    }
   }
 
   void arreteSiDemande() const {
@@ -384,8 +617,8 @@ class Passe {
   // the passes keep observations; the file is tried again at every pass.
   void refusePrise(Fichier const& f, std::wstring const& chemin, int erreur) const {
     signaleEchec();
-    if (r_.observations != nullptr) {
-      auto& refus = r_.observations->memoire_->refus;
+    if (memoire_ != nullptr) {
+      auto& refus = memoire_->refus;
       std::optional<Etat> const etat = etatDe(chemin);
       auto const deja = refus.find(chemin);
       if (etat && deja != refus.end() && deja->second == *etat) return;
@@ -468,7 +701,8 @@ class Passe {
   // it is: the rows stored and rejected of the file of that name the table
   // holds whose bytes (at least one) are the start of this one, when there
   // is one.
-  std::optional<std::pair<int, int>> importeAuDebut(bd::Sgbd& base, Fichier const& f, std::string const& octets) const {
+  std::optional<std::pair<int, int>> importeAuDebut(Fichier const& f, std::string const& octets) const {
+    bd::Sgbd& base = *r_.base;
     boost::shared_ptr<bd::Vue> const lignes = base.OpenSQL(
         L"SELECT taille, empreinte, lignesimportees, lignesrejetees FROM fichierimporte WHERE programme = " +
         texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom) +
@@ -483,152 +717,6 @@ class Passe {
     return std::nullopt;
   }
 
-  void traite(Fichier const& f, Verrou const& verrou, bool repris) {
-    bd::Sgbd& base = *r_.base;
-    std::optional<FichierImport> import;
-    int nbOk = 0;
-    int nbKo = 0;
-    Issue issue = Issue::Importe;
-    std::wstring premierImport;
-    bool prolonge = false;
-    std::optional<Etat> const lu = verrou.etat();
-    try {
-      if (!lu) throw except::ZYLException(L"Erreur", L"Lecture impossible du fichier à importer", L"");
-      std::string const octets = verrou.octets(lu->taille);
-      if (octets.size() != lu->taille) throw FichierModifie();
-      std::string const empreinte = systeme::sha256(octets);
-      // Test builds: a run that stops between the digest and the view.
-      systeme::pause("pause-vue");
-      programme_.avant(f);
-      base.BeginTransaction();
-      // Two runs that meet on the same contents check the table one after
-      // the other: the second sees the first one's row once it committed.
-      base.OpenSQL(L"SELECT pg_advisory_xact_lock(hashtext('fichierimporte:" + toUtf16(empreinte) + L"'))");
-      if (repris) {
-        boost::shared_ptr<bd::Vue> const ligne = base.OpenSQL(
-            L"SELECT lignesimportees, lignesrejetees FROM fichierimporte WHERE programme = " +
-            texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom) + L" AND empreinte = '" +
-            toUtf16(empreinte) + L"' ORDER BY id DESC LIMIT 1");
-        if (ligne->NombreLignes() > 0) {
-          ligne->Premier();
-          nbOk = static_cast<int>(ligne->ValeurColonne(L"lignesimportees").Entier());
-          nbKo = static_cast<int>(ligne->ValeurColonne(L"lignesrejetees").Entier());
-          issue = Issue::Termine;
-        } else if (auto const debut = importeAuDebut(base, f, octets)) {
-          // Imported by a run that died before removing it, then written
-          // on: its first rows are in, the rest nobody read.
-          std::tie(nbOk, nbKo) = *debut;
-          issue = Issue::Termine;
-          prolonge = true;
-        }
-      }
-      if (issue == Issue::Importe) {
-        if (auto const date = premiere(base,
-                                       L"SELECT to_char(dateimport, 'DD/MM/YYYY HH24:MI:SS') AS date FROM "
-                                       L"fichierimporte WHERE empreinte = '" +
-                                           toUtf16(empreinte) + L"' AND lignesimportees > 0 ORDER BY id LIMIT 1",
-                                       L"date")) {
-          issue = Issue::Doublon;
-          premierImport = *date;
-        }
-      }
-      if (issue == Issue::Importe) {
-        import.emplace(f.reclame, octets, f.nom, r_.resultats);
-        {
-          importcsv::FichierEnCours const enCours(f.nom, r_.arret);
-          programme_.importe(f, *import, nbOk, nbKo);
-        }
-        base.ExecSQL(L"INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, "
-                     L"lignesrejetees) VALUES(" +
-                     texteSQL(base, programme_.nom()) + L", " + texteSQL(base, f.nom) + L", " +
-                     std::to_wstring(octets.size()) + L", '" + toUtf16(empreinte) + L"', " + std::to_wstring(nbOk) +
-                     L", " + std::to_wstring(nbKo) + L")");
-        import->ferme();
-      }
-      if (issue != Issue::Termine) {
-        // Test builds: a run that stops between its read and its commit.
-        systeme::pause("pause-validation");
-        // What was read must still be the whole file, and the file the one
-        // the path names.
-        if (verrou.etat() != lu || !verrou.designe(f.reclame)) throw FichierModifie();
-      }
-    } catch (importcsv::ArretDemande const&) {
-      annule(base);
-      import.reset();
-      rend(f);
-      log::info(L"Arrêt demandé : importation de " + f.nom + L" annulée");
-      throw;
-    } catch (FichierModifie const&) {
-      annule(base);
-      import.reset();
-      rend(f);
-      log::warning(L"Fichier " + f.nom + L" modifié pendant son importation : repris au passage suivant");
-      return;
-    } catch (ContenuInimportable const&) {
-      // Logged when built. No pass can import it as it stands.
-      annule(base);
-      import.reset();
-      rend(f);
-      if (r_.observations != nullptr && lu) r_.observations->memoire_->misesDeCote[f.nom] = *lu;
-      return;
-    } catch (...) {
-      journaliseEchec(f);
-      annule(base);
-      import.reset();
-      rend(f);
-      return;
-    }
-
-    try {
-      base.Commit();
-    } catch (...) {
-      // Whether it stood is not known: the next pass finds out from the
-      // table, and publishes the results that wait if it did.
-      journaliseEchec(f);
-      annule(base);
-      if (import) import->conserve();
-      return;
-    }
-
-    try {
-      if (issue == Issue::Doublon) {
-        log::warning(f.nom + L" : Fichier déjà importé le " + premierImport);
-        ++rate_;
-        systeme::deplace(f.reclame, rates() + L"/" + systeme::nomAleatoire(L"zyl", L".csv"));
-        return;
-      }
-      compte(nbOk, nbKo);
-      // Test builds: a run that dies between the commit and the
-      // publication.
-      if (systeme::panne("publication")) ::raise(SIGKILL);
-      if (import) {
-        import->publie();
-      } else {
-        publieResultats(f.reclame, r_.resultats);
-        log::info(L"Importation de " + f.nom + L" déjà enregistrée : ses résultats sont publiés");
-      }
-      // Test builds: a run that stops between its commit and the removal.
-      systeme::pause("pause-suppression");
-      // A file that changed since it was read holds rows nobody read.
-      if (!verrou.designe(f.reclame)) {
-        if (etatDe(f.reclame))
-          log::warning(L"Le fichier " + f.reclame + L" n'est plus celui qui a été importé : il reste en cours");
-      } else if (prolonge || verrou.etat() != lu) {
-        conserveModifie(f);
-      } else if (systeme::panne("suppression") || ::unlink(systeme::natif(f.reclame).c_str()) != 0) {
-        throw except::ZYLException(L"Erreur", L"Impossible de supprimer " + f.reclame, L"");
-      }
-    } catch (...) {
-      // The file stays in "EnCours": the next pass finishes it.
-      journaliseEchec(f);
-    }
-    try {
-      programme_.apres(f, nbOk, nbKo);
-    } catch (...) {
-      journaliseEchec(f);
-    }
-  }
-
   // Ends the file's transaction; a failing rollback is only logged.
   static void annule(bd::Sgbd& base) noexcept {
     try {
@@ -640,6 +728,9 @@ class Passe {
 
   Reglages const& r_;
   Programme& programme_;
+  Observations::Memoire* const memoire_;  // null for a program that passes once
+  std::wstring dossier_;  // the watched folder, without a final "/"
+  std::wstring enCours_;  // its "EnCours"
   int& correct_;
   int& partiel_;
   int& rate_;
