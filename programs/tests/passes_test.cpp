@@ -73,15 +73,6 @@ std::string hexadecimal(std::string const& octets) {
   return texte;
 }
 
-// Whether the process stopped itself (SIGSTOP).
-bool estArrete(pid_t pid) {
-  std::ifstream flux("/proc/" + std::to_string(pid) + "/stat");
-  std::string texte;
-  std::getline(flux, texte);
-  std::size_t const fin = texte.rfind(')');
-  return fin != std::string::npos && fin + 2 < texte.size() && texte[fin + 2] == 'T';
-}
-
 // The lines a run writes into its program's log, kept as they come.
 class Suivi {
  public:
@@ -192,23 +183,6 @@ class Passes : public BancImports {
   std::wstring chemin(Prog p, std::string const& nom) const { return versWide(dossier(p) / nom); }
   fs::path enCours(Prog p, std::string const& nom) const { return dossier(p) / "EnCours" / nom; }
 
-  // The program started with the fault points given, stopped at the first
-  // one it reached (null when it ended first).
-  std::unique_ptr<ProcessusProgramme> demarreJusqua(Prog p, char const* pannes) const {
-    ::setenv("ZYL_PANNE", pannes, 1);
-    auto processus = demarre(p);
-    ::unsetenv("ZYL_PANNE");
-    auto const fin = std::chrono::steady_clock::now() + delai(180s);
-    while (!estArrete(processus->pid())) {
-      if (processus->attends(0s) || std::chrono::steady_clock::now() > fin) {
-        ADD_FAILURE() << nom(p) << " did not stop at " << pannes << "\n" << processus->sorties();
-        return nullptr;
-      }
-      std::this_thread::sleep_for(5ms);
-    }
-    return processus;
-  }
-
   // The first half of the file dropped, the program started and stopped at
   // the pause point, the second half appended to the file it claimed, and
   // the program let go on (null when it did not stop there).
@@ -258,7 +232,10 @@ class Passes : public BancImports {
 // pass stores it whole once. Bytes appended after its commit (the run
 // stopped between its commit and the removal): it is kept whole in
 // "ImportsRates" with its ERREUR line, never removed nor imported again,
-// its first rows stored once; kaldun ends with 1.
+// its first rows stored once; kaldun ends with 1. The same when the run
+// died there (killed at that point) and the file grew in "EnCours": the
+// next run keeps it so, and counts it as failed, not as imported with its
+// first rows' counts.
 TEST_F(Passes, AFileThatGrowsAfterItsClaimIsNeverCutShort) {
   for (Prog p : TroisProgrammes) {
     SCOPED_TRACE(nom(p));
@@ -306,6 +283,31 @@ TEST_F(Passes, AFileThatGrowsAfterItsClaimIsNeverCutShort) {
     EXPECT_FALSE(fs::exists(dossier(p) / f.nom));
     EXPECT_FALSE(fs::exists(enCours(p, f.nom)));
     EXPECT_EQ(stockes(p, prefixe), std::multiset<std::string>(debut.bons.begin(), debut.bons.end()));
+    EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
+  }
+  {
+    SCOPED_TRACE("kaldun killed after the commit");
+    Prog const p = Prog::Kaldun;
+    Fichier const f = fichier(p, "mort.csv", "MK-", 20);
+    Fichier const debut = debutDe(f, 10);
+    std::ofstream(dossier(p) / f.nom, std::ios::binary) << debut.octets;
+    {
+      auto const processus = demarreJusqua(p, "pause-suppression");
+      ASSERT_TRUE(processus);
+      processus->signale(SIGKILL);
+      processus->attends(60s);
+    }
+    ajoute(enCours(p, f.nom), f.octets.substr(debut.octets.size()));
+    Suivi suivi(journal(p));
+    EXPECT_EQ(passe(p), 1);
+    EXPECT_EQ(suivi.compte(L"ERREUR Fichier " + chemin(p, f.nom) +
+                           L" modifié après son importation : conservé dans ImportsRates"),
+              1);
+    EXPECT_EQ(suivi.compte(L"INFO 1 fichier dont l'import a raté."), 1);
+    EXPECT_EQ(suivi.compte(L"INFO 1 fichier importé correctement."), 0);
+    EXPECT_EQ(litFichier(resultats(p) / "ImportsRates" / f.nom), f.octets);
+    EXPECT_FALSE(fs::exists(enCours(p, f.nom)));
+    EXPECT_EQ(stockes(p, "MK-"), std::multiset<std::string>(debut.bons.begin(), debut.bons.end()));
     EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
   }
 }

@@ -93,6 +93,60 @@ TEST_F(Reprises, SolmekKilledAtEachPointThenRunAgainStoresAndPrintsEveryRowOnce)
   tueAuxPoints(Prog::Solmek, points({20, 50, 80}));
 }
 
+// A day's file whose run died between its claim and its commit (stopped at
+// the fault point before the commit, then killed), its start being the
+// file of its name imported the day before: a header alone on a day
+// without shipments, a cumulative export (yesterday's rows, then new
+// ones). It is another file, even on the inode of yesterday's (made to
+// happen: yesterday's row takes its device and inode), its birth time being
+// another: the next run stores its rows as it would without the crash
+// (yesterday's rows of the cumulative export a second time, as a new file
+// of it does) and ends with 0. The fault guarded: the file taken for
+// yesterday's written on, none of its rows stored and the run counting it
+// imported.
+TEST_F(Reprises, ADayFileKilledBeforeItsCommitIsImportedWholeByTheNextRun) {
+  reglages(0, false);
+  struct Cas {
+    char const* nom;
+    char const* prefixe;
+    int hier;
+    int jour;
+  };
+  Cas const cas[] = {{"jour.csv", "JR-", 0, 12}, {"stock.csv", "ST-", 6, 12}};
+  for (Cas const& c : cas) depose(Prog::Kaldun, fichier(Prog::Kaldun, c.nom, c.prefixe, c.hier, false));
+  ASSERT_EQ(passe(Prog::Kaldun), 0);
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Fichier const hier = fichier(Prog::Kaldun, c.nom, c.prefixe, c.hier, false);
+    Fichier const jour = fichier(Prog::Kaldun, c.nom, c.prefixe, c.jour, false);
+    IdentiteFichier const identite = identiteDe(depose(Prog::Kaldun, jour));
+    if (!identite.naissance) GTEST_SKIP() << "the file system keeps no birth time";
+    std::wstring const chemin = versWide(dossier(Prog::Kaldun) / c.nom);
+    base_.connecte().execute("UPDATE fichierimporte SET appareil = " + identite.appareil + ", inode = " +
+                             identite.inode + " WHERE nom = '" + toUtf8(chemin) + "'");
+    {
+      auto const processus = demarreJusqua(Prog::Kaldun, "pause-validation");
+      ASSERT_TRUE(processus);
+      processus->signale(SIGKILL);
+      processus->attends(60s);
+    }
+    ASSERT_TRUE(fs::exists(dossier(Prog::Kaldun) / "EnCours" / c.nom));
+    Journal j(journal(Prog::Kaldun));
+    j.nouvelles();
+    EXPECT_EQ(passe(Prog::Kaldun), 0);
+    std::multiset<std::string> attendus(hier.bons.begin(), hier.bons.end());
+    attendus.insert(jour.bons.begin(), jour.bons.end());
+    EXPECT_EQ(stockes(Prog::Kaldun, c.prefixe), attendus);
+    EXPECT_FALSE(fs::exists(dossier(Prog::Kaldun) / "EnCours" / c.nom));
+    EXPECT_FALSE(fs::exists(resultats(Prog::Kaldun) / "ImportsRates" / c.nom));
+    std::vector<std::wstring> const lignes = j.nouvelles();
+    EXPECT_EQ(std::count(lignes.begin(), lignes.end(), L"INFO 1 fichier importé correctement."), 1);
+    EXPECT_EQ(std::count(lignes.begin(), lignes.end(),
+                         L"ERREUR Fichier " + chemin + L" modifié après son importation : conservé dans ImportsRates"),
+              0);
+  }
+}
+
 // SIGTERM in the middle of a long file: the program ends with its usual
 // stop line before the next hundred rows, nothing of the file stored, the
 // file back in its folder; the next run stores it whole.

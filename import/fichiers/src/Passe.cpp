@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,9 +46,19 @@ struct EtatFichier {
   bool operator==(EtatFichier const&) const = default;
 };
 
+// Which file a path held, whatever its name and contents: a rewritten or
+// grown file keeps it, a new file of the same name has another one (when
+// its inode is reused, its birth time tells it apart).
+struct IdentiteFichier {
+  std::uint64_t appareil = 0;
+  std::uint64_t inode = 0;
+  std::optional<std::int64_t> naissance;  // nanoseconds since 1970, where the file system keeps it
+};
+
 namespace {
 
 using Etat = EtatFichier;
+using Identite = IdentiteFichier;
 namespace fs = std::filesystem;
 
 std::wstring const DossierEnCours = L"EnCours";
@@ -135,6 +146,25 @@ class Verrou {
     struct stat a{}, b{};
     return tenu() && ::fstat(fd_, &a) == 0 && ::lstat(systeme::natif(chemin).c_str(), &b) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  }
+  // The held file's identity.
+  std::optional<Identite> identite() const {
+    if (!tenu()) return std::nullopt;
+    Identite identite;
+    struct statx x{};
+    if (::statx(fd_, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &x) == 0) {
+      identite.appareil = makedev(x.stx_dev_major, x.stx_dev_minor);
+      identite.inode = x.stx_ino;
+      if ((x.stx_mask & STATX_BTIME) != 0)
+        identite.naissance = static_cast<std::int64_t>(x.stx_btime.tv_sec) * 1'000'000'000 + x.stx_btime.tv_nsec;
+      return identite;
+    }
+    // A system without statx: the device and inode alone.
+    struct stat s{};
+    if (::fstat(fd_, &s) != 0) return std::nullopt;
+    identite.appareil = s.st_dev;
+    identite.inode = s.st_ino;
+    return identite;
   }
   // The held file's state now.
   std::optional<Etat> etat() const {
@@ -296,6 +326,7 @@ class Passe {
   // The bytes of a held file, read once.
   struct Lecture {
     std::optional<Etat> etat;  // the state they were read in
+    std::optional<Identite> identite;
     std::string octets;
     std::string empreinte;
   };
@@ -442,6 +473,7 @@ class Passe {
   // The held file's bytes, exactly the size it has now, and their digest.
   static void lit(Verrou const& verrou, Lecture& lecture) {
     lecture.etat = verrou.etat();
+    lecture.identite = verrou.identite();
     if (!lecture.etat) throw except::ZYLException(L"Erreur", L"Lecture impossible du fichier à importer", L"");
     lecture.octets = verrou.octets(lecture.etat->taille);
     if (lecture.octets.size() != lecture.etat->taille) throw FichierModifie();
@@ -467,7 +499,7 @@ class Passe {
         decision.nbKo = static_cast<int>(ligne->ValeurColonne(L"lignesrejetees").Entier());
         return decision;
       }
-      if (auto const debut = importeAuDebut(f, lecture.octets)) {
+      if (auto const debut = importeAuDebut(f, lecture)) {
         // Imported by a run that died before removing it, then written on:
         // its first rows are in, the rest nobody read.
         decision.issue = Issue::Prolonge;
@@ -496,11 +528,15 @@ class Passe {
       importcsv::FichierEnCours const enCours(f.nom, r_.arret);
       programme_.importe(f, *import, decision.nbOk, decision.nbKo);
     }
+    Identite const identite = lecture.identite.value_or(Identite{});
+    auto const nombre = [&](auto valeur) { return lecture.identite ? std::to_wstring(valeur) : std::wstring(L"NULL"); };
     base.ExecSQL(L"INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, "
-                 L"lignesrejetees) VALUES(" +
+                 L"lignesrejetees, appareil, inode, naissance) VALUES(" +
                  texteSQL(base, programme_.nom()) + L", " + texteSQL(base, f.nom) + L", " +
                  std::to_wstring(lecture.octets.size()) + L", '" + toUtf16(lecture.empreinte) + L"', " +
-                 std::to_wstring(decision.nbOk) + L", " + std::to_wstring(decision.nbKo) + L")");
+                 std::to_wstring(decision.nbOk) + L", " + std::to_wstring(decision.nbKo) + L", " +
+                 nombre(identite.appareil) + L", " + nombre(identite.inode) + L", " +
+                 (identite.naissance ? std::to_wstring(*identite.naissance) : std::wstring(L"NULL")) + L")");
     import->ferme();
   }
 
@@ -563,13 +599,12 @@ class Passe {
   void acheve(Fichier const& f, Verrou const& verrou, Lecture const& lecture, Decision const& decision,
               std::optional<FichierImport>& import) {
     try {
+      compte(decision);
       if (decision.issue == Issue::Doublon) {
         log::warning(f.nom + L" : Fichier déjà importé le " + decision.premierImport);
-        ++rate_;
         systeme::deplace(f.reclame, rates() + L"/" + systeme::nomAleatoire(L"zyl", L".csv"));
         return;
       }
-      compte(decision.nbOk, decision.nbKo);
       // Test builds: a run that dies between the commit and the
       // publication.
       if (systeme::panne("publication")) ::raise(SIGKILL);
@@ -662,10 +697,15 @@ class Passe {
     }
   }
 
-  void compte(int nbOk, int nbKo) {
-    if (nbKo == 0)
+  // A file finished after its commit counts by its rows; one that goes to
+  // "ImportsRates" without an import of its own (already imported, written
+  // on after its import) counts as failed.
+  void compte(Decision const& decision) {
+    if (decision.issue == Issue::Doublon || decision.issue == Issue::Prolonge)
+      ++rate_;
+    else if (decision.nbKo == 0)
       ++correct_;
-    else if (nbOk != 0)
+    else if (decision.nbOk != 0)
       ++partiel_;
     else
       ++rate_;
@@ -698,14 +738,21 @@ class Passe {
   }
 
   // For a file taken back from "EnCours" that the table does not hold as
-  // it is: the rows stored and rejected of the file of that name the table
-  // holds whose bytes (at least one) are the start of this one, when there
-  // is one.
-  std::optional<std::pair<int, int>> importeAuDebut(Fichier const& f, std::string const& octets) const {
+  // it is: the rows stored and rejected of the import of this very file
+  // (its name and identity) whose bytes (at least one) are the start of
+  // it, when there is one. Another file of that name (a new day's export
+  // that begins as the last one did) is no such file, whatever its start.
+  std::optional<std::pair<int, int>> importeAuDebut(Fichier const& f, Lecture const& lecture) const {
+    if (!lecture.identite) return std::nullopt;
+    Identite const& identite = *lecture.identite;
+    std::string const& octets = lecture.octets;
     bd::Sgbd& base = *r_.base;
     boost::shared_ptr<bd::Vue> const lignes = base.OpenSQL(
         L"SELECT taille, empreinte, lignesimportees, lignesrejetees FROM fichierimporte WHERE programme = " +
-        texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom) +
+        texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom) + L" AND appareil = " +
+        std::to_wstring(identite.appareil) + L" AND inode = " + std::to_wstring(identite.inode) +
+        L" AND naissance IS NOT DISTINCT FROM " +
+        (identite.naissance ? std::to_wstring(*identite.naissance) + L"::bigint" : std::wstring(L"NULL::bigint")) +
         L" AND taille > 0 AND taille < " + std::to_wstring(octets.size()) + L" ORDER BY id DESC");
     for (lignes->Premier(); !lignes->EstFini(); lignes->Suivant()) {
       auto const taille = static_cast<std::size_t>(lignes->ValeurColonne(L"taille").Entier());

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,6 +95,22 @@ std::function<bool()> ecrivainPendantLAttente(fs::path const& chemin) {
   };
 }
 
+// A file's device, inode and birth time (nanoseconds, "<null>" where the
+// file system keeps none), as the table writes them.
+struct IdentiteDEssai {
+  std::string appareil;
+  std::string inode;
+  std::string naissance;
+};
+IdentiteDEssai identiteDe(fs::path const& chemin) {
+  struct statx x {};
+  EXPECT_EQ(::statx(AT_FDCWD, chemin.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &x), 0) << chemin;
+  return {std::to_string(makedev(x.stx_dev_major, x.stx_dev_minor)), std::to_string(x.stx_ino),
+          (x.stx_mask & STATX_BTIME) != 0
+              ? std::to_string(static_cast<std::int64_t>(x.stx_btime.tv_sec) * 1'000'000'000 + x.stx_btime.tv_nsec)
+              : std::string("<null>")};
+}
+
 // An exclusive lock on a file, as a live run holds it.
 class VerrouDEssai {
  public:
@@ -176,7 +193,7 @@ class Passe : public AvecBase<Passe> {
 // bytes; the file is gone.
 TEST_F(Passe, AFileIsImportedWithItsRowAndItsResultsThenRemoved) {
   std::string const contenu = fichier({"A", "KO", "B"});
-  ecrit("colis.csv", contenu);
+  IdentiteDEssai const identite = identiteDe(ecrit("colis.csv", contenu));
   EXPECT_THAT(passe(), ElementsAre(0, 1, 0));
   EXPECT_THAT(lignes(), ElementsAre("A", "B"));
   EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours"));
@@ -185,6 +202,9 @@ TEST_F(Passe, AFileIsImportedWithItsRowAndItsResultsThenRemoved) {
                    "lignesrejetees || ' ' || (empreinte = encode(sha256(convert_to('" +
                    contenu + "', 'UTF8')), 'hex')) FROM fichierimporte"),
             "essai " + (arrivee_ / "colis.csv").string() + " " + std::to_string(contenu.size()) + " 2 1 true");
+  // The identity of the file read, from the descriptor that read it.
+  EXPECT_EQ(valeur("SELECT appareil || ' ' || inode || ' ' || coalesce(naissance::text, '<null>') FROM fichierimporte"),
+            identite.appareil + " " + identite.inode + " " + identite.naissance);
   auto const ok = noms(resultats_.chemin() / "ImportsOK");
   ASSERT_EQ(ok.size(), 1U);
   EXPECT_THAT(ok[0], ::testing::MatchesRegex("zyl.*\\.csv"));
@@ -355,9 +375,10 @@ TEST_F(Passe, AFileThatCouldNotBeRemovedIsNotImportedAgain) {
 }
 
 // A run that died between its commit and the removal, its file written on
-// since: the table holds the file's start under its name. The file taken
-// back is not imported again whole (its first rows are in): it goes to
-// "ImportsRates" with its ERREUR line, its results published.
+// since: the table holds the file's start under its name and identity. The
+// file taken back is not imported again whole (its first rows are in): it
+// goes to "ImportsRates" with its ERREUR line, its results published, and
+// counts as failed, never as imported with the earlier import's counts.
 TEST_F(Passe, AFileWrittenOnAfterTheCommitOfARunThatDiedIsKeptNotImportedAgain) {
   ecrit("colis.csv", fichier({"A", "B"}));
   ::setenv("ZYL_PANNE", "suppression", 1);
@@ -367,7 +388,7 @@ TEST_F(Passe, AFileWrittenOnAfterTheCommitOfARunThatDiedIsKeptNotImportedAgain) 
   ASSERT_TRUE(fs::exists(enCours));
   std::ofstream(enCours, std::ios::binary | std::ios::app) << "C\r\n";
   int echecs = 0;
-  EXPECT_THAT(passe({}, 0, nullptr, &echecs), ElementsAre(1, 0, 0));
+  EXPECT_THAT(passe({}, 0, nullptr, &echecs), ElementsAre(0, 0, 1));
   EXPECT_EQ(echecs, 1);
   EXPECT_THAT(lignes(), ElementsAre("A", "B"));
   EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
@@ -379,6 +400,50 @@ TEST_F(Passe, AFileWrittenOnAfterTheCommitOfARunThatDiedIsKeptNotImportedAgain) 
   ecrit("colis.csv", fichier({"X", "Y"}), arrivee_ / "EnCours");
   EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
   EXPECT_THAT(lignes(), ElementsAre("A", "B", "X", "Y"));
+}
+
+// A file left in "EnCours" by a run that died before its commit, whose
+// start is the file of its name imported the day before (a header alone on
+// a day without rows, a cumulative export), is another file: it is
+// imported whole, as it would be without the crash, even when it reuses
+// the earlier file's inode (made to happen: the earlier row takes the new
+// file's device and inode), its birth time being another. The fault
+// guarded: a new file taken for the earlier one written on, its rows never
+// stored and counted as imported with the earlier import's counts.
+TEST_F(Passe, ANewFileTakenBackWhoseStartWasImportedUnderItsNameIsImportedWhole) {
+  struct Cas {
+    char const* nom;
+    std::vector<std::string> hier;
+    std::vector<std::string> jour;
+  };
+  std::vector<Cas> const cas = {
+      {"jour.csv", {}, {"J01", "J02", "J03", "J04", "J05", "J06", "J07", "J08", "J09", "J10", "J11", "J12"}},
+      {"cumul.csv",
+       {"C01", "C02", "C03", "C04", "C05", "C06"},
+       {"C01", "C02", "C03", "C04", "C05", "C06", "C07", "C08", "C09", "C10", "C11", "C12"}},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    execute("DELETE FROM essai_ligne");
+    ecrit(c.nom, fichier(c.hier));
+    EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+    fs::create_directories(arrivee_ / "EnCours");
+    IdentiteDEssai const identite = identiteDe(ecrit(c.nom, fichier(c.jour), arrivee_ / "EnCours"));
+    if (identite.naissance == "<null>") GTEST_SKIP() << "the file system keeps no birth time";
+    execute("UPDATE fichierimporte SET appareil = " + identite.appareil + ", inode = " + identite.inode +
+            " WHERE nom = '" + (arrivee_ / c.nom).string() + "'");
+    int echecs = 0;
+    EXPECT_THAT(passe({}, 0, nullptr, &echecs), ElementsAre(1, 0, 0));
+    EXPECT_EQ(echecs, 0);
+    std::vector<std::string> attendues = c.hier;
+    attendues.insert(attendues.end(), c.jour.begin(), c.jour.end());
+    std::sort(attendues.begin(), attendues.end());
+    EXPECT_EQ(lignes(), attendues);
+    EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
+    EXPECT_FALSE(fs::exists(resultats_.chemin() / "ImportsRates" / c.nom));
+    EXPECT_FALSE(journal_.contient(L"ERREUR Fichier " + versWide(arrivee_ / c.nom) +
+                                   L" modifié après son importation : conservé dans ImportsRates"));
+  }
 }
 
 // Test builds' fault points, for the pass's life.

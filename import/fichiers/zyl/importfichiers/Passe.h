@@ -37,15 +37,18 @@
 // One transaction per file. The file's rows are imported in one
 // transaction of the connection, each row isolated in it (zyl/importcsv.h),
 // with the file's row of the table "fichierimporte" (program, name where it
-// was found, size, SHA-256 digest, rows stored and rejected, time). The
-// result files are written, on the disk, before the commit, and published
-// after it; the file is removed after that. So, for a file taken back from
-// "EnCours": with its row in the table it was imported, and is only
-// finished (results published, file removed); when the table holds a
-// non-empty file of its name whose bytes are its start, its run died after
-// the commit and the file was written on since: finished the same way, but
-// kept in "ImportsRates" with the ERREUR line of a file changed after its
-// import; otherwise it is imported whole. A file whose digest is that of a
+// was found, size, SHA-256 digest, rows stored and rejected, time, and the
+// identity of the file read: device, inode and, where the file system
+// keeps it, birth time, from the held descriptor). The result files are
+// written, on the disk, before the commit, and published after it; the
+// file is removed after that. So, for a file taken back from "EnCours":
+// with its row in the table it was imported, and is only finished (results
+// published, file removed); when the table holds a non-empty import of
+// this very file (its name and identity) whose bytes are its start, its
+// run died after the commit and the file was written on since: its results
+// published, it is kept in "ImportsRates" with the ERREUR line of a file
+// changed after its import and counted as failed; any other file, whatever
+// its start (a new day's file of the same name), is imported whole. A file whose digest is that of a
 // file already imported with at least one row stored is not imported: it
 // goes to "ImportsRates" and "<nom> : Fichier déjà importé le <DD/MM/YYYY
 // HH:MM:SS>" is logged at ATTENTION. Two runs check digests one after the other (a lock on the
@@ -168,7 +171,8 @@ int delaiStabilite(params::param& reglages);
 
 // One pass over the folder. Adds one to correct for a file without
 // refused row, to partiel for one with rows stored and refused, to rate
-// for one whose rows were all refused and for a file already imported. A
+// for one whose rows were all refused, for a file already imported and for
+// one kept in "ImportsRates" without an import of its own. A
 // file whose import failed, or that the pass could not take, is not
 // counted; the failure is logged and does not escape (an exception of the
 // framework has logged itself; any other is logged at ERREUR). Throws
