@@ -407,11 +407,13 @@ class BancImports : public ::testing::Test {
     EXPECT_EQ(f.bons.size() + f.mauvais.size(), static_cast<std::size_t>(f.lignes));
     EXPECT_FALSE(fs::exists(dossier(p) / f.nom));
     EXPECT_FALSE(fs::exists(dossier(p) / "EnCours" / f.nom));
-    if (etiquettes) {
-      auto const [texte, pages] = imprime(p == Prog::Tarvik ? "Etiquettes" : "Colis");
-      EXPECT_EQ(pages, static_cast<int>(f.bons.size()));
-      for (std::string const& numero : f.bons) EXPECT_NE(texte.find(numero), std::string::npos) << numero;
-    }
+    if (etiquettes) verifieEtiquettes(p, f.bons);
+  }
+  // Each good row's label printed once, and no other.
+  void verifieEtiquettes(Prog p, std::vector<std::string> const& bons) const {
+    auto const [texte, pages] = imprime(p == Prog::Tarvik ? "Etiquettes" : "Colis");
+    EXPECT_EQ(pages, static_cast<int>(bons.size()));
+    for (std::string const& numero : bons) EXPECT_NE(texte.find(numero), std::string::npos) << numero;
   }
 
   DossierTemporaire dossier_{"reprises"};

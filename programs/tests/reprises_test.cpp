@@ -50,36 +50,57 @@ int progression(std::wstring const& ligne) {
 
 class Reprises : public BancImports {
  protected:
-  // SIGKILL at these shares of the rows, then between the commit and the
-  // publication, then a normal run.
+  // SIGKILL at these shares of the rows, one file each (files taken in name
+  // order, the rows of the case shared among them): the run after a kill
+  // takes the file killed back and imports it whole, then takes the next
+  // file and is killed in its turn (two deaths on one file would keep it in
+  // "ImportsRates"). Then a run killed between the commit of the last file
+  // and its publication, then a normal run.
   void tueAuxPoints(Prog p, std::vector<int> const& pourcents) {
-    std::string const prefixe = "T" + nom(p).substr(0, 1) + "-";
-    Fichier const f = fichier(p, "gros.csv", prefixe, lignesFichier());
-    depose(p, f);
-    for (int pourcent : pourcents) {
-      SCOPED_TRACE(pourcent);
-      int const rang = f.lignes * pourcent / 100;
+    int const lignes = std::max(lignesFichier() / static_cast<int>(pourcents.size()), 20);
+    std::vector<std::pair<Fichier, std::string>> fichiers;
+    for (std::size_t i = 0; i < pourcents.size(); ++i) {
+      std::string const prefixe = "T" + nom(p).substr(0, 1) + std::to_string(i) + "-";
+      fichiers.emplace_back(fichier(p, "gros" + std::to_string(i) + ".csv", prefixe, lignes), prefixe);
+      depose(p, fichiers.back().first);
+    }
+    for (std::size_t i = 0; i < pourcents.size(); ++i) {
+      auto const& [f, prefixe] = fichiers[i];
+      SCOPED_TRACE(pourcents[i]);
+      int const rang = f.lignes * pourcents[i] / 100;
       std::wstring const debut = L"INFO Importation de " + versWide(dossier(p) / f.nom);
+      bool commence = false;
       tueQuand(p, [&](std::wstring const& l) {
-        return rang == 0 ? l.compare(0, debut.size(), debut) == 0 : progression(l) >= rang;
+        commence = commence || l.compare(0, debut.size(), debut) == 0;
+        return commence && (rang == 0 || progression(l) >= rang);
       });
       EXPECT_TRUE(stockes(p, prefixe).empty());
       EXPECT_TRUE(dansResultats(p, "ImportsOK", prefixe).empty());
+      if (i > 0) {
+        auto const& [precedent, prefixePrecedent] = fichiers[i - 1];
+        EXPECT_EQ(stockes(p, prefixePrecedent).size(), precedent.bons.size());
+      }
     }
     // Between the commit and the publication (a fault point of test
     // builds): the rows stand, the results wait, nothing is printed.
+    auto const& [dernier, prefixeDernier] = fichiers.back();
     ::setenv("ZYL_PANNE", "publication", 1);
     {
       auto const processus = demarre(p);
       processus->attends(delai(600s));
     }
     ::unsetenv("ZYL_PANNE");
-    EXPECT_EQ(stockes(p, prefixe).size(), f.bons.size());
-    EXPECT_TRUE(dansResultats(p, "ImportsOK", prefixe).empty());
-    EXPECT_TRUE(fs::exists(dossier(p) / "EnCours" / f.nom));
+    EXPECT_EQ(stockes(p, prefixeDernier).size(), dernier.bons.size());
+    EXPECT_TRUE(dansResultats(p, "ImportsOK", prefixeDernier).empty());
+    EXPECT_TRUE(fs::exists(dossier(p) / "EnCours" / dernier.nom));
 
     EXPECT_EQ(passe(p), 0);
-    verifie(p, f, prefixe, p != Prog::Kaldun);
+    std::vector<std::string> bons;
+    for (auto const& [f, prefixe] : fichiers) {
+      verifie(p, f, prefixe, false);
+      bons.insert(bons.end(), f.bons.begin(), f.bons.end());
+    }
+    if (p != Prog::Kaldun) verifieEtiquettes(p, bons);
   }
 };
 
@@ -144,6 +165,44 @@ TEST_F(Reprises, ADayFileKilledBeforeItsCommitIsImportedWholeByTheNextRun) {
     EXPECT_EQ(std::count(lignes.begin(), lignes.end(),
                          L"ERREUR Fichier " + chemin + L" modifié après son importation : conservé dans ImportsRates"),
               0);
+  }
+}
+
+// A conversion plug-in that ends the program on one file (the test plug-in
+// aborts on a "PLANTE" file): kaldun run, and solmek started, three times.
+// The first two runs die on it, each leaving its mark beside it in
+// "EnCours"; the third keeps it in "ImportsRates" with its ERREUR line and
+// imports the folder's other file (kaldun then ends with 1). The fault
+// guarded: a program that dies on the same file at every start and never
+// imports anything else.
+TEST_F(Reprises, AFileTheProgramDiesOnIsKeptInImportsRatesAtTheThirdRun) {
+  reglages(0, false);
+  for (Prog p : {Prog::Kaldun, Prog::Solmek}) {
+    SCOPED_TRACE(nom(p));
+    std::string const prefixe = "PL" + nom(p).substr(0, 1) + "-";
+    fs::path const plante = dossier(p) / "a-plante.dat";
+    std::ofstream(plante, std::ios::binary) << "PLANTE\r\n";
+    Fichier const bon = fichier(p, "b-bon.csv", prefixe, 5, false);
+    depose(p, bon);
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      auto const processus = demarre(p);
+      EXPECT_EQ(processus->attends(delai(120s)), 128 + SIGABRT) << processus->sorties();
+      EXPECT_TRUE(fs::exists(dossier(p) / "EnCours" / plante.filename()));
+      EXPECT_TRUE(stockes(p, prefixe).empty());
+    }
+    Journal j(journal(p));
+    j.nouvelles();
+    EXPECT_EQ(passe(p), p == Prog::Kaldun ? 1 : 0);
+    std::vector<std::wstring> const lignes = j.nouvelles();
+    EXPECT_EQ(std::count(lignes.begin(), lignes.end(),
+                         L"ERREUR Fichier " + versWide(plante) +
+                             L" : deux passes interrompues sur ce fichier, conservé dans ImportsRates"),
+              1);
+    EXPECT_EQ(litFichier(resultats(p) / "ImportsRates" / plante.filename()), "PLANTE\r\n");
+    EXPECT_EQ(stockes(p, prefixe), std::multiset<std::string>(bon.bons.begin(), bon.bons.end()));
+    EXPECT_TRUE(fs::is_empty(dossier(p) / "EnCours"));
+    EXPECT_FALSE(fs::exists(plante));
   }
 }
 

@@ -14,13 +14,15 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string_view>
-#include <tuple>
-#include <utility>
 #include <system_error>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Systeme.h"
@@ -184,7 +186,11 @@ class Verrou {
     return errno == EAGAIN ? Bail::EnEcriture : Bail::Indisponible;
   }
   // The first taille bytes of the locked file; fewer when it got shorter.
+  // A file too large for the memory throws std::bad_alloc or
+  // std::length_error.
   std::string octets(std::uintmax_t taille) const {
+    // Test builds: a file the memory cannot hold.
+    if (systeme::panne("allocation-lecture")) throw std::bad_alloc();
     std::string contenu(static_cast<std::size_t>(taille), '\0');
     std::size_t lus = 0;
     while (lus < contenu.size()) {
@@ -223,9 +229,51 @@ std::wstring enCoursDe(std::wstring const& dossier) {
   else if (!S_ISDIR(s.st_mode))
     erreur = ENOTDIR;
   if (erreur != 0)
-    throw except::ZYLException(
-        L"Erreur", L"Dossier des fichiers en cours invalide : " + enCours + L" : " + systeme::raison(erreur), L"");
+    throw DossierInvalide(L"Dossier des fichiers en cours invalide : " + enCours + L" : " + systeme::raison(erreur));
   return enCours;
+}
+
+// The marks a run leaves beside a file it works on in "EnCours", on the
+// disk before it reads the file: the first run's and the second's. A run
+// that dies on the file leaves its mark there.
+constexpr int MarquesRetenues = 2;
+
+// Makes the mark, then puts it and its folder's entry on the disk. Throws
+// except::ZYLException ("Erreur", "Impossible de marquer le fichier " + nom
+// + " en cours : " + the system's reason).
+void poseMarque(std::wstring const& marque, std::wstring const& nom) {
+  std::string const chemin = systeme::natif(marque);
+  int const fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  int erreur = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (::fsync(fd) != 0) erreur = errno;
+    ::close(fd);
+  }
+  if (erreur == 0) {
+    std::string const dossier = chemin.substr(0, chemin.rfind('/') + 1);
+    int const d = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0 || ::fsync(d) != 0) erreur = errno;
+    if (d >= 0) ::close(d);
+  }
+  if (erreur != 0)
+    throw except::ZYLException(
+        L"Erreur", L"Impossible de marquer le fichier " + nom + L" en cours : " + systeme::raison(erreur), L"");
+}
+
+bool marquePresente(std::wstring const& reclame, int rang) {
+  struct stat s{};
+  return ::lstat(systeme::natif(marqueDeTravail(reclame, rang)).c_str(), &s) == 0;
+}
+
+// How many runs left their mark beside the claimed file.
+int marquesDe(std::wstring const& reclame) {
+  int n = 0;
+  for (int rang = 1; rang <= MarquesRetenues; ++rang) n += marquePresente(reclame, rang) ? 1 : 0;
+  return n;
+}
+
+void effaceMarques(std::wstring const& reclame) {
+  for (int rang = 1; rang <= MarquesRetenues; ++rang) ::unlink(systeme::natif(marqueDeTravail(reclame, rang)).c_str());
 }
 
 // Waits the settling delay, looking at the stop every tenth of a second.
@@ -270,6 +318,8 @@ struct Observations::Memoire {
   std::map<std::wstring, Etat> misesDeCote;
   // By path where found: claims refused, logged for that state.
   std::map<std::wstring, Etat> refus;
+  // By path: files held open for writing, logged for that state.
+  std::map<std::wstring, Etat> ecrivains;
 };
 
 Observations::Observations() : memoire_(std::make_unique<Memoire>()) {}
@@ -299,6 +349,7 @@ class Passe {
     if (memoire_ != nullptr) {
       oublieAbsents(memoire_->misesDeCote, dossier_ + L"/", presents);
       oublieAbsents(memoire_->refus, dossier_ + L"/", presents);
+      oublieAbsents(memoire_->ecrivains, dossier_ + L"/", presents);
       retientStables(candidats);
     } else if (!candidats.empty() && r_.delaiStabilite > 0) {
       attends(r_.delaiStabilite, r_.arret);
@@ -339,11 +390,13 @@ class Passe {
     bool repris = false;  // taken back from "EnCours"
   };
 
-  // The files of "EnCours" whose run died (a live run's lock is held):
-  // finished at once when the table holds them; the others wait the
-  // settling delay as any file does.
+  // The files of "EnCours" whose run died (a live run's lock is held), but
+  // those set aside there while they stay the same (the marks beside them
+  // are no files): finished at once when the table holds an import of
+  // them; the others wait the settling delay as any file does.
   void reprend(std::vector<Candidat>& candidats, std::set<std::wstring>& presents) {
     for (std::wstring const& nom : fichiersDe(enCours_)) {
+      if (nomEnTransfert(nom)) continue;
       Fichier const f = fichier(nom);
       presents.insert(f.reclame);
       Verrou verrou(f.reclame);
@@ -351,17 +404,19 @@ class Passe {
         if (verrou.refus() != 0) refusePrise(f, f.reclame, verrou.refus());
         continue;  // else a live run's
       }
-      bool enregistre = false;
+      std::optional<Etat> const etat = verrou.etat();
+      if (!etat || misDeCote(f.reclame, *etat)) continue;
+      bool importe = false;
       try {
-        enregistre = dejaEnregistre(f, verrou);
+        importe = aUnImport(f, verrou, etat->taille);
       } catch (...) {
         journaliseEchec(f);
         continue;
       }
-      if (enregistre) {
+      if (importe) {
         arreteSiDemande();
-        traite(f, verrou, true);
-      } else if (auto const etat = verrou.etat()) {
+        travaille(f, verrou, true);
+      } else {
         candidats.push_back({f, f.reclame, *etat, true});
       }
     }
@@ -421,9 +476,12 @@ class Passe {
       return;  // else another run is claiming it
     }
     if (!verrou.designe(c.chemin)) return;
-    if (verrou.bail() == Bail::EnEcriture) return;  // its writer has not finished
+    if (verrou.bail() == Bail::EnEcriture) {
+      signaleEcrivain(c);  // its writer has not finished
+      return;
+    }
     if (c.repris) {
-      traite(c.fichier, verrou, true);
+      travaille(c.fichier, verrou, true);
       return;
     }
     systeme::Renommage prise = systeme::Renommage::Echec;
@@ -434,13 +492,85 @@ class Passe {
     switch (prise) {
       case systeme::Renommage::Fait:
         if (memoire_ != nullptr) memoire_->refus.erase(c.chemin);
-        traite(c.fichier, verrou, false);
+        travaille(c.fichier, verrou, false);
         break;
       case systeme::Renommage::Echec: refusePrise(c.fichier, c.chemin, errno); break;
       // Gone, or a file of that name still in "EnCours", which comes first.
       case systeme::Renommage::CibleExiste:
       case systeme::Renommage::SourceAbsente: break;
     }
+  }
+
+  // A file some process holds open for writing waits for a later pass. One
+  // its writer has not changed for long (ten times the settling delay, a
+  // minute at least: a transfer that hangs, a program that never closes
+  // it) gets an ATTENTION line, once per state when the passes keep
+  // observations.
+  void signaleEcrivain(Candidat const& c) const {
+    auto const seuil = std::chrono::seconds(std::max(10 * r_.delaiStabilite, 60));
+    auto const inchange = std::chrono::system_clock::now().time_since_epoch() -
+                          std::chrono::nanoseconds(c.etat.modification);
+    if (inchange < seuil) return;
+    if (memoire_ != nullptr) {
+      auto const [vu, nouveau] = memoire_->ecrivains.try_emplace(c.chemin, c.etat);
+      if (!nouveau && vu->second == c.etat) return;
+      vu->second = c.etat;
+    }
+    log::warning(L"Fichier " + c.fichier.nom + L" ouvert en écriture sans changer depuis plus de " +
+                 std::to_wstring(seuil.count()) + L" s : il sera importé une fois fermé");
+  }
+
+  // The work on a claimed file, under a mark on the disk beside it: a run
+  // that dies on the file (a conversion plug-in that ends the program, a
+  // kill, a reboot) leaves its mark. A file taken back that two runs died
+  // on is kept in "ImportsRates", unless the table holds an import of this
+  // very file (only its finishing is left); once it leaves "EnCours" the
+  // marks go, and a run that ends leaving it there takes its own mark back.
+  void travaille(Fichier const& f, Verrou const& verrou, bool repris) {
+    int const morts = repris ? marquesDe(f.reclame) : 0;
+    std::wstring mienne;  // this run's mark, none when two stand already
+    try {
+      // A new claim: marks left by an earlier file of that name, whose run
+      // died once it had left "EnCours", are not this file's.
+      if (!repris) effaceMarques(f.reclame);
+      if (morts >= MarquesRetenues && !aUnImportDeSonIdentite(f, verrou)) {
+        conserveApresDeuxMorts(f);
+        return;
+      }
+      int rang = 1;
+      while (rang <= MarquesRetenues && marquePresente(f.reclame, rang)) ++rang;
+      if (rang <= MarquesRetenues) mienne = marqueDeTravail(f.reclame, rang);
+      if (!mienne.empty()) poseMarque(mienne, f.nom);
+    } catch (...) {
+      journaliseEchec(f);
+      signaleEchec();
+      if (!repris) rend(f);
+      return;
+    }
+    auto const finit = [&] {
+      if (!verrou.designe(f.reclame))
+        effaceMarques(f.reclame);
+      else if (!mienne.empty())
+        ::unlink(systeme::natif(mienne).c_str());
+    };
+    try {
+      traite(f, verrou, repris);
+    } catch (...) {
+      finit();
+      throw;
+    }
+    finit();
+  }
+
+  // A file two runs died on, which the table does not hold: it may end the
+  // program again (a plug-in that crashes on it), so it is kept in
+  // "ImportsRates" and the pass goes on with the folder.
+  void conserveApresDeuxMorts(Fichier const& f) {
+    deplaceDansRates(f);
+    effaceMarques(f.reclame);
+    ++rate_;
+    signaleEchec();
+    log::error(L"Fichier " + f.nom + L" : deux passes interrompues sur ce fichier, conservé dans ImportsRates");
   }
 
   // The road of one claimed file: read once; in its transaction, decided
@@ -454,7 +584,7 @@ class Passe {
     Lecture lecture;
     Decision decision;
     try {
-      lit(verrou, lecture);
+      lit(f, verrou, lecture);
       // Test builds: a run that stops between the digest and the view.
       systeme::pause("pause-vue");
       programme_.avant(f);
@@ -471,11 +601,18 @@ class Passe {
   }
 
   // The held file's bytes, exactly the size it has now, and their digest.
-  static void lit(Verrou const& verrou, Lecture& lecture) {
+  // A file the memory cannot hold is content no pass can import.
+  static void lit(Fichier const& f, Verrou const& verrou, Lecture& lecture) {
     lecture.etat = verrou.etat();
     lecture.identite = verrou.identite();
     if (!lecture.etat) throw except::ZYLException(L"Erreur", L"Lecture impossible du fichier à importer", L"");
-    lecture.octets = verrou.octets(lecture.etat->taille);
+    try {
+      lecture.octets = verrou.octets(lecture.etat->taille);
+    } catch (std::bad_alloc const&) {
+      throw tropVolumineux(f.nom, lecture.etat->taille);
+    } catch (std::length_error const&) {
+      throw tropVolumineux(f.nom, lecture.etat->taille);
+    }
     if (lecture.octets.size() != lecture.etat->taille) throw FichierModifie();
     lecture.empreinte = systeme::sha256(lecture.octets);
   }
@@ -488,10 +625,9 @@ class Passe {
     base.OpenSQL(L"SELECT pg_advisory_xact_lock(hashtext('fichierimporte:" + toUtf16(lecture.empreinte) + L"'))");
     Decision decision;
     if (repris) {
-      boost::shared_ptr<bd::Vue> const ligne = base.OpenSQL(
-          L"SELECT lignesimportees, lignesrejetees FROM fichierimporte WHERE programme = " +
-          texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom) + L" AND empreinte = '" +
-          toUtf16(lecture.empreinte) + L"' ORDER BY id DESC LIMIT 1");
+      boost::shared_ptr<bd::Vue> const ligne =
+          base.OpenSQL(L"SELECT lignesimportees, lignesrejetees FROM fichierimporte WHERE " + duNom(f) +
+                       L" AND empreinte = '" + toUtf16(lecture.empreinte) + L"' ORDER BY id DESC LIMIT 1");
       if (ligne->NombreLignes() > 0) {
         ligne->Premier();
         decision.issue = Issue::Termine;
@@ -562,8 +698,9 @@ class Passe {
       log::warning(L"Fichier " + f.nom + L" modifié pendant son importation : repris au passage suivant");
     } catch (ContenuInimportable const&) {
       // Logged when built. No pass can import it as it stands.
-      rembobine(f, import);
-      if (memoire_ != nullptr && lecture.etat) memoire_->misesDeCote[f.nom] = *lecture.etat;
+      annule(*r_.base);
+      import.reset();
+      metsDeCote(f, lecture);
     } catch (...) {
       journaliseEchec(f);
       rembobine(f, import);
@@ -574,7 +711,38 @@ class Passe {
   void rembobine(Fichier const& f, std::optional<FichierImport>& import) const {
     annule(*r_.base);
     import.reset();
-    rend(f);
+    if (systeme::Renommage const rendu = rend(f);
+        rendu != systeme::Renommage::Fait && rendu != systeme::Renommage::SourceAbsente)
+      log::warning(L"Le fichier " + f.reclame + L" reste en cours : il sera repris à la prochaine passe");
+  }
+
+  // A file whose own content failed, rolled back: handed back to its folder,
+  // where the passes that keep observations leave it while it stays the
+  // same. When a file of its name waits there, it is kept in "ImportsRates"
+  // instead, so that the waiting file can be taken at the next pass; when
+  // it cannot be handed back for another reason, it is left in "EnCours",
+  // and so are the passes there.
+  void metsDeCote(Fichier const& f, Lecture const& lecture) {
+    std::wstring reste = f.reclame;
+    switch (rend(f)) {
+      case systeme::Renommage::Fait: reste = f.nom; break;
+      case systeme::Renommage::SourceAbsente: return;
+      case systeme::Renommage::CibleExiste:
+        try {
+          deplaceDansRates(f);
+          ++rate_;
+          signaleEchec();
+          log::error(L"Fichier " + f.nom + L" inimportable : conservé dans ImportsRates");
+          return;
+        } catch (...) {
+          journaliseEchec(f);
+        }
+        break;
+      case systeme::Renommage::Echec:
+        log::warning(L"Le fichier " + f.reclame + L" reste en cours : il sera repris quand il changera");
+        break;
+    }
+    if (memoire_ != nullptr && lecture.etat) memoire_->misesDeCote[reste] = *lecture.etat;
   }
 
   // The commit; whether it went through. When it failed, whether it stood
@@ -662,28 +830,48 @@ class Passe {
     log::error(L"Impossible de prendre le fichier " + f.nom + L" : " + systeme::raison(erreur));
   }
 
-  // Whether the table holds the file taken back, as it is: imported by a run
-  // that died before removing it.
-  bool dejaEnregistre(Fichier const& f, Verrou const& verrou) const {
-    std::optional<Etat> const etat = verrou.etat();
-    if (!etat) return false;
-    std::string const octets = verrou.octets(etat->taille);
+  // The condition on a row of "fichierimporte" that it is an import of
+  // this program of a file of that name.
+  std::wstring duNom(Fichier const& f) const {
     bd::Sgbd& base = *r_.base;
-    return premiere(base,
-                    L"SELECT 1 AS present FROM fichierimporte WHERE programme = " + texteSQL(base, programme_.nom()) +
-                        L" AND nom = " + texteSQL(base, f.nom) + L" AND empreinte = '" +
-                        toUtf16(systeme::sha256(octets)) + L"' LIMIT 1",
+    return L"programme = " + texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom);
+  }
+
+  // The condition on a row of "fichierimporte" that it imported the file of
+  // that identity.
+  static std::wstring deLIdentite(Identite const& identite) {
+    return L"appareil = " + std::to_wstring(identite.appareil) + L" AND inode = " + std::to_wstring(identite.inode) +
+           L" AND naissance IS NOT DISTINCT FROM " +
+           (identite.naissance ? std::to_wstring(*identite.naissance) : std::wstring(L"NULL")) + L"::bigint";
+  }
+
+  // Whether the table may hold the file taken back as it is, imported by a
+  // run that died before removing it, without reading it: an import of
+  // this very file at its size, or of its name at its size in a row written
+  // before the identity was kept. Its digest decides once it is read.
+  bool aUnImport(Fichier const& f, Verrou const& verrou, std::uintmax_t taille) const {
+    std::optional<Identite> const identite = verrou.identite();
+    return premiere(*r_.base,
+                    L"SELECT 1 AS present FROM fichierimporte WHERE " + duNom(f) + L" AND taille = " +
+                        std::to_wstring(taille) + L" AND (inode IS NULL" +
+                        (identite ? L" OR (" + deLIdentite(*identite) + L")" : std::wstring()) + L") LIMIT 1",
                     L"present")
         .has_value();
   }
 
-  // Puts a file that was not imported back where it was found; a new file
-  // of the same name there keeps it in "EnCours" for the next pass.
-  static void rend(Fichier const& f) {
-    systeme::Renommage const rendu = systeme::renommeSansRemplacer(f.reclame, f.nom);
-    if (rendu != systeme::Renommage::Fait && rendu != systeme::Renommage::SourceAbsente)
-      log::warning(L"Le fichier " + f.reclame + L" reste en cours : il sera repris à la prochaine passe");
+  // Whether the table holds an import of this very file, whatever its size.
+  bool aUnImportDeSonIdentite(Fichier const& f, Verrou const& verrou) const {
+    std::optional<Identite> const identite = verrou.identite();
+    return identite && premiere(*r_.base,
+                                L"SELECT 1 AS present FROM fichierimporte WHERE " + duNom(f) + L" AND " +
+                                    deLIdentite(*identite) + L" LIMIT 1",
+                                L"present")
+                           .has_value();
   }
+
+  // Puts a file that was not imported back where it was found; a new file
+  // of the same name there keeps it in "EnCours".
+  static systeme::Renommage rend(Fichier const& f) { return systeme::renommeSansRemplacer(f.reclame, f.nom); }
 
   // The failure of a file, logged unless the framework logged it.
   static void journaliseEchec(Fichier const& f) {
@@ -719,10 +907,10 @@ class Passe {
     return dossier;
   }
 
-  // A file that changed after its commit: its first rows are in, the rest
-  // was never read. It is kept in "ImportsRates" under its own name (a free
-  // variant of it when the name is taken), never removed.
-  void conserveModifie(Fichier const& f) const {
+  // Moves the claimed file to "ImportsRates" under its own name, or a free
+  // variant of it when the name is taken ("colis-1.csv"). Throws as
+  // systeme::deplace; the file then stays.
+  void deplaceDansRates(Fichier const& f) const {
     std::wstring const dossier = rates();
     std::wstring const nom = FileUtils::Nom(f.nom);
     std::size_t const point = nom.rfind(L'.');
@@ -732,8 +920,14 @@ class Passe {
     std::error_code erreur;
     for (int n = 1; n < 1000 && fs::exists(fs::symlink_status(systeme::natif(cible), erreur)); ++n)
       cible = dossier + L"/" + souche + L"-" + std::to_wstring(n) + extension;
-    signaleEchec();
     systeme::deplace(f.reclame, cible);
+  }
+
+  // A file that changed after its commit: its first rows are in, the rest
+  // was never read. It is kept in "ImportsRates", never removed.
+  void conserveModifie(Fichier const& f) const {
+    signaleEchec();
+    deplaceDansRates(f);
     log::error(L"Fichier " + f.nom + L" modifié après son importation : conservé dans ImportsRates");
   }
 
@@ -748,12 +942,9 @@ class Passe {
     std::string const& octets = lecture.octets;
     bd::Sgbd& base = *r_.base;
     boost::shared_ptr<bd::Vue> const lignes = base.OpenSQL(
-        L"SELECT taille, empreinte, lignesimportees, lignesrejetees FROM fichierimporte WHERE programme = " +
-        texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom) + L" AND appareil = " +
-        std::to_wstring(identite.appareil) + L" AND inode = " + std::to_wstring(identite.inode) +
-        L" AND naissance IS NOT DISTINCT FROM " +
-        (identite.naissance ? std::to_wstring(*identite.naissance) + L"::bigint" : std::wstring(L"NULL::bigint")) +
-        L" AND taille > 0 AND taille < " + std::to_wstring(octets.size()) + L" ORDER BY id DESC");
+        L"SELECT taille, empreinte, lignesimportees, lignesrejetees FROM fichierimporte WHERE " + duNom(f) +
+        L" AND " + deLIdentite(identite) + L" AND taille > 0 AND taille < " + std::to_wstring(octets.size()) +
+        L" ORDER BY id DESC");
     for (lignes->Premier(); !lignes->EstFini(); lignes->Suivant()) {
       auto const taille = static_cast<std::size_t>(lignes->ValeurColonne(L"taille").Entier());
       if (toUtf16(systeme::sha256(std::string_view(octets).substr(0, taille))) ==
@@ -783,6 +974,13 @@ class Passe {
   int& rate_;
 };
 
+std::wstring marqueDeTravail(std::wstring const& reclame, int rang) {
+  std::size_t const barre = reclame.rfind(L'/');
+  std::wstring const dossier = barre == std::wstring::npos ? L"" : reclame.substr(0, barre + 1);
+  return dossier + L"." + toUtf16(systeme::sha256(toUtf8(FileUtils::Nom(reclame))).substr(0, 16)) + L"." +
+         std::to_wstring(rang) + L".marque";
+}
+
 Programme::~Programme() = default;
 void Programme::avant(Fichier const&) {}
 void Programme::apres(Fichier const&, int, int) {}
@@ -803,7 +1001,7 @@ void verifieDossier(std::wstring const& dossier) {
   std::error_code erreur;
   if (dossier.empty() || !FileUtils::EstCheminAbsolu(dossier) ||
       !fs::is_directory(systeme::natif(dossier), erreur))
-    throw except::ZYLException(L"Erreur", L"Dossier d'import invalide : " + dossier, L"");
+    throw DossierInvalide(L"Dossier d'import invalide : " + dossier);
 }
 
 int delaiStabilite(params::param& reglages) {
