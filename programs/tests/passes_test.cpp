@@ -59,6 +59,13 @@ Fichier debutDe(Fichier const& f, int n) {
   return debut;
 }
 
+// The inode of a file (a copy replaced whole gets a new one), 0 when it
+// is missing.
+ino_t inodeDe(fs::path const& chemin) {
+  struct stat etat {};
+  return ::stat(chemin.c_str(), &etat) == 0 ? etat.st_ino : 0;
+}
+
 void ajoute(fs::path const& chemin, std::string const& octets) {
   std::ofstream(chemin, std::ios::binary | std::ios::app) << octets;
 }
@@ -600,10 +607,7 @@ TEST_F(Passes, AFileInProgressNoPassCanImportGivesWayToTheFileOfItsName) {
     std::ofstream(enCours(p, nomFichier), std::ios::binary) << mauvais;
     depose(p, bon);
     fs::path const secours = dossier(p) / "backup" / nomFichier;
-    auto const copie = [&]() -> ino_t {
-      struct stat etat {};
-      return ::stat(secours.c_str(), &etat) == 0 ? etat.st_ino : 0;
-    };
+    auto const copie = [&] { return inodeDe(secours); };
 
     Suivi suivi(journal(p));
     auto const processus = demarre(p);
@@ -654,10 +658,7 @@ TEST_F(Passes, FilesNoPassCanImportAreSetAsideWhileServerFailuresAreTriedAgain) 
     std::wstring const refuse = L"ERREUR Impossible d'importer " + chemin(p, "notes.csv") +
                                 L" car la traduction a créé un fichier de type lv : ?";
     fs::path const secours = dossier(p) / "backup" / "inconnu.txt";
-    auto const copie = [&]() -> ino_t {
-      struct stat etat {};
-      return ::stat(secours.c_str(), &etat) == 0 ? etat.st_ino : 0;
-    };
+    auto const copie = [&] { return inodeDe(secours); };
 
     Suivi suivi(journal(p));
     auto const processus = demarre(p);

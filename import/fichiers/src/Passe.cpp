@@ -314,7 +314,8 @@ struct Observations::Memoire {
   };
   // By path: the state each file was last seen to change to.
   std::map<std::wstring, Vu> vus;
-  // By path where found: files whose own content failed, in that state.
+  // By path where they stand (their folder, or "EnCours" when they could
+  // not be handed back): files whose own content failed, in that state.
   std::map<std::wstring, Etat> misesDeCote;
   // By path where found: claims refused, logged for that state.
   std::map<std::wstring, Etat> refus;
@@ -721,7 +722,7 @@ class Passe {
   // same. When a file of its name waits there, it is kept in "ImportsRates"
   // instead, so that the waiting file can be taken at the next pass; when
   // it cannot be handed back for another reason, it is left in "EnCours",
-  // and so are the passes there.
+  // where the passes leave it likewise.
   void metsDeCote(Fichier const& f, Lecture const& lecture) {
     std::wstring reste = f.reclame;
     switch (rend(f)) {
