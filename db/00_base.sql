@@ -62,7 +62,12 @@ ALTER SEQUENCE cle_appelroutine OWNED BY appelroutine.id;
 -- One row per shipment file an import program imported, written in the
 -- file's own transaction: a file found again (its run died after the
 -- commit) is only finished, and a file whose contents were already
--- imported with at least one row stored is not imported again.
+-- imported with at least one row stored is not imported again. The file's
+-- identity, taken from the descriptor the import read it through (device
+-- and inode, 64-bit numbers of the system, and the birth time in
+-- nanoseconds since 1970 where the file system keeps one), tells the file
+-- an import read and a writer went on with from a new file of the same
+-- name; it is null in rows written before it was kept (db/miseajour.sql).
 CREATE SEQUENCE cle_fichierimporte;
 CREATE TABLE fichierimporte (
     id               integer PRIMARY KEY DEFAULT nextval('cle_fichierimporte'),
@@ -72,7 +77,10 @@ CREATE TABLE fichierimporte (
     empreinte        varchar(64) NOT NULL,
     lignesimportees  integer NOT NULL,
     lignesrejetees   integer NOT NULL,
-    dateimport       timestamp NOT NULL DEFAULT now()
+    dateimport       timestamp NOT NULL DEFAULT now(),
+    appareil         numeric(20),
+    inode            numeric(20),
+    naissance        bigint
 );
 ALTER SEQUENCE cle_fichierimporte OWNED BY fichierimporte.id;
 CREATE INDEX fichierimporte_empreinte ON fichierimporte (empreinte);

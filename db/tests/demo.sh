@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The demo databases of scripts/run over a cluster in a temporary folder and
-# a copy of db/: the first run builds the template and the demo databases;
-# after a change to a file of db/ the template is rebuilt while the demo
-# databases, which may hold a user's data, are kept with a notice; a run
-# without change rebuilds nothing; ZYL_RECREE_DEMO=1 recreates them.
+# a copy of db/: the first run builds the template and the demo databases
+# (from db/ as it stood before fichierimporte kept the identity of its
+# files); after a change to a file of db/ the template is rebuilt while the
+# demo databases, which may hold a user's data, are kept with a notice and
+# brought up to date by db/miseajour.sql (their table then as a fresh load
+# makes it, their rows kept); a run without change rebuilds nothing;
+# ZYL_RECREE_DEMO=1 recreates them.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
 
@@ -12,6 +15,12 @@ chmod 0755 "$racine"  # the server's user goes through it
 export ZYL_PGDATA=$racine/pgdata ZYL_PGPORT=5432 ZYL_DB_DIR=$racine/db
 unset ZYL_RECREE_DEMO
 cp -r "$ZYL_ROOT/db" "$ZYL_DB_DIR"
+# The schema of version 3: fichierimporte without the identity of its files.
+sed -i -e '/^    appareil  /d' -e '/^    inode  /d' -e '/^    naissance  /d' \
+  -e 's/^\(    dateimport .*now()\),$/\1/' "$ZYL_DB_DIR/00_base.sql"
+sed -i "s/('version', '4')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
+# The self-test checks the current schema.
+rm "$ZYL_DB_DIR/tests/verifie.sql"
 arrete() {
   zyl_as_postgres "$ZYL_PG_BIN/pg_ctl" -D "$ZYL_PGDATA" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$racine"
@@ -33,6 +42,14 @@ lance() {
 dit() { grep -qF -- "$1" "$sortie" || { cat "$sortie"; zyl_die "scripts/run did not say: $1"; }; }
 taire() { ! grep -qF -- "$1" "$sortie" || { cat "$sortie"; zyl_die "scripts/run said: $1"; }; }
 demo() { psql -X -At -h "$ZYL_PGDATA" -p "$ZYL_PGPORT" -U postgres "$@"; }
+pg_dump=$ZYL_PG_BIN/pg_dump
+[ -x "$pg_dump" ] || pg_dump=pg_dump
+# The table of imported files and its sequence as a load leaves them (the
+# random key of the dump's \restrict guard masked).
+table_fichiers() {
+  "$pg_dump" -h "$ZYL_PGDATA" -p "$ZYL_PGPORT" -U postgres --schema-only --no-owner --no-privileges \
+    -t public.fichierimporte -t public.cle_fichierimporte -d "$1" | sed -E 's/^\\(un)?restrict .*/\\\1restrict <clé>/'
+}
 
 lance
 dit "template zyl_modele built"
@@ -40,6 +57,10 @@ dit "creating the carrier database zyl"
 dit "creating the multi-carrier shipper database zylmt"
 taire "NOTICE"
 demo -d zyl -c "CREATE TABLE donnees_utilisateur (x integer); INSERT INTO donnees_utilisateur VALUES (1)" >/dev/null
+[ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'fichierimporte' AND column_name = 'inode'")" ] ||
+  zyl_die "the first run did not build the older schema"
+demo -d zyl -c "INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, lignesrejetees)
+                VALUES ('kaldun', '/srv/imports/jour.csv', 120, repeat('a', 64), 12, 0)" >/dev/null
 
 # The suite's role: no superuser, the rights on the data of both databases,
 # asked for its password over the socket (the cluster above was made as an
@@ -60,14 +81,29 @@ droits zylmt exp.ot
   zyl_die "zylsuite cannot draw numbers"
 grep -qxF 'local all zylsuite scram-sha-256' "$ZYL_PGDATA/pg_hba.conf" || zyl_die "pg_hba.conf lacks the role's line"
 
+# The current schema, and one more change.
+cp "$ZYL_ROOT/db/00_base.sql" "$ZYL_ROOT/db/90_reference.sql" "$ZYL_DB_DIR/"
+cp "$ZYL_ROOT/db/tests/verifie.sql" "$ZYL_DB_DIR/tests/"
 echo "-- changed" >> "$ZYL_DB_DIR/95_demo.sql"
 lance
 dit "the schema in db/ changed since the template zyl_modele was built: rebuilding it"
 dit "template zyl_modele built"
+dit "bringing zyl up to date with db/miseajour.sql"
+dit "bringing zylmt up to date with db/miseajour.sql"
 dit "NOTICE: the demo database(s) zyl zylmt were made from an older schema"
 dit "ZYL_RECREE_DEMO=1 scripts/run"
 taire "creating the carrier database"
 [ "$(demo -d zyl -c "SELECT x FROM donnees_utilisateur")" = 1 ] || zyl_die "the user's data in zyl was lost"
+demo -d postgres -c "CREATE DATABASE zyl_frais TEMPLATE zyl_modele" >/dev/null
+for base in zyl zylmt; do
+  diff -u <(table_fichiers zyl_frais) <(table_fichiers "$base") ||
+    zyl_die "fichierimporte of $base brought up to date is not the table of a fresh load"
+  [ "$(demo -d "$base" -c "SELECT valeur FROM parametres WHERE cle = 'version'")" = 4 ] ||
+    zyl_die "$base is not at version 4"
+done
+demo -d postgres -c "DROP DATABASE zyl_frais" >/dev/null
+[ "$(demo -d zyl -c "SELECT nom || ' ' || lignesimportees || ' ' || num_nulls(appareil, inode, naissance) FROM fichierimporte")" = \
+  "/srv/imports/jour.csv 12 3" ] || zyl_die "the rows of fichierimporte in zyl were not kept as they were"
 
 lance
 taire "template zyl_modele built"

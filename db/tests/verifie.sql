@@ -123,6 +123,30 @@ BEGIN
 END;
 $$;
 
+-- The identity of an imported file: the system's unsigned 64-bit device
+-- and inode numbers whole (18446744073709551615 fits), the birth time in
+-- nanoseconds; each null where the system gives none.
+DO $$
+DECLARE
+    cas record;
+    trouve record;
+BEGIN
+    FOR cas IN
+        SELECT * FROM (VALUES ('appareil', 'numeric', 20), ('inode', 'numeric', 20), ('naissance', 'bigint', 64))
+            AS c(col, type, chiffres)
+    LOOP
+        SELECT c.data_type, c.numeric_precision, coalesce(c.numeric_scale, 0) AS echelle, c.is_nullable INTO trouve
+          FROM information_schema.columns c
+         WHERE c.table_schema = 'public' AND c.table_name = 'fichierimporte' AND c.column_name = cas.col;
+        IF NOT FOUND OR trouve.data_type <> cas.type OR trouve.numeric_precision <> cas.chiffres
+           OR trouve.echelle <> 0 OR trouve.is_nullable <> 'YES' THEN
+            RAISE EXCEPTION 'Colonne fichierimporte.% : % (%, %, %) au lieu de % (%) sans NOT NULL', cas.col,
+                trouve.data_type, trouve.numeric_precision, trouve.echelle, trouve.is_nullable, cas.type, cas.chiffres;
+        END IF;
+    END LOOP;
+END;
+$$;
+
 -- No table column is a varchar without a length (it would measure as 0
 -- and be cut to nothing), and no table of public or facture declares the
 -- default width 32 (the password digest, 32 hexadecimal digits, is not

@@ -2,8 +2,9 @@
 // "imports", then the end. Exit code 0 after a complete pass, and after a
 // pass stopped by SIGTERM or SIGINT (the file under way rolled back and
 // left for the next run); 1 when anything failed, a file the pass could not
-// take or had to keep in "ImportsRates" after it changed included (the
-// reason is in "kaldun.log" and on standard error).
+// take or had to keep in "ImportsRates" (changed after its import, no pass
+// can import it, two runs died on it) included (the reason is in
+// "kaldun.log", once, and on standard error).
 #include "zyl/cadre/Arret.h"
 #include "zyl/cadre/Cadre.h"
 #include "zyl/chemins.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv) {
   using zyl::log;
+  zyl::cadre::fermeDescripteursHerites();
   zyl::cadre::installeArret();
   return zyl::cadre::lanceSansFenetre(
       {L"kaldun", L"Kaldun "}, argc, argv, L"Erreur inconnue lors de l'importation du dossier",
@@ -34,6 +36,9 @@ int main(int argc, char** argv) {
                                                    rate, options);
         } catch (zyl::importcsv::ArretDemande const&) {
           log::info(L"Arrêt demandé par le système.");
+        } catch (zyl::importfichiers::DossierInvalide const&) {
+          // Its line is in the log already.
+          throw zyl::cadre::EchecJournalise();
         }
         log::info(zyl::importfichiers::resumeImport(correct, partiel, rate, L"\n", L"Rien n'a été importé.\n"));
         if (echecs > 0) cadre.codeSortie(1);

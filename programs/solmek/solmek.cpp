@@ -7,6 +7,7 @@
 #include "zyl/solmek/FSolmek.h"
 
 int main(int argc, char** argv) {
+  zyl::cadre::fermeDescripteursHerites();
   return zyl::cadre::lanceFenetre({L"solmek", L"Solmek "}, zyl::cadre::ligneCommande(argc, argv), L"",
                                   [](zyl::cadre::Cadre&) {
                                     TFSolmek* fiche = nullptr;

@@ -7,6 +7,7 @@
 #include "zyl/tarvik/FTarvik.h"
 
 int main(int argc, char** argv) {
+  zyl::cadre::fermeDescripteursHerites();
   return zyl::cadre::lanceFenetre({L"tarvik", L"Tarvik "}, zyl::cadre::ligneCommande(argc, argv), L"TFTarvik",
                                   [](zyl::cadre::Cadre&) {
                                     TFTarvik* fiche = nullptr;

@@ -10,8 +10,10 @@
 // ZYL_REPRISES_COMPLET set).
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <chrono>
@@ -174,6 +176,29 @@ class Journal {
 };
 
 
+// A file's device and inode as the table "fichierimporte" writes them, and
+// whether the file system keeps its birth time.
+struct IdentiteFichier {
+  std::string appareil;
+  std::string inode;
+  bool naissance = false;
+};
+inline IdentiteFichier identiteDe(fs::path const& chemin) {
+  struct statx x {};
+  EXPECT_EQ(::statx(AT_FDCWD, chemin.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &x), 0) << chemin;
+  return {std::to_string(makedev(x.stx_dev_major, x.stx_dev_minor)), std::to_string(x.stx_ino),
+          (x.stx_mask & STATX_BTIME) != 0};
+}
+
+// Whether the process stopped itself (SIGSTOP).
+inline bool estArrete(pid_t pid) {
+  std::ifstream flux("/proc/" + std::to_string(pid) + "/stat");
+  std::string texte;
+  std::getline(flux, texte);
+  std::size_t const fin = texte.rfind(')');
+  return fin != std::string::npos && fin + 2 < texte.size() && texte[fin + 2] == 'T';
+}
+
 class BancImports : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -247,6 +272,23 @@ class BancImports : public ::testing::Test {
   std::unique_ptr<ProcessusProgramme> demarre(Prog p) const {
     return std::make_unique<ProcessusProgramme>(programme(nom(p)), std::vector<std::string>{racine(p).string()},
                                                 d() / "travail");
+  }
+
+  // The program started with the fault points given, stopped at the first
+  // one it reached (null when it ended first).
+  std::unique_ptr<ProcessusProgramme> demarreJusqua(Prog p, char const* pannes) const {
+    ::setenv("ZYL_PANNE", pannes, 1);
+    auto processus = demarre(p);
+    ::unsetenv("ZYL_PANNE");
+    auto const fin = std::chrono::steady_clock::now() + delai(180s);
+    while (!estArrete(processus->pid())) {
+      if (processus->attends(0s) || std::chrono::steady_clock::now() > fin) {
+        ADD_FAILURE() << nom(p) << " did not stop at " << pannes << "\n" << processus->sorties();
+        return nullptr;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    return processus;
   }
 
   // Starts the program and waits until a line of its log satisfies the
@@ -365,11 +407,13 @@ class BancImports : public ::testing::Test {
     EXPECT_EQ(f.bons.size() + f.mauvais.size(), static_cast<std::size_t>(f.lignes));
     EXPECT_FALSE(fs::exists(dossier(p) / f.nom));
     EXPECT_FALSE(fs::exists(dossier(p) / "EnCours" / f.nom));
-    if (etiquettes) {
-      auto const [texte, pages] = imprime(p == Prog::Tarvik ? "Etiquettes" : "Colis");
-      EXPECT_EQ(pages, static_cast<int>(f.bons.size()));
-      for (std::string const& numero : f.bons) EXPECT_NE(texte.find(numero), std::string::npos) << numero;
-    }
+    if (etiquettes) verifieEtiquettes(p, f.bons);
+  }
+  // Each good row's label printed once, and no other.
+  void verifieEtiquettes(Prog p, std::vector<std::string> const& bons) const {
+    auto const [texte, pages] = imprime(p == Prog::Tarvik ? "Etiquettes" : "Colis");
+    EXPECT_EQ(pages, static_cast<int>(bons.size()));
+    for (std::string const& numero : bons) EXPECT_NE(texte.find(numero), std::string::npos) << numero;
   }
 
   DossierTemporaire dossier_{"reprises"};

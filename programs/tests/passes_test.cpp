@@ -59,6 +59,13 @@ Fichier debutDe(Fichier const& f, int n) {
   return debut;
 }
 
+// The inode of a file (a copy replaced whole gets a new one), 0 when it
+// is missing.
+ino_t inodeDe(fs::path const& chemin) {
+  struct stat etat {};
+  return ::stat(chemin.c_str(), &etat) == 0 ? etat.st_ino : 0;
+}
+
 void ajoute(fs::path const& chemin, std::string const& octets) {
   std::ofstream(chemin, std::ios::binary | std::ios::app) << octets;
 }
@@ -71,15 +78,6 @@ std::string hexadecimal(std::string const& octets) {
     texte += chiffres;
   }
   return texte;
-}
-
-// Whether the process stopped itself (SIGSTOP).
-bool estArrete(pid_t pid) {
-  std::ifstream flux("/proc/" + std::to_string(pid) + "/stat");
-  std::string texte;
-  std::getline(flux, texte);
-  std::size_t const fin = texte.rfind(')');
-  return fin != std::string::npos && fin + 2 < texte.size() && texte[fin + 2] == 'T';
 }
 
 // The lines a run writes into its program's log, kept as they come.
@@ -192,23 +190,6 @@ class Passes : public BancImports {
   std::wstring chemin(Prog p, std::string const& nom) const { return versWide(dossier(p) / nom); }
   fs::path enCours(Prog p, std::string const& nom) const { return dossier(p) / "EnCours" / nom; }
 
-  // The program started with the fault points given, stopped at the first
-  // one it reached (null when it ended first).
-  std::unique_ptr<ProcessusProgramme> demarreJusqua(Prog p, char const* pannes) const {
-    ::setenv("ZYL_PANNE", pannes, 1);
-    auto processus = demarre(p);
-    ::unsetenv("ZYL_PANNE");
-    auto const fin = std::chrono::steady_clock::now() + delai(180s);
-    while (!estArrete(processus->pid())) {
-      if (processus->attends(0s) || std::chrono::steady_clock::now() > fin) {
-        ADD_FAILURE() << nom(p) << " did not stop at " << pannes << "\n" << processus->sorties();
-        return nullptr;
-      }
-      std::this_thread::sleep_for(5ms);
-    }
-    return processus;
-  }
-
   // The first half of the file dropped, the program started and stopped at
   // the pause point, the second half appended to the file it claimed, and
   // the program let go on (null when it did not stop there).
@@ -258,7 +239,10 @@ class Passes : public BancImports {
 // pass stores it whole once. Bytes appended after its commit (the run
 // stopped between its commit and the removal): it is kept whole in
 // "ImportsRates" with its ERREUR line, never removed nor imported again,
-// its first rows stored once; kaldun ends with 1.
+// its first rows stored once; kaldun ends with 1. The same when the run
+// died there (killed at that point) and the file grew in "EnCours": the
+// next run keeps it so, and counts it as failed, not as imported with its
+// first rows' counts.
 TEST_F(Passes, AFileThatGrowsAfterItsClaimIsNeverCutShort) {
   for (Prog p : TroisProgrammes) {
     SCOPED_TRACE(nom(p));
@@ -306,6 +290,31 @@ TEST_F(Passes, AFileThatGrowsAfterItsClaimIsNeverCutShort) {
     EXPECT_FALSE(fs::exists(dossier(p) / f.nom));
     EXPECT_FALSE(fs::exists(enCours(p, f.nom)));
     EXPECT_EQ(stockes(p, prefixe), std::multiset<std::string>(debut.bons.begin(), debut.bons.end()));
+    EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
+  }
+  {
+    SCOPED_TRACE("kaldun killed after the commit");
+    Prog const p = Prog::Kaldun;
+    Fichier const f = fichier(p, "mort.csv", "MK-", 20);
+    Fichier const debut = debutDe(f, 10);
+    std::ofstream(dossier(p) / f.nom, std::ios::binary) << debut.octets;
+    {
+      auto const processus = demarreJusqua(p, "pause-suppression");
+      ASSERT_TRUE(processus);
+      processus->signale(SIGKILL);
+      processus->attends(60s);
+    }
+    ajoute(enCours(p, f.nom), f.octets.substr(debut.octets.size()));
+    Suivi suivi(journal(p));
+    EXPECT_EQ(passe(p), 1);
+    EXPECT_EQ(suivi.compte(L"ERREUR Fichier " + chemin(p, f.nom) +
+                           L" modifié après son importation : conservé dans ImportsRates"),
+              1);
+    EXPECT_EQ(suivi.compte(L"INFO 1 fichier dont l'import a raté."), 1);
+    EXPECT_EQ(suivi.compte(L"INFO 1 fichier importé correctement."), 0);
+    EXPECT_EQ(litFichier(resultats(p) / "ImportsRates" / f.nom), f.octets);
+    EXPECT_FALSE(fs::exists(enCours(p, f.nom)));
+    EXPECT_EQ(stockes(p, "MK-"), std::multiset<std::string>(debut.bons.begin(), debut.bons.end()));
     EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
   }
 }
@@ -475,8 +484,10 @@ TEST_F(Passes, TheRowsStoredAreTheBytesDigested) {
 }
 
 // A writer that wrote half a file and holds it open, pausing longer than
-// the settling delay: no pass takes it while the writer holds it; once the
-// writer has finished, the file is stored whole once. Where the system
+// the settling delay: no pass takes it while the writer holds it; once it
+// has held the file unchanged for long (ten times the settling delay, a
+// minute at least), one ATTENTION line names the file, at no later pass;
+// once the writer has finished, the file is stored whole once. Where the system
 // grants no lease (a fault point), the settling delay alone decides, so the
 // half file is taken; the writer goes on before the commit (the run stopped
 // there), the look before the commit sends the file back, and it is stored
@@ -488,11 +499,21 @@ TEST_F(Passes, AFileHeldOpenForWritingIsStoredWholeOnce) {
     Fichier const f = fichier(p, "lent.csv", prefixe, 20);
     std::size_t const moitie = apresLignes(f.octets, 10);
     std::ofstream ecrivain = ecrit(p, f, moitie);
+    // The writer pauses for long: its file's time put back two hours.
+    auto const pause = [&] {
+      fs::last_write_time(dossier(p) / f.nom, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    };
+    std::wstring const attente = L"ATTENTION Fichier " + chemin(p, f.nom) +
+                                 L" ouvert en écriture sans changer depuis plus de 60 s : il sera importé une fois fermé";
     Suivi suivi(journal(p));
     if (p == Prog::Kaldun) {
       EXPECT_EQ(passe(p), 0);
       EXPECT_EQ(litFichier(dossier(p) / f.nom), f.octets.substr(0, moitie));
       EXPECT_TRUE(stockes(p, prefixe).empty());
+      EXPECT_EQ(suivi.compte(attente), 0);
+      pause();
+      EXPECT_EQ(passe(p), 0);
+      EXPECT_EQ(suivi.compte(attente), 1);
       ecrivain << f.octets.substr(moitie);
       ecrivain.close();
       EXPECT_EQ(passe(p), 0);
@@ -501,12 +522,19 @@ TEST_F(Passes, AFileHeldOpenForWritingIsStoredWholeOnce) {
       EXPECT_TRUE(suivi.passes(*processus, p, 5));
       EXPECT_EQ(litFichier(dossier(p) / f.nom), f.octets.substr(0, moitie));
       EXPECT_TRUE(stockes(p, prefixe).empty());
+      EXPECT_EQ(suivi.compte(attente), 0);
+      pause();
+      EXPECT_TRUE(suivi.passes(*processus, p, 10));
+      EXPECT_EQ(suivi.compte(attente), 1);
       ecrivain << f.octets.substr(moitie);
       ecrivain.close();
       EXPECT_TRUE(suivi.attends(*processus, importTermine(chemin(p, f.nom))));
       EXPECT_EQ(arrete(*processus), 0);
     }
-    EXPECT_EQ(suivi.compte(L"ATTENTION Fichier "), 0);
+    // Its only ATTENTION line: one line for the long pause, whatever the
+    // passes, and none for a writer still at work.
+    EXPECT_EQ(suivi.compte(L"ATTENTION Fichier "), 1);
+    EXPECT_EQ(suivi.compte(attente), 1);
     verifieUneFois(p, f, prefixe);
   }
   for (Prog p : TroisProgrammes) {
@@ -532,6 +560,71 @@ TEST_F(Passes, AFileHeldOpenForWritingIsStoredWholeOnce) {
                            L" modifié pendant son importation : repris au passage suivant"),
               1);
     verifieUneFois(p, f, prefixe);
+  }
+}
+
+// A program started with a descriptor open for writing on a file of its
+// folder, inherited from the shell that started it: once the outside
+// writer is done, the file is imported. The fault guarded: the program's
+// own copy of the descriptor refusing it the file's read lease for as long
+// as it runs.
+TEST_F(Passes, AnInheritedWritingDescriptorDoesNotHoldAFileBack) {
+  Prog const p = Prog::Kaldun;
+  Fichier const f = fichier(p, "herite.csv", "HK-", 5, false);
+  fs::path const fichierEcrit = depose(p, f);
+  ProcessusProgramme processus("/bin/sh",
+                               {"-c", "exec \"$0\" \"$1\" 3>>\"$2\"", programme(nom(p)).string(), racine(p).string(),
+                                fichierEcrit.string()},
+                               d() / "travail");
+  EXPECT_EQ(processus.attends(delai(120s)), 0) << processus.sorties();
+  verifieUneFois(p, f, "HK-");
+}
+
+// A file left in "EnCours" whose content no pass can import (solmek: a file
+// of type "lv"; tarvik: a file no plug-in converts), a good file of its
+// name waiting in the folder, over 40 passes: one ERREUR line for its
+// content, the file kept once in "ImportsRates" with its line, one backup
+// copy per content (solmek), and the good file stored once. The fault
+// guarded: the file converted, logged and copied again at every pass, and
+// the good one never taken.
+TEST_F(Passes, AFileInProgressNoPassCanImportGivesWayToTheFileOfItsName) {
+  reglages(0, false, 10);
+  for (Prog p : {Prog::Tarvik, Prog::Solmek}) {
+    SCOPED_TRACE(nom(p));
+    std::string const prefixe = "G" + nom(p).substr(0, 1) + "-";
+    std::string const nomFichier = p == Prog::Solmek ? "lot.csv" : "lot.dat";
+    Fichier bon = fichier(p, nomFichier, prefixe, 5, false);
+    std::string mauvais = "PAS UN FICHIER DE LA SUITE\r\n";
+    std::wstring refus = L"ERREUR Erreur inconnue lors de la traduction de " + chemin(p, nomFichier) + L" : ?";
+    if (p == Prog::Solmek) {
+      mauvais = "FORMAT CSV ZYL3\r\n2.0\r\nZYL3_METIER.DLL\r\n3.0.0.1\r\n05/01/2024 14:05:09\r\nlv\r\nnumero\r\nN1\r\n";
+      refus = L"ERREUR Impossible d'importer " + chemin(p, nomFichier) +
+              L" car la traduction a créé un fichier de type lv : ?";
+    } else {
+      bon.octets = "ETRANGER\r\n" + bon.octets;  // converted by the plug-in
+    }
+    fs::create_directories(dossier(p) / "EnCours");
+    std::ofstream(enCours(p, nomFichier), std::ios::binary) << mauvais;
+    depose(p, bon);
+    fs::path const secours = dossier(p) / "backup" / nomFichier;
+    auto const copie = [&] { return inodeDe(secours); };
+
+    Suivi suivi(journal(p));
+    auto const processus = demarre(p);
+    ASSERT_TRUE(suivi.passes(*processus, p, 20)) << processus->sorties();
+    ino_t const copieApres20 = copie();
+    EXPECT_TRUE(suivi.passes(*processus, p, 20));
+    EXPECT_EQ(arrete(*processus), 0);
+    EXPECT_EQ(suivi.compte(refus), 1);
+    EXPECT_EQ(suivi.compte(L"ERREUR Fichier " + chemin(p, nomFichier) + L" inimportable : conservé dans ImportsRates"), 1);
+    EXPECT_EQ(litFichier(resultats(p) / "ImportsRates" / nomFichier), mauvais);
+    EXPECT_EQ(stockes(p, prefixe), std::multiset<std::string>(bon.bons.begin(), bon.bons.end()));
+    EXPECT_FALSE(fs::exists(dossier(p) / nomFichier));
+    EXPECT_FALSE(fs::exists(enCours(p, nomFichier)));
+    if (p == Prog::Solmek) {
+      EXPECT_EQ(litFichier(secours), bon.octets);
+      EXPECT_EQ(copie(), copieApres20);
+    }
   }
 }
 
@@ -565,10 +658,7 @@ TEST_F(Passes, FilesNoPassCanImportAreSetAsideWhileServerFailuresAreTriedAgain) 
     std::wstring const refuse = L"ERREUR Impossible d'importer " + chemin(p, "notes.csv") +
                                 L" car la traduction a créé un fichier de type lv : ?";
     fs::path const secours = dossier(p) / "backup" / "inconnu.txt";
-    auto const copie = [&]() -> ino_t {
-      struct stat etat {};
-      return ::stat(secours.c_str(), &etat) == 0 ? etat.st_ino : 0;
-    };
+    auto const copie = [&] { return inodeDe(secours); };
 
     Suivi suivi(journal(p));
     auto const processus = demarre(p);

@@ -50,36 +50,57 @@ int progression(std::wstring const& ligne) {
 
 class Reprises : public BancImports {
  protected:
-  // SIGKILL at these shares of the rows, then between the commit and the
-  // publication, then a normal run.
+  // SIGKILL at these shares of the rows, one file each (files taken in name
+  // order, the rows of the case shared among them): the run after a kill
+  // takes the file killed back and imports it whole, then takes the next
+  // file and is killed in its turn (two deaths on one file would keep it in
+  // "ImportsRates"). Then a run killed between the commit of the last file
+  // and its publication, then a normal run.
   void tueAuxPoints(Prog p, std::vector<int> const& pourcents) {
-    std::string const prefixe = "T" + nom(p).substr(0, 1) + "-";
-    Fichier const f = fichier(p, "gros.csv", prefixe, lignesFichier());
-    depose(p, f);
-    for (int pourcent : pourcents) {
-      SCOPED_TRACE(pourcent);
-      int const rang = f.lignes * pourcent / 100;
+    int const lignes = std::max(lignesFichier() / static_cast<int>(pourcents.size()), 20);
+    std::vector<std::pair<Fichier, std::string>> fichiers;
+    for (std::size_t i = 0; i < pourcents.size(); ++i) {
+      std::string const prefixe = "T" + nom(p).substr(0, 1) + std::to_string(i) + "-";
+      fichiers.emplace_back(fichier(p, "gros" + std::to_string(i) + ".csv", prefixe, lignes), prefixe);
+      depose(p, fichiers.back().first);
+    }
+    for (std::size_t i = 0; i < pourcents.size(); ++i) {
+      auto const& [f, prefixe] = fichiers[i];
+      SCOPED_TRACE(pourcents[i]);
+      int const rang = f.lignes * pourcents[i] / 100;
       std::wstring const debut = L"INFO Importation de " + versWide(dossier(p) / f.nom);
+      bool commence = false;
       tueQuand(p, [&](std::wstring const& l) {
-        return rang == 0 ? l.compare(0, debut.size(), debut) == 0 : progression(l) >= rang;
+        commence = commence || l.compare(0, debut.size(), debut) == 0;
+        return commence && (rang == 0 || progression(l) >= rang);
       });
       EXPECT_TRUE(stockes(p, prefixe).empty());
       EXPECT_TRUE(dansResultats(p, "ImportsOK", prefixe).empty());
+      if (i > 0) {
+        auto const& [precedent, prefixePrecedent] = fichiers[i - 1];
+        EXPECT_EQ(stockes(p, prefixePrecedent).size(), precedent.bons.size());
+      }
     }
     // Between the commit and the publication (a fault point of test
     // builds): the rows stand, the results wait, nothing is printed.
+    auto const& [dernier, prefixeDernier] = fichiers.back();
     ::setenv("ZYL_PANNE", "publication", 1);
     {
       auto const processus = demarre(p);
       processus->attends(delai(600s));
     }
     ::unsetenv("ZYL_PANNE");
-    EXPECT_EQ(stockes(p, prefixe).size(), f.bons.size());
-    EXPECT_TRUE(dansResultats(p, "ImportsOK", prefixe).empty());
-    EXPECT_TRUE(fs::exists(dossier(p) / "EnCours" / f.nom));
+    EXPECT_EQ(stockes(p, prefixeDernier).size(), dernier.bons.size());
+    EXPECT_TRUE(dansResultats(p, "ImportsOK", prefixeDernier).empty());
+    EXPECT_TRUE(fs::exists(dossier(p) / "EnCours" / dernier.nom));
 
     EXPECT_EQ(passe(p), 0);
-    verifie(p, f, prefixe, p != Prog::Kaldun);
+    std::vector<std::string> bons;
+    for (auto const& [f, prefixe] : fichiers) {
+      verifie(p, f, prefixe, false);
+      bons.insert(bons.end(), f.bons.begin(), f.bons.end());
+    }
+    if (p != Prog::Kaldun) verifieEtiquettes(p, bons);
   }
 };
 
@@ -91,6 +112,98 @@ TEST_F(Reprises, TarvikKilledAtEachPointThenRunAgainStoresAndPrintsEveryRowOnce)
 
 TEST_F(Reprises, SolmekKilledAtEachPointThenRunAgainStoresAndPrintsEveryRowOnce) {
   tueAuxPoints(Prog::Solmek, points({20, 50, 80}));
+}
+
+// A day's file whose run died between its claim and its commit (stopped at
+// the fault point before the commit, then killed), its start being the
+// file of its name imported the day before: a header alone on a day
+// without shipments, a cumulative export (yesterday's rows, then new
+// ones). It is another file, even on the inode of yesterday's (made to
+// happen: yesterday's row takes its device and inode), its birth time being
+// another: the next run stores its rows as it would without the crash
+// (yesterday's rows of the cumulative export a second time, as a new file
+// of it does) and ends with 0. The fault guarded: the file taken for
+// yesterday's written on, none of its rows stored and the run counting it
+// imported.
+TEST_F(Reprises, ADayFileKilledBeforeItsCommitIsImportedWholeByTheNextRun) {
+  reglages(0, false);
+  struct Cas {
+    char const* nom;
+    char const* prefixe;
+    int hier;
+    int jour;
+  };
+  Cas const cas[] = {{"jour.csv", "JR-", 0, 12}, {"stock.csv", "ST-", 6, 12}};
+  for (Cas const& c : cas) depose(Prog::Kaldun, fichier(Prog::Kaldun, c.nom, c.prefixe, c.hier, false));
+  ASSERT_EQ(passe(Prog::Kaldun), 0);
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Fichier const hier = fichier(Prog::Kaldun, c.nom, c.prefixe, c.hier, false);
+    Fichier const jour = fichier(Prog::Kaldun, c.nom, c.prefixe, c.jour, false);
+    IdentiteFichier const identite = identiteDe(depose(Prog::Kaldun, jour));
+    if (!identite.naissance) GTEST_SKIP() << "the file system keeps no birth time";
+    std::wstring const chemin = versWide(dossier(Prog::Kaldun) / c.nom);
+    base_.connecte().execute("UPDATE fichierimporte SET appareil = " + identite.appareil + ", inode = " +
+                             identite.inode + " WHERE nom = '" + toUtf8(chemin) + "'");
+    {
+      auto const processus = demarreJusqua(Prog::Kaldun, "pause-validation");
+      ASSERT_TRUE(processus);
+      processus->signale(SIGKILL);
+      processus->attends(60s);
+    }
+    ASSERT_TRUE(fs::exists(dossier(Prog::Kaldun) / "EnCours" / c.nom));
+    Journal j(journal(Prog::Kaldun));
+    j.nouvelles();
+    EXPECT_EQ(passe(Prog::Kaldun), 0);
+    std::multiset<std::string> attendus(hier.bons.begin(), hier.bons.end());
+    attendus.insert(jour.bons.begin(), jour.bons.end());
+    EXPECT_EQ(stockes(Prog::Kaldun, c.prefixe), attendus);
+    EXPECT_FALSE(fs::exists(dossier(Prog::Kaldun) / "EnCours" / c.nom));
+    EXPECT_FALSE(fs::exists(resultats(Prog::Kaldun) / "ImportsRates" / c.nom));
+    std::vector<std::wstring> const lignes = j.nouvelles();
+    EXPECT_EQ(std::count(lignes.begin(), lignes.end(), L"INFO 1 fichier importé correctement."), 1);
+    EXPECT_EQ(std::count(lignes.begin(), lignes.end(),
+                         L"ERREUR Fichier " + chemin + L" modifié après son importation : conservé dans ImportsRates"),
+              0);
+  }
+}
+
+// A conversion plug-in that ends the program on one file (the test plug-in
+// aborts on a "PLANTE" file): kaldun run, and solmek started, three times.
+// The first two runs die on it, each leaving its mark beside it in
+// "EnCours"; the third keeps it in "ImportsRates" with its ERREUR line and
+// imports the folder's other file (kaldun then ends with 1). The fault
+// guarded: a program that dies on the same file at every start and never
+// imports anything else.
+TEST_F(Reprises, AFileTheProgramDiesOnIsKeptInImportsRatesAtTheThirdRun) {
+  reglages(0, false);
+  for (Prog p : {Prog::Kaldun, Prog::Solmek}) {
+    SCOPED_TRACE(nom(p));
+    std::string const prefixe = "PL" + nom(p).substr(0, 1) + "-";
+    fs::path const plante = dossier(p) / "a-plante.dat";
+    std::ofstream(plante, std::ios::binary) << "PLANTE\r\n";
+    Fichier const bon = fichier(p, "b-bon.csv", prefixe, 5, false);
+    depose(p, bon);
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      auto const processus = demarre(p);
+      EXPECT_EQ(processus->attends(delai(120s)), 128 + SIGABRT) << processus->sorties();
+      EXPECT_TRUE(fs::exists(dossier(p) / "EnCours" / plante.filename()));
+      EXPECT_TRUE(stockes(p, prefixe).empty());
+    }
+    Journal j(journal(p));
+    j.nouvelles();
+    EXPECT_EQ(passe(p), p == Prog::Kaldun ? 1 : 0);
+    std::vector<std::wstring> const lignes = j.nouvelles();
+    EXPECT_EQ(std::count(lignes.begin(), lignes.end(),
+                         L"ERREUR Fichier " + versWide(plante) +
+                             L" : deux passes interrompues sur ce fichier, conservé dans ImportsRates"),
+              1);
+    EXPECT_EQ(litFichier(resultats(p) / "ImportsRates" / plante.filename()), "PLANTE\r\n");
+    EXPECT_EQ(stockes(p, prefixe), std::multiset<std::string>(bon.bons.begin(), bon.bons.end()));
+    EXPECT_TRUE(fs::is_empty(dossier(p) / "EnCours"));
+    EXPECT_FALSE(fs::exists(plante));
+  }
 }
 
 // SIGTERM in the middle of a long file: the program ends with its usual

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "FichierResultat.h"
@@ -64,7 +66,21 @@ bool publieDans(std::wstring const& dossier, std::wstring const& enAttente, std:
   throw except::ZYLException(L"Erreur", L"Impossible de publier le fichier " + source, L"");
 }
 
+// The size of a file, 0 when unknown.
+std::uintmax_t tailleDe(std::wstring const& fichier) {
+  std::error_code erreur;
+  std::uintmax_t const taille = fs::file_size(systeme::natif(fichier), erreur);
+  return erreur ? 0 : taille;
+}
+
 }  // namespace
+
+ContenuInimportable tropVolumineux(std::wstring const& nom, std::uintmax_t taille) {
+  return ContenuInimportable(L"Erreur",
+                             L"Fichier " + nom + L" trop volumineux pour être lu (" + std::to_wstring(taille) +
+                                 L" octets)",
+                             L"");
+}
 
 struct FichierImport::Etat {
   RAIIFichierTemporaire copie{L".csv"};
@@ -97,6 +113,10 @@ FichierImport::FichierImport(std::wstring const& fichier, std::string_view octet
     etat_->vue.emplace(copie, L';');
   } catch (except::ZYLException const& e) {
     throw ContenuInimportable(e);
+  } catch (std::bad_alloc const&) {
+    throw tropVolumineux(nom, tailleDe(copie));
+  } catch (std::length_error const&) {
+    throw tropVolumineux(nom, tailleDe(copie));
   }
   etat_->enAttente = nomResultatEnAttente(fichier);
   for (std::size_t i = 0; i < DossiersResultats.size(); ++i)

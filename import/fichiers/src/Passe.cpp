@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,13 +14,15 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string_view>
-#include <tuple>
-#include <utility>
 #include <system_error>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Systeme.h"
@@ -45,9 +48,19 @@ struct EtatFichier {
   bool operator==(EtatFichier const&) const = default;
 };
 
+// Which file a path held, whatever its name and contents: a rewritten or
+// grown file keeps it, a new file of the same name has another one (when
+// its inode is reused, its birth time tells it apart).
+struct IdentiteFichier {
+  std::uint64_t appareil = 0;
+  std::uint64_t inode = 0;
+  std::optional<std::int64_t> naissance;  // nanoseconds since 1970, where the file system keeps it
+};
+
 namespace {
 
 using Etat = EtatFichier;
+using Identite = IdentiteFichier;
 namespace fs = std::filesystem;
 
 std::wstring const DossierEnCours = L"EnCours";
@@ -136,6 +149,25 @@ class Verrou {
     return tenu() && ::fstat(fd_, &a) == 0 && ::lstat(systeme::natif(chemin).c_str(), &b) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   }
+  // The held file's identity.
+  std::optional<Identite> identite() const {
+    if (!tenu()) return std::nullopt;
+    Identite identite;
+    struct statx x{};
+    if (::statx(fd_, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &x) == 0) {
+      identite.appareil = makedev(x.stx_dev_major, x.stx_dev_minor);
+      identite.inode = x.stx_ino;
+      if ((x.stx_mask & STATX_BTIME) != 0)
+        identite.naissance = static_cast<std::int64_t>(x.stx_btime.tv_sec) * 1'000'000'000 + x.stx_btime.tv_nsec;
+      return identite;
+    }
+    // A system without statx: the device and inode alone.
+    struct stat s{};
+    if (::fstat(fd_, &s) != 0) return std::nullopt;
+    identite.appareil = s.st_dev;
+    identite.inode = s.st_ino;
+    return identite;
+  }
   // The held file's state now.
   std::optional<Etat> etat() const {
     struct stat s{};
@@ -154,7 +186,11 @@ class Verrou {
     return errno == EAGAIN ? Bail::EnEcriture : Bail::Indisponible;
   }
   // The first taille bytes of the locked file; fewer when it got shorter.
+  // A file too large for the memory throws std::bad_alloc or
+  // std::length_error.
   std::string octets(std::uintmax_t taille) const {
+    // Test builds: a file the memory cannot hold.
+    if (systeme::panne("allocation-lecture")) throw std::bad_alloc();
     std::string contenu(static_cast<std::size_t>(taille), '\0');
     std::size_t lus = 0;
     while (lus < contenu.size()) {
@@ -193,9 +229,51 @@ std::wstring enCoursDe(std::wstring const& dossier) {
   else if (!S_ISDIR(s.st_mode))
     erreur = ENOTDIR;
   if (erreur != 0)
-    throw except::ZYLException(
-        L"Erreur", L"Dossier des fichiers en cours invalide : " + enCours + L" : " + systeme::raison(erreur), L"");
+    throw DossierInvalide(L"Dossier des fichiers en cours invalide : " + enCours + L" : " + systeme::raison(erreur));
   return enCours;
+}
+
+// The marks a run leaves beside a file it works on in "EnCours", on the
+// disk before it reads the file: the first run's and the second's. A run
+// that dies on the file leaves its mark there.
+constexpr int MarquesRetenues = 2;
+
+// Makes the mark, then puts it and its folder's entry on the disk. Throws
+// except::ZYLException ("Erreur", "Impossible de marquer le fichier " + nom
+// + " en cours : " + the system's reason).
+void poseMarque(std::wstring const& marque, std::wstring const& nom) {
+  std::string const chemin = systeme::natif(marque);
+  int const fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  int erreur = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (::fsync(fd) != 0) erreur = errno;
+    ::close(fd);
+  }
+  if (erreur == 0) {
+    std::string const dossier = chemin.substr(0, chemin.rfind('/') + 1);
+    int const d = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0 || ::fsync(d) != 0) erreur = errno;
+    if (d >= 0) ::close(d);
+  }
+  if (erreur != 0)
+    throw except::ZYLException(
+        L"Erreur", L"Impossible de marquer le fichier " + nom + L" en cours : " + systeme::raison(erreur), L"");
+}
+
+bool marquePresente(std::wstring const& reclame, int rang) {
+  struct stat s{};
+  return ::lstat(systeme::natif(marqueDeTravail(reclame, rang)).c_str(), &s) == 0;
+}
+
+// How many runs left their mark beside the claimed file.
+int marquesDe(std::wstring const& reclame) {
+  int n = 0;
+  for (int rang = 1; rang <= MarquesRetenues; ++rang) n += marquePresente(reclame, rang) ? 1 : 0;
+  return n;
+}
+
+void effaceMarques(std::wstring const& reclame) {
+  for (int rang = 1; rang <= MarquesRetenues; ++rang) ::unlink(systeme::natif(marqueDeTravail(reclame, rang)).c_str());
 }
 
 // Waits the settling delay, looking at the stop every tenth of a second.
@@ -236,115 +314,74 @@ struct Observations::Memoire {
   };
   // By path: the state each file was last seen to change to.
   std::map<std::wstring, Vu> vus;
-  // By path where found: files whose own content failed, in that state.
+  // By path where they stand (their folder, or "EnCours" when they could
+  // not be handed back): files whose own content failed, in that state.
   std::map<std::wstring, Etat> misesDeCote;
   // By path where found: claims refused, logged for that state.
   std::map<std::wstring, Etat> refus;
+  // By path: files held open for writing, logged for that state.
+  std::map<std::wstring, Etat> ecrivains;
 };
 
 Observations::Observations() : memoire_(std::make_unique<Memoire>()) {}
 Observations::~Observations() = default;
 
-// The pass over one folder.
+// The pass over one folder: the files left in "EnCours" by a run that
+// died, then the files of the folder, each taken once it settled and then
+// following one road (traite).
 class Passe {
  public:
   Passe(Reglages const& reglages, Programme& programme, int& correct, int& partiel, int& rate)
-      : r_(reglages), programme_(programme), correct_(correct), partiel_(partiel), rate_(rate) {}
+      : r_(reglages),
+        programme_(programme),
+        memoire_(reglages.observations != nullptr ? reglages.observations->memoire_.get() : nullptr),
+        correct_(correct),
+        partiel_(partiel),
+        rate_(rate) {}
 
   void lance() {
-    std::wstring dossier = r_.dossier;
-    while (dossier.size() > 1 && dossier.back() == L'/') dossier.pop_back();
-    std::wstring const enCours = enCoursDe(dossier);
-    Observations::Memoire* const memoire = r_.observations != nullptr ? r_.observations->memoire_.get() : nullptr;
-
-    // First the files whose run died: finished at once when the table holds
-    // them; the others wait the settling delay as any file does.
+    dossier_ = r_.dossier;
+    while (dossier_.size() > 1 && dossier_.back() == L'/') dossier_.pop_back();
+    enCours_ = enCoursDe(dossier_);
     std::vector<Candidat> candidats;
     std::set<std::wstring> presents;
-    for (std::wstring const& nom : fichiersDe(enCours)) {
-      Fichier const f{dossier, dossier + L"/" + nom, enCours + L"/" + nom};
-      presents.insert(f.reclame);
-      Verrou verrou(f.reclame);
-      if (!verrou.tenu()) {
-        if (verrou.refus() != 0) refusePrise(f, f.reclame, verrou.refus());
-        continue;  // else a live run's
-      }
-      bool enregistre = false;
-      try {
-        enregistre = dejaEnregistre(f, verrou);
-      } catch (...) {
-        journaliseEchec(f);
-        continue;
-      }
-      if (enregistre) {
-        arreteSiDemande();
-        traite(f, verrou, true);
-      } else if (auto const etat = verrou.etat()) {
-        candidats.push_back({f, f.reclame, *etat, true});
-      }
-    }
-
-    // Then the files of the folder, but those set aside while they stay the
-    // same.
-    for (std::wstring const& nom : fichiersDe(dossier)) {
-      if (nomEnTransfert(nom)) continue;
-      Fichier const f{dossier, dossier + L"/" + nom, enCours + L"/" + nom};
-      auto const etat = etatDe(f.nom);
-      if (!etat) continue;
-      presents.insert(f.nom);
-      if (memoire != nullptr) {
-        auto const misDeCote = memoire->misesDeCote.find(f.nom);
-        if (misDeCote != memoire->misesDeCote.end()) {
-          if (misDeCote->second == *etat) continue;
-          memoire->misesDeCote.erase(misDeCote);  // changed: tried again
-        }
-      }
-      candidats.push_back({f, f.nom, *etat, false});
-    }
-    if (memoire != nullptr) {
-      oublieAbsents(memoire->misesDeCote, dossier + L"/", presents);
-      oublieAbsents(memoire->refus, dossier + L"/", presents);
-    }
-
-    if (memoire != nullptr) {
-      retientStables(dossier, candidats, *memoire);
+    reprend(candidats, presents);
+    ajouteArrivees(candidats, presents);
+    if (memoire_ != nullptr) {
+      oublieAbsents(memoire_->misesDeCote, dossier_ + L"/", presents);
+      oublieAbsents(memoire_->refus, dossier_ + L"/", presents);
+      oublieAbsents(memoire_->ecrivains, dossier_ + L"/", presents);
+      retientStables(candidats);
     } else if (!candidats.empty() && r_.delaiStabilite > 0) {
       attends(r_.delaiStabilite, r_.arret);
     }
     for (Candidat const& c : candidats) {
       arreteSiDemande();
-      if (etatDe(c.chemin) != c.etat) continue;  // still being written, or gone
-      Verrou verrou(c.chemin);
-      if (!verrou.tenu()) {
-        if (verrou.refus() != 0) refusePrise(c.fichier, c.chemin, verrou.refus());
-        continue;  // else another run is claiming it
-      }
-      if (!verrou.designe(c.chemin)) continue;
-      if (verrou.bail() == Bail::EnEcriture) continue;  // its writer has not finished
-      if (c.repris) {
-        traite(c.fichier, verrou, true);
-        continue;
-      }
-      systeme::Renommage prise = systeme::Renommage::Echec;
-      if (systeme::panne("prise"))
-        errno = EROFS;  // test builds: a folder where no file may be renamed
-      else
-        prise = systeme::renommeSansRemplacer(c.chemin, c.fichier.reclame);
-      switch (prise) {
-        case systeme::Renommage::Fait:
-          if (memoire != nullptr) memoire->refus.erase(c.chemin);
-          traite(c.fichier, verrou, false);
-          break;
-        case systeme::Renommage::Echec: refusePrise(c.fichier, c.chemin, errno); break;
-        // Gone, or a file of that name still in "EnCours", which comes first.
-        case systeme::Renommage::CibleExiste:
-        case systeme::Renommage::SourceAbsente: break;
-      }
+      prend(c);
     }
   }
 
  private:
-  enum class Issue { Importe, Termine, Doublon };
+  // What became of a file read and looked up in the table.
+  enum class Issue {
+    Importe,   // imported now
+    Termine,   // imported by a run that died before removing it: finished
+    Prolonge,  // the same, then written on: kept in "ImportsRates"
+    Doublon,   // contents already imported: moved to "ImportsRates"
+  };
+  struct Decision {
+    Issue issue = Issue::Importe;
+    int nbOk = 0;
+    int nbKo = 0;
+    std::wstring premierImport;  // Doublon: when the contents were first imported
+  };
+  // The bytes of a held file, read once.
+  struct Lecture {
+    std::optional<Etat> etat;  // the state they were read in
+    std::optional<Identite> identite;
+    std::string octets;
+    std::string empreinte;
+  };
 
   // A file that may be taken: where it stands, in what state.
   struct Candidat {
@@ -354,22 +391,422 @@ class Passe {
     bool repris = false;  // taken back from "EnCours"
   };
 
+  // The files of "EnCours" whose run died (a live run's lock is held), but
+  // those set aside there while they stay the same (the marks beside them
+  // are no files): finished at once when the table holds an import of
+  // them; the others wait the settling delay as any file does.
+  void reprend(std::vector<Candidat>& candidats, std::set<std::wstring>& presents) {
+    for (std::wstring const& nom : fichiersDe(enCours_)) {
+      if (nomEnTransfert(nom)) continue;
+      Fichier const f = fichier(nom);
+      presents.insert(f.reclame);
+      Verrou verrou(f.reclame);
+      if (!verrou.tenu()) {
+        if (verrou.refus() != 0) refusePrise(f, f.reclame, verrou.refus());
+        continue;  // else a live run's
+      }
+      std::optional<Etat> const etat = verrou.etat();
+      if (!etat || misDeCote(f.reclame, *etat)) continue;
+      bool importe = false;
+      try {
+        importe = aUnImport(f, verrou, etat->taille);
+      } catch (...) {
+        journaliseEchec(f);
+        continue;
+      }
+      if (importe) {
+        arreteSiDemande();
+        travaille(f, verrou, true);
+      } else {
+        candidats.push_back({f, f.reclame, *etat, true});
+      }
+    }
+  }
+
+  // The files of the folder, but those set aside while they stay the same.
+  void ajouteArrivees(std::vector<Candidat>& candidats, std::set<std::wstring>& presents) {
+    for (std::wstring const& nom : fichiersDe(dossier_)) {
+      if (nomEnTransfert(nom)) continue;
+      Fichier const f = fichier(nom);
+      auto const etat = etatDe(f.nom);
+      if (!etat) continue;
+      presents.insert(f.nom);
+      if (misDeCote(f.nom, *etat)) continue;
+      candidats.push_back({f, f.nom, *etat, false});
+    }
+  }
+
+  Fichier fichier(std::wstring const& nom) const { return {dossier_, dossier_ + L"/" + nom, enCours_ + L"/" + nom}; }
+
+  // Whether the file was set aside in that state; forgotten once changed,
+  // so that it is tried again.
+  bool misDeCote(std::wstring const& chemin, Etat const& etat) {
+    if (memoire_ == nullptr) return false;
+    auto const vu = memoire_->misesDeCote.find(chemin);
+    if (vu == memoire_->misesDeCote.end()) return false;
+    if (vu->second == etat) return true;
+    memoire_->misesDeCote.erase(vu);
+    return false;
+  }
+
   // Keeps the files whose state has not changed since the settling delay
   // and notes the state of the others; forgets the files gone.
-  void retientStables(std::wstring const& dossier, std::vector<Candidat>& candidats,
-                      Observations::Memoire& memoire) const {
+  void retientStables(std::vector<Candidat>& candidats) const {
     auto const maintenant = std::chrono::steady_clock::now();
     std::set<std::wstring> presents;
     for (Candidat const& c : candidats) presents.insert(c.chemin);
-    oublieAbsents(memoire.vus, dossier + L"/", presents);
+    oublieAbsents(memoire_->vus, dossier_ + L"/", presents);
     candidats.erase(std::remove_if(candidats.begin(), candidats.end(),
                                    [&](Candidat const& c) {
                                      auto [vu, nouveau] =
-                                         memoire.vus.try_emplace(c.chemin, Observations::Memoire::Vu{c.etat, maintenant});
+                                         memoire_->vus.try_emplace(c.chemin, Observations::Memoire::Vu{c.etat, maintenant});
                                      if (!nouveau && !(vu->second.etat == c.etat)) vu->second = {c.etat, maintenant};
                                      return maintenant - vu->second.depuis < std::chrono::seconds(r_.delaiStabilite);
                                    }),
                     candidats.end());
+  }
+
+  // The claim: the file held (never another run's), unchanged since it
+  // settled, nobody writing into it, then moved into "EnCours" (a file
+  // taken back is there already).
+  void prend(Candidat const& c) {
+    if (etatDe(c.chemin) != c.etat) return;  // still being written, or gone
+    Verrou verrou(c.chemin);
+    if (!verrou.tenu()) {
+      if (verrou.refus() != 0) refusePrise(c.fichier, c.chemin, verrou.refus());
+      return;  // else another run is claiming it
+    }
+    if (!verrou.designe(c.chemin)) return;
+    if (verrou.bail() == Bail::EnEcriture) {
+      signaleEcrivain(c);  // its writer has not finished
+      return;
+    }
+    if (c.repris) {
+      travaille(c.fichier, verrou, true);
+      return;
+    }
+    systeme::Renommage prise = systeme::Renommage::Echec;
+    if (systeme::panne("prise"))
+      errno = EROFS;  // test builds: a folder where no file may be renamed
+    else
+      prise = systeme::renommeSansRemplacer(c.chemin, c.fichier.reclame);
+    switch (prise) {
+      case systeme::Renommage::Fait:
+        if (memoire_ != nullptr) memoire_->refus.erase(c.chemin);
+        travaille(c.fichier, verrou, false);
+        break;
+      case systeme::Renommage::Echec: refusePrise(c.fichier, c.chemin, errno); break;
+      // Gone, or a file of that name still in "EnCours", which comes first.
+      case systeme::Renommage::CibleExiste:
+      case systeme::Renommage::SourceAbsente: break;
+    }
+  }
+
+  // A file some process holds open for writing waits for a later pass. One
+  // its writer has not changed for long (ten times the settling delay, a
+  // minute at least: a transfer that hangs, a program that never closes
+  // it) gets an ATTENTION line, once per state when the passes keep
+  // observations.
+  void signaleEcrivain(Candidat const& c) const {
+    auto const seuil = std::chrono::seconds(std::max(10 * r_.delaiStabilite, 60));
+    auto const inchange = std::chrono::system_clock::now().time_since_epoch() -
+                          std::chrono::nanoseconds(c.etat.modification);
+    if (inchange < seuil) return;
+    if (memoire_ != nullptr) {
+      auto const [vu, nouveau] = memoire_->ecrivains.try_emplace(c.chemin, c.etat);
+      if (!nouveau && vu->second == c.etat) return;
+      vu->second = c.etat;
+    }
+    log::warning(L"Fichier " + c.fichier.nom + L" ouvert en écriture sans changer depuis plus de " +
+                 std::to_wstring(seuil.count()) + L" s : il sera importé une fois fermé");
+  }
+
+  // The work on a claimed file, under a mark on the disk beside it: a run
+  // that dies on the file (a conversion plug-in that ends the program, a
+  // kill, a reboot) leaves its mark. A file taken back that two runs died
+  // on is kept in "ImportsRates", unless the table holds an import of this
+  // very file (only its finishing is left); once it leaves "EnCours" the
+  // marks go, and a run that ends leaving it there takes its own mark back.
+  void travaille(Fichier const& f, Verrou const& verrou, bool repris) {
+    int const morts = repris ? marquesDe(f.reclame) : 0;
+    std::wstring mienne;  // this run's mark, none when two stand already
+    try {
+      // A new claim: marks left by an earlier file of that name, whose run
+      // died once it had left "EnCours", are not this file's.
+      if (!repris) effaceMarques(f.reclame);
+      if (morts >= MarquesRetenues && !aUnImportDeSonIdentite(f, verrou)) {
+        conserveApresDeuxMorts(f);
+        return;
+      }
+      int rang = 1;
+      while (rang <= MarquesRetenues && marquePresente(f.reclame, rang)) ++rang;
+      if (rang <= MarquesRetenues) mienne = marqueDeTravail(f.reclame, rang);
+      if (!mienne.empty()) poseMarque(mienne, f.nom);
+    } catch (...) {
+      journaliseEchec(f);
+      signaleEchec();
+      if (!repris) rend(f);
+      return;
+    }
+    auto const finit = [&] {
+      if (!verrou.designe(f.reclame))
+        effaceMarques(f.reclame);
+      else if (!mienne.empty())
+        ::unlink(systeme::natif(mienne).c_str());
+    };
+    try {
+      traite(f, verrou, repris);
+    } catch (...) {
+      finit();
+      throw;
+    }
+    finit();
+  }
+
+  // A file two runs died on, which the table does not hold: it may end the
+  // program again (a plug-in that crashes on it), so it is kept in
+  // "ImportsRates" and the pass goes on with the folder.
+  void conserveApresDeuxMorts(Fichier const& f) {
+    deplaceDansRates(f);
+    effaceMarques(f.reclame);
+    ++rate_;
+    signaleEchec();
+    log::error(L"Fichier " + f.nom + L" : deux passes interrompues sur ce fichier, conservé dans ImportsRates");
+  }
+
+  // The road of one claimed file: read once; in its transaction, decided
+  // against the table and imported when it is new; checked unchanged;
+  // committed; then counted, its results published and the file removed.
+  // Before the commit every failure rolls the file back and hands it back
+  // to its folder (abandonne); after it, the file stays in "EnCours" for
+  // the next pass to finish.
+  void traite(Fichier const& f, Verrou const& verrou, bool repris) {
+    std::optional<FichierImport> import;
+    Lecture lecture;
+    Decision decision;
+    try {
+      lit(f, verrou, lecture);
+      // Test builds: a run that stops between the digest and the view.
+      systeme::pause("pause-vue");
+      programme_.avant(f);
+      r_.base->BeginTransaction();
+      decision = decide(f, lecture, repris);
+      if (decision.issue == Issue::Importe) importe(f, lecture, import, decision);
+      if (decision.issue == Issue::Importe || decision.issue == Issue::Doublon) verifieInchange(f, verrou, lecture);
+    } catch (...) {
+      abandonne(f, lecture, import);
+      return;
+    }
+    if (!valide(f, import)) return;
+    acheve(f, verrou, lecture, decision, import);
+  }
+
+  // The held file's bytes, exactly the size it has now, and their digest.
+  // A file the memory cannot hold is content no pass can import.
+  static void lit(Fichier const& f, Verrou const& verrou, Lecture& lecture) {
+    lecture.etat = verrou.etat();
+    lecture.identite = verrou.identite();
+    if (!lecture.etat) throw except::ZYLException(L"Erreur", L"Lecture impossible du fichier à importer", L"");
+    try {
+      lecture.octets = verrou.octets(lecture.etat->taille);
+    } catch (std::bad_alloc const&) {
+      throw tropVolumineux(f.nom, lecture.etat->taille);
+    } catch (std::length_error const&) {
+      throw tropVolumineux(f.nom, lecture.etat->taille);
+    }
+    if (lecture.octets.size() != lecture.etat->taille) throw FichierModifie();
+    lecture.empreinte = systeme::sha256(lecture.octets);
+  }
+
+  // What the table says of the file, in its transaction.
+  Decision decide(Fichier const& f, Lecture const& lecture, bool repris) const {
+    bd::Sgbd& base = *r_.base;
+    // Two runs that meet on the same contents check the table one after
+    // the other: the second sees the first one's row once it committed.
+    base.OpenSQL(L"SELECT pg_advisory_xact_lock(hashtext('fichierimporte:" + toUtf16(lecture.empreinte) + L"'))");
+    Decision decision;
+    if (repris) {
+      boost::shared_ptr<bd::Vue> const ligne =
+          base.OpenSQL(L"SELECT lignesimportees, lignesrejetees FROM fichierimporte WHERE " + duNom(f) +
+                       L" AND empreinte = '" + toUtf16(lecture.empreinte) + L"' ORDER BY id DESC LIMIT 1");
+      if (ligne->NombreLignes() > 0) {
+        ligne->Premier();
+        decision.issue = Issue::Termine;
+        decision.nbOk = static_cast<int>(ligne->ValeurColonne(L"lignesimportees").Entier());
+        decision.nbKo = static_cast<int>(ligne->ValeurColonne(L"lignesrejetees").Entier());
+        return decision;
+      }
+      if (auto const debut = importeAuDebut(f, lecture)) {
+        // Imported by a run that died before removing it, then written on:
+        // its first rows are in, the rest nobody read.
+        decision.issue = Issue::Prolonge;
+        std::tie(decision.nbOk, decision.nbKo) = *debut;
+        return decision;
+      }
+    }
+    if (auto const date = premiere(base,
+                                   L"SELECT to_char(dateimport, 'DD/MM/YYYY HH24:MI:SS') AS date FROM "
+                                   L"fichierimporte WHERE empreinte = '" +
+                                       toUtf16(lecture.empreinte) + L"' AND lignesimportees > 0 ORDER BY id LIMIT 1",
+                                   L"date")) {
+      decision.issue = Issue::Doublon;
+      decision.premierImport = *date;
+    }
+    return decision;
+  }
+
+  // The file's rows, its row of the table and its result files, on the
+  // disk before the commit.
+  void importe(Fichier const& f, Lecture const& lecture, std::optional<FichierImport>& import,
+               Decision& decision) const {
+    bd::Sgbd& base = *r_.base;
+    import.emplace(f.reclame, lecture.octets, f.nom, r_.resultats);
+    {
+      importcsv::FichierEnCours const enCours(f.nom, r_.arret);
+      programme_.importe(f, *import, decision.nbOk, decision.nbKo);
+    }
+    Identite const identite = lecture.identite.value_or(Identite{});
+    auto const nombre = [&](auto valeur) { return lecture.identite ? std::to_wstring(valeur) : std::wstring(L"NULL"); };
+    base.ExecSQL(L"INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, "
+                 L"lignesrejetees, appareil, inode, naissance) VALUES(" +
+                 texteSQL(base, programme_.nom()) + L", " + texteSQL(base, f.nom) + L", " +
+                 std::to_wstring(lecture.octets.size()) + L", '" + toUtf16(lecture.empreinte) + L"', " +
+                 std::to_wstring(decision.nbOk) + L", " + std::to_wstring(decision.nbKo) + L", " +
+                 nombre(identite.appareil) + L", " + nombre(identite.inode) + L", " +
+                 (identite.naissance ? std::to_wstring(*identite.naissance) : std::wstring(L"NULL")) + L")");
+    import->ferme();
+  }
+
+  // What was read must still be the whole file, and the file the one the
+  // path names.
+  static void verifieInchange(Fichier const& f, Verrou const& verrou, Lecture const& lecture) {
+    // Test builds: a run that stops between its read and its commit.
+    systeme::pause("pause-validation");
+    if (verrou.etat() != lecture.etat || !verrou.designe(f.reclame)) throw FichierModifie();
+  }
+
+  // A failure before the commit, rethrown by the caller's handler: the file
+  // is rolled back and handed back to its folder. A stop passes through.
+  void abandonne(Fichier const& f, Lecture const& lecture, std::optional<FichierImport>& import) {
+    try {
+      throw;
+    } catch (importcsv::ArretDemande const&) {
+      rembobine(f, import);
+      log::info(L"Arrêt demandé : importation de " + f.nom + L" annulée");
+      throw;
+    } catch (FichierModifie const&) {
+      rembobine(f, import);
+      log::warning(L"Fichier " + f.nom + L" modifié pendant son importation : repris au passage suivant");
+    } catch (ContenuInimportable const&) {
+      // Logged when built. No pass can import it as it stands.
+      annule(*r_.base);
+      import.reset();
+      metsDeCote(f, lecture);
+    } catch (...) {
+      journaliseEchec(f);
+      rembobine(f, import);
+    }
+  }
+
+  // Rolls the file's transaction back, drops its results and hands it back.
+  void rembobine(Fichier const& f, std::optional<FichierImport>& import) const {
+    annule(*r_.base);
+    import.reset();
+    if (systeme::Renommage const rendu = rend(f);
+        rendu != systeme::Renommage::Fait && rendu != systeme::Renommage::SourceAbsente)
+      log::warning(L"Le fichier " + f.reclame + L" reste en cours : il sera repris à la prochaine passe");
+  }
+
+  // A file whose own content failed, rolled back: handed back to its folder,
+  // where the passes that keep observations leave it while it stays the
+  // same. When a file of its name waits there, it is kept in "ImportsRates"
+  // instead, so that the waiting file can be taken at the next pass; when
+  // it cannot be handed back for another reason, it is left in "EnCours",
+  // where the passes leave it likewise.
+  void metsDeCote(Fichier const& f, Lecture const& lecture) {
+    std::wstring reste = f.reclame;
+    switch (rend(f)) {
+      case systeme::Renommage::Fait: reste = f.nom; break;
+      case systeme::Renommage::SourceAbsente: return;
+      case systeme::Renommage::CibleExiste:
+        try {
+          deplaceDansRates(f);
+          ++rate_;
+          signaleEchec();
+          log::error(L"Fichier " + f.nom + L" inimportable : conservé dans ImportsRates");
+          return;
+        } catch (...) {
+          journaliseEchec(f);
+        }
+        break;
+      case systeme::Renommage::Echec:
+        log::warning(L"Le fichier " + f.reclame + L" reste en cours : il sera repris quand il changera");
+        break;
+    }
+    if (memoire_ != nullptr && lecture.etat) memoire_->misesDeCote[reste] = *lecture.etat;
+  }
+
+  // The commit; whether it went through. When it failed, whether it stood
+  // is not known: the file stays in "EnCours" and the next pass finds out
+  // from the table, and publishes the results that wait if it did.
+  bool valide(Fichier const& f, std::optional<FichierImport>& import) const {
+    try {
+      r_.base->Commit();
+      return true;
+    } catch (...) {
+      journaliseEchec(f);
+      annule(*r_.base);
+      if (import) import->conserve();
+      return false;
+    }
+  }
+
+  // After the commit: the file counted, its results published, the file
+  // removed (or kept in "ImportsRates"); then what the program does after a
+  // file. A failure here leaves the file in "EnCours": the next pass
+  // finishes it.
+  void acheve(Fichier const& f, Verrou const& verrou, Lecture const& lecture, Decision const& decision,
+              std::optional<FichierImport>& import) {
+    try {
+      compte(decision);
+      if (decision.issue == Issue::Doublon) {
+        log::warning(f.nom + L" : Fichier déjà importé le " + decision.premierImport);
+        systeme::deplace(f.reclame, rates() + L"/" + systeme::nomAleatoire(L"zyl", L".csv"));
+        return;
+      }
+      // Test builds: a run that dies between the commit and the
+      // publication.
+      if (systeme::panne("publication")) ::raise(SIGKILL);
+      if (import) {
+        import->publie();
+      } else {
+        publieResultats(f.reclame, r_.resultats);
+        log::info(L"Importation de " + f.nom + L" déjà enregistrée : ses résultats sont publiés");
+      }
+      // Test builds: a run that stops between its commit and the removal.
+      systeme::pause("pause-suppression");
+      retire(f, verrou, lecture, decision.issue == Issue::Prolonge);
+    } catch (...) {
+      journaliseEchec(f);
+    }
+    try {
+      programme_.apres(f, decision.nbOk, decision.nbKo);
+    } catch (...) {
+      journaliseEchec(f);
+    }
+  }
+
+  // Removes the imported file, unless it changed since it was read: it
+  // then holds rows nobody read, and is kept in "ImportsRates".
+  void retire(Fichier const& f, Verrou const& verrou, Lecture const& lecture, bool prolonge) const {
+    if (!verrou.designe(f.reclame)) {
+      if (etatDe(f.reclame))
+        log::warning(L"Le fichier " + f.reclame + L" n'est plus celui qui a été importé : il reste en cours");
+    } else if (prolonge || verrou.etat() != lecture.etat) {
+      conserveModifie(f);
+    } else if (systeme::panne("suppression") || ::unlink(systeme::natif(f.reclame).c_str()) != 0) {
+      throw except::ZYLException(L"Erreur", L"Impossible de supprimer " + f.reclame, L"");
+    }
   }
 
   void arreteSiDemande() const {
@@ -384,8 +821,8 @@ class Passe {
   // the passes keep observations; the file is tried again at every pass.
   void refusePrise(Fichier const& f, std::wstring const& chemin, int erreur) const {
     signaleEchec();
-    if (r_.observations != nullptr) {
-      auto& refus = r_.observations->memoire_->refus;
+    if (memoire_ != nullptr) {
+      auto& refus = memoire_->refus;
       std::optional<Etat> const etat = etatDe(chemin);
       auto const deja = refus.find(chemin);
       if (etat && deja != refus.end() && deja->second == *etat) return;
@@ -394,28 +831,48 @@ class Passe {
     log::error(L"Impossible de prendre le fichier " + f.nom + L" : " + systeme::raison(erreur));
   }
 
-  // Whether the table holds the file taken back, as it is: imported by a run
-  // that died before removing it.
-  bool dejaEnregistre(Fichier const& f, Verrou const& verrou) const {
-    std::optional<Etat> const etat = verrou.etat();
-    if (!etat) return false;
-    std::string const octets = verrou.octets(etat->taille);
+  // The condition on a row of "fichierimporte" that it is an import of
+  // this program of a file of that name.
+  std::wstring duNom(Fichier const& f) const {
     bd::Sgbd& base = *r_.base;
-    return premiere(base,
-                    L"SELECT 1 AS present FROM fichierimporte WHERE programme = " + texteSQL(base, programme_.nom()) +
-                        L" AND nom = " + texteSQL(base, f.nom) + L" AND empreinte = '" +
-                        toUtf16(systeme::sha256(octets)) + L"' LIMIT 1",
+    return L"programme = " + texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom);
+  }
+
+  // The condition on a row of "fichierimporte" that it imported the file of
+  // that identity.
+  static std::wstring deLIdentite(Identite const& identite) {
+    return L"appareil = " + std::to_wstring(identite.appareil) + L" AND inode = " + std::to_wstring(identite.inode) +
+           L" AND naissance IS NOT DISTINCT FROM " +
+           (identite.naissance ? std::to_wstring(*identite.naissance) : std::wstring(L"NULL")) + L"::bigint";
+  }
+
+  // Whether the table may hold the file taken back as it is, imported by a
+  // run that died before removing it, without reading it: an import of
+  // this very file at its size, or of its name at its size in a row written
+  // before the identity was kept. Its digest decides once it is read.
+  bool aUnImport(Fichier const& f, Verrou const& verrou, std::uintmax_t taille) const {
+    std::optional<Identite> const identite = verrou.identite();
+    return premiere(*r_.base,
+                    L"SELECT 1 AS present FROM fichierimporte WHERE " + duNom(f) + L" AND taille = " +
+                        std::to_wstring(taille) + L" AND (inode IS NULL" +
+                        (identite ? L" OR (" + deLIdentite(*identite) + L")" : std::wstring()) + L") LIMIT 1",
                     L"present")
         .has_value();
   }
 
-  // Puts a file that was not imported back where it was found; a new file
-  // of the same name there keeps it in "EnCours" for the next pass.
-  static void rend(Fichier const& f) {
-    systeme::Renommage const rendu = systeme::renommeSansRemplacer(f.reclame, f.nom);
-    if (rendu != systeme::Renommage::Fait && rendu != systeme::Renommage::SourceAbsente)
-      log::warning(L"Le fichier " + f.reclame + L" reste en cours : il sera repris à la prochaine passe");
+  // Whether the table holds an import of this very file, whatever its size.
+  bool aUnImportDeSonIdentite(Fichier const& f, Verrou const& verrou) const {
+    std::optional<Identite> const identite = verrou.identite();
+    return identite && premiere(*r_.base,
+                                L"SELECT 1 AS present FROM fichierimporte WHERE " + duNom(f) + L" AND " +
+                                    deLIdentite(*identite) + L" LIMIT 1",
+                                L"present")
+                           .has_value();
   }
+
+  // Puts a file that was not imported back where it was found; a new file
+  // of the same name there keeps it in "EnCours".
+  static systeme::Renommage rend(Fichier const& f) { return systeme::renommeSansRemplacer(f.reclame, f.nom); }
 
   // The failure of a file, logged unless the framework logged it.
   static void journaliseEchec(Fichier const& f) {
@@ -429,10 +886,15 @@ class Passe {
     }
   }
 
-  void compte(int nbOk, int nbKo) {
-    if (nbKo == 0)
+  // A file finished after its commit counts by its rows; one that goes to
+  // "ImportsRates" without an import of its own (already imported, written
+  // on after its import) counts as failed.
+  void compte(Decision const& decision) {
+    if (decision.issue == Issue::Doublon || decision.issue == Issue::Prolonge)
+      ++rate_;
+    else if (decision.nbKo == 0)
       ++correct_;
-    else if (nbOk != 0)
+    else if (decision.nbOk != 0)
       ++partiel_;
     else
       ++rate_;
@@ -446,10 +908,10 @@ class Passe {
     return dossier;
   }
 
-  // A file that changed after its commit: its first rows are in, the rest
-  // was never read. It is kept in "ImportsRates" under its own name (a free
-  // variant of it when the name is taken), never removed.
-  void conserveModifie(Fichier const& f) const {
+  // Moves the claimed file to "ImportsRates" under its own name, or a free
+  // variant of it when the name is taken ("colis-1.csv"). Throws as
+  // systeme::deplace; the file then stays.
+  void deplaceDansRates(Fichier const& f) const {
     std::wstring const dossier = rates();
     std::wstring const nom = FileUtils::Nom(f.nom);
     std::size_t const point = nom.rfind(L'.');
@@ -459,20 +921,31 @@ class Passe {
     std::error_code erreur;
     for (int n = 1; n < 1000 && fs::exists(fs::symlink_status(systeme::natif(cible), erreur)); ++n)
       cible = dossier + L"/" + souche + L"-" + std::to_wstring(n) + extension;
-    signaleEchec();
     systeme::deplace(f.reclame, cible);
+  }
+
+  // A file that changed after its commit: its first rows are in, the rest
+  // was never read. It is kept in "ImportsRates", never removed.
+  void conserveModifie(Fichier const& f) const {
+    signaleEchec();
+    deplaceDansRates(f);
     log::error(L"Fichier " + f.nom + L" modifié après son importation : conservé dans ImportsRates");
   }
 
   // For a file taken back from "EnCours" that the table does not hold as
-  // it is: the rows stored and rejected of the file of that name the table
-  // holds whose bytes (at least one) are the start of this one, when there
-  // is one.
-  std::optional<std::pair<int, int>> importeAuDebut(bd::Sgbd& base, Fichier const& f, std::string const& octets) const {
+  // it is: the rows stored and rejected of the import of this very file
+  // (its name and identity) whose bytes (at least one) are the start of
+  // it, when there is one. Another file of that name (a new day's export
+  // that begins as the last one did) is no such file, whatever its start.
+  std::optional<std::pair<int, int>> importeAuDebut(Fichier const& f, Lecture const& lecture) const {
+    if (!lecture.identite) return std::nullopt;
+    Identite const& identite = *lecture.identite;
+    std::string const& octets = lecture.octets;
+    bd::Sgbd& base = *r_.base;
     boost::shared_ptr<bd::Vue> const lignes = base.OpenSQL(
-        L"SELECT taille, empreinte, lignesimportees, lignesrejetees FROM fichierimporte WHERE programme = " +
-        texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom) +
-        L" AND taille > 0 AND taille < " + std::to_wstring(octets.size()) + L" ORDER BY id DESC");
+        L"SELECT taille, empreinte, lignesimportees, lignesrejetees FROM fichierimporte WHERE " + duNom(f) +
+        L" AND " + deLIdentite(identite) + L" AND taille > 0 AND taille < " + std::to_wstring(octets.size()) +
+        L" ORDER BY id DESC");
     for (lignes->Premier(); !lignes->EstFini(); lignes->Suivant()) {
       auto const taille = static_cast<std::size_t>(lignes->ValeurColonne(L"taille").Entier());
       if (toUtf16(systeme::sha256(std::string_view(octets).substr(0, taille))) ==
@@ -481,152 +954,6 @@ class Passe {
                          static_cast<int>(lignes->ValeurColonne(L"lignesrejetees").Entier())};
     }
     return std::nullopt;
-  }
-
-  void traite(Fichier const& f, Verrou const& verrou, bool repris) {
-    bd::Sgbd& base = *r_.base;
-    std::optional<FichierImport> import;
-    int nbOk = 0;
-    int nbKo = 0;
-    Issue issue = Issue::Importe;
-    std::wstring premierImport;
-    bool prolonge = false;
-    std::optional<Etat> const lu = verrou.etat();
-    try {
-      if (!lu) throw except::ZYLException(L"Erreur", L"Lecture impossible du fichier à importer", L"");
-      std::string const octets = verrou.octets(lu->taille);
-      if (octets.size() != lu->taille) throw FichierModifie();
-      std::string const empreinte = systeme::sha256(octets);
-      // Test builds: a run that stops between the digest and the view.
-      systeme::pause("pause-vue");
-      programme_.avant(f);
-      base.BeginTransaction();
-      // Two runs that meet on the same contents check the table one after
-      // the other: the second sees the first one's row once it committed.
-      base.OpenSQL(L"SELECT pg_advisory_xact_lock(hashtext('fichierimporte:" + toUtf16(empreinte) + L"'))");
-      if (repris) {
-        boost::shared_ptr<bd::Vue> const ligne = base.OpenSQL(
-            L"SELECT lignesimportees, lignesrejetees FROM fichierimporte WHERE programme = " +
-            texteSQL(base, programme_.nom()) + L" AND nom = " + texteSQL(base, f.nom) + L" AND empreinte = '" +
-            toUtf16(empreinte) + L"' ORDER BY id DESC LIMIT 1");
-        if (ligne->NombreLignes() > 0) {
-          ligne->Premier();
-          nbOk = static_cast<int>(ligne->ValeurColonne(L"lignesimportees").Entier());
-          nbKo = static_cast<int>(ligne->ValeurColonne(L"lignesrejetees").Entier());
-          issue = Issue::Termine;
-        } else if (auto const debut = importeAuDebut(base, f, octets)) {
-          // Imported by a run that died before removing it, then written
-          // on: its first rows are in, the rest nobody read.
-          std::tie(nbOk, nbKo) = *debut;
-          issue = Issue::Termine;
-          prolonge = true;
-        }
-      }
-      if (issue == Issue::Importe) {
-        if (auto const date = premiere(base,
-                                       L"SELECT to_char(dateimport, 'DD/MM/YYYY HH24:MI:SS') AS date FROM "
-                                       L"fichierimporte WHERE empreinte = '" +
-                                           toUtf16(empreinte) + L"' AND lignesimportees > 0 ORDER BY id LIMIT 1",
-                                       L"date")) {
-          issue = Issue::Doublon;
-          premierImport = *date;
-        }
-      }
-      if (issue == Issue::Importe) {
-        import.emplace(f.reclame, octets, f.nom, r_.resultats);
-        {
-          importcsv::FichierEnCours const enCours(f.nom, r_.arret);
-          programme_.importe(f, *import, nbOk, nbKo);
-        }
-        base.ExecSQL(L"INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, "
-                     L"lignesrejetees) VALUES(" +
-                     texteSQL(base, programme_.nom()) + L", " + texteSQL(base, f.nom) + L", " +
-                     std::to_wstring(octets.size()) + L", '" + toUtf16(empreinte) + L"', " + std::to_wstring(nbOk) +
-                     L", " + std::to_wstring(nbKo) + L")");
-        import->ferme();
-      }
-      if (issue != Issue::Termine) {
-        // Test builds: a run that stops between its read and its commit.
-        systeme::pause("pause-validation");
-        // What was read must still be the whole file, and the file the one
-        // the path names.
-        if (verrou.etat() != lu || !verrou.designe(f.reclame)) throw FichierModifie();
-      }
-    } catch (importcsv::ArretDemande const&) {
-      annule(base);
-      import.reset();
-      rend(f);
-      log::info(L"Arrêt demandé : importation de " + f.nom + L" annulée");
-      throw;
-    } catch (FichierModifie const&) {
-      annule(base);
-      import.reset();
-      rend(f);
-      log::warning(L"Fichier " + f.nom + L" modifié pendant son importation : repris au passage suivant");
-      return;
-    } catch (ContenuInimportable const&) {
-      // Logged when built. No pass can import it as it stands.
-      annule(base);
-      import.reset();
-      rend(f);
-      if (r_.observations != nullptr && lu) r_.observations->memoire_->misesDeCote[f.nom] = *lu;
-      return;
-    } catch (...) {
-      journaliseEchec(f);
-      annule(base);
-      import.reset();
-      rend(f);
-      return;
-    }
-
-    try {
-      base.Commit();
-    } catch (...) {
-      // Whether it stood is not known: the next pass finds out from the
-      // table, and publishes the results that wait if it did.
-      journaliseEchec(f);
-      annule(base);
-      if (import) import->conserve();
-      return;
-    }
-
-    try {
-      if (issue == Issue::Doublon) {
-        log::warning(f.nom + L" : Fichier déjà importé le " + premierImport);
-        ++rate_;
-        systeme::deplace(f.reclame, rates() + L"/" + systeme::nomAleatoire(L"zyl", L".csv"));
-        return;
-      }
-      compte(nbOk, nbKo);
-      // Test builds: a run that dies between the commit and the
-      // publication.
-      if (systeme::panne("publication")) ::raise(SIGKILL);
-      if (import) {
-        import->publie();
-      } else {
-        publieResultats(f.reclame, r_.resultats);
-        log::info(L"Importation de " + f.nom + L" déjà enregistrée : ses résultats sont publiés");
-      }
-      // Test builds: a run that stops between its commit and the removal.
-      systeme::pause("pause-suppression");
-      // A file that changed since it was read holds rows nobody read.
-      if (!verrou.designe(f.reclame)) {
-        if (etatDe(f.reclame))
-          log::warning(L"Le fichier " + f.reclame + L" n'est plus celui qui a été importé : il reste en cours");
-      } else if (prolonge || verrou.etat() != lu) {
-        conserveModifie(f);
-      } else if (systeme::panne("suppression") || ::unlink(systeme::natif(f.reclame).c_str()) != 0) {
-        throw except::ZYLException(L"Erreur", L"Impossible de supprimer " + f.reclame, L"");
-      }
-    } catch (...) {
-      // The file stays in "EnCours": the next pass finishes it.
-      journaliseEchec(f);
-    }
-    try {
-      programme_.apres(f, nbOk, nbKo);
-    } catch (...) {
-      journaliseEchec(f);
-    }
   }
 
   // Ends the file's transaction; a failing rollback is only logged.
@@ -640,10 +967,20 @@ class Passe {
 
   Reglages const& r_;
   Programme& programme_;
+  Observations::Memoire* const memoire_;  // null for a program that passes once
+  std::wstring dossier_;  // the watched folder, without a final "/"
+  std::wstring enCours_;  // its "EnCours"
   int& correct_;
   int& partiel_;
   int& rate_;
 };
+
+std::wstring marqueDeTravail(std::wstring const& reclame, int rang) {
+  std::size_t const barre = reclame.rfind(L'/');
+  std::wstring const dossier = barre == std::wstring::npos ? L"" : reclame.substr(0, barre + 1);
+  return dossier + L"." + toUtf16(systeme::sha256(toUtf8(FileUtils::Nom(reclame))).substr(0, 16)) + L"." +
+         std::to_wstring(rang) + L".marque";
+}
 
 Programme::~Programme() = default;
 void Programme::avant(Fichier const&) {}
@@ -665,7 +1002,7 @@ void verifieDossier(std::wstring const& dossier) {
   std::error_code erreur;
   if (dossier.empty() || !FileUtils::EstCheminAbsolu(dossier) ||
       !fs::is_directory(systeme::natif(dossier), erreur))
-    throw except::ZYLException(L"Erreur", L"Dossier d'import invalide : " + dossier, L"");
+    throw DossierInvalide(L"Dossier d'import invalide : " + dossier);
 }
 
 int delaiStabilite(params::param& reglages) {

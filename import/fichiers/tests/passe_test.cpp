@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,6 +95,22 @@ std::function<bool()> ecrivainPendantLAttente(fs::path const& chemin) {
   };
 }
 
+// A file's device, inode and birth time (nanoseconds, "<null>" where the
+// file system keeps none), as the table writes them.
+struct IdentiteDEssai {
+  std::string appareil;
+  std::string inode;
+  std::string naissance;
+};
+IdentiteDEssai identiteDe(fs::path const& chemin) {
+  struct statx x {};
+  EXPECT_EQ(::statx(AT_FDCWD, chemin.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &x), 0) << chemin;
+  return {std::to_string(makedev(x.stx_dev_major, x.stx_dev_minor)), std::to_string(x.stx_ino),
+          (x.stx_mask & STATX_BTIME) != 0
+              ? std::to_string(static_cast<std::int64_t>(x.stx_btime.tv_sec) * 1'000'000'000 + x.stx_btime.tv_nsec)
+              : std::string("<null>")};
+}
+
 // An exclusive lock on a file, as a live run holds it.
 class VerrouDEssai {
  public:
@@ -176,7 +193,7 @@ class Passe : public AvecBase<Passe> {
 // bytes; the file is gone.
 TEST_F(Passe, AFileIsImportedWithItsRowAndItsResultsThenRemoved) {
   std::string const contenu = fichier({"A", "KO", "B"});
-  ecrit("colis.csv", contenu);
+  IdentiteDEssai const identite = identiteDe(ecrit("colis.csv", contenu));
   EXPECT_THAT(passe(), ElementsAre(0, 1, 0));
   EXPECT_THAT(lignes(), ElementsAre("A", "B"));
   EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours"));
@@ -185,6 +202,9 @@ TEST_F(Passe, AFileIsImportedWithItsRowAndItsResultsThenRemoved) {
                    "lignesrejetees || ' ' || (empreinte = encode(sha256(convert_to('" +
                    contenu + "', 'UTF8')), 'hex')) FROM fichierimporte"),
             "essai " + (arrivee_ / "colis.csv").string() + " " + std::to_string(contenu.size()) + " 2 1 true");
+  // The identity of the file read, from the descriptor that read it.
+  EXPECT_EQ(valeur("SELECT appareil || ' ' || inode || ' ' || coalesce(naissance::text, '<null>') FROM fichierimporte"),
+            identite.appareil + " " + identite.inode + " " + identite.naissance);
   auto const ok = noms(resultats_.chemin() / "ImportsOK");
   ASSERT_EQ(ok.size(), 1U);
   EXPECT_THAT(ok[0], ::testing::MatchesRegex("zyl.*\\.csv"));
@@ -355,9 +375,10 @@ TEST_F(Passe, AFileThatCouldNotBeRemovedIsNotImportedAgain) {
 }
 
 // A run that died between its commit and the removal, its file written on
-// since: the table holds the file's start under its name. The file taken
-// back is not imported again whole (its first rows are in): it goes to
-// "ImportsRates" with its ERREUR line, its results published.
+// since: the table holds the file's start under its name and identity. The
+// file taken back is not imported again whole (its first rows are in): it
+// goes to "ImportsRates" with its ERREUR line, its results published, and
+// counts as failed, never as imported with the earlier import's counts.
 TEST_F(Passe, AFileWrittenOnAfterTheCommitOfARunThatDiedIsKeptNotImportedAgain) {
   ecrit("colis.csv", fichier({"A", "B"}));
   ::setenv("ZYL_PANNE", "suppression", 1);
@@ -367,7 +388,7 @@ TEST_F(Passe, AFileWrittenOnAfterTheCommitOfARunThatDiedIsKeptNotImportedAgain) 
   ASSERT_TRUE(fs::exists(enCours));
   std::ofstream(enCours, std::ios::binary | std::ios::app) << "C\r\n";
   int echecs = 0;
-  EXPECT_THAT(passe({}, 0, nullptr, &echecs), ElementsAre(1, 0, 0));
+  EXPECT_THAT(passe({}, 0, nullptr, &echecs), ElementsAre(0, 0, 1));
   EXPECT_EQ(echecs, 1);
   EXPECT_THAT(lignes(), ElementsAre("A", "B"));
   EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
@@ -379,6 +400,50 @@ TEST_F(Passe, AFileWrittenOnAfterTheCommitOfARunThatDiedIsKeptNotImportedAgain) 
   ecrit("colis.csv", fichier({"X", "Y"}), arrivee_ / "EnCours");
   EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
   EXPECT_THAT(lignes(), ElementsAre("A", "B", "X", "Y"));
+}
+
+// A file left in "EnCours" by a run that died before its commit, whose
+// start is the file of its name imported the day before (a header alone on
+// a day without rows, a cumulative export), is another file: it is
+// imported whole, as it would be without the crash, even when it reuses
+// the earlier file's inode (made to happen: the earlier row takes the new
+// file's device and inode), its birth time being another. The fault
+// guarded: a new file taken for the earlier one written on, its rows never
+// stored and counted as imported with the earlier import's counts.
+TEST_F(Passe, ANewFileTakenBackWhoseStartWasImportedUnderItsNameIsImportedWhole) {
+  struct Cas {
+    char const* nom;
+    std::vector<std::string> hier;
+    std::vector<std::string> jour;
+  };
+  std::vector<Cas> const cas = {
+      {"jour.csv", {}, {"J01", "J02", "J03", "J04", "J05", "J06", "J07", "J08", "J09", "J10", "J11", "J12"}},
+      {"cumul.csv",
+       {"C01", "C02", "C03", "C04", "C05", "C06"},
+       {"C01", "C02", "C03", "C04", "C05", "C06", "C07", "C08", "C09", "C10", "C11", "C12"}},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    execute("DELETE FROM essai_ligne");
+    ecrit(c.nom, fichier(c.hier));
+    EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+    fs::create_directories(arrivee_ / "EnCours");
+    IdentiteDEssai const identite = identiteDe(ecrit(c.nom, fichier(c.jour), arrivee_ / "EnCours"));
+    if (identite.naissance == "<null>") GTEST_SKIP() << "the file system keeps no birth time";
+    execute("UPDATE fichierimporte SET appareil = " + identite.appareil + ", inode = " + identite.inode +
+            " WHERE nom = '" + (arrivee_ / c.nom).string() + "'");
+    int echecs = 0;
+    EXPECT_THAT(passe({}, 0, nullptr, &echecs), ElementsAre(1, 0, 0));
+    EXPECT_EQ(echecs, 0);
+    std::vector<std::string> attendues = c.hier;
+    attendues.insert(attendues.end(), c.jour.begin(), c.jour.end());
+    std::sort(attendues.begin(), attendues.end());
+    EXPECT_EQ(lignes(), attendues);
+    EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
+    EXPECT_FALSE(fs::exists(resultats_.chemin() / "ImportsRates" / c.nom));
+    EXPECT_FALSE(journal_.contient(L"ERREUR Fichier " + versWide(arrivee_ / c.nom) +
+                                   L" modifié après son importation : conservé dans ImportsRates"));
+  }
 }
 
 // Test builds' fault points, for the pass's life.
@@ -512,6 +577,186 @@ TEST_F(Passe, FilesNoPassCanImportAreSetAsideWhileTheyStayTheSame) {
   EXPECT_THAT(passe(), ElementsAre(0, 0, 0));
   EXPECT_EQ(journal_.compte(traduction), 3);
   EXPECT_EQ(journal_.compte(type), 2);
+}
+
+// Files taken back from "EnCours" whose own content no pass can import are
+// set aside as the folder's are (one ERREUR line): handed back when they
+// can be; when a file of their name waits in the folder, kept in
+// "ImportsRates" under a free variant of their name with their ERREUR
+// line, once, and counted as failed, so that the waiting file is taken.
+// The fault guarded: the same file converted and logged again at every
+// pass, the waiting file never taken.
+TEST_F(Passe, FilesTakenBackThatNoPassCanImportAreSetAsideToo) {
+  struct Cas {
+    char const* nom;
+    bool observations;  // a program that passes again and again
+    bool enAttente;     // a good file of its name in the folder
+  };
+  std::vector<Cas> const cas = {
+      {"seul.csv", true, false},
+      {"lot.csv", true, true},
+      {"lot2.csv", false, true},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    execute("DELETE FROM essai_ligne");
+    fs::remove_all(resultats_.chemin() / "ImportsRates");
+    fs::create_directories(resultats_.chemin() / "ImportsRates");
+    ecrit(c.nom, "occupe", resultats_.chemin() / "ImportsRates");
+    fs::create_directories(arrivee_ / "EnCours");
+    std::string const mauvais = enTeteZYL3("lv", "valeur") + "N\r\n";
+    ecrit(c.nom, mauvais, arrivee_ / "EnCours");
+    // Contents of their own: the same contents again would not be stored.
+    std::string const bon = std::string("BON ") + c.nom;
+    if (c.enAttente) ecrit(c.nom, fichier({bon}));
+    std::wstring const chemin = versWide(arrivee_ / c.nom);
+    std::wstring const refus = L"ERREUR Impossible d'importer " + chemin + L" : type lv : ?";
+    std::wstring const inimportable = L"ERREUR Fichier " + chemin + L" inimportable : conservé dans ImportsRates";
+    importfichiers::Observations observations;
+    std::vector<int> comptes(3, 0);
+    int echecs = 0;
+    for (int i = 0; i < 5; ++i) {
+      std::vector<int> const passe1 = passe({}, 0, c.observations ? &observations : nullptr, &echecs);
+      for (std::size_t k = 0; k < 3; ++k) comptes[k] += passe1[k];
+      if (!c.observations && !c.enAttente) break;
+    }
+    EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
+    if (c.enAttente) {
+      EXPECT_EQ(journal_.compte(refus), 1);
+      EXPECT_EQ(journal_.compte(inimportable), 1);
+      EXPECT_THAT(comptes, ElementsAre(1, 0, 1));
+      EXPECT_EQ(echecs, 1);
+      EXPECT_THAT(lignes(), ElementsAre(bon));
+      EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours"));
+      std::string const souche = std::string(c.nom).substr(0, std::string(c.nom).size() - 4);
+      EXPECT_EQ(litFichier(resultats_.chemin() / "ImportsRates" / (souche + "-1.csv")), mauvais);
+    } else {
+      EXPECT_EQ(journal_.compte(refus), 1);
+      EXPECT_EQ(journal_.compte(inimportable), 0);
+      EXPECT_THAT(comptes, ElementsAre(0, 0, 0));
+      EXPECT_EQ(echecs, 0);
+      EXPECT_EQ(litFichier(arrivee_ / c.nom), mauvais);
+      fs::remove(arrivee_ / c.nom);
+    }
+  }
+}
+
+// A file taken back that two runs died on (their marks beside it) may end
+// the program again: it is kept in "ImportsRates" with its ERREUR line,
+// counted as failed, and the pass goes on with the folder. One death alone
+// takes it back whole; a file whose import the table holds is only
+// finished, whatever the marks. The run's own mark stands beside the file
+// while it works on it, and none is left once the file is gone. The fault
+// guarded: a file the program dies on taken back first at every start.
+TEST_F(Passe, AFileTwoRunsDiedOnIsKeptInImportsRatesAndThePassGoesOn) {
+  struct Cas {
+    char const* nom;
+    int morts;      // marks left beside it
+    bool importe;   // the table holds its import (a run died before removing it)
+    bool conserve;  // kept in ImportsRates
+  };
+  std::vector<Cas> const cas = {
+      {"zero.csv", 0, false, false},
+      {"une.csv", 1, false, false},
+      {"deux.csv", 2, false, true},
+      {"fini.csv", 2, true, false},
+  };
+  fs::create_directories(arrivee_ / "EnCours");
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    execute("DELETE FROM essai_ligne");
+    // Contents of their own: the same contents again would not be stored.
+    std::string const r = std::string("R ") + c.nom;
+    std::string const suivante = std::string("S ") + c.nom;
+    fs::path const reclame = ecrit(c.nom, fichier({r}), arrivee_ / "EnCours");
+    for (int rang = 1; rang <= c.morts; ++rang)
+      std::ofstream(toUtf8(importfichiers::marqueDeTravail(versWide(reclame), rang)), std::ios::binary);
+    std::wstring const chemin = versWide(arrivee_ / c.nom);
+    if (c.importe) {
+      IdentiteDEssai const identite = identiteDe(reclame);
+      std::string const contenu = fichier({r});
+      execute("INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, lignesrejetees, "
+              "appareil, inode, naissance) VALUES ('essai', '" + toUtf8(chemin) + "', " +
+              std::to_string(contenu.size()) + ", encode(sha256(convert_to('" + contenu + "', 'UTF8')), 'hex'), 1, 0, " +
+              identite.appareil + ", " + identite.inode + ", " +
+              (identite.naissance == "<null>" ? std::string("NULL") : identite.naissance) + ")");
+    }
+    ecrit("suivant.csv", fichier({suivante}));
+    std::vector<bool> marquesPendant;
+    programme_.avantLecture = [&](importfichiers::Fichier const& f) {
+      if (f.nom != chemin) return;
+      for (int rang = 1; rang <= 2; ++rang)
+        marquesPendant.push_back(fs::exists(toUtf8(importfichiers::marqueDeTravail(f.reclame, rang))));
+    };
+    int echecs = 0;
+    std::vector<int> const comptes = passe({}, 0, nullptr, &echecs);
+    std::wstring const ligne =
+        L"ERREUR Fichier " + chemin + L" : deux passes interrompues sur ce fichier, conservé dans ImportsRates";
+    EXPECT_EQ(journal_.compte(ligne), c.conserve ? 1 : 0);
+    EXPECT_EQ(echecs, c.conserve ? 1 : 0);
+    std::vector<int> const attendus = c.conserve ? std::vector<int>{1, 0, 1} : std::vector<int>{2, 0, 0};
+    std::vector<std::string> const stockees =
+        c.conserve || c.importe ? std::vector<std::string>{suivante} : std::vector<std::string>{r, suivante};
+    EXPECT_EQ(comptes, attendus) << journal_.brut();
+    EXPECT_EQ(lignes(), stockees);
+    EXPECT_EQ(fs::exists(resultats_.chemin() / "ImportsRates" / c.nom), c.conserve);
+    if (c.conserve) {
+      EXPECT_THAT(marquesPendant, IsEmpty());
+    } else if (!c.importe) {
+      EXPECT_THAT(marquesPendant, ElementsAre(true, c.morts >= 1));
+    }
+    EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
+    EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours"));
+    programme_.avantLecture = nullptr;
+  }
+}
+
+// A file the memory cannot hold (a fault point failing the allocation of
+// its read) is content no pass can import: one ERREUR line, set aside by
+// passes that keep observations, the file left in its folder; imported
+// once the memory holds it and it changed.
+TEST_F(Passe, AFileTheMemoryCannotHoldIsSetAside) {
+  std::string const contenu = fichier({"A"});
+  ecrit("gros.csv", contenu);
+  std::wstring const ligne = L"ERREUR Erreur : Fichier " + versWide(arrivee_ / "gros.csv") +
+                             L" trop volumineux pour être lu (" + std::to_wstring(contenu.size()) + L" octets)";
+  importfichiers::Observations observations;
+  {
+    Panne const panne("allocation-lecture");
+    for (int i = 0; i < 4; ++i) EXPECT_THAT(passe({}, 0, &observations), ElementsAre(0, 0, 0));
+  }
+  EXPECT_EQ(journal_.compte(ligne), 1);
+  EXPECT_EQ(litFichier(arrivee_ / "gros.csv"), contenu);
+  EXPECT_THAT(passe({}, 0, &observations), ElementsAre(0, 0, 0));
+  std::filesystem::last_write_time(arrivee_ / "gros.csv", std::filesystem::file_time_type::clock::now());
+  EXPECT_THAT(passe({}, 0, &observations), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A"));
+}
+
+// A file some process holds open for writing and has not changed for a
+// long time (its modification time put back two hours: no waiting) gets
+// one ATTENTION line naming it, once per state for passes that keep
+// observations, at each pass for one that passes once. A writer that
+// changed it lately (a transfer still running) gets none. Once closed, it
+// is imported.
+TEST_F(Passe, AFileHeldOpenForWritingForLongGetsOneAttentionLine) {
+  std::ofstream ecrivain(arrivee_ / "colis.csv", std::ios::binary);
+  ecrivain << fichier({"A"}) << std::flush;
+  std::wstring const ligne = L"ATTENTION Fichier " + versWide(arrivee_ / "colis.csv") +
+                             L" ouvert en écriture sans changer depuis plus de 60 s : il sera importé une fois fermé";
+  importfichiers::Observations observations;
+  for (int i = 0; i < 3; ++i) EXPECT_THAT(passe({}, 0, &observations), ElementsAre(0, 0, 0));
+  EXPECT_EQ(journal_.compte(ligne), 0);
+  std::filesystem::last_write_time(arrivee_ / "colis.csv",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+  for (int i = 0; i < 3; ++i) EXPECT_THAT(passe({}, 0, &observations), ElementsAre(0, 0, 0));
+  EXPECT_EQ(journal_.compte(ligne), 1);
+  for (int i = 0; i < 2; ++i) EXPECT_THAT(passe(), ElementsAre(0, 0, 0));
+  EXPECT_EQ(journal_.compte(ligne), 3);
+  ecrivain << "B\r\n";
+  ecrivain.close();
+  EXPECT_THAT(passe({}, 0, &observations), ElementsAre(1, 0, 0));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B"));
 }
 
 // A file taken back from "EnCours" without its row in the table waits the

@@ -3,7 +3,10 @@
  *   NOM_FILTRE     its name in the files it writes;
  *   CONVERTIT      1: converts a source whose first line is "ETRANGER" by
  *                  writing the rest of it to the destination;
- *   SANS_CONVERTI  1: exports no "converti" at all.
+ *   SANS_CONVERTI  1: exports no "converti" at all;
+ *   PLANTE         1: a source whose first line is "PLANTE" ends the
+ *                  process that loaded it (abort), as a plug-in that
+ *                  crashes does.
  * Every load appends "charge <name>" to the file named by
  * ZYL_ESSAI_CHARGEMENTS (when set); every call appends "<name>|<path>|
  * <version>|<folder>" to "appels.txt" of the folder it is handed. A source
@@ -18,6 +21,10 @@
 #include <string.h>
 #include <unistd.h>
 #include <wchar.h>
+
+#ifndef PLANTE
+#define PLANTE 0
+#endif
 
 static void ajoute(const char* fichier, const char* ligne) {
   FILE* f = fopen(fichier, "a");
@@ -73,6 +80,7 @@ int converti(const wchar_t* source, const wchar_t* destination, const wchar_t* d
     fclose(entree);
     return 2;
   }
+  if (PLANTE && (strcmp(premiere, "PLANTE\n") == 0 || strcmp(premiere, "PLANTE\r\n") == 0)) abort();
   if (strcmp(premiere, "ATTENTE\n") == 0 || strcmp(premiere, "ATTENTE\r\n") == 0) {
     fclose(entree);
     attend(dos);

@@ -1,8 +1,13 @@
 #include "zyl/cadre/Cadre.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
@@ -25,6 +30,22 @@ std::wstring ligneCommande(int argc, char** argv) {
     ligne += toUtf16(argv[i]);
   }
   return ligne;
+}
+
+void fermeDescripteursHerites() {
+  if (::close_range(STDERR_FILENO + 1, ~0U, 0) == 0) return;
+  // A system without close_range: the descriptors the process has, listed
+  // first, then closed.
+  std::vector<int> herites;
+  if (DIR* dossier = ::opendir("/proc/self/fd")) {
+    int const lui = ::dirfd(dossier);
+    while (dirent const* entree = ::readdir(dossier)) {
+      int const fd = std::atoi(entree->d_name);
+      if (fd > STDERR_FILENO && fd != lui) herites.push_back(fd);
+    }
+    ::closedir(dossier);
+  }
+  for (int fd : herites) ::close(fd);
 }
 
 Cadre::Cadre(Programme programme, std::wstring ligneCommande, std::wstring cheminProgramme)
@@ -129,6 +150,10 @@ int lanceSansFenetre(Programme const& programme, int argc, char** argv, std::wst
     travail(cadre);
     cadre.termine(true);
     return cadre.codeSortie();
+  } catch (EchecJournalise const&) {
+    cadre.fermeConnexion();
+    cadre.assureJournal();
+    return 1;
   } catch (except::ZYLException const& e) {
     echec = e.getMessage();
   } catch (std::exception const& e) {

@@ -3,6 +3,8 @@
 // "chemins.xml" of the working folder) holding the test plug-in that
 // converts "ETRANGER" files and holds the pass on "ATTENTE" files.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -166,22 +168,31 @@ TEST_F(Kaldun, ItsConnectionCarriesItsNameAndVersionDuringThePass) {
 }
 
 // Run from cron, a failed pass also says why on standard error: the log's
-// ERREUR lines, as they stand there.
+// ERREUR lines, as they stand there. A folder the pass cannot work in (the
+// imports folder missing, its "EnCours" a file) is said once: the fault
+// guarded is the exception's line and the handler's, the same failure told
+// twice.
 TEST_F(Kaldun, AFailureEndsTheRunWithOneAndItsReasonInTheLogAndOnStandardError) {
   struct Cas {
     char const* nom;
     std::string chemins;     // "chemins.xml" values besides the filters
     char const* reglages;    // "kaldun.xml", none when null
     bool connexionRefusee;
+    bool enCoursFichier;     // "EnCours" of the imports folder is a file
     std::wstring ligne;      // a line of the log
+    bool seule;              // the run's only ERREUR line
   };
   fs::path const absent = racine_.chemin() / "absent";
   Cas const cas[] = {
-      {"dossier absent", "<imports>" + absent.string() + "</imports>", nullptr, false,
-       L"ERREUR Dossier d'import invalide : " + versWide(absent) + L"/"},
-      {"réglages illisibles", "", "<kaldun.xml><niveauLogMini>", false,
-       L"ERREUR Erreur inconnue lors de l'importation du dossier"},
-      {"connexion refusée", "", nullptr, true, L"ERREUR Erreur de base de données"},
+      {"dossier absent", "<imports>" + absent.string() + "</imports>", nullptr, false, false,
+       L"ERREUR Erreur : Dossier d'import invalide : " + versWide(absent) + L"/", true},
+      {"EnCours est un fichier", "", nullptr, false, true,
+       L"ERREUR Erreur : Dossier des fichiers en cours invalide : " + versWide(imports_ / "EnCours") + L" : " +
+           toUtf16(std::strerror(ENOTDIR)),
+       true},
+      {"réglages illisibles", "", "<kaldun.xml><niveauLogMini>", false, false,
+       L"ERREUR Erreur inconnue lors de l'importation du dossier", false},
+      {"connexion refusée", "", nullptr, true, false, L"ERREUR Erreur de base de données", false},
   };
   fs::path const source = ecrit("colis.csv", fichier("conteneur", ColonnesColis, {colis("KF1")}));
   for (Cas const& c : cas) {
@@ -191,15 +202,22 @@ TEST_F(Kaldun, AFailureEndsTheRunWithOneAndItsReasonInTheLogAndOnStandardError) 
     if (c.reglages != nullptr) racine_.ecrit("conf/kaldun.xml", c.reglages);
     ecritParams(racine_, base().nom(), c.connexionRefusee ? "zyl_personne" : "");
     fs::remove(racine_.chemin() / "logs" / "kaldun.log");
+    if (c.enCoursFichier) ecrit("EnCours", "un fichier, pas un dossier");
 
     std::string erreurs;
     EXPECT_EQ(lance(&erreurs), 1);
+    if (c.enCoursFichier) fs::remove(imports_ / "EnCours");
 
     EXPECT_TRUE(erreursRecopiees(racine_.chemin() / "logs" / "kaldun.log", erreurs));
     auto const lignes = journal();
     EXPECT_TRUE(std::any_of(lignes.begin(), lignes.end(),
                             [&](std::wstring const& l) { return l.find(c.ligne) != std::wstring::npos; }))
         << toUtf8(c.ligne);
+    if (c.seule) {
+      EXPECT_EQ(std::count_if(lignes.begin(), lignes.end(),
+                              [](std::wstring const& l) { return l.find(L"] ERREUR ") != std::wstring::npos; }),
+                1);
+    }
     EXPECT_FALSE(contient(lignes, L"Fermeture de l'application"));
     EXPECT_TRUE(fs::exists(source));
   }

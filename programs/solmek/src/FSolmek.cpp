@@ -11,4 +11,4 @@ TFSolmek::TFSolmek(vcl::TComponent* owner)
 
 TFSolmek::~TFSolmek() = default;
 
-void TFSolmek::Passe() { solmek::passe([this] { return arretPendantPasse(); }); }
+void TFSolmek::Passe() { solmek::passe([this] { return arretPendantPasse(); }, &observations_); }

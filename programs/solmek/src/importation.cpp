@@ -38,9 +38,6 @@ using zyl::bavrin::conteneur;
 
 fs::path cheminSysteme(std::wstring const& chemin) { return fs::path(zylwin::nativePathUtf8(chemin)); }
 
-// The files the passes have seen, from one pass to the next.
-zyl::importfichiers::Observations observations;
-
 bool reglageVrai(wchar_t const* cle) { return zyl::from_wstring<bool>(reglage(cle)); }
 
 // Prints the parcels no other run printed on that printer (empty: the
@@ -143,7 +140,7 @@ std::wstring reglage(std::wstring const& cle) {
   return zyl::params::Parametres::get(zyl::chemins::fichierConfiguration(L"solmek.xml"))->ReadValue(cle);
 }
 
-void passe(std::function<bool()> const& arret) {
+void passe(std::function<bool()> const& arret, zyl::importfichiers::Observations* observations) {
   std::wstring const chemin = reglage(L"chemin");
   log::info(L"Tentative d'importation automatique du dossier " + chemin + L"...");
   std::error_code erreur;
@@ -158,7 +155,7 @@ void passe(std::function<bool()> const& arret) {
     int correct = 0;
     int partiel = 0;
     int rate = 0;
-    importeDossier(chemin, log::get(), correct, partiel, rate, arret);
+    importeDossier(chemin, log::get(), correct, partiel, rate, arret, observations);
     log::info(zyl::importfichiers::resumeImport(correct, partiel, rate, L" ", L"Rien n'a été importé. "));
     if (reglageVrai(L"impressionEtiquettes")) {
       log::info(L"Impression automatique des étiquettes...");
@@ -181,13 +178,13 @@ void passe(std::function<bool()> const& arret) {
 }
 
 void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& correct, int& partiel, int& rate,
-                    std::function<bool()> const& arret) {
+                    std::function<bool()> const& arret, zyl::importfichiers::Observations* observations) {
   log::info(L"Importation du dossier " + dossier);
   zyl::importfichiers::verifieDossier(dossier);
   int const delai = zyl::importfichiers::delaiStabilite(
       *zyl::params::Parametres::get(zyl::chemins::fichierConfiguration(L"solmek.xml")));
   Expediteur programme(obs, dossier + (dossier.back() == L'/' ? L"" : L"/") + L"backup/");
-  zyl::importfichiers::importeDossier(zyl::importfichiers::reglagesPour(dossier, delai, arret, &observations),
+  zyl::importfichiers::importeDossier(zyl::importfichiers::reglagesPour(dossier, delai, arret, observations),
                                       programme, correct, partiel, rate);
 }
 

@@ -11,4 +11,4 @@ TFTarvik::TFTarvik(vcl::TComponent* owner)
 
 TFTarvik::~TFTarvik() = default;
 
-void TFTarvik::Passe() { tarvik::passe([this] { return arretPendantPasse(); }); }
+void TFTarvik::Passe() { tarvik::passe([this] { return arretPendantPasse(); }, &observations_); }

@@ -36,9 +36,6 @@ using zyl::log;
 
 fs::path cheminSysteme(std::wstring const& chemin) { return fs::path(zylwin::nativePathUtf8(chemin)); }
 
-// The files the passes have seen, from one pass to the next.
-zyl::importfichiers::Observations observations;
-
 // The multi-carrier import of one SIRET folder's files.
 class Multitransporteur : public zyl::importfichiers::Programme {
  public:
@@ -70,7 +67,7 @@ std::wstring reglage(std::wstring const& cle) {
   return zyl::params::Parametres::get(zyl::chemins::fichierConfiguration(L"tarvik.xml"))->ReadValue(cle);
 }
 
-void passe(std::function<bool()> const& arret) {
+void passe(std::function<bool()> const& arret, zyl::importfichiers::Observations* observations) {
   log::info(L"Tentative d'importation...");
   std::wstring const chemin = reglage(L"chemin");
   std::error_code erreur;
@@ -88,7 +85,7 @@ void passe(std::function<bool()> const& arret) {
     if (estDossierSiret(entree)) dossiers.push_back(entree);
   }
   std::sort(dossiers.begin(), dossiers.end());
-  for (std::wstring const& d : dossiers) importeDossiers(d, arret);
+  for (std::wstring const& d : dossiers) importeDossiers(d, arret, observations);
 }
 
 bool estDossierSiret(std::wstring const& chemin) {
@@ -98,13 +95,14 @@ bool estDossierSiret(std::wstring const& chemin) {
   return nom.size() == 14 && std::all_of(nom.begin(), nom.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
-void importeDossiers(std::wstring const& dossier, std::function<bool()> const& arret) {
+void importeDossiers(std::wstring const& dossier, std::function<bool()> const& arret,
+                     zyl::importfichiers::Observations* observations) {
   try {
     log::debug(L"Tentative d'importation automatique du dossier " + dossier + L"...");
     int correct = 0;
     int partiel = 0;
     int rate = 0;
-    importeDossier(dossier, log::get(), correct, partiel, rate, arret);
+    importeDossier(dossier, log::get(), correct, partiel, rate, arret, observations);
     std::wstring const resume = zyl::importfichiers::resumeImport(correct, partiel, rate, L" ", L"");
     if (!resume.empty()) log::info(resume);
   } catch (zyl::importcsv::ArretDemande const&) {
@@ -115,12 +113,12 @@ void importeDossiers(std::wstring const& dossier, std::function<bool()> const& a
 }
 
 void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& correct, int& partiel, int& rate,
-                    std::function<bool()> const& arret) {
+                    std::function<bool()> const& arret, zyl::importfichiers::Observations* observations) {
   log::debug(L"Importation du dossier " + dossier);
   int const delai = zyl::importfichiers::delaiStabilite(
       *zyl::params::Parametres::get(zyl::chemins::fichierConfiguration(L"tarvik.xml")));
   Multitransporteur programme(obs);
-  zyl::importfichiers::importeDossier(zyl::importfichiers::reglagesPour(dossier, delai, arret, &observations),
+  zyl::importfichiers::importeDossier(zyl::importfichiers::reglagesPour(dossier, delai, arret, observations),
                                       programme, correct, partiel, rate);
 }
 

@@ -14,6 +14,7 @@
 // leaves them for the next run to publish (publieResultats).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -41,14 +42,20 @@ class ContenuInimportable : public except::ZYLException {
   explicit ContenuInimportable(except::ZYLException const& e) : ZYLException(e) {}
 };
 
+// The failure of a file the memory cannot hold while it is read
+// (std::bad_alloc, std::length_error), logged: ("Erreur", "Fichier " + nom
+// + " trop volumineux pour être lu (" + taille + " octets)").
+ContenuInimportable tropVolumineux(std::wstring const& nom, std::uintmax_t taille);
+
 class FichierImport {
  public:
   // Makes the view of fichier (the claimed file), whose bytes the pass read
   // as octets and which the log lines name nom (where it was found), and
   // writes the header of both result files under resultats. Throws
   // ContenuInimportable when no plug-in converts it ("Erreur inconnue lors
-  // de la traduction de " + nom, "?") and when the copy or the converted
-  // file is no CSV file of the suite (the view's failure, logged by it);
+  // de la traduction de " + nom, "?"), when the copy or the converted
+  // file is no CSV file of the suite (the view's failure, logged by it) and
+  // when the memory cannot hold the view (tropVolumineux);
   // except::ZYLException when the file is not a regular file (a link is
   // never followed), when the copy or a result file cannot be written. A
   // converted file is logged at INFO: nom + " converti en " + copy.

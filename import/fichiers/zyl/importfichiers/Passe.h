@@ -4,65 +4,92 @@
 //
 // Claiming. A file of the folder (not a sub-folder, not a link) is taken
 // once its size and modification time have not changed over the settling
-// delay (Observations), and never when its name starts with "." or ends with ".tmp",
-// ".part" or ".filepart" (a transfer under way). The run locks it
-// (exclusive flock, held until it is done with the file), asks it for a
+// delay (Observations), and never when its name starts with "." or ends
+// with ".tmp", ".part" or ".filepart" (a transfer under way). The run locks
+// it (exclusive flock, held until it is done with the file), asks it for a
 // read lease and gives it back at once: a file some process still holds
 // open for writing refuses it and waits for a later pass (where leases are
 // refused for another reason, another file system or owner, the settling
-// delay alone decides). Then the run renames it into the folder "EnCours"
-// beside it (created when missing) before anything is read: another run
-// skips it, a run that dies lets it go. A claim that fails for another
-// reason than the file being gone, locked by another run or a file of that
-// name in "EnCours" (which comes first) logs "Impossible de prendre le
-// fichier <nom> : <the system's reason>" at ERREUR; the file is not counted.
-// A folder "EnCours" that cannot be made, or is not a folder, fails the pass
-// as an invalid folder does. Files left in "EnCours" are taken back first,
-// at every pass, when their lock can be had at once (their run died; a live
-// run's file is never taken): finished when the table holds them, else
-// waiting the settling delay as any file.
+// delay alone decides); one held so and unchanged for ten times the
+// settling delay (a minute at least) gets "Fichier <nom> ouvert en écriture
+// sans changer depuis plus de <n> s : il sera importé une fois fermé" at
+// ATTENTION, once per state of the file when the passes keep Observations
+// (at each pass otherwise). Then the run renames it into the folder
+// "EnCours" beside it (created when missing) before anything is read:
+// another run skips it, a run that dies lets it go. A claim that fails for
+// another reason than the file being gone, locked by another run or a file
+// of that name in "EnCours" (which comes first) logs "Impossible de prendre
+// le fichier <nom> : <the system's reason>" at ERREUR; the file is not
+// counted. A folder "EnCours" that cannot be made, or is not a folder,
+// fails the pass as an invalid folder does (DossierInvalide). Files left in
+// "EnCours" are taken back first, at every pass, when their lock can be had
+// at once (their run died; a live run's file is never taken): finished at
+// once when the table may hold them (an import of their name and size),
+// else waiting the settling delay as any file.
+//
+// Marks. Before it reads a claimed file, the run leaves a mark beside it in
+// "EnCours" (a hidden file, marqueDeTravail, on the disk before the work
+// starts), and takes it back when it is done: a run that dies on the file
+// (a conversion plug-in that ends the program, a kill, a reboot) leaves
+// its mark. A file taken back is worked on again after one death; after
+// two, unless the table holds an import of this very file (only its
+// finishing is left), it goes to "ImportsRates" under its own name (a free
+// variant of it when taken) with "Fichier <nom> : deux passes interrompues
+// sur ce fichier, conservé dans ImportsRates" at ERREUR, counted as failed,
+// and the pass goes on. Marks are removed once the file leaves "EnCours".
 //
 // One read. The run notes the held file's size and modification time (to
 // the nanosecond), reads exactly that size once, and digests those bytes;
-// a CSV file of the suite is viewed from them (FichierImport.h). Just
-// before the commit it looks again: a file that changed, or whose path in
-// "EnCours" no longer names the held file, is rolled back and handed back
-// to its folder, with "Fichier <nom> modifié pendant son importation :
-// repris au passage suivant" at ATTENTION. Just before the removal it looks
-// once more: a file that changed after the commit is never removed nor
-// imported again whole (its first rows are in); it goes to "ImportsRates"
-// under its own name, with "Fichier <nom> modifié après son importation :
-// conservé dans ImportsRates" at ERREUR.
+// a CSV file of the suite is viewed from them (FichierImport.h). A file
+// the memory cannot hold is content no pass can import ("Fichier <nom> trop
+// volumineux pour être lu (<n> octets)"). Just before the commit it looks
+// again: a file that changed, or whose path in "EnCours" no longer names
+// the held file, is rolled back and handed back to its folder, with
+// "Fichier <nom> modifié pendant son importation : repris au passage
+// suivant" at ATTENTION. Just before the removal it looks once more: a
+// file that changed after the commit is never removed nor imported again
+// whole (its first rows are in); it goes to "ImportsRates" under its own
+// name, with "Fichier <nom> modifié après son importation : conservé dans
+// ImportsRates" at ERREUR.
 //
 // One transaction per file. The file's rows are imported in one
 // transaction of the connection, each row isolated in it (zyl/importcsv.h),
 // with the file's row of the table "fichierimporte" (program, name where it
-// was found, size, SHA-256 digest, rows stored and rejected, time). The
-// result files are written, on the disk, before the commit, and published
-// after it; the file is removed after that. So, for a file taken back from
-// "EnCours": with its row in the table it was imported, and is only
-// finished (results published, file removed); when the table holds a
-// non-empty file of its name whose bytes are its start, its run died after
-// the commit and the file was written on since: finished the same way, but
-// kept in "ImportsRates" with the ERREUR line of a file changed after its
-// import; otherwise it is imported whole. A file whose digest is that of a
-// file already imported with at least one row stored is not imported: it
-// goes to "ImportsRates" and "<nom> : Fichier déjà importé le <DD/MM/YYYY
-// HH:MM:SS>" is logged at ATTENTION. Two runs check digests one after the other (a lock on the
-// digest, held to the commit).
+// was found, size, SHA-256 digest, rows stored and rejected, time, and the
+// identity of the file read: device, inode and, where the file system
+// keeps it, birth time, from the held descriptor). The result files are
+// written, on the disk, before the commit, and published after it; the
+// file is removed after that. So, for a file taken back from "EnCours":
+// with its row in the table it was imported, and is only finished (results
+// published, file removed); when the table holds a non-empty import of
+// this very file (its name and identity) whose bytes are its start, its
+// run died after the commit and the file was written on since: its results
+// published, it is kept in "ImportsRates" with the ERREUR line of a file
+// changed after its import and counted as failed; any other file, whatever
+// its start (a new day's file of the same name), is imported whole. A file
+// whose digest is that of a file already imported with at least one row
+// stored is not imported: it goes to "ImportsRates" and "<nom> : Fichier
+// déjà importé le <DD/MM/YYYY HH:MM:SS>" is logged at ATTENTION. Two runs
+// check digests one after the other (a lock on the digest, held to the
+// commit).
 //
 // Failures. A file whose import fails before its commit (conversion,
 // reading, a result file that cannot be written, a lost link, a lock
 // conflict that outlived its tries) is rolled back and handed back to its
 // folder for the next pass; the pass goes on with the next file. A file
-// whose own content fails (ContenuInimportable) is set aside by passes that
-// keep Observations while its name, size and modification time stay the
-// same: its failure is logged once, and it is tried again when it changes
-// (or the program starts again); a claim refused is logged once per state
-// too, but tried at every pass. A failure at the commit or after it leaves
-// the file in "EnCours", where the next pass finishes it. A stop asked
-// between two rows rolls the file back, hands it back, logs "Arrêt demandé
-// : importation de <nom> annulée" at INFO and ends the pass with
+// whose own content fails (ContenuInimportable), from the folder or taken
+// back from "EnCours", is handed back likewise and set aside by passes
+// that keep Observations while its name, size and modification time stay
+// the same: its failure is logged once, and it is tried again when it
+// changes (or the program starts again). When a file of its name waits in
+// the folder, it goes to "ImportsRates" instead, under its own name or a
+// free variant, with "Fichier <nom> inimportable : conservé dans
+// ImportsRates" at ERREUR, counted as failed, and the waiting file is
+// taken at the next pass. A claim refused is logged once per state too,
+// but tried at every pass. A failure at the commit or after it leaves the
+// file in "EnCours", where the next pass finishes it. A stop asked between
+// two rows rolls the file back, hands it back, logs "Arrêt demandé :
+// importation de <nom> annulée" at INFO and ends the pass with
 // importcsv::ArretDemande.
 #pragma once
 
@@ -72,6 +99,8 @@
 #include <string>
 
 #include <boost/shared_ptr.hpp>
+
+#include "zyl/except.h"
 
 namespace zyl::bd {
 class Sgbd;
@@ -84,6 +113,14 @@ class param;
 namespace zyl::importfichiers {
 
 class FichierImport;
+
+// A folder a pass cannot work in: the folder to import (empty, relative or
+// missing), or its "EnCours" (cannot be made, not a folder). Logged when
+// built, as any exception of the framework.
+class DossierInvalide : public except::ZYLException {
+ public:
+  explicit DossierInvalide(std::wstring const& message) : ZYLException(L"Erreur", message, L"") {}
+};
 
 // A claimed file: where it was found, and where it is read.
 struct Fichier {
@@ -144,9 +181,10 @@ struct Reglages {
   Observations* observations = nullptr;
   // Asked before each file and between two rows: whether to stop.
   std::function<bool()> arret;
-  // When set, counts the files the pass could not take (a claim refused)
-  // or had to keep (changed after their import): a program that runs once
-  // (kaldun) then ends with a failing exit code.
+  // When set, counts the files the pass could not take (a claim refused, a
+  // mark it could not make) or had to keep in "ImportsRates" (changed after
+  // their import, no pass can import them, two runs died on them): a
+  // program that runs once (kaldun) then ends with a failing exit code.
   int* echecs = nullptr;
 };
 
@@ -156,8 +194,8 @@ Reglages reglagesPour(std::wstring const& dossier, int delaiStabilite, std::func
                       Observations* observations = nullptr);
 
 // A folder a pass may empty must be an absolute path to an existing
-// folder: otherwise except::ZYLException ("Erreur", "Dossier d'import
-// invalide : " + dossier).
+// folder: otherwise DossierInvalide ("Dossier d'import invalide : " +
+// dossier).
 void verifieDossier(std::wstring const& dossier);
 
 // The settling delay of a program's settings, "delaiStabilite" at the
@@ -168,14 +206,21 @@ int delaiStabilite(params::param& reglages);
 
 // One pass over the folder. Adds one to correct for a file without
 // refused row, to partiel for one with rows stored and refused, to rate
-// for one whose rows were all refused and for a file already imported. A
+// for one whose rows were all refused, for a file already imported and for
+// one kept in "ImportsRates" without an import of its own (written on after
+// its import, no pass can import it, two runs died on it). A
 // file whose import failed, or that the pass could not take, is not
 // counted; the failure is logged and does not escape (an exception of the
 // framework has logged itself; any other is logged at ERREUR). Throws
-// verifieDossier's exception before anything is touched, except::
-// ZYLException ("Erreur", "Dossier des fichiers en cours invalide : " +
-// path + " : " + reason) when "EnCours" cannot be made or is no folder, and
+// verifieDossier's exception before anything is touched, DossierInvalide
+// ("Dossier des fichiers en cours invalide : " + path + " : " + reason)
+// when "EnCours" cannot be made or is no folder, and
 // importcsv::ArretDemande when asked to stop.
 void importeDossier(Reglages const& reglages, Programme& programme, int& correct, int& partiel, int& rate);
+
+// The mark of the run of that rank (1 or 2) beside a claimed file (its path
+// in "EnCours"): hidden, made of a digest of the file's name, so that any
+// name of the folder has one.
+std::wstring marqueDeTravail(std::wstring const& reclame, int rang);
 
 }  // namespace zyl::importfichiers

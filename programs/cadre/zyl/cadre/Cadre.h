@@ -52,6 +52,18 @@ inline constexpr wchar_t ParametresIllisibles[] =
 // after its name, joined by blanks (the data root, or nothing).
 std::wstring ligneCommande(int argc, char** argv);
 
+// Closes every descriptor the process inherited beyond standard input,
+// output and error. An unattended program started from a shell or a
+// service manager may inherit one open for writing on a file of its
+// folder: the file would then refuse the program its own read lease for as
+// long as it runs. Called first in the import programs' main.
+void fermeDescripteursHerites();
+
+// What a program's work throws to end the run with 1 after a failure whose
+// ERREUR line the log already holds (a framework exception logs itself when
+// it is built): lanceSansFenetre then writes no second line.
+struct EchecJournalise {};
+
 class Cadre {
  public:
   // ligneCommande names the data root (empty: the default one);
@@ -123,7 +135,8 @@ class Cadre {
 // set one, Cadre::codeSortie). A failure anywhere closes the
 // connection, makes sure the log has started and writes one ERREUR line,
 // then gives 1: the framework's message, or echecInconnu for any other
-// failure (followed by " : " and its text when it has one).
+// failure (followed by " : " and its text when it has one); none for
+// EchecJournalise, whose line is written.
 int lanceSansFenetre(Programme const& programme, int argc, char** argv, std::wstring const& echecInconnu,
                      std::function<void(Cadre&)> const& travail);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zyl/cadre/FicheImport.h"
+#include "zyl/importfichiers/Passe.h"
 
 class TFSolmek : public zyl::cadre::FicheImport {
  public:
@@ -12,4 +13,8 @@ class TFSolmek : public zyl::cadre::FicheImport {
 
  protected:
   void Passe() override;
+
+ private:
+  // What its passes keep from one to the next.
+  zyl::importfichiers::Observations observations_;
 };

@@ -18,6 +18,7 @@ class observateur;
 }
 namespace zyl::importfichiers {
 class FichierImport;
+class Observations;
 struct Fichier;
 }  // namespace zyl::importfichiers
 
@@ -44,7 +45,11 @@ std::wstring reglage(std::wstring const& cle);
 // The label report "etatEtiquette" is found, or refused, as
 // zyl::chemins::etat finds a template (exact name, then lower case, a
 // folder counting as missing; a name leaving the reports folder refused).
-void passe(std::function<bool()> const& arret = {});
+//
+// observations: what the passes of a running program keep from one pass to
+// the next (importfichiers::Observations); without them, the pass waits
+// the settling delay itself, as a program that passes once.
+void passe(std::function<bool()> const& arret = {}, zyl::importfichiers::Observations* observations = nullptr);
 
 // The folder pass, with the settling delay "delaiStabilite" of
 // "solmek.xml" and the backup copy of each claimed file before its import:
@@ -52,7 +57,8 @@ void passe(std::function<bool()> const& arret = {});
 // there); a file that cannot be copied is neither imported nor deleted nor
 // counted.
 void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& correct, int& partiel, int& rate,
-                    std::function<bool()> const& arret = {});
+                    std::function<bool()> const& arret = {},
+                    zyl::importfichiers::Observations* observations = nullptr);
 
 // The rows of one claimed file, in the caller's transaction; nbOk and nbKo
 // are its rows imported and refused. Logs "Importation de <nom>" first. A

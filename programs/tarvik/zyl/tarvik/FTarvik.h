@@ -5,6 +5,7 @@
 #pragma once
 
 #include "zyl/cadre/FicheImport.h"
+#include "zyl/importfichiers/Passe.h"
 
 class TFTarvik : public zyl::cadre::FicheImport {
  public:
@@ -13,4 +14,8 @@ class TFTarvik : public zyl::cadre::FicheImport {
 
  protected:
   void Passe() override;
+
+ private:
+  // What its passes keep from one to the next.
+  zyl::importfichiers::Observations observations_;
 };

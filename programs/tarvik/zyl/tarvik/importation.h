@@ -16,6 +16,7 @@ class observateur;
 }
 namespace zyl::importfichiers {
 class FichierImport;
+class Observations;
 struct Fichier;
 }  // namespace zyl::importfichiers
 
@@ -29,7 +30,10 @@ std::wstring reglage(std::wstring const& cle);
 // logs "Dossier d'import invalide : " + value at ERREUR and touches
 // nothing. Failures of the listing pass through, and so does the stop
 // (importcsv::ArretDemande) that arret asks between two files or two rows.
-void passe(std::function<bool()> const& arret = {});
+// observations: what the passes of a running program keep from one pass to
+// the next (importfichiers::Observations); without them, each folder's
+// pass waits the settling delay itself, as a program that passes once.
+void passe(std::function<bool()> const& arret = {}, zyl::importfichiers::Observations* observations = nullptr);
 
 // Whether the path is a folder (not a link to one) whose name is 14 ASCII
 // digits.
@@ -39,13 +43,15 @@ bool estDossierSiret(std::wstring const& chemin);
 // ("<n> fichier importé correctement. "...); a failure is logged at ERREUR
 // as "Erreur lors de l'import automatique du dossier " + dossier and goes
 // no further. A stop passes through.
-void importeDossiers(std::wstring const& dossier, std::function<bool()> const& arret = {});
+void importeDossiers(std::wstring const& dossier, std::function<bool()> const& arret = {},
+                     zyl::importfichiers::Observations* observations = nullptr);
 
 // The folder pass over the files of one SIRET folder ("Importation du
 // dossier " + dossier at DEBUG first), with the settling delay
 // "delaiStabilite" of "tarvik.xml".
 void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& correct, int& partiel, int& rate,
-                    std::function<bool()> const& arret = {});
+                    std::function<bool()> const& arret = {},
+                    zyl::importfichiers::Observations* observations = nullptr);
 
 // The SIRET of a claimed file: the name of the folder it was found in.
 std::wstring siretDe(zyl::importfichiers::Fichier const& fichier);

@@ -1,0 +1,39 @@
+-- Brings a database built from an earlier schema up to the tables the
+-- programs need, keeping every row it holds; each step is skipped where it
+-- was done, so the script may run again on any database:
+--   psql -X -v ON_ERROR_STOP=1 -d <database> -f db/miseajour.sql
+-- scripts/run applies it to the demo databases it keeps. A table changed in
+-- db/ gets its step here in the same change, and parametres.version follows
+-- db/90_reference.sql.
+
+\set ON_ERROR_STOP on
+\set QUIET on
+\encoding UTF8
+SET client_min_messages = warning;
+
+BEGIN;
+
+-- The files the import programs imported (00_base.sql), with the identity
+-- of each file read (version 4).
+CREATE SEQUENCE IF NOT EXISTS public.cle_fichierimporte;
+CREATE TABLE IF NOT EXISTS public.fichierimporte (
+    id               integer PRIMARY KEY DEFAULT nextval('public.cle_fichierimporte'),
+    programme        varchar(20) NOT NULL,
+    nom              text NOT NULL,
+    taille           bigint NOT NULL,
+    empreinte        varchar(64) NOT NULL,
+    lignesimportees  integer NOT NULL,
+    lignesrejetees   integer NOT NULL,
+    dateimport       timestamp NOT NULL DEFAULT now()
+);
+ALTER SEQUENCE public.cle_fichierimporte OWNED BY public.fichierimporte.id;
+CREATE INDEX IF NOT EXISTS fichierimporte_empreinte ON public.fichierimporte (empreinte);
+ALTER TABLE public.fichierimporte
+    ADD COLUMN IF NOT EXISTS appareil numeric(20),
+    ADD COLUMN IF NOT EXISTS inode numeric(20),
+    ADD COLUMN IF NOT EXISTS naissance bigint;
+
+UPDATE public.parametres SET valeur = '4'
+ WHERE cle = 'version' AND CASE WHEN valeur ~ '^[0-9]{1,9}$' THEN valeur::integer < 4 ELSE false END;
+
+COMMIT;
