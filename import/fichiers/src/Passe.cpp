@@ -585,6 +585,7 @@ class Passe {
     Lecture lecture;
     Decision decision;
     try {
+      programme_.debut(f);
       lit(f, verrou, lecture);
       // Test builds: a run that stops between the digest and the view.
       systeme::pause("pause-vue");
@@ -983,6 +984,7 @@ std::wstring marqueDeTravail(std::wstring const& reclame, int rang) {
 }
 
 Programme::~Programme() = default;
+void Programme::debut(Fichier const&) {}
 void Programme::avant(Fichier const&) {}
 void Programme::apres(Fichier const&, int, int) {}
 

@@ -42,8 +42,8 @@ class Multitransporteur : public zyl::importfichiers::Programme {
   explicit Multitransporteur(zyl::observateur* obs) : obs_(obs) {}
 
   std::wstring nom() const override { return L"tarvik"; }
-  // A file's time counts its copy and its conversion, which come next.
-  void avant(zyl::importfichiers::Fichier const&) override { debut_.emplace(nullptr, L""); }
+  // A file's time counts its read, its copy and its conversion.
+  void debut(zyl::importfichiers::Fichier const&) override { debut_.emplace(nullptr, L""); }
   void importe(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import, int& nbOk,
                int& nbKo) override {
     importeFichier(fichier, import, obs_, nbOk, nbKo);

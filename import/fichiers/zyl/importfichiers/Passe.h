@@ -135,8 +135,12 @@ class Programme {
   virtual ~Programme();
   // The program's name in the table "fichierimporte" ("kaldun").
   virtual std::wstring nom() const = 0;
-  // Before the file is read, outside its transaction (solmek: its backup
-  // copy). A failure leaves the file for the next pass.
+  // When the work on the claimed file begins, before it is read (tarvik:
+  // its stopwatch). A failure leaves the file for the next pass.
+  virtual void debut(Fichier const& fichier);
+  // Once the file is read, before its view is made, outside its
+  // transaction (solmek: its backup copy). A failure leaves the file for
+  // the next pass.
   virtual void avant(Fichier const& fichier);
   // The file's rows into the connection, inside the file's transaction:
   // nbOk and nbKo are set to its rows stored and rejected. Throws to fail
