@@ -42,6 +42,9 @@ constexpr std::size_t kPas = std::string::npos;
 // start of the buffer: a byte order mark, or the declaration.
 constexpr std::size_t kOctetsDetection = 64 * 1024;
 constexpr std::size_t kBlocMax = 64 * 1024;
+// The bytes the parser reads of a construct to tell what it is: "<!DOCTYPE"
+// and "<![CDATA[" are the longest.
+constexpr std::size_t kTeteConstruction = 9;
 
 // The parser's classes of characters in names: any byte of a multi-byte
 // character counts.
@@ -413,6 +416,15 @@ class LecteurRacine {
   // Something at i that the scan refuses, or a text that ends before what
   // it began: the parser's own error, from the run not yet parsed on.
   [[noreturn]] void refuse(std::size_t de, std::size_t i, Partie partie) {
+    // What the scan refuses before the end of the text, the parser refuses
+    // from the first bytes of the construct at i, the nine of "<!DOCTYPE"
+    // at most (a document type inside an element, an end tag beside the
+    // root, an unknown construct), or within a document type from the bytes
+    // the scan looked at. The window holds those and one byte more, which
+    // the parser would take for the end of the text: its error is then the
+    // whole load's wherever a read stopped. No more: what follows may be
+    // huge.
+    octet(i + kTeteConstruction);
     if (partie == Partie::Prologue) sansRacine();
     const pugi::xml_node niveau = analyse(de, t_.size(), partie, false);
     // After a text, the parser takes a '<' that ends the text as the end of
