@@ -570,7 +570,8 @@ TEST_F(Fichiers, LeParcoursNeDependPasDesFinsDeLecture) {
       if (++echecs <= 20) {
         ADD_FAILURE() << quoi << ", runs of " << morceau << ": walk "
                       << zylwin::wideVersUtf8(lu.raison.value_or(L"-")) << " at " << lu.position << ", whole load "
-                      << zylwin::wideVersUtf8(attendu.raison.value_or(L"-")) << " at " << attendu.position;
+                      << zylwin::wideVersUtf8(attendu.raison.value_or(L"-")) << " at " << attendu.position
+                      << (attendu.raison ? "" : ", other children");
       }
     }
     fs::remove(f);
@@ -603,6 +604,18 @@ TEST_F(Fichiers, LeParcoursNeDependPasDesFinsDeLecture) {
                 ou + " cut after " + std::to_string(k) + " bytes");
       }
     }
+  }
+  // The encoding a declaration names, as far on as blanks put it: the end
+  // of the first read before it, in its name or in its value. Guards a walk
+  // that told the encoding from the first read alone and took such a
+  // Latin-1 file for UTF-8.
+  const std::string encodage = " encoding = 'ISO-8859-1' ";
+  for (std::size_t d = 0; d <= encodage.size(); ++d) {
+    std::string texte = "<?xml version=\"1.0\"";
+    texte.append(kPremiereLecture - texte.size() - d, ' ');
+    texte += encodage + "?><r><a>\xE9t\xE9</a><b c='\xE9'/>\xE9<</r>";
+    compare(texte, {7, kDefaut}, "a declaration's encoding, " + std::to_string(d) + " bytes of it in the first read");
+    compare(texte.substr(0, texte.size() - 6) + "</r>", {7, kDefaut}, "the same, well formed");
   }
   EXPECT_EQ(echecs, 0);
 }
