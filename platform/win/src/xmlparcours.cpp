@@ -39,9 +39,13 @@ using interne::kOptionsLecture;
 
 constexpr std::size_t kPas = std::string::npos;
 // What is read first to tell the encoding, as the parser tells it from the
-// start of the buffer: a byte order mark, or the declaration.
+// start of the buffer: a byte order mark, or the declaration (read on to
+// the encoding it names when that lies further).
 constexpr std::size_t kOctetsDetection = 64 * 1024;
 constexpr std::size_t kBlocMax = 64 * 1024;
+// The bytes the parser reads of a construct to tell what it is: "<!DOCTYPE"
+// and "<![CDATA[" are the longest.
+constexpr std::size_t kTeteConstruction = 9;
 
 // The parser's classes of characters in names: any byte of a multi-byte
 // character counts.
@@ -51,6 +55,32 @@ bool commenceNom(char c) {
 }
 bool continueNom(char c) { return commenceNom(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Whether the parser, reading the encoding a declaration at the start of
+// `o` names, would look past the end of `o` before it knows it: "<?xml"
+// and a blank, then neither a '?' (where it stops looking) nor "en" yet,
+// or an "encoding = '...'" not yet whole. Given the whole file, it looks
+// as far as that takes: blanks may put the encoding past any read.
+bool declarationOuverte(std::string_view o) {
+  if (o.size() < 6 || !o.starts_with("<?xml") || !estBlanc(o[5])) return false;
+  std::size_t i = 6;
+  while (i + 1 < o.size() && o[i] != '?' && !(o[i] == 'e' && o[i + 1] == 'n')) ++i;
+  if (i + 1 >= o.size()) return true;
+  if (o[i] == '?') return false;
+  for (const char c : std::string_view("encoding")) {
+    if (i == o.size()) return true;
+    if (o[i++] != c) return false;
+  }
+  while (i < o.size() && estBlanc(o[i])) ++i;
+  if (i == o.size()) return true;
+  if (o[i++] != '=') return false;
+  while (i < o.size() && estBlanc(o[i])) ++i;
+  if (i == o.size()) return true;
+  const char guillemet = o[i] == '"' ? '"' : '\'';
+  if (o[i++] != guillemet) return false;
+  while (i < o.size() && continueNom(o[i])) ++i;
+  return i == o.size();
+}
 
 }  // namespace
 
@@ -80,8 +110,11 @@ class FluxUtf8 {
     bool fin = false;
     if (premier_) {
       premier_ = false;
-      while (brut_.size() < kOctetsDetection) {
-        if (lit(kOctetsDetection - brut_.size()) == 0) {
+      // A declaration is read on to what it names, as much again each
+      // time past the first read: a long one takes a few reads, and stays
+      // in the window with the rest of what comes before the root.
+      while (brut_.size() < kOctetsDetection || declarationOuverte(brut_)) {
+        if (lit(brut_.size() < kOctetsDetection ? kOctetsDetection - brut_.size() : brut_.size()) == 0) {
           fin = true;
           break;
         }
@@ -413,6 +446,15 @@ class LecteurRacine {
   // Something at i that the scan refuses, or a text that ends before what
   // it began: the parser's own error, from the run not yet parsed on.
   [[noreturn]] void refuse(std::size_t de, std::size_t i, Partie partie) {
+    // What the scan refuses before the end of the text, the parser refuses
+    // from the first bytes of the construct at i, the nine of "<!DOCTYPE"
+    // at most (a document type inside an element, an end tag beside the
+    // root, an unknown construct), or within a document type from the bytes
+    // the scan looked at. The window holds those and one byte more, which
+    // the parser would take for the end of the text: its error is then the
+    // whole load's wherever a read stopped. No more: what follows may be
+    // huge.
+    octet(i + kTeteConstruction);
     if (partie == Partie::Prologue) sansRacine();
     const pugi::xml_node niveau = analyse(de, t_.size(), partie, false);
     // After a text, the parser takes a '<' that ends the text as the end of

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zylwin/except.h"
@@ -492,6 +495,129 @@ TEST_F(Fichiers, LeParcoursDonneCeQueDonneLeDocument) {
       }
     }
   }
+}
+
+// Where a read of the walk stops changes nothing of what it gives. Each
+// kind of construct the parser tells apart, whole, malformed and cut short
+// by the end of the file, stands before the root, in it, in a child of it
+// and after it, with the end of a read on each of its bytes: the end of the
+// first read (64 KiB), which the default run keeps, and the ends of the
+// reads of n bytes that runs of n bytes make after it. Guards a window
+// ending within what the parser reads of a construct it refuses:
+// "<!DOCTYPE" inside the root cut after "<!D" was an unknown tag two bytes
+// on, and an end tag beside the root cut after "</" was placed a byte back.
+TEST_F(Fichiers, LeParcoursNeDependPasDesFinsDeLecture) {
+  constexpr std::size_t kPremiereLecture = 64 * 1024;
+  constexpr std::size_t kDefaut = 256 * 1024;
+  using namespace std::string_literals;
+  const std::string constructions[] = {
+      "<!DOCTYPE r>",
+      "<!DOCTYPE r [<!-- > --><!E \"x>y\"><?p >?><![ <![ ]]> ]]>]>",
+      "<!DOCTYPE r [ <x> ]>",
+      "<!DOCTYPE r [ <!-x> ]>",
+      "<!DOCTYPX>",
+      "<!-- c -- > -->",
+      "<!-x-->",
+      "<![CDATA[ <a> ]] ]]>",
+      "<![CDATX[ ]]>",
+      "<?p q ? > ?>",
+      "<?xml version=\"1.0\"?>",  // a declaration only at the start
+      "<? p?>",
+      "&amp;&#233;&#x1F600;&bogus;&#;",
+      "t&#5;",
+      "</e >",
+      "</e x>",
+      "</>",
+      "<e a='1' b=\"x>y\" c='&lt;'/>",
+      "<\xC3\xA9\n a = 'v' >t</\xC3\xA9>",
+      "<e a='1' a='2'/>",
+      "<e a='1'b='2'/>",
+      "<e a='&#1;'/>",
+      "<e a='\0'/>"s,  // a NUL ends the text
+      "<1/>",
+      "<!>",
+  };
+  // What stands before and after the construct; a comment before it (in
+  // the root when there is one) makes the text before it as long as asked.
+  struct Place {
+    const char* ouvre;
+    const char* puis;
+    const char* ferme;
+  } const places[] = {{"", "", "<r/>"}, {"<r>", "", "</r>"}, {"<r>", "<e>", "</e></r>"}, {"<r>", "</r>", ""}};
+  const auto document = [](const Place& p, std::size_t avant, std::string_view construction, bool ferme) {
+    std::string texte = p.ouvre;
+    texte += "<!--";
+    texte.append(avant - texte.size() - std::strlen(p.puis) - 3, 'x');
+    texte += "-->";
+    texte += p.puis;
+    texte += construction;
+    if (ferme) texte += p.ferme;
+    return texte;
+  };
+  int echecs = 0;
+  int numero = 0;
+  const auto compare = [&](const std::string& octets, const std::vector<std::size_t>& morceaux,
+                           const std::string& quoi) {
+    // A new file each time: rewriting one in place costs the file system
+    // a flush.
+    const fs::path f = d_.ecrit("limite" + std::to_string(++numero) + ".xml", octets);
+    const Lecture attendu = parDocument(f);
+    for (const std::size_t morceau : morceaux) {
+      const Lecture lu = parParcours(f, morceau);
+      if (lu.raison == attendu.raison && lu.position == attendu.position &&
+          (attendu.raison || lu.enfants == attendu.enfants))
+        continue;
+      if (++echecs <= 20) {
+        ADD_FAILURE() << quoi << ", runs of " << morceau << ": walk "
+                      << zylwin::wideVersUtf8(lu.raison.value_or(L"-")) << " at " << lu.position << ", whole load "
+                      << zylwin::wideVersUtf8(attendu.raison.value_or(L"-")) << " at " << attendu.position
+                      << (attendu.raison ? "" : ", other children");
+      }
+    }
+    fs::remove(f);
+  };
+  const std::size_t tailles[] = {1, 2, 3, 4, 5, 6, 7, 8, kDefaut};
+  std::size_t tour = 0;
+  std::set<std::string> coupes;
+  for (const std::string& c : constructions) {
+    // The bytes a read's end is put on by the default run: the head of the
+    // construct, which the parser tells it by, and its end; the runs of a
+    // few bytes put one on all the others.
+    const auto retenu = [&](std::size_t k) { return k <= 10 || k + 3 >= c.size(); };
+    for (const Place& p : places) {
+      const std::string ou = std::string(p.ouvre) + p.puis + "|" + c + "|" + p.ferme;
+      // Whole, starting j bytes before the end of the first read; for runs
+      // of n bytes, j from 0 to n - 1 puts a read's end on each byte.
+      for (std::size_t j = 0; j <= c.size() + 1; ++j) {
+        if (!retenu(j)) continue;
+        std::vector<std::size_t> morceaux = {kDefaut};
+        for (std::size_t n = j + 1; n <= 8; ++n) morceaux.push_back(n);
+        compare(document(p, kPremiereLecture - j, c, true), morceaux,
+                ou + " starting " + std::to_string(j) + " bytes before the end of the first read");
+      }
+      // Cut short by the end of the file, across the end of the first
+      // read, each with one of the run sizes in turn (a cut that another
+      // construct shares once).
+      for (std::size_t k = 1; k < c.size(); ++k) {
+        if (!retenu(k) || !coupes.insert(ou.substr(0, ou.find('|')) + c.substr(0, k)).second) continue;
+        compare(document(p, kPremiereLecture - k / 2, c.substr(0, k), false), {tailles[tour++ % std::size(tailles)]},
+                ou + " cut after " + std::to_string(k) + " bytes");
+      }
+    }
+  }
+  // The encoding a declaration names, as far on as blanks put it: the end
+  // of the first read before it, in its name or in its value. Guards a walk
+  // that told the encoding from the first read alone and took such a
+  // Latin-1 file for UTF-8.
+  const std::string encodage = " encoding = 'ISO-8859-1' ";
+  for (std::size_t d = 0; d <= encodage.size(); ++d) {
+    std::string texte = "<?xml version=\"1.0\"";
+    texte.append(kPremiereLecture - texte.size() - d, ' ');
+    texte += encodage + "?><r><a>\xE9t\xE9</a><b c='\xE9'/>\xE9<</r>";
+    compare(texte, {7, kDefaut}, "a declaration's encoding, " + std::to_string(d) + " bytes of it in the first read");
+    compare(texte.substr(0, texte.size() - 6) + "</r>", {7, kDefaut}, "the same, well formed");
+  }
+  EXPECT_EQ(echecs, 0);
 }
 
 // A walker that has seen enough is called no more, and a fault further on
