@@ -26,7 +26,7 @@
 
 namespace zyl {
 
-class log : public observateur, public non_copiable {
+class log final : public observateur, public non_copiable {
  public:
   enum Niveau : int { Debug = 0, Info = 1, Attention = 2, Erreur = 3, ErreurFatale = 4 };
 
