@@ -462,7 +462,9 @@ TEST_F(StockageDeFichiers, FilesAreStoredAsTheBulkInsertStoresThem) {
     EXPECT_EQ(erreur, erreurAttendue);
     Lignes const stocke = contenu();
     EXPECT_EQ(stocke, attendu);
-    if (erreur) EXPECT_EQ(stocke.size(), 0u);
+    if (erreur) {
+      EXPECT_EQ(stocke.size(), 0u);
+    }
   }
 }
 

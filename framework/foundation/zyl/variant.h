@@ -50,7 +50,9 @@ namespace zyl {
 
 class variant;
 
-class Variant : public gere_flux {
+// Final: containers build and destroy values in place as Variant, and
+// gere_flux gives no virtual destructor to destroy through.
+class Variant final : public gere_flux {
  public:
   enum Type { tNul = 0, tChaine = 1, tEntier = 2, tFlottant = 3, tDate = 4, tBooleen = 5, tMonnaie = 6 };
 
