@@ -63,10 +63,11 @@ INSERT INTO exp.transporteur(nom, siren, siret, numerocontrat, idadresse)VALUES(
 SELECT id AS idtransp FROM exp.transporteur WHERE nom = 'Transports Rapides'AND siren = '900000004'AND siret = '90000000400012'AND numerocontrat = 'CT-RAP-0001'AND idadresse = :idadrtr \gset
 SELECT pg_temp.verifie((SELECT count(*) FROM exp.transporteur) = 1, 'transporteur inséré une fois');
 SELECT id FROM exp.tournee WHERE nom = 'RAMASSE 1' AND idtransporteur = :idtransp;
-INSERT INTO exp.tournee(nom, idtransporteur) VALUES('RAMASSE 1', :idtransp) RETURNING id \gset tournee_
-SELECT id FROM exp.consignation WHERE datecloture IS NULL AND idtournee = :tournee_id;
-INSERT INTO exp.consignation(idtournee) VALUES(:tournee_id);
-SELECT id AS idconsignation FROM exp.consignation WHERE datecloture IS NULL AND idtournee = :tournee_id \gset
+SELECT pg_advisory_xact_lock(hashtext('exp.tournee:' || :idtransp || ':' || 'RAMASSE 1'));
+INSERT INTO exp.tournee(nom, idtransporteur) SELECT 'RAMASSE 1', :idtransp WHERE NOT EXISTS (SELECT 1 FROM exp.tournee WHERE nom = 'RAMASSE 1' AND idtransporteur = :idtransp);
+SELECT id FROM exp.tournee WHERE nom = 'RAMASSE 1' AND idtransporteur = :idtransp ORDER BY id LIMIT 1 \gset tournee_
+SELECT exp.consignation_ouverte(:tournee_id) AS idconsignation \gset
+SELECT pg_temp.verifie(exp.consignation_ouverte(:tournee_id) = :idconsignation, 'une consignation ouverte par tournée');
 SELECT ot.id FROM exp.ot
 JOIN exp.consignation ON consignation.id = ot.idconsignation WHERE consignation.datecloture IS NULL AND
 idadresseexpedition = :idexped AND

@@ -80,7 +80,7 @@ TEST_F(Envois, ANewOrderCostsFiveFindOrInsertsOneQueryAndOneScript) {
     for (auto const& [debut, id] : std::vector<std::pair<std::wstring, int>>{{L"SELECT id FROM exp.adresse", 11},
                                                                              {L"SELECT id FROM exp.transporteur", 21},
                                                                              {L"SELECT id FROM exp.tournee", 31},
-                                                                             {L"SELECT id FROM exp.consignation", 41}}) {
+                                                                             {L"SELECT exp.consignation_ouverte(", 41}}) {
       if (commencePar(sql, debut)) return ligne(L"id", id);
     }
     return boost::shared_ptr<bd::Vue>(new VueMemoire({L"id"}, {}));

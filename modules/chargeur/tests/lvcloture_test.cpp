@@ -288,7 +288,9 @@ TEST_F(ClotureLV, UneCleDeTriRefuseeParLeServeurNArretePasLaCloture) {
     clotureAvecReponse(f, true);
     EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
     EXPECT_EQ(refus(), avant + (c.serveur.empty() ? 0 : 1)) << journal.brut();
-    if (!c.serveur.empty()) EXPECT_TRUE(journal.contient(refusee + c.cle + L" : " + c.serveur)) << journal.brut();
+    if (!c.serveur.empty()) {
+      EXPECT_TRUE(journal.contient(refusee + c.cle + L" : " + c.serveur)) << journal.brut();
+    }
     EXPECT_EQ(fermees(), "3");
     EXPECT_EQ(fichiersDispor().size(), 1u);
     EXPECT_TRUE(fs::exists(marqueur_)) << "the command ran";
