@@ -193,7 +193,8 @@ TEST_F(Solmek, UneImpressionParImprimanteDesTagsNettoyes) {
 // The settings name the label report in mixed case, its file is in lower
 // case (as a system that ignores case let it be): the labels print, a
 // folder at the exact name or not; a name that leaves the reports folder
-// is refused by the lookup, and its labels wait.
+// is refused by the lookup, a file that is not there is not found, and
+// their labels wait, unstamped.
 TEST_F(Solmek, UnEtatNommeEnCasseMixteTrouveSonFichierEnMinuscules) {
   fs::path const etats(toUtf8(chemins::get(L"etats")));
   fs::create_directories(etats / "a");
@@ -202,12 +203,15 @@ TEST_F(Solmek, UnEtatNommeEnCasseMixteTrouveSonFichierEnMinuscules) {
     std::string etat;
     char const* dossier;  // a folder made at that name first
     bool imprime;
+    std::wstring erreur;  // the lookup's line when it fails
   };
   Cas const cas[] = {
-      {"Etiquette.XML", nullptr, true},
-      {"Etiquette.XML", "Etiquette.XML", true},
-      {"../etats/etiquette.xml", nullptr, false},
-      {"a/b.xml", nullptr, false},
+      {"Etiquette.XML", nullptr, true, L""},
+      {"Etiquette.XML", "Etiquette.XML", true, L""},
+      {"../etats/etiquette.xml", nullptr, false, L"Erreur : Nom d'état invalide : ../etats/etiquette.xml"},
+      {"a/b.xml", nullptr, false, L"Erreur : Nom d'état invalide : a/b.xml"},
+      {"absente.xml", nullptr, false,
+       L"Etat inexistant : " + chemins::get(L"etats") + L"absente.xml (" + chemins::get(L"etats") + L"absente.xml)"},
   };
   std::size_t imprimes = 0;
   int numero = 0;
@@ -222,7 +226,7 @@ TEST_F(Solmek, UnEtatNommeEnCasseMixteTrouveSonFichierEnMinuscules) {
     if (c.imprime) ++imprimes;
     ASSERT_EQ(pdfs("P1").size(), imprimes);
     if (!c.imprime) {
-      EXPECT_EQ(journal_.compte(L"ERREUR Erreur : Nom d'état invalide : " + toUtf16(c.etat)), 1) << journal_.brut();
+      EXPECT_EQ(journal_.compte(L"ERREUR " + c.erreur), 1) << journal_.brut();
     }
   }
   EXPECT_NE(textePdf(pdfs("P1").front()).find("palette"), std::string::npos);
