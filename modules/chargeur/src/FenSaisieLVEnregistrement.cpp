@@ -130,13 +130,19 @@ void TFSaisieLV::enregistre(vcl::TObject*) {
   if (lignesColis.empty()) AjouterClick(Ajouter);
   auto const base = Bdd::BD();
   try {
+    // The label report is looked up before the parcels are stamped: one
+    // that cannot be found leaves them unprinted, for a later print, and
+    // its error is shown once the note is stored (its parcels, read
+    // unstamped, then only give the note's number to the status line).
+    zyl::chargeur::ModeleEtiquettes const etiquettes;
     base->BeginTransaction();
     int const id = creeLv();
-    zyl::metier::ListeObjets const conteneurs = zyl::bavrin::conteneur::nonImprimes(base, id);
+    zyl::metier::ListeObjets const conteneurs = etiquettes.trouve() ? zyl::bavrin::conteneur::nonImprimes(base, id)
+                                                                    : zyl::bavrin::conteneur::Liste(base, id);
     base->Commit();
     // Stored from here: the clerk is told before the labels print.
     zyl::ihm::statut::annonce(noteEnregistree(conteneurs));
-    imprimeEtiquettes(conteneurs);
+    imprimeEtiquettes(etiquettes, conteneurs);
     memoriseValeurs();
     proposeEnregistrementAdresse();
   } catch (zyl::except::ZYLException const& e) {
@@ -198,9 +204,10 @@ int TFSaisieLV::creeLv() {
   return zyl::chargeur::insereNote(note);
 }
 
-void TFSaisieLV::imprimeEtiquettes(std::vector<boost::shared_ptr<zyl::metier::Objet>> const& conteneurs) {
+void TFSaisieLV::imprimeEtiquettes(zyl::chargeur::ModeleEtiquettes const& etiquettes,
+                                   std::vector<boost::shared_ptr<zyl::metier::Objet>> const& conteneurs) {
   try {
-    zyl::chargeur::imprimeEtiquettes(conteneurs);
+    etiquettes.imprime(conteneurs);
   } catch (...) {
     reinitialise();
     throw;
