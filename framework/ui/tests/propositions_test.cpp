@@ -294,8 +294,8 @@ TEST_F(EditeurPropositions, ALatin1FileWithCrLfImportsWholeLabelsCutToTheWidth) 
 
 // The export proposes the list's file name: one already there was
 // replaced without a word. Through the chooser a user meets (its own
-// dialog, offscreen), "Non" to its question goes back to the chooser and
-// leaves the file; "Oui" replaces it.
+// dialog, offscreen), "non" to its question goes back to the chooser and
+// leaves the file; "oui" replaces it.
 TEST_F(EditeurPropositions, AnExportReplacesAFileOnlyAfterYes) {
   fs::path const documents = fs::path(std::getenv("HOME")) / "Documents";
   fs::create_directories(documents);
@@ -303,8 +303,8 @@ TEST_F(EditeurPropositions, AnExportReplacesAFileOnlyAfterYes) {
   std::ofstream(fichier, std::ios::binary) << "ancien\n";
   std::vector<std::wstring> questions;
   vcl::test::SelecteurPilote pilote;
-  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"Non", &questions)).Puis(vcl::test::Echappe());
-  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"Oui", &questions));
+  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"non", &questions)).Puis(vcl::test::Echappe());
+  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"oui", &questions));
   std::string garde;
   edite({L"QUAI 1"}, [&](TFPropositionsIHM& f) {
     f.exporter->Click();

@@ -2,7 +2,7 @@
 // and direction, search, deletion of the selection (another sender's book
 // untouched), the consignee form opened for a new or the current
 // consignee, and the CSV export and import (an earlier export replaced only
-// once the chooser's question is answered "Oui").
+// once the chooser's question is answered "oui").
 #include <cstdlib>
 #include <fstream>
 
@@ -300,8 +300,8 @@ TEST_F(FenCarnetTest, ExportDesLignesChoisiesAvecLesChampsChoisis) {
 
 // The export proposes "destinataires" in the user's documents: a file of
 // that name was replaced without a word. Through the chooser a user meets
-// (its own dialog, offscreen), "Non" to its question goes back to the
-// chooser and leaves the file; "Oui" replaces it with the export.
+// (its own dialog, offscreen), "non" to its question goes back to the
+// chooser and leaves the file; "oui" replaces it with the export.
 TEST_F(FenCarnetTest, UnExportNeRemplaceLeFichierQuApresOui) {
   fs::path const documents = fs::path(std::getenv("HOME")) / "Documents";
   fs::create_directories(documents);
@@ -312,12 +312,12 @@ TEST_F(FenCarnetTest, UnExportNeRemplaceLeFichierQuApresOui) {
   f->Carnet->SetChecked(0, true);
   std::vector<std::wstring> questions;
   vcl::test::SelecteurPilote pilote;
-  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"Non", &questions)).Puis(vcl::test::Echappe());
+  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"non", &questions)).Puis(vcl::test::Echappe());
   clique(f->Exporter);
   EXPECT_EQ(vcl::test::Derniere<TFSelChaines>(), nullptr);
   EXPECT_EQ(zyl::test::litFichier(fichier), "ancien");
 
-  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"Oui", &questions));
+  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"oui", &questions));
   clique(f->Exporter);
   auto* champs = vcl::test::Derniere<TFSelChaines>();
   ASSERT_NE(champs, nullptr);

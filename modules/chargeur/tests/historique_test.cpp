@@ -1,7 +1,7 @@
 // The history of closed notes over the test database: paging with the
 // totals of the whole search, the search criteria, the CSV export read back
 // by Python and by the framework, an earlier export replaced only once the
-// chooser's question is answered "Oui", the document previews printed on a
+// chooser's question is answered "oui", the document previews printed on a
 // virtual PDF printer, the browser reached only with web addresses, the
 // parcel list, and the deletion request.
 #include <algorithm>
@@ -440,7 +440,7 @@ TEST_F(FenHistoriqueTest, ExportCSVRelu) {
 // The export proposes "lettresdevoiture" each time, in the user's
 // documents: the second export replaced the first without a word. Through
 // the chooser a user meets (its own dialog, offscreen), the file is
-// replaced only after "Oui" to its question; "Non" goes back to the
+// replaced only after "oui" to its question; "non" goes back to the
 // chooser, and the chooser cancelled leaves the file as it was.
 TEST_F(FenHistoriqueTest, UnExportNeRemplaceLeFichierQuApresOui) {
   fs::path const documents = fs::path(std::getenv("HOME")) / "Documents";
@@ -468,12 +468,12 @@ TEST_F(FenHistoriqueTest, UnExportNeRemplaceLeFichierQuApresOui) {
   EXPECT_NE(premier.find("\r\nnumero;\r\n"), std::string::npos) << premier;
   EXPECT_TRUE(questions.empty()) << "nothing to replace";
 
-  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"Non", &questions)).Puis(vcl::test::Echappe());
+  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"non", &questions)).Puis(vcl::test::Echappe());
   clique(f->Exporter);
   EXPECT_EQ(vcl::test::Derniere<TFSelChaines>(), nullptr) << "no field to choose: nothing chosen";
   EXPECT_EQ(zyl::test::litFichier(fichier), premier);
 
-  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"Oui", &questions));
+  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"oui", &questions));
   clique(f->Exporter);
   exporte(L"destinataire_nom");
   std::string const second = zyl::test::litFichier(fichier);

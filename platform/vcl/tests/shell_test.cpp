@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -461,8 +462,8 @@ TEST_F(Coquille, TheChoosersFrenchListSortsSelectsAndNamesTheDrive) {
 
 // The question a save dialog asks before it replaces a file, as the
 // shell's: the chooser's title, "<name> existe déjà. Voulez-vous le
-// remplacer ?", "Oui" and "Non", "Non" the default. "Non" goes back to the
-// chooser, which still proposes the name; "Oui" gives the file. The layer
+// remplacer ?", "oui" and "non", "non" the default. "non" goes back to the
+// chooser, which still proposes the name; "oui" gives the file. The layer
 // replaced the file without a word. At the run's scale (1, and 1.5 in the
 // program's second run) the question shows its whole text and buttons
 // within its window; it is written as a PNG into the folder ZYL_PNG names.
@@ -494,9 +495,9 @@ TEST_F(Coquille, ASaveDialogAsksBeforeReplacingAFile) {
       for (const QAbstractButton* b : boite->buttons()) {
         boutons.push_back(QString(b->text()).remove('&').toStdWString());
       }
-      EXPECT_THAT(boutons, ::testing::UnorderedElementsAre(L"Oui", L"Non"));
+      EXPECT_THAT(boutons, ::testing::UnorderedElementsAre(L"oui", L"non"));
       ASSERT_NE(boite->defaultButton(), nullptr);
-      EXPECT_EQ(boite->defaultButton()->text().toStdWString(), L"Non");
+      EXPECT_EQ(boite->defaultButton()->text().toStdWString(), L"non");
       // Everything within the window, the text whole and the buttons as
       // wide as their captions.
       const QRect dedans = boite->rect();
@@ -529,13 +530,13 @@ TEST_F(Coquille, ASaveDialogAsksBeforeReplacingAFile) {
     test::Touche(Qt::Key_Return);
   };
   test::SelecteurPilote pilote;
-  pilote.Puis(valide).Puis(question(L"Non")).Puis([&](QWidget* fenetre) {
+  pilote.Puis(valide).Puis(question(L"non")).Puis([&](QWidget* fenetre) {
     // Back in the chooser, which still proposes the file.
     auto* selecteur = qobject_cast<QFileDialog*>(fenetre);
     ASSERT_NE(selecteur, nullptr);
     EXPECT_EQ(selecteur->selectedFiles(), QStringList{QString::fromStdString(existant.string())});
     valide(fenetre);
-  }).Puis(question(L"Oui"));
+  }).Puis(question(L"oui"));
   EXPECT_EQ(enregistrer.Show(), std::optional<std::wstring>(existant.wstring()));
   EXPECT_TRUE(pilote.Epuise());
   EXPECT_EQ(questions, (std::vector<std::wstring>{texte, texte}));
@@ -638,6 +639,40 @@ TEST_F(Coquille, AllFilesListsTheNamesWithoutAnExtension) {
   });
   EXPECT_EQ(ouvrir.Show(), std::optional<std::wstring>((dossier.chemin() / "envoi").wstring()));
   EXPECT_TRUE(pilote.Epuise());
+}
+
+// A name typed in an open chooser that has a default extension: a file of
+// exactly that name is that file (a script without an extension, typed
+// beside "envoi.bat"); a name that is no file takes the extension. Qt gave
+// every typed name without a dot the extension.
+TEST_F(Coquille, ANameTypedToOpenIsTheFileOfThatName) {
+  zyl::test::DossierTemporaire dossier("nomtape");
+  dossier.ecrit("envoi", "#!/bin/sh\n");
+  dossier.ecrit("envoi.bat", "@echo off\r\n");
+  dossier.ecrit("autre.bat", "@echo off\r\n");
+  struct Cas {
+    const char* tape;
+    const char* attendu;
+  };
+  for (const Cas& c : {Cas{"envoi", "envoi"}, Cas{"autre", "autre.bat"}, Cas{"envoi.bat", "envoi.bat"}}) {
+    SCOPED_TRACE(c.tape);
+    zylwin::FileDialog ouvrir(zylwin::FileDialog::Kind::Open);
+    ouvrir.SetFolder(dossier.chemin().wstring());
+    ouvrir.SetFileTypes({{L"Fichier bat", L"*.bat"}, {L"Tout fichier", L"*.*"}});
+    ouvrir.SetFileTypeIndex(2);
+    ouvrir.SetDefaultExtension(L"bat");
+    test::SelecteurPilote pilote;
+    pilote.Puis([&](QWidget* fenetre) {
+      auto* saisie = fenetre->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(saisie, nullptr);
+      saisie->setFocus();
+      saisie->clear();
+      QTest::keyClicks(saisie, QString::fromUtf8(c.tape));
+      test::Touche(Qt::Key_Return);
+    });
+    EXPECT_EQ(ouvrir.Show(), std::optional<std::wstring>((dossier.chemin() / c.attendu).wstring()));
+    EXPECT_TRUE(pilote.Epuise());
+  }
 }
 
 // A machine without Qt's translations package shows Qt's own texts in

@@ -9,6 +9,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -109,8 +110,8 @@ void listeEnFrancais(QFileDialog& dialogue) {
 }
 
 // The shell's question before a chosen file that exists is replaced, over
-// the chooser. "Non", the default button and the answer to Escape, keeps
-// the file.
+// the chooser, answered as the suite's own questions are. "non", the
+// default button and the answer to Escape, keeps the file.
 bool remplacementAccepte(QWidget* selecteur, const QString& nom) {
   QMessageBox question(QMessageBox::Warning, selecteur->windowTitle(),
                        nom + QStringLiteral(" existe déjà. Voulez-vous le remplacer ?"), QMessageBox::NoButton,
@@ -118,8 +119,8 @@ bool remplacementAccepte(QWidget* selecteur, const QString& nom) {
   question.setObjectName(QStringLiteral("remplacer"));
   // A file's name is never read as markup.
   question.setTextFormat(Qt::PlainText);
-  const QPushButton* oui = question.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
-  QPushButton* non = question.addButton(QStringLiteral("Non"), QMessageBox::NoRole);
+  const QPushButton* oui = question.addButton(QStringLiteral("oui"), QMessageBox::YesRole);
+  QPushButton* non = question.addButton(QStringLiteral("non"), QMessageBox::NoRole);
   question.setDefaultButton(non);
   question.setEscapeButton(non);
   question.exec();
@@ -138,6 +139,26 @@ class SelecteurQt : public QFileDialog {
   void demandeAvantDeRemplacer(bool demande) { demande_ = demande; }
 
   void accept() override {
+    // Qt gives a typed name without extension the default one, also to
+    // open: "envoi" typed beside a script "envoi" would open "envoi.bat", or
+    // nothing. A name that is a file as typed is that file, as a click on
+    // it is; any other name takes the extension.
+    if (acceptMode() == AcceptOpen && !defaultSuffix().isEmpty()) {
+      const auto* saisie = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      const QString tape = saisie != nullptr ? saisie->text() : QString();
+      if (const QFileInfo fichier(directory(), tape); !tape.isEmpty() && fichier.isFile()) {
+        // The list, which selects the names that start like the typed one
+        // ("envoi.bat" too), holds that file alone; the extension is off
+        // for good once accepted, since the chosen file is read afterwards
+        // with the extension the dialog then has.
+        selectFile(fichier.absoluteFilePath());
+        const QString extension = defaultSuffix();
+        setDefaultSuffix(QString());
+        QFileDialog::accept();
+        if (result() != Accepted) setDefaultSuffix(extension);
+        return;
+      }
+    }
     if (demande_ && acceptMode() == AcceptSave) {
       // The file Qt would give back: the typed name with the default
       // extension it lacks. A folder is entered, not chosen.
