@@ -113,7 +113,14 @@ int Entree(std::wstring const& dossierProgramme, std::wstring const& ligneComman
     // so of two hosts started together one runs.
     unique = zylwin::ReserveNomDeFenetre(L"TPintralMainForm");
     if (!unique && !zyl::from_wstring<bool>(params->ReadValue(L"MultiInstances"))) {
-      if (zylwin::HWND autre = zylwin::FindWindowW(L"TPintralMainForm", nullptr)) zylwin::SetForegroundWindow(autre);
+      const zylwin::HWND autre = zylwin::FindWindowW(L"TPintralMainForm", nullptr);
+      const bool appelee = autre != nullptr && zylwin::SetForegroundWindow(autre) != 0;
+      // The one who started it hears why nothing opens; the log is the
+      // running host's and gets nothing (standard error, as nothing has
+      // started the log).
+      vcl::TApplication::Log(vcl::llInfo, appelee ? L"Pintral est déjà lancé pour cet utilisateur : sa fenêtre "
+                                                    L"est mise au premier plan."
+                                                  : L"Pintral est déjà lancé pour cet utilisateur.");
       return 1;
     }
     // Bounded: a size below 0 would wrap, a level outside the scale would

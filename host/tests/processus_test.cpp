@@ -1,7 +1,7 @@
 // The host as a real process, offscreen, on a data root of the test's own:
 // its session's application name while it runs, its exit code and message
 // when the start-up fails, and one host per user unless the settings allow
-// more.
+// more (a second one brings the first forward and says so).
 #include <signal.h>
 
 #include <chrono>
@@ -79,6 +79,10 @@ TEST_F(Pintral, UneSeuleInstanceParUtilisateurSaufSiLesReglagesLePermettent) {
 
   zylwin::Processus second = lance();
   EXPECT_EQ(code(second), 1) << second.litErreurs();
+  // It says why nothing opens, where it said nothing (scripts/run ends
+  // with it).
+  EXPECT_THAT(second.litErreurs(), HasSubstr("Pintral est déjà lancé pour cet utilisateur : sa fenêtre est mise au "
+                                             "premier plan."));
   EXPECT_EQ(lancements(), 1) << "the second one wrote no start line";
   int demarrages = 0;
   for (std::wstring const& l : installation_.lignes()) demarrages += l.rfind(L"Loggueur démarré le ", 0) == 0;

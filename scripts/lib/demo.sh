@@ -80,14 +80,16 @@ XML
   printf 'demo\n' | "$chiffre" "$fichier" connexion motdepasse
 }
 
-# zyl_demo_modeles ROOT: the list layouts and report templates the shipper
-# module reads from the root's "listes" and "etats"; a file already there
-# is the user's and stays.
+# zyl_demo_modeles ROOT: the list layouts, report templates and message
+# pictures the shipper module reads from the root's "listes", "etats" and
+# "images" (the picture of the demo's welcome message, of type
+# "Information"); a file already there is the user's and stays.
 zyl_demo_modeles() {
   local racine=$1 dossier fichier
-  for dossier in listes etats; do
+  for dossier in listes etats images; do
     mkdir -p "$racine/$dossier"
-    for fichier in "$ZYL_ROOT"/modules/chargeur/donnees/"$dossier"/*.xml; do
+    for fichier in "$ZYL_ROOT"/modules/chargeur/donnees/"$dossier"/*.xml \
+                   "$ZYL_ROOT"/modules/chargeur/donnees/"$dossier"/*.png; do
       if [ -f "$fichier" ] && [ ! -e "$racine/$dossier/${fichier##*/}" ]; then
         cp "$fichier" "$racine/$dossier/"
       fi
@@ -114,12 +116,13 @@ SQL
 # demo's data roots in RACINES, as scripts/run installs them and as
 # scripts/e2e runs on them: "pintral" for the host (database BASE) and,
 # unless BASE_MT is empty, "tarvik" for the multi-carrier import (BASE_MT).
-# Each gets its params.xml; the host's also chargeur.xml, the list layouts
-# and report definitions, the DISPOR folder and the command after it; both
-# the city file of the build's zylvilles. A settings file already there is
-# the user's: only the keys it lacks are added (and said). When the role has
-# no password yet, or a params.xml was missing, a new password is drawn and
-# written into every params.xml. Runs on the cluster of PGHOST and PGPORT.
+# Each gets its params.xml; the host's also chargeur.xml, the list layouts,
+# report definitions and message pictures, the DISPOR folder and the command
+# after it; both the city file of the build's zylvilles. A settings file
+# already there is the user's: only the keys it lacks are added (and said).
+# When the role has no password yet, or a params.xml was missing, a new
+# password is drawn and written into every params.xml. Runs on the cluster
+# of PGHOST and PGPORT.
 zyl_demo_racines() {
   local racines=$1 build=$2 serveur=$3 port=$4 role=$5 base=$6 base_mt=$7 imprimante=$8
   local chiffre=$build/bin/zylchiffre villes=$build/bin/zylvilles hote=$racines/pintral multi=$racines/tarvik

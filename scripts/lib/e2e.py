@@ -24,8 +24,9 @@ command after it and the journals; a pickup request at the consignee's with
 its form and labels; the closed notes searched in the history and exported.
 Then a second session, the address service switched on (the switch is read
 once per process), makes one more note whose line 1 is a street the service
-proposed. The host's log must end without an ERREUR line and without a
-missing key of its settings.
+proposed. The host's log must end without an ERREUR line, without a
+missing key of its settings and without a message picture it could not
+show (the demo ships the picture of its welcome message).
 
 Windows are found by their titles; Qt's widgets are not X windows, so the
 forms are driven by keyboard (typing, Tab, Enter) and, where needed, by
@@ -994,6 +995,10 @@ class Parcours:
         if manquants:
             constats.append("le journal de pintral signale %d clés absentes :\n%s"
                             % (len(manquants), "\n".join(manquants[:60])))
+        # The picture the demo's welcome message names is installed with it.
+        images = [l for l in lignes if "] ATTENTION Image du message " in l]
+        if images:
+            constats.append("le journal de pintral dit des images de message :\n" + "\n".join(images[:10]))
         if constats:
             raise Echec("\n".join(constats))
         self.comptes.update(self.comptes_base())

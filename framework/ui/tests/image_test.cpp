@@ -104,6 +104,7 @@ TEST_F(Visionneuse, SavingFollowsTheExtensionAndAFailureIsShown) {
   EXPECT_EQ(choix.Demandes()[0].title, L"Enregistrer l'émargé");
   EXPECT_EQ(choix.Demandes()[0].kind, zylwin::FileDialog::Kind::Save);
   EXPECT_EQ(choix.Demandes()[0].defaultExtension, L"jpg");
+  EXPECT_NE(choix.Demandes()[0].options & zylwin::FOS_OVERWRITEPROMPT, 0u) << "asks before it replaces a file";
   EXPECT_THAT(zyl::test::lance({"file", "-b", jpeg.string()}), ::testing::HasSubstr("JPEG image data"));
 
   f->SaveEmarge((dossier_.chemin() / "emarge.png").wstring());

@@ -253,6 +253,7 @@ TEST_F(EditeurPropositions, ExportThenImportGivesTheSameSetInUtf8) {
   EXPECT_EQ(exportation.fileTypes[0].pszName, L"Fichier texte");
   EXPECT_EQ(exportation.fileTypes[0].pszSpec, L"*.txt");
   EXPECT_NE(exportation.options & zylwin::FOS_FORCEFILESYSTEM, 0u);
+  EXPECT_NE(exportation.options & zylwin::FOS_OVERWRITEPROMPT, 0u) << "asks before it replaces a file";
   auto const& importation = choix.Demandes()[1];
   EXPECT_EQ(importation.kind, zylwin::FileDialog::Kind::Open);
   EXPECT_EQ(importation.title, L"Importer...");
@@ -289,6 +290,33 @@ TEST_F(EditeurPropositions, ALatin1FileWithCrLfImportsWholeLabelsCutToTheWidth) 
       },
       0, {vcl::test::CliqueSur(L"Oui")});
   EXPECT_EQ(recus, (Libelles{L"ABCDEFGHIJKL", L"Dépôt de Lyon", L"Élagage"}));
+}
+
+// The export proposes the list's file name: one already there was
+// replaced without a word. Through the chooser a user meets (its own
+// dialog, offscreen), "non" to its question goes back to the chooser and
+// leaves the file; "oui" replaces it.
+TEST_F(EditeurPropositions, AnExportReplacesAFileOnlyAfterYes) {
+  fs::path const documents = fs::path(std::getenv("HOME")) / "Documents";
+  fs::create_directories(documents);
+  fs::path const fichier = documents / "marchandises.txt";
+  std::ofstream(fichier, std::ios::binary) << "ancien\n";
+  std::vector<std::wstring> questions;
+  vcl::test::SelecteurPilote pilote;
+  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"non", &questions)).Puis(vcl::test::Echappe());
+  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"oui", &questions));
+  std::string garde;
+  edite({L"QUAI 1"}, [&](TFPropositionsIHM& f) {
+    f.exporter->Click();
+    garde = zyl::test::litFichier(fichier);
+    f.exporter->Click();
+    f.annuler->Click();
+  });
+  EXPECT_EQ(garde, "ancien\n");
+  EXPECT_EQ(zyl::test::litFichier(fichier), "QUAI 1\n");
+  std::wstring const question = L"marchandises.txt existe déjà. Voulez-vous le remplacer ?";
+  EXPECT_EQ(questions, (std::vector<std::wstring>{question, question}));
+  EXPECT_TRUE(pilote.Epuise());
 }
 
 TEST_F(EditeurPropositions, AnExportThatCannotBeWrittenShowsAnError) {

@@ -1,8 +1,10 @@
 // The address book over the test database: loading, filters, sort choices
 // and direction, search, deletion of the selection (another sender's book
-// untouched), and the consignee form opened for a new or the current
-// consignee.
+// untouched), the consignee form opened for a new or the current
+// consignee, and the CSV export and import (an earlier export replaced only
+// once the chooser's question is answered "oui").
 #include <cstdlib>
+#include <fstream>
 
 #include "Banc.h"
 #include "hurnet/button.h"
@@ -293,6 +295,44 @@ TEST_F(FenCarnetTest, ExportDesLignesChoisiesAvecLesChampsChoisis) {
   EXPECT_EQ(cellules[1][0], zyl::ObjetDe(f->Carnet->GetItems(), 0)->get(L"nomcomplet").Chaine());
   EXPECT_EQ(zyl::test::litFichier(fichier).substr(0, 17), "FORMAT CSV ZYL3\r\n");
   EXPECT_EQ(f->Carnet->SelectedCount(), 2) << "the selection stays";
+  f->Close();
+}
+
+// The export proposes "destinataires" in the user's documents: a file of
+// that name was replaced without a word. Through the chooser a user meets
+// (its own dialog, offscreen), "non" to its question goes back to the
+// chooser and leaves the file; "oui" replaces it with the export.
+TEST_F(FenCarnetTest, UnExportNeRemplaceLeFichierQuApresOui) {
+  fs::path const documents = fs::path(std::getenv("HOME")) / "Documents";
+  fs::create_directories(documents);
+  fs::path const fichier = documents / "destinataires.csv";
+  std::ofstream(fichier, std::ios::binary) << "ancien";
+  TFCarnet* f = ouvre();
+  f->Tri->SetText(L"Référence");
+  f->Carnet->SetChecked(0, true);
+  std::vector<std::wstring> questions;
+  vcl::test::SelecteurPilote pilote;
+  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"non", &questions)).Puis(vcl::test::Echappe());
+  clique(f->Exporter);
+  EXPECT_EQ(vcl::test::Derniere<TFSelChaines>(), nullptr);
+  EXPECT_EQ(zyl::test::litFichier(fichier), "ancien");
+
+  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"oui", &questions));
+  clique(f->Exporter);
+  auto* champs = vcl::test::Derniere<TFSelChaines>();
+  ASSERT_NE(champs, nullptr);
+  for (int i = 0; i < champs->Champs->GetItems()->Count(); ++i)
+    champs->Champs->SetChecked(i, champs->Champs->GetItems()->Strings(i) == L"reference");
+  champs->validate();
+  vcl::test::Traite();
+  EXPECT_EQ(fermeMessage().second, L"L'export est terminé.");
+  auto const cellules = zyl::test::cellulesLuesParPython(fichier, 6);
+  ASSERT_EQ(cellules.size(), 2u);
+  EXPECT_EQ(cellules[1][0], references(f)[0]);
+
+  std::wstring const question = L"destinataires.csv existe déjà. Voulez-vous le remplacer ?";
+  EXPECT_EQ(questions, (std::vector<std::wstring>{question, question}));
+  EXPECT_TRUE(pilote.Epuise());
   f->Close();
 }
 

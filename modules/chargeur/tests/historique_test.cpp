@@ -1,6 +1,7 @@
 // The history of closed notes over the test database: paging with the
 // totals of the whole search, the search criteria, the CSV export read back
-// by Python and by the framework, the document previews printed on a
+// by Python and by the framework, an earlier export replaced only once the
+// chooser's question is answered "oui", the document previews printed on a
 // virtual PDF printer, the browser reached only with web addresses, the
 // parcel list, and the deletion request.
 #include <algorithm>
@@ -433,6 +434,57 @@ TEST_F(FenHistoriqueTest, ExportCSVRelu) {
   EXPECT_NE(texte.find(L"Impossible d'écrire le fichier"), std::wstring::npos) << zyl::toUtf8(texte);
   EXPECT_FALSE(fs::exists(impossible));
   EXPECT_EQ(zyl::params::chargeur::champsExportHistorique(), L"numero");
+  f->Close();
+}
+
+// The export proposes "lettresdevoiture" each time, in the user's
+// documents: the second export replaced the first without a word. Through
+// the chooser a user meets (its own dialog, offscreen), the file is
+// replaced only after "oui" to its question; "non" goes back to the
+// chooser, and the chooser cancelled leaves the file as it was.
+TEST_F(FenHistoriqueTest, UnExportNeRemplaceLeFichierQuApresOui) {
+  fs::path const documents = fs::path(std::getenv("HOME")) / "Documents";
+  fs::create_directories(documents);
+  fs::path const fichier = documents / "lettresdevoiture.csv";
+  fs::remove(fichier);
+  TFHistorique* f = ouvreSurUneNote("PREMIER");
+  // The fields dialog: that field alone, then the end of the export.
+  auto const exporte = [&](std::wstring const& champ) {
+    auto* champs = vcl::test::Derniere<TFSelChaines>();
+    ASSERT_NE(champs, nullptr);
+    for (int i = 0; i < champs->Champs->GetItems()->Count(); ++i)
+      champs->Champs->SetChecked(i, champs->Champs->GetItems()->Strings(i) == champ);
+    champs->validate();
+    vcl::test::Traite();
+    EXPECT_EQ(fermeMessage().second, L"L'export est terminé.");
+  };
+  std::vector<std::wstring> questions;
+  vcl::test::SelecteurPilote pilote;
+
+  pilote.Puis(vcl::test::Valide());
+  clique(f->Exporter);
+  exporte(L"numero");
+  std::string const premier = zyl::test::litFichier(fichier);
+  EXPECT_NE(premier.find("\r\nnumero;\r\n"), std::string::npos) << premier;
+  EXPECT_TRUE(questions.empty()) << "nothing to replace";
+
+  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"non", &questions)).Puis(vcl::test::Echappe());
+  clique(f->Exporter);
+  EXPECT_EQ(vcl::test::Derniere<TFSelChaines>(), nullptr) << "no field to choose: nothing chosen";
+  EXPECT_EQ(zyl::test::litFichier(fichier), premier);
+
+  pilote.Puis(vcl::test::Valide()).Puis(vcl::test::Repond(L"oui", &questions));
+  clique(f->Exporter);
+  exporte(L"destinataire_nom");
+  std::string const second = zyl::test::litFichier(fichier);
+  EXPECT_NE(second.find("\r\ndestinataire_nom;\r\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("PREMIER"), std::string::npos) << second;
+
+  std::wstring const question = L"lettresdevoiture.csv existe déjà. Voulez-vous le remplacer ?";
+  EXPECT_EQ(questions, (std::vector<std::wstring>{question, question}));
+  EXPECT_TRUE(pilote.Epuise());
+  ASSERT_EQ(pilote.Demandes().size(), 3u);
+  EXPECT_EQ(pilote.Demandes()[0].fileName, L"lettresdevoiture");
   f->Close();
 }
 

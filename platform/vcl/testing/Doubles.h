@@ -1,13 +1,20 @@
-// Doubles of the choosers and of the notification area.
+// Doubles of the choosers and of the notification area, and the chooser's
+// own dialog driven offscreen.
 #pragma once
 
+#include <chrono>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "vcl/wingui/FileDialog.h"
 #include "vcl/wingui/shellapi.h"
+
+class QObject;
+class QWidget;
 
 namespace vcl::test {
 
@@ -29,6 +36,54 @@ class ChoixScriptes {
   std::vector<zylwin::FileDialog::Request> demandes_;
   zylwin::FileDialog::Runner precedent_;
 };
+
+// The dialog the layer shows on a desktop, shown offscreen as well and
+// driven by the test as a user would, where ChoixScriptes answers in its
+// place. Each gesture is given, in order, the chooser's modal window on
+// top once no gesture still works on it: the chooser, then the question it
+// asks over it, then the chooser again.
+// A window of the chooser shown with no gesture left, or waiting 20
+// seconds for one, makes the test fail and is closed, so that a test never
+// hangs. Keeps the requests; restores the previous chooser when it ends.
+class SelecteurPilote {
+ public:
+  using Geste = std::function<void(QWidget* fenetre)>;
+
+  SelecteurPilote();
+  ~SelecteurPilote();
+  SelecteurPilote(const SelecteurPilote&) = delete;
+  SelecteurPilote& operator=(const SelecteurPilote&) = delete;
+
+  SelecteurPilote& Puis(Geste geste);
+  const std::vector<zylwin::FileDialog::Request>& Demandes() const { return demandes_; }
+  bool Epuise() const { return gestes_.empty(); }
+
+ private:
+  void arme();
+  void essaie();
+
+  std::deque<Geste> gestes_;
+  std::vector<zylwin::FileDialog::Request> demandes_;
+  // The windows whose gestures still run, the innermost last.
+  std::vector<QWidget*> enCours_;
+  int ouverts_ = 0;
+  std::chrono::steady_clock::time_point attenteDepuis_;
+  std::unique_ptr<QObject> contexte_;
+  zylwin::FileDialog::Runner precedent_;
+};
+
+// A click, through the window, on the visible button of the window that
+// shows that text (an accelerator's '&' left out); the test fails when
+// there is none.
+void CliqueSurBouton(QWidget* fenetre, const std::wstring& texte);
+
+// Gestures of a user in the chooser: Enter (the proposed or typed name),
+// Escape; and the answer, by its button, to the question the chooser asks
+// (the test fails when the window is no question), its text noted in
+// `textes` when given.
+SelecteurPilote::Geste Valide();
+SelecteurPilote::Geste Echappe();
+SelecteurPilote::Geste Repond(const std::wstring& bouton, std::vector<std::wstring>* textes = nullptr);
 
 // What the dialog the layer shows for a request (when a display is there)
 // reads: its title, its labels and its buttons as shown (an accelerator's

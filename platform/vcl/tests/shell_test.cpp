@@ -13,13 +13,17 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -37,6 +41,7 @@
 #include "vcl/forms/Form.h"
 #include "vcl/forms/WebView.h"
 #include "vcl/testing/Doubles.h"
+#include "vcl/testing/Evenements.h"
 #include "vcl/testing/Fixture.h"
 #include "vcl/wingui/FileDialog.h"
 #include "vcl/wingui/shellapi.h"
@@ -151,7 +156,8 @@ TEST_F(Coquille, TheChoosersAreAnsweredByTheDouble) {
   ASSERT_EQ(d.fileTypes.size(), 2U);
   EXPECT_EQ(d.fileTypes[0].pszSpec, L"*.jpg");
   EXPECT_EQ(d.defaultExtension, L"jpg");
-  EXPECT_EQ(d.options, zylwin::FOS_FORCEFILESYSTEM);
+  // As the shell's, the save dialog asks before replacing unless told not to.
+  EXPECT_EQ(d.options, zylwin::FOS_OVERWRITEPROMPT | zylwin::FOS_FORCEFILESYSTEM);
   EXPECT_EQ(choix.Demandes()[2].options, zylwin::FOS_PICKFOLDERS);
 }
 
@@ -279,11 +285,13 @@ TEST_F(Coquille, TheChoosersDialogIsWhollyFrenchAndNothingIsCut) {
   fs::create_directories(racine / "Archives");
   dossier.ecrit("exports/lettres.csv", "a;b\n");
   dossier.ecrit("exports/releve.csv", std::string(2048, 'x'));
+  dossier.ecrit("exports/un.csv", "x");
+  dossier.ecrit("exports/notes.txt", "abc");
   fs::create_directory_symlink(racine / "Archives", racine / "raccourci");
   // Changed on 5 March 2024 at 14:07, Paris time.
   const std::chrono::sys_seconds quand{
       std::chrono::seconds(QDateTime(QDate(2024, 3, 5), QTime(14, 7)).toSecsSinceEpoch())};
-  for (const char* nom : {"Archives", "lettres.csv", "releve.csv"}) {
+  for (const char* nom : {"Archives", "lettres.csv", "releve.csv", "un.csv", "notes.txt"}) {
     fs::last_write_time(racine / nom, std::chrono::file_clock::from_sys(quand));
   }
 
@@ -308,9 +316,13 @@ TEST_F(Coquille, TheChoosersDialogIsWhollyFrenchAndNothingIsCut) {
   // A file's type is its MIME type's comment, in French.
   const std::array<std::string, 3> lettres{"lettres.csv", "4 octets", "document CSV"};
   const std::array<std::string, 3> releve{"releve.csv", "2,00 Kio", "document CSV"};
+  // Qt wrote "1 octets".
+  const std::array<std::string, 3> un{"un.csv", "1 octet", "document CSV"};
+  // The type of a text file was cut ("document…xte brut").
+  const std::array<std::string, 3> notes{"notes.txt", "3 octets", "document texte brut"};
   const Cas cas[] = {
-      {"ouvrir", ouvrir, {archives, raccourci, lettres, releve}},
-      {"enregistrer", enregistrer, {archives, raccourci, lettres, releve}},
+      {"ouvrir", ouvrir, {archives, raccourci, lettres, releve, un, notes}},
+      {"enregistrer", enregistrer, {archives, raccourci, lettres, releve, un}},
       {"dossier", choisirDossier, {archives, raccourci}},
   };
   const std::regex dateFrancaise(R"(\d\d/\d\d/\d{4} \d\d:\d\d)");
@@ -446,6 +458,221 @@ TEST_F(Coquille, TheChoosersFrenchListSortsSelectsAndNamesTheDrive) {
   EXPECT_EQ(modele->index(0, 0, liste->rootIndex()).data().toString().toStdString(), "/");
   EXPECT_EQ(modele->index(0, 2, liste->rootIndex()).data().toString().toStdString(), "Disque");
   dialogue->close();
+}
+
+// The question a save dialog asks before it replaces a file, as the
+// shell's: the chooser's title, "<name> existe déjà. Voulez-vous le
+// remplacer ?", "oui" and "non", "non" the default. "non" goes back to the
+// chooser, which still proposes the name; "oui" gives the file. The layer
+// replaced the file without a word. At the run's scale (1, and 1.5 in the
+// program's second run) the question shows its whole text and buttons
+// within its window; it is written as a PNG into the folder ZYL_PNG names.
+TEST_F(Coquille, ASaveDialogAsksBeforeReplacingAFile) {
+  const char* echelle = std::getenv("ZYL_GEOMETRIE_ECHELLE");
+  const double attendue = echelle != nullptr ? std::stod(echelle) : 1.0;
+  ASSERT_DOUBLE_EQ(qGuiApp->devicePixelRatio(), attendue) << "the run shows its windows at its scale";
+  zyl::test::DossierTemporaire dossier("remplacer");
+  const fs::path existant = dossier.ecrit("lettresdevoiture.csv", "ancien");
+
+  zylwin::FileDialog enregistrer(zylwin::FileDialog::Kind::Save);
+  enregistrer.SetTitle(L"Exporte des utilisateurs");
+  enregistrer.SetFolder(dossier.chemin().wstring());
+  enregistrer.SetFileName(L"lettresdevoiture");
+  enregistrer.SetFileTypes({{L"Fichiers CSV", L"*.csv"}});
+  enregistrer.SetDefaultExtension(L"csv");
+  enregistrer.SetOptions(enregistrer.GetOptions() | zylwin::FOS_FORCEFILESYSTEM);
+
+  const std::wstring texte = L"lettresdevoiture.csv existe déjà. Voulez-vous le remplacer ?";
+  std::vector<std::wstring> questions;
+  int retoursAuSelecteur = 0;
+  const auto question = [&](const std::wstring& reponse) {
+    return [&, reponse](QWidget* fenetre) {
+      auto* boite = qobject_cast<QMessageBox*>(fenetre);
+      ASSERT_NE(boite, nullptr) << "a question over the chooser";
+      questions.push_back(boite->text().toStdWString());
+      EXPECT_EQ(boite->windowTitle().toStdWString(), L"Exporte des utilisateurs");
+      std::vector<std::wstring> boutons;
+      for (const QAbstractButton* b : boite->buttons()) {
+        boutons.push_back(QString(b->text()).remove('&').toStdWString());
+      }
+      EXPECT_THAT(boutons, ::testing::UnorderedElementsAre(L"oui", L"non"));
+      ASSERT_NE(boite->defaultButton(), nullptr);
+      EXPECT_EQ(boite->defaultButton()->text().toStdWString(), L"non");
+      // Everything within the window, the text whole and the buttons as
+      // wide as their captions.
+      const QRect dedans = boite->rect();
+      for (const QWidget* w : boite->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != boite) continue;
+        EXPECT_TRUE(dedans.contains(QRect(w->mapTo(boite, QPoint(0, 0)), w->size())))
+            << w->metaObject()->className() << " " << w->objectName().toStdString();
+      }
+      for (const QLabel* l : boite->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text() != boite->text()) continue;
+        const QRect besoin = l->fontMetrics().boundingRect(l->contentsRect(), Qt::TextWordWrap, l->text());
+        EXPECT_LE(besoin.width(), l->contentsRect().width());
+        EXPECT_LE(besoin.height(), l->contentsRect().height());
+      }
+      for (const QAbstractButton* b : boite->buttons()) {
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')))
+            << b->text().toStdString();
+      }
+      if (const char* sortie = std::getenv("ZYL_PNG")) {
+        std::ostringstream nom;
+        nom << "selecteur_remplacer_echelle_x" << attendue << ".png";
+        boite->grab().save(QString::fromStdString((fs::path(sortie) / nom.str()).string()));
+      }
+      test::CliqueSurBouton(fenetre, reponse);
+    };
+  };
+  const auto valide = [&](QWidget* fenetre) {
+    EXPECT_NE(qobject_cast<QFileDialog*>(fenetre), nullptr);
+    ++retoursAuSelecteur;
+    test::Touche(Qt::Key_Return);
+  };
+  test::SelecteurPilote pilote;
+  pilote.Puis(valide).Puis(question(L"non")).Puis([&](QWidget* fenetre) {
+    // Back in the chooser, which still proposes the file.
+    auto* selecteur = qobject_cast<QFileDialog*>(fenetre);
+    ASSERT_NE(selecteur, nullptr);
+    EXPECT_EQ(selecteur->selectedFiles(), QStringList{QString::fromStdString(existant.string())});
+    valide(fenetre);
+  }).Puis(question(L"oui"));
+  EXPECT_EQ(enregistrer.Show(), std::optional<std::wstring>(existant.wstring()));
+  EXPECT_TRUE(pilote.Epuise());
+  EXPECT_EQ(questions, (std::vector<std::wstring>{texte, texte}));
+  EXPECT_EQ(retoursAuSelecteur, 2);
+  EXPECT_EQ(zyl::test::litFichier(existant), "ancien") << "the chooser writes nothing";
+}
+
+// Where nothing is replaced, or the caller asked not to be asked, the
+// chooser gives the file at the first Enter, without a question: a new
+// name, a file to open, a save without FOS_OVERWRITEPROMPT.
+TEST_F(Coquille, NoQuestionWhereNothingIsReplaced) {
+  zyl::test::DossierTemporaire dossier("sansquestion");
+  const fs::path existant = dossier.ecrit("destinataires.csv", "ancien");
+  struct Cas {
+    const char* nom;
+    zylwin::FileDialog::Kind genre;
+    bool sansQuestion;
+    std::wstring nomPropose;
+    fs::path attendu;
+  };
+  const Cas cas[] = {
+      {"nouveau", zylwin::FileDialog::Kind::Save, false, L"nouveau", dossier.chemin() / "nouveau.csv"},
+      {"ouvrir", zylwin::FileDialog::Kind::Open, false, L"destinataires.csv", existant},
+      {"sans FOS_OVERWRITEPROMPT", zylwin::FileDialog::Kind::Save, true, L"destinataires", existant},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    zylwin::FileDialog d(c.genre);
+    d.SetFolder(dossier.chemin().wstring());
+    d.SetFileName(c.nomPropose);
+    d.SetFileTypes({{L"Fichiers CSV", L"*.csv"}});
+    d.SetDefaultExtension(L"csv");
+    if (c.sansQuestion) d.SetOptions(d.GetOptions() & ~zylwin::FOS_OVERWRITEPROMPT);
+    test::SelecteurPilote pilote;
+    pilote.Puis([](QWidget*) { test::Touche(Qt::Key_Return); });
+    EXPECT_EQ(d.Show(), std::optional<std::wstring>(c.attendu.wstring()));
+  }
+}
+
+// "*.*" matches every name as the shell's does: a script without an
+// extension (a Linux DISPOR command) is listed under "Tout fichier (*.*)",
+// which the list of types still shows as written, and clicked there it is
+// the chosen file; "*.bat" lists it not. Qt's "*.*" wanted a dot in the
+// name. Written as a PNG into the folder ZYL_PNG names.
+TEST_F(Coquille, AllFilesListsTheNamesWithoutAnExtension) {
+  zyl::test::DossierTemporaire dossier("tousfichiers");
+  dossier.ecrit("envoi", "#!/bin/sh\n");
+  dossier.ecrit("envoi.bat", "@echo off\r\n");
+  dossier.ecrit("notes.txt", "x");
+  zylwin::FileDialog ouvrir(zylwin::FileDialog::Kind::Open);
+  ouvrir.SetTitle(L"Choix du script à lancer après la génération du dispor");
+  ouvrir.SetFolder(dossier.chemin().wstring());
+  ouvrir.SetFileTypes({{L"Fichier bat", L"*.bat"}, {L"Tout fichier", L"*.*"}});
+  ouvrir.SetDefaultExtension(L"bat");
+  test::SelecteurPilote pilote;
+  pilote.Puis([&](QWidget* fenetre) {
+    auto* liste = fenetre->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* types = fenetre->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(liste, nullptr);
+    ASSERT_NE(types, nullptr);
+    const QAbstractItemModel* modele = liste->model();
+    const auto ligne = [&](int i) { return modele->index(i, 0, liste->rootIndex()); };
+    const auto noms = [&] {
+      std::vector<std::string> n;
+      for (int i = 0; i < modele->rowCount(liste->rootIndex()); ++i) {
+        n.push_back(ligne(i).data().toString().toStdString());
+      }
+      std::sort(n.begin(), n.end());
+      return n;
+    };
+    std::vector<std::wstring> libelles;
+    for (int i = 0; i < types->count(); ++i) libelles.push_back(types->itemText(i).toStdWString());
+    EXPECT_EQ(libelles, (std::vector<std::wstring>{L"Fichier bat (*.bat)", L"Tout fichier (*.*)"}));
+    ASSERT_TRUE(test::Attends([&] { return noms() == std::vector<std::string>{"envoi.bat"}; }))
+        << "*.bat: " << ::testing::PrintToString(noms());
+
+    // The user picks the second type with the keyboard.
+    types->setFocus();
+    test::Touche(Qt::Key_Down);
+    EXPECT_EQ(types->currentText().toStdWString(), L"Tout fichier (*.*)");
+    ASSERT_TRUE(test::Attends([&] { return noms() == std::vector<std::string>{"envoi", "envoi.bat", "notes.txt"}; }))
+        << "*.*: " << ::testing::PrintToString(noms());
+    EXPECT_GE(types->width(), types->sizeHint().width()) << "the type's whole name";
+    if (const char* sortie = std::getenv("ZYL_PNG")) {
+      const char* echelle = std::getenv("ZYL_GEOMETRIE_ECHELLE");
+      const std::string nom =
+          std::string("selecteur_tout_fichier_echelle_x") + (echelle != nullptr ? echelle : "1") + ".png";
+      fenetre->grab().save(QString::fromStdString((fs::path(sortie) / nom).string()));
+    }
+
+    // A click on the script, then Enter.
+    int envoi = 0;
+    while (envoi < modele->rowCount(liste->rootIndex()) && ligne(envoi).data().toString() != QStringLiteral("envoi")) {
+      ++envoi;
+    }
+    const QPoint centre = liste->visualRect(ligne(envoi)).center();
+    QTest::mouseClick(fenetre->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      liste->viewport()->mapTo(fenetre, centre));
+    test::Touche(Qt::Key_Return);
+  });
+  EXPECT_EQ(ouvrir.Show(), std::optional<std::wstring>((dossier.chemin() / "envoi").wstring()));
+  EXPECT_TRUE(pilote.Epuise());
+}
+
+// A name typed in an open chooser that has a default extension: a file of
+// exactly that name is that file (a script without an extension, typed
+// beside "envoi.bat"); a name that is no file takes the extension. Qt gave
+// every typed name without a dot the extension.
+TEST_F(Coquille, ANameTypedToOpenIsTheFileOfThatName) {
+  zyl::test::DossierTemporaire dossier("nomtape");
+  dossier.ecrit("envoi", "#!/bin/sh\n");
+  dossier.ecrit("envoi.bat", "@echo off\r\n");
+  dossier.ecrit("autre.bat", "@echo off\r\n");
+  struct Cas {
+    const char* tape;
+    const char* attendu;
+  };
+  for (const Cas& c : {Cas{"envoi", "envoi"}, Cas{"autre", "autre.bat"}, Cas{"envoi.bat", "envoi.bat"}}) {
+    SCOPED_TRACE(c.tape);
+    zylwin::FileDialog ouvrir(zylwin::FileDialog::Kind::Open);
+    ouvrir.SetFolder(dossier.chemin().wstring());
+    ouvrir.SetFileTypes({{L"Fichier bat", L"*.bat"}, {L"Tout fichier", L"*.*"}});
+    ouvrir.SetFileTypeIndex(2);
+    ouvrir.SetDefaultExtension(L"bat");
+    test::SelecteurPilote pilote;
+    pilote.Puis([&](QWidget* fenetre) {
+      auto* saisie = fenetre->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(saisie, nullptr);
+      saisie->setFocus();
+      saisie->clear();
+      QTest::keyClicks(saisie, QString::fromUtf8(c.tape));
+      test::Touche(Qt::Key_Return);
+    });
+    EXPECT_EQ(ouvrir.Show(), std::optional<std::wstring>((dossier.chemin() / c.attendu).wstring()));
+    EXPECT_TRUE(pilote.Epuise());
+  }
 }
 
 // A machine without Qt's translations package shows Qt's own texts in

@@ -6,10 +6,14 @@
 // The chooser is a modal, non-native Qt file dialog, in French (the
 // layer loads Qt's French catalogue at start). With no starting folder,
 // or one that does not exist, it opens in the user's documents folder,
-// else in the home folder, never in the program's working folder. Tests
-// answer it through a runner (SetRunner) that receives the request;
-// without a display and without a runner the chooser returns nothing at
-// once, so unattended programs never block.
+// else in the home folder, never in the program's working folder. As the
+// shell's, the save dialog starts with FOS_OVERWRITEPROMPT: a file that
+// exists is replaced only once the user has said "Oui" to "<name> existe
+// déjà. Voulez-vous le remplacer ?"; "Non" goes back to the chooser. A
+// pattern "*.*" matches every name, one without an extension included, as
+// the shell's does. Tests answer the chooser through a runner (SetRunner)
+// that receives the request; without a display and without a runner the
+// chooser returns nothing at once, so unattended programs never block.
 #pragma once
 
 #include <functional>
@@ -62,6 +66,8 @@ class FileDialog {
   };
   using Runner = std::function<std::optional<std::wstring>(const Request&)>;
 
+  // The save dialog starts with FOS_OVERWRITEPROMPT, the open dialog
+  // with no option.
   explicit FileDialog(Kind kind);
 
   void SetTitle(const std::wstring& title) { demande_.title = title; }
@@ -86,6 +92,9 @@ class FileDialog {
   // The dialog Show runs for a request when no runner answers, set up and
   // not yet shown. Needs the Qt application.
   static std::unique_ptr<QFileDialog> QtDialog(const Request& request);
+  // Shows that dialog (modal) and returns the chosen path, whatever the
+  // display: Show runs it on a desktop, tests drive it offscreen.
+  static std::optional<std::wstring> RunQtDialog(const Request& request);
 
  private:
   Request demande_;

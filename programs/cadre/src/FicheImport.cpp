@@ -1,6 +1,9 @@
 #include "zyl/cadre/FicheImport.h"
 
+#include <unistd.h>
+
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "vcl/controls/Messages.h"
@@ -74,7 +77,14 @@ FicheImport::~FicheImport() {
   retireArret();
 }
 
-void FicheImport::montreIcone() { icone_->Affiche(Handle(), Icon()->Handle(), message_, infobulle_.c_str()); }
+void FicheImport::montreIcone() {
+  if (icone_->Affiche(Handle(), Icon()->Handle(), message_, infobulle_.c_str()) != 0) return;
+  // Without the icon there is no menu, so no "Quitter": whoever started the
+  // program learns how to end it.
+  log::warning(L"Aucune zone de notification sur ce bureau : " + infobulle_ +
+               L" tourne sans icône ni menu « Quitter » ; pour l'arrêter : kill -TERM " +
+               std::to_wstring(::getpid()));
+}
 
 void FicheImport::WndProc(vcl::TMessage& message) {
   vcl::TForm::WndProc(message);

@@ -1,5 +1,8 @@
-// tarvik run as a process offscreen: one instance at a time, and a
-// start-up that cannot connect ends with 1, its reasons on standard error.
+// tarvik run as a process offscreen: how to stop it where no notification
+// area exists, one instance at a time, and a start-up that cannot connect
+// ends with 1, its reasons on standard error.
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -33,6 +36,26 @@ class Programme : public zyl::test::AvecBase<Programme, zyl::test::Saveur::Multi
   DossierTemporaire travail_{"travail"};
   std::string erreurs_;  // the last run's standard error
 };
+
+// Offscreen, as on a desktop without a notification area, neither the
+// icon nor its "Quitter" can be shown: one ATTENTION line at start says so
+// and how to stop the program, which that signal then does. It ran
+// without a word.
+TEST_F(Programme, SansZoneDeNotificationUneLigneDitCommentLArreter) {
+  DossierTemporaire const racine("racine");
+  zyl::test::ecritParams(racine, base().nom());
+  racine.ecrit("conf/tarvik.xml", "<tarvik.xml><periode>0</periode><chemin>.</chemin></tarvik.xml>");
+  zyl::test::ProcessusProgramme p(tarvik(), {racine.chemin().string()}, travail_.chemin());
+  std::wstring const ligne = L"ATTENTION Aucune zone de notification sur ce bureau : Tarvik tourne sans icône ni menu "
+                             L"« Quitter » ; pour l'arrêter : kill -TERM " + std::to_wstring(p.pid());
+  auto const dite = [&] { return compteLignes(journal(racine), ligne) == 1; };
+  for (int i = 0; i < 6000 && !dite(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(dite()) << p.sorties();
+  p.signale(SIGTERM);
+  EXPECT_EQ(p.attends(), 0) << p.sorties();
+  EXPECT_EQ(compteLignes(journal(racine), ligne), 1);
+  EXPECT_EQ(compteLignes(journal(racine), L"INFO Arrêt demandé par le système."), 1);
+}
 
 TEST_F(Programme, UneSecondeInstanceSArreteAvecUn) {
   DossierTemporaire const racine("racine");

@@ -29,7 +29,11 @@ enum ModeOuverture : int { Ouverture = 0, Enregistrement = 1 };
 
 // A file to open or to save. `indexExtension` names the filter whose
 // pattern gives the default extension ("*.txt" gives "txt"); a starting
-// folder that does not exist leaves the chooser's own.
+// folder that does not exist leaves the chooser's own. The saving variant
+// asks, as the shell's does, before it hands over a file that exists
+// ("<name> existe déjà. Voulez-vous le remplacer ?"): "Non" goes back to
+// the chooser. A pattern "*.*" lists every file, those without an
+// extension included.
 void ChoisisFichier(vcl::TWinControl* parent, std::wstring const& titre, ModeOuverture mode,
                     FiltresFichier::Filtres const& filtres, RappelChemin rappel, std::wstring const& nomParDefaut,
                     std::wstring const& dossierDepart, int indexExtension);

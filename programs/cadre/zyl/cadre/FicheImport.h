@@ -70,7 +70,10 @@ class FicheImport : public vcl::TForm {
  protected:
   // Shows the icon. Called by the program's form at the end of its
   // constructor: the window made for the icon is known to other processes
-  // under the class of the form as it is then.
+  // under the class of the form as it is then. A desktop without a
+  // notification area gets one ATTENTION line saying so and how to stop
+  // the program (its signal and process id), as "Quitter" cannot be
+  // reached there.
   void montreIcone();
   // The program's pass.
   virtual void Passe() = 0;
