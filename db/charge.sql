@@ -30,6 +30,7 @@ BEGIN;
 \ir 60_consignes.sql
 \ir 70_vues.sql
 \ir 80_multitransporteur.sql
+\ir 81_multitransporteur_import.sql
 \ir 85_ban.sql
 \ir 90_reference.sql
 \ir 95_demo.sql

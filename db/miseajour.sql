@@ -3,7 +3,7 @@
 -- was done, so the script may run again on any database:
 --   psql -X -v ON_ERROR_STOP=1 -d <database> -f db/miseajour.sql
 -- scripts/run applies it to the demo databases it keeps. A table changed in
--- db/ gets its step here in the same change, and parametres.version follows
+-- db/ gets its step here in the same change (a function, its file read again), and parametres.version follows
 -- db/90_reference.sql.
 
 \set ON_ERROR_STOP on
@@ -34,6 +34,10 @@ ALTER TABLE public.fichierimporte
     ADD COLUMN IF NOT EXISTS inode numeric(20),
     ADD COLUMN IF NOT EXISTS naissance bigint,
     ADD COLUMN IF NOT EXISTS generation bigint;
+
+-- The multi-carrier import's functions as they now stand (a round's open
+-- batch opened once under two imports).
+\ir 81_multitransporteur_import.sql
 
 UPDATE public.parametres SET valeur = '5'
  WHERE cle = 'version' AND CASE WHEN valeur ~ '^[0-9]{1,9}$' THEN valeur::integer < 5 ELSE false END;

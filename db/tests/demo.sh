@@ -59,6 +59,10 @@ taire "NOTICE"
 demo -d zyl -c "CREATE TABLE donnees_utilisateur (x integer); INSERT INTO donnees_utilisateur VALUES (1)" >/dev/null
 [ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'fichierimporte' AND column_name = 'inode'")" ] ||
   zyl_die "the first run did not build the older schema"
+# Databases made before a round's open batch had its function of its own.
+for base in zyl zylmt; do
+  demo -d "$base" -c "DROP FUNCTION exp.consignation_ouverte(integer)" >/dev/null
+done
 demo -d zyl -c "INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, lignesrejetees)
                 VALUES ('kaldun', '/srv/imports/jour.csv', 120, repeat('a', 64), 12, 0)" >/dev/null
 
@@ -98,6 +102,11 @@ demo -d postgres -c "CREATE DATABASE zyl_frais TEMPLATE zyl_modele" >/dev/null
 for base in zyl zylmt; do
   diff -u <(table_fichiers zyl_frais) <(table_fichiers "$base") ||
     zyl_die "fichierimporte of $base brought up to date is not the table of a fresh load"
+  for fonction in exp.consignation_ouverte exp.importe_um; do
+    diff -u <(demo -d zyl_frais -c "SELECT pg_get_functiondef('$fonction'::regproc)") \
+      <(demo -d "$base" -c "SELECT pg_get_functiondef('$fonction'::regproc)") ||
+      zyl_die "$fonction of $base brought up to date is not the function of a fresh load"
+  done
   [ "$(demo -d "$base" -c "SELECT valeur FROM parametres WHERE cle = 'version'")" = 5 ] ||
     zyl_die "$base is not at version 5"
 done

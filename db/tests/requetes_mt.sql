@@ -63,10 +63,11 @@ INSERT INTO exp.transporteur(nom, siren, siret, numerocontrat, idadresse)VALUES(
 SELECT id AS idtransp FROM exp.transporteur WHERE nom = 'Transports Rapides'AND siren = '900000004'AND siret = '90000000400012'AND numerocontrat = 'CT-RAP-0001'AND idadresse = :idadrtr \gset
 SELECT pg_temp.verifie((SELECT count(*) FROM exp.transporteur) = 1, 'transporteur inséré une fois');
 SELECT id FROM exp.tournee WHERE nom = 'RAMASSE 1' AND idtransporteur = :idtransp;
-INSERT INTO exp.tournee(nom, idtransporteur) VALUES('RAMASSE 1', :idtransp) RETURNING id \gset tournee_
-SELECT id FROM exp.consignation WHERE datecloture IS NULL AND idtournee = :tournee_id;
-INSERT INTO exp.consignation(idtournee) VALUES(:tournee_id);
-SELECT id AS idconsignation FROM exp.consignation WHERE datecloture IS NULL AND idtournee = :tournee_id \gset
+SELECT pg_advisory_xact_lock(hashtext('exp.tournee:' || :idtransp || ':' || 'RAMASSE 1'));
+INSERT INTO exp.tournee(nom, idtransporteur) SELECT 'RAMASSE 1', :idtransp WHERE NOT EXISTS (SELECT 1 FROM exp.tournee WHERE nom = 'RAMASSE 1' AND idtransporteur = :idtransp);
+SELECT id FROM exp.tournee WHERE nom = 'RAMASSE 1' AND idtransporteur = :idtransp ORDER BY id LIMIT 1 \gset tournee_
+SELECT exp.consignation_ouverte(:tournee_id) AS idconsignation \gset
+SELECT pg_temp.verifie(exp.consignation_ouverte(:tournee_id) = :idconsignation, 'une consignation ouverte par tournée');
 SELECT ot.id FROM exp.ot
 JOIN exp.consignation ON consignation.id = ot.idconsignation WHERE consignation.datecloture IS NULL AND
 idadresseexpedition = :idexped AND
@@ -108,16 +109,36 @@ SELECT pg_temp.verifie(:vueot_um_nb = 2 AND :vueot_poids = 3700 AND :vueot_contr
                        'ordre de transport groupé');
 
 \echo '== Étiquettes et marques d''impression'
-SELECT vueum.* FROM exp.vueum JOIN exp.ot ON vueum.idot = ot.id JOIN exp.consignation ON consignation.id = ot.idconsignation JOIN base.tournee ON tournee.id = consignation.idtournee WHERE vueum.dateimpression IS NULL AND vueum.consignation_datecloture IS NULL AND tournee.nom <> 'RETOUR' ORDER BY vueum.idot ASC, vueum.id ASC;
-SELECT * FROM exp.vueum WHERE dateimpression IS NULL AND consignation_datecloture IS NULL ORDER BY idot ASC, id ASC;
-SELECT vueum.* FROM exp.vueum JOIN exp.ot ON vueum.idot = ot.id JOIN exp.consignation ON consignation.id = ot.idconsignation JOIN base.tournee ON tournee.id = consignation.idtournee WHERE vueum.dateimpression IS NULL AND vueum.consignation_datecloture IS NULL AND vueum.id IN (SELECT idum FROM exp.reference WHERE libelle = 'CMD-2') AND tournee.nom <> 'RETOUR' ORDER BY vueum.idot ASC, vueum.id ASC \gset refum_
-SELECT pg_temp.verifie(:'refum_codebarres' = '0123456789029' AND :'refum_tournee_nom' = 'RAMASSE 1', 'sélection par référence');
-SELECT * FROM exp.vueum WHERE dateimpression IS NULL AND consignation_datecloture IS NULL AND id IN (SELECT idum FROM exp.reference WHERE libelle = 'CMD-1') ORDER BY idot ASC, id ASC;
-SELECT count(*) AS nb FROM (SELECT * FROM exp.vueum
+-- A label selection loads the units it chooses with the other units of
+-- their orders, which the library numbers.
+WITH choisies AS (SELECT vueum.id, vueum.idot FROM exp.vueum JOIN exp.ot ON vueum.idot = ot.id JOIN exp.consignation ON consignation.id = ot.idconsignation JOIN base.tournee ON tournee.id = consignation.idtournee WHERE vueum.dateimpression IS NULL AND vueum.consignation_datecloture IS NULL AND tournee.nom <> 'RETOUR')
+SELECT vueum.*, vueum.id IN (SELECT id FROM choisies) AS choisie FROM exp.vueum
+WHERE vueum.idot IN (SELECT idot FROM choisies)
+ORDER BY vueum.idot ASC, vueum.id ASC;
+WITH choisies AS (SELECT id, idot FROM exp.vueum WHERE dateimpression IS NULL AND consignation_datecloture IS NULL)
+SELECT vueum.*, vueum.id IN (SELECT id FROM choisies) AS choisie FROM exp.vueum
+WHERE vueum.idot IN (SELECT idot FROM choisies)
+ORDER BY vueum.idot ASC, vueum.id ASC;
+SELECT count(*) AS nb, count(*) FILTER (WHERE choisie) AS choisies,
+       max(codebarres) FILTER (WHERE choisie) AS codebarres, max(tournee_nom) AS tournee_nom FROM (
+WITH choisies AS (SELECT vueum.id, vueum.idot FROM exp.vueum JOIN exp.ot ON vueum.idot = ot.id JOIN exp.consignation ON consignation.id = ot.idconsignation JOIN base.tournee ON tournee.id = consignation.idtournee WHERE vueum.dateimpression IS NULL AND vueum.consignation_datecloture IS NULL AND vueum.id IN (SELECT idum FROM exp.reference WHERE libelle = 'CMD-2') AND tournee.nom <> 'RETOUR')
+SELECT vueum.*, vueum.id IN (SELECT id FROM choisies) AS choisie FROM exp.vueum
+WHERE vueum.idot IN (SELECT idot FROM choisies)
+ORDER BY vueum.idot ASC, vueum.id ASC
+) t \gset refum_
+SELECT pg_temp.verifie(:refum_nb = 2 AND :refum_choisies = 1 AND :'refum_codebarres' = '0123456789029'
+                       AND :'refum_tournee_nom' = 'RAMASSE 1', 'sélection par référence, avec son ordre entier');
+WITH choisies AS (SELECT id, idot FROM exp.vueum WHERE dateimpression IS NULL AND consignation_datecloture IS NULL AND id IN (SELECT idum FROM exp.reference WHERE libelle = 'CMD-1'))
+SELECT vueum.*, vueum.id IN (SELECT id FROM choisies) AS choisie FROM exp.vueum
+WHERE vueum.idot IN (SELECT idot FROM choisies)
+ORDER BY vueum.idot ASC, vueum.id ASC;
+SELECT count(*) FILTER (WHERE choisie) AS nb FROM (WITH choisies AS (SELECT id, idot FROM exp.vueum
 WHERE dateimpression IS NULL
 AND consignation_datecloture IS NULL
-AND transporteur_siret = '90000000400012'
-ORDER BY idot ASC, id ASC) t \gset nonimpr_
+AND transporteur_siret = '90000000400012')
+SELECT vueum.*, vueum.id IN (SELECT id FROM choisies) AS choisie FROM exp.vueum
+WHERE vueum.idot IN (SELECT idot FROM choisies)
+ORDER BY vueum.idot ASC, vueum.id ASC) t \gset nonimpr_
 SELECT pg_temp.verifie(:nonimpr_nb = 2, 'unités à imprimer d''un transporteur');
 SELECT * FROM exp.vueum WHERE idot = :ot_id ORDER BY id ASC;
 UPDATE exp.um SET dateimpression = NOW() WHERE id IN (SELECT id FROM exp.um WHERE idot = :ot_id);

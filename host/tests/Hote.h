@@ -27,9 +27,9 @@ inline std::wstring w(std::string const& s) { return zyl::test::versWide(s); }
 struct BaseDecrite {
   std::string nom;
   std::string fichier;  // the database
-  std::string port;     // empty: the test server's
-  std::string serveur;  // empty: the test server's
-  std::string delai;    // "DelaiConnexion"; empty: no such key
+  std::string port{};     // empty: the test server's
+  std::string serveur{};  // empty: the test server's
+  std::string delai{};    // "DelaiConnexion"; empty: no such key
 };
 
 struct Reglages {

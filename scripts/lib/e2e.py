@@ -19,7 +19,7 @@ files and comptes.json, the counts a second run must repeat.
 The road: the login refused then given; a consignee in the address book;
 a note for the demo's consignee in 69002 LYON saved at the first try, the
 status bar naming its number; two more notes for the new consignee, each
-with its labels; a proforma journal, then the closing, its DISPOR file, the
+with its labels, one of them to a town typed "Paris " with its blank; a proforma journal, then the closing, its DISPOR file, the
 command after it and the journals; a pickup request at the consignee's with
 its form and labels; the closed notes searched in the history and exported.
 Then a second session, the address service switched on (the switch is read
@@ -618,7 +618,9 @@ class Parcours:
         frozen address holds the name cut to its column and the city whole;
         the host's log says so, naming the note."""
         nom = self.nom_particulier()
-        self.saisie(1, "2", "CMD-E2E-5", False, destinataire=nom)
+        # The town of several words typed again, its words parted by blanks
+        # and a blank after it: the consignee's own, 42000 ST-ETIENNE.
+        self.saisie(1, "2", "CMD-E2E-5", False, destinataire=nom, ville=("saint étienne ", "42000", "ST-ETIENNE"))
         largeur = int(self.base.valeur("SELECT character_maximum_length FROM information_schema.columns "
                                        "WHERE table_name = 'adressestatique' AND column_name = 'nom'"))
         if len(nom) <= largeur:
@@ -646,11 +648,14 @@ class Parcours:
     DESTINATAIRES = {"L'Atelier du Meuble": ("38100", "GRENOBLE"), "M. DUPONT Jean": ("69002", "LYON"),
                      "Quincaillerie Roannaise": ("42300", "ROANNE")}
 
-    def saisie(self, colis, poids, reference, option, flux=None, rue=None, destinataire="Quincaillerie Roannaise"):
+    def saisie(self, colis, poids, reference, option, flux=None, rue=None, destinataire="Quincaillerie Roannaise",
+               ville=None):
         """A note for a consignee: parcels, a reference, an option; with
         `rue`, line 1 typed again and its street chosen from the address
-        service's proposals. Valider stores it at the first click and prints
-        its labels."""
+        service's proposals; with `ville`, (text typed, postcode, city): the
+        city typed again as a clerk writes it, the field left with Tab, the
+        note going to that town. Valider stores it at the first click and
+        prints its labels."""
         self.entree("Saisie LV")
         fiche = self.ecran.attend_fenetre("^Saisie d.une lettre de voiture$")
         self.ecran.stable(fiche, "le formulaire à sa taille d'ouverture")
@@ -695,6 +700,11 @@ class Parcours:
             self.ecran.clic(fiche, 112, -149)  # Livraison avec hayon
         if rue:
             self.rue(fiche, rue)
+        livree = self.destinataires[destinataire]
+        if ville:
+            self.ville(fiche, ville[0])
+            livree = ville[1:]
+        autre_ville = livree != self.destinataires[destinataire]
         self.ecran.capture("saisie-lv")
         avant = len(self.base.lignes("SELECT 1 FROM conteneur WHERE dateimpression IS NOT NULL"))
         pdfs = set(self.pdfs())
@@ -708,15 +718,30 @@ class Parcours:
             self.ecran.capture("refus")
             raise Echec("la note pour %s n'est pas enregistrée au premier clic" % destinataire)
         # The labels reach the printer's folder, one PDF per printing.
-        self.etiquettes += self.nouveaux_pdfs(pdfs, 1, "le PDF des étiquettes")
+        etiquettes = self.nouveaux_pdfs(pdfs, 1, "le PDF des étiquettes")
+        self.etiquettes += etiquettes
+        if ville:
+            # The labels go to the town typed.
+            texte = texte_pdf(etiquettes[0])
+            if "%s %s" % livree not in texte:
+                raise Echec("« %s %s » absent des étiquettes de %s :\n%s" % (livree + (reference, texte)))
         if rue:
             # The consignee's address differs from the book's: kept there.
             question = self.ecran.attend_fenetre("^Modification de l.adresse$")
             self.ecran.capture("question-adresse")
             self.ecran.clic(question, 247, -17)  # oui
-        # The form empties for the next note, back to its opening height.
-        attend(lambda: self.ecran.geometrie(fiche)[3] == ouverture[3], "le formulaire vidé pour la note suivante")
-        self.verifie_enregistree(reference, destinataire)
+        if autre_ville:
+            # Another town for this note only: "non" (Escape) keeps the
+            # book's, and the form keeps the note's entry, which the note
+            # saved has.
+            self.ecran.attend_fenetre("^Modification de l.adresse$")
+            self.ecran.capture("question-adresse-ville")
+            self.ecran.touches(self.ecran.attend_fenetre("^Modification de l.adresse$"), "Escape")
+            self.ecran.attend_disparition("^Modification de l.adresse$")
+        else:
+            # The form empties for the next note, back to its opening height.
+            attend(lambda: self.ecran.geometrie(fiche)[3] == ouverture[3], "le formulaire vidé pour la note suivante")
+        self.verifie_enregistree(reference, destinataire, livree)
         if rue:
             # The note keeps the street chosen, and so does the book (its
             # line 1 normalised in capitals, as the book writes it).
@@ -735,10 +760,11 @@ class Parcours:
                             % self.base.lignes(carnet))
         self.ferme_fiche(fiche, "^Saisie d.une lettre de voiture$")
 
-    def verifie_enregistree(self, reference, destinataire):
-        """The note stored for that consignee's city, and the status bar
-        naming its number, which the host also writes to its log."""
-        cp, ville = self.destinataires[destinataire]
+    def verifie_enregistree(self, reference, destinataire, livree=None):
+        """The note stored for that consignee's city (or the town typed for
+        it), and the status bar naming its number, which the host also
+        writes to its log."""
+        cp, ville = livree or self.destinataires[destinataire]
         numero = self.attend_ligne(
             "SELECT lv.numero FROM lv JOIN adressestatique d ON d.id = lv.idadressedestination "
             "JOIN commande r ON r.idlv = lv.id WHERE r.reference = '%s' AND d.codepostal = '%s' AND d.ville = '%s'"
@@ -772,6 +798,22 @@ class Parcours:
         self.ecran.capture("saisie-lv-voies")
         self.ecran.touches(fiche, "Down", "Return")
         self.ecran.capture("saisie-lv-voie")
+
+    # Where the note form's city field is, below line 1.
+    VILLE_SAISIE = (399, 289)
+
+    def ville(self, fiche, texte):
+        """The city field emptied, then the town typed as a clerk writes it,
+        blanks included; its proposals open, and Tab takes the town of that
+        name."""
+        self.ecran.clic(fiche, *self.VILLE_SAISIE)
+        self.efface(fiche, 40)
+        avant = self.ecran.visibles()
+        self.ecran.tape(fiche, texte, a_la_fenetre=True)
+        attend(lambda: self.ecran.visibles() - avant, "la liste des villes proposées pour « %s »" % texte)
+        self.ecran.capture("saisie-lv-ville")
+        self.ecran.touches(fiche, "Tab")
+        attend(lambda: not self.ecran.visibles() - avant, "la liste des villes refermée par Tab")
 
     def ferme_fiche(self, fiche, titre):
         """The close glyph of a form's title strip. A form that shrinks moves
@@ -994,6 +1036,10 @@ class Parcours:
         absents = [n for n in cloturees if not any(n in t for t in documents)]
         if absents:
             raise Echec("notes absentes des documents de la clôture : %s" % absents)
+        # The note sent to the town typed "Paris " is printed for it.
+        express = [t for f, t in zip(self.documents_cloture, documents) if titre_pdf(f) and "flux Express" in titre_pdf(f)]
+        if not express or "75001 PARIS" not in express[0]:
+            raise Echec("« 75001 PARIS » absent des lettres de voiture du flux Express :\n%s" % express)
         titres = sorted(titre_pdf(f) or "" for f in self.documents_cloture)
         attendus = sorted(["Journal du flux Messagerie (1 lettre de voiture)",
                            "2 lettres de voiture du flux Express", "Journal proforma (2 lettres de voiture)"])
@@ -1117,7 +1163,8 @@ class Parcours:
             route = [
                 ("carnet", self.carnet),
                 ("saisie-lv-1", lambda: self.saisie(2, "12,5", "CMD-E2E-1", True, destinataire="M. DUPONT Jean")),
-                ("saisie-lv-2", lambda: self.saisie(1, "4", "CMD-E2E-2", False)),
+                # A town typed with the blank a clerk leaves after it.
+                ("saisie-lv-2", lambda: self.saisie(1, "4", "CMD-E2E-2", False, ville=("Paris ", "75001", "PARIS"))),
                 ("saisie-lv-3", lambda: self.saisie(1, "6", "CMD-E2E-3", False, "Mess")),
                 ("cloture", self.cloture),
                 ("enlevement", self.enlevement),

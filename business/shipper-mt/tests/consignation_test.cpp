@@ -1,10 +1,15 @@
 // Consignment batches on a fresh multi-carrier database: the open batch of
-// a round, closing, and the deletion of emptied batches.
+// a round, also under two sessions at once, closing, and the deletion of
+// emptied batches.
 #include "zyl/quirel/exp/consignation.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "zyl/test/Expedition.h"
 #include "zyl/except.h"
@@ -42,6 +47,62 @@ TEST_F(Consignations, ARoundHasOneOpenBatchMadeWhenNeeded) {
   EXPECT_EQ(
       valeur("SELECT datecloture > '" + premiere + "' FROM exp.consignation WHERE id = " + std::to_string(ouverte)),
       "t");
+}
+
+// Two sessions that find no open batch for a round would open one each,
+// and the round's orders would reach the carrier as two consignments: the
+// second waits for the first's transaction and takes its batch.
+TEST_F(Consignations, ASecondSessionTakesTheBatchTheFirstOpened) {
+  int const t = tournee(L"NORD");
+  zyl::test::Connexion observatrice = base().connecte();
+  sgbd_->BeginTransaction();
+  int const premiere = consignation::getIdEnCours(sgbd_, t);
+  auto seconde = std::async(std::launch::async, [&] {
+    auto autre = zyl::test::creePostgres(base(), L"autre");
+    autre->Connecte(L"quirel_test autre");
+    autre->BeginTransaction();
+    int const id = consignation::getIdEnCours(autre, t);
+    autre->Commit();
+    autre->Deconnecte();
+    return id;
+  });
+  EXPECT_TRUE(zyl::test::attendUneAttenteDeVerrou(observatrice)) << "the second session did not wait";
+  sgbd_->Commit();
+  EXPECT_EQ(seconde.get(), premiere);
+  EXPECT_EQ(valeur("SELECT count(*) FROM exp.consignation WHERE idtournee = " + std::to_string(t)), "1");
+}
+
+// The parcel import's own statement, from two sessions started together,
+// each in its transaction, over fifty rounds without an open batch.
+TEST_F(Consignations, TwoImportsStartedTogetherOpenOneBatchPerRound) {
+  int const ordre = stocke();
+  std::string const adresses =
+      colonne("SELECT idadresseexpedition || ', ' || idadressedestination FROM exp.ot WHERE id = " +
+              std::to_string(ordre));
+  int const tours = 50;
+  for (int i = 0; i < tours; ++i) {
+    std::string const t = std::to_string(tournee(L"TOUR " + std::to_wstring(i)));
+    std::latch depart(2);
+    std::vector<std::future<void>> imports;
+    for (int session = 0; session < 2; ++session) {
+      imports.push_back(std::async(std::launch::async, [&, session] {
+        zyl::test::Connexion c = base().connecte();
+        c.execute("BEGIN");
+        depart.arrive_and_wait();
+        c.execute("SELECT * FROM exp.importe_um(" + adresses + ", " + t +
+                  ", false, 0, 0, NULL, NULL, 1000, 'Épicerie', '', 'CB" + std::to_string(session) + "')");
+        c.execute("COMMIT");
+      }));
+    }
+    for (auto& import : imports) import.get();
+  }
+  EXPECT_EQ(colonne("SELECT count(*) FROM exp.consignation WHERE datecloture IS NULL AND idtournee IN "
+                    "(SELECT id FROM exp.tournee WHERE nom LIKE 'TOUR %') GROUP BY idtournee HAVING count(*) > 1"),
+            "");
+  EXPECT_EQ(valeur("SELECT count(DISTINCT c.idtournee) || ' ' || count(*) FROM exp.um u JOIN exp.ot o ON o.id = "
+                   "u.idot JOIN exp.consignation c ON c.id = o.idconsignation JOIN exp.tournee t ON t.id = "
+                   "c.idtournee WHERE t.nom LIKE 'TOUR %'"),
+            std::to_string(tours) + " " + std::to_string(2 * tours));
 }
 
 TEST_F(Consignations, OnlyTheBatchesWithoutOrdersAreDeleted) {

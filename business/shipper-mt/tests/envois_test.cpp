@@ -80,7 +80,7 @@ TEST_F(Envois, ANewOrderCostsFiveFindOrInsertsOneQueryAndOneScript) {
     for (auto const& [debut, id] : std::vector<std::pair<std::wstring, int>>{{L"SELECT id FROM exp.adresse", 11},
                                                                              {L"SELECT id FROM exp.transporteur", 21},
                                                                              {L"SELECT id FROM exp.tournee", 31},
-                                                                             {L"SELECT id FROM exp.consignation", 41}}) {
+                                                                             {L"SELECT exp.consignation_ouverte(", 41}}) {
       if (commencePar(sql, debut)) return ligne(L"id", id);
     }
     return boost::shared_ptr<bd::Vue>(new VueMemoire({L"id"}, {}));
@@ -196,11 +196,17 @@ TEST_F(Envois, SelectionTexts) {
   um::nonImprimes(base_, std::wstring(L"123'4"));
   um::nonImprimes(base_, std::wstring());
   um::AffecteDateImpression({objet<um>(3), objet<um>(1)});
+  // The units chosen come with the other units of their orders.
+  std::wstring const ordres =
+      L")\nSELECT vueum.*, vueum.id IN (SELECT id FROM choisies) AS choisie FROM exp.vueum\n"
+      L"WHERE vueum.idot IN (SELECT idot FROM choisies)\nORDER BY vueum.idot ASC, vueum.id ASC;";
   EXPECT_EQ(journal(), (std::vector<std::wstring>{
-                           L"SELECT * FROM exp.vueum\n\nWHERE dateimpression IS NULL\nAND consignation_datecloture IS "
-                           L"NULL\nAND transporteur_siret = '123''4'\nORDER BY idot ASC, id ASC;",
-                           L"SELECT * FROM exp.vueum\n\nWHERE dateimpression IS NULL\nAND consignation_datecloture IS "
-                           L"NULL\nORDER BY idot ASC, id ASC;",
+                           L"WITH choisies AS (SELECT id, idot FROM exp.vueum\nWHERE dateimpression IS NULL\nAND "
+                           L"consignation_datecloture IS NULL\nAND transporteur_siret = '123''4'" +
+                               ordres,
+                           L"WITH choisies AS (SELECT id, idot FROM exp.vueum\nWHERE dateimpression IS NULL\nAND "
+                           L"consignation_datecloture IS NULL" +
+                               ordres,
                            L"UPDATE exp.um SET dateimpression = NOW() WHERE id IN (3, 1);"}));
 }
 

@@ -272,5 +272,46 @@ TEST_F(ImportColisEnLot, ABatchClosedWhileARowWaitsSendsItToTheNextOpenBatch) {
   }
 }
 
+// Two files for one round that has no open batch, imported at once by two
+// workstations: the second waits for the first's transaction and puts its
+// parcel into the batch the first opened.
+TEST_F(ImportColisEnLot, TwoFilesOfARoundWithoutAnOpenBatchShareTheBatchOneOpens) {
+  for (bool const enLot : {true, false}) {
+    importcsv::changeEnvoiEnLot(enLot);
+    int reussites = 0, echecs = 0;
+    std::wostringstream importes, rejetes;
+    auto const avant = fichierCSV(dossier_, "conteneur", kColonnesLot, {"A;1 RUE;75011;PARIS;1;;0;0;RAMASSE 1;0;;;;C0;E"});
+    um::importe(sgbd_, kSiretLot, avant.get(), reussites, echecs, importes, rejetes, nullptr);
+    exp::consignation::cloture(sgbd_, std::stoi(valeur("SELECT id FROM exp.consignation WHERE datecloture IS NULL")));
+
+    zyl::test::Connexion observatrice = base().connecte();
+    sgbd_->BeginTransaction();
+    auto const premier = fichierCSV(dossier_, "conteneur", kColonnesLot, {"A;1 RUE;75011;PARIS;2;;0;0;RAMASSE 1;0;;;;C1;E"});
+    um::importe(sgbd_, kSiretLot, premier.get(), reussites, echecs, importes, rejetes, nullptr);
+    std::thread second([&] {
+      auto autre = zyl::test::creePostgres(base(), L"second");
+      autre->Connecte(L"quirel_test second");
+      autre->BeginTransaction();
+      int r = 0, e = 0;
+      std::wostringstream i, j;
+      auto const fichier = fichierCSV(dossier_, "conteneur", kColonnesLot, {"A;1 RUE;75011;PARIS;3;;0;0;RAMASSE 1;0;;;;C2;E"});
+      um::importe(autre, kSiretLot, fichier.get(), r, e, i, j, nullptr);
+      autre->Commit();
+      autre->Deconnecte();
+      EXPECT_EQ(r, 1) << enLot;
+    });
+    EXPECT_TRUE(zyl::test::attendUneAttenteDeVerrou(observatrice)) << enLot;
+    sgbd_->Commit();
+    second.join();
+    EXPECT_EQ(reussites, 2) << enLot;
+    EXPECT_EQ(colonne("SELECT count(DISTINCT c.id) || ' ' || string_agg(u.poids::text, ',' ORDER BY u.poids) FROM "
+                      "exp.um u JOIN exp.ot o ON o.id = u.idot JOIN exp.consignation c ON c.id = o.idconsignation "
+                      "WHERE c.datecloture IS NULL"),
+              "1 2000,3000")
+        << enLot;
+    execute("DELETE FROM exp.ot; DELETE FROM exp.consignation;");
+  }
+}
+
 }  // namespace
 }  // namespace zyl::quirel::test

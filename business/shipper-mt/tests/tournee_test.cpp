@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 
 #include "zyl/test/Expedition.h"
@@ -102,6 +103,30 @@ TEST_F(Tournees, ShipmentRoundsAreFoundByExactNameUnderOneCarrier) {
   exp::consignation::getIdEnCours(sgbd_, sud);
   exp::consignation::cloture(sgbd_, exp::consignation::getIdEnCours(sgbd_, ferme));
   EXPECT_EQ(labels(exp::tournee::ListeEnCours(sgbd_)), L"T - L'NORD|T - SUD");
+}
+
+// Two imports meeting a new round at once would make two rounds of one
+// name, each with its own open batch: the second waits for the first's
+// transaction and finds its round.
+TEST_F(Tournees, ASecondSessionFindsTheRoundTheFirstInserted) {
+  int const transporteur = exp::transporteur::insertOrSelect(sgbd_, L"T", L"", L"1", L"", L"", L"", L"", L"", L"",
+                                                             L"", L"", L"", L"", L"", L"");
+  zyl::test::Connexion observatrice = base().connecte();
+  sgbd_->BeginTransaction();
+  int const premiere = exp::tournee::insertOrSelect(sgbd_, L"L'EST", transporteur);
+  auto seconde = std::async(std::launch::async, [&] {
+    auto autre = zyl::test::creePostgres(base(), L"autre");
+    autre->Connecte(L"quirel_test autre");
+    autre->BeginTransaction();
+    int const id = exp::tournee::insertOrSelect(autre, L"L'EST", transporteur);
+    autre->Commit();
+    autre->Deconnecte();
+    return id;
+  });
+  EXPECT_TRUE(zyl::test::attendUneAttenteDeVerrou(observatrice)) << "the second session did not wait";
+  sgbd_->Commit();
+  EXPECT_EQ(seconde.get(), premiere);
+  EXPECT_EQ(valeur("SELECT count(*) FROM exp.tournee WHERE nom = 'L''EST'"), "1");
 }
 
 }  // namespace

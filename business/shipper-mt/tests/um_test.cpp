@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,15 @@ class Etiquettes : public BaseExpedition<Etiquettes> {
     colis.lignes = {{L"Vin", L"Quai", L"", {}, n, 1000 * n}};
     return stocke(colis);
   }
+  // "position/nbumtotal" of each unit, as a label reads them.
+  static std::wstring rangs(metier::ListeObjets const& ums) {
+    std::wstring texte;
+    for (auto const& unite : ums) {
+      if (!texte.empty()) texte += L",";
+      texte += unite->get(L"position").Chaine() + L"/" + unite->get(L"nbumtotal").Chaine();
+    }
+    return texte;
+  }
   static std::string ids(metier::ListeObjets const& ums) {
     std::string texte;
     for (auto const& unite : ums) texte += (texte.empty() ? "" : ",") + std::to_string(unite->get(L"id").Entier());
@@ -108,7 +118,7 @@ class Etiquettes : public BaseExpedition<Etiquettes> {
   }
 };
 
-TEST_F(Etiquettes, UnitsToPrintAreNumberedPerOrderAmongThemselvesOrAmongTheWholeOrder) {
+TEST_F(Etiquettes, UnitsToPrintAreNumberedAmongTheWholeOrder) {
   int const douze = ordre(L"DOUZE", 2);
   int const quinze = ordre(L"QUINZE", 3);
   auto const tous = um::nonImprimes(sgbd_, std::wstring(L"90000000400012"));
@@ -131,13 +141,62 @@ TEST_F(Etiquettes, UnitsToPrintAreNumberedPerOrderAmongThemselvesOrAmongTheWhole
   EXPECT_EQ(champ(parOrdre, L"nbumtotal"), L"5,5");
   auto const parSiret = um::nonImprimes(sgbd_, std::wstring(L"90000000400012"));
   ASSERT_EQ(parSiret.size(), 7u);
-  EXPECT_EQ(champ({parSiret[5], parSiret[6]}, L"position"), L"1,2");
-  EXPECT_EQ(champ({parSiret[5], parSiret[6]}, L"nbumtotal"), L"2,2");
+  EXPECT_EQ(champ({parSiret[5], parSiret[6]}, L"position"), L"3,5");
+  EXPECT_EQ(champ({parSiret[5], parSiret[6]}, L"nbumtotal"), L"5,5");
 
   // Units of a closed batch are no longer to print by SIRET, still by order.
   execute("UPDATE exp.consignation SET datecloture = now()");
   EXPECT_TRUE(um::nonImprimes(sgbd_, std::wstring(L"90000000400012")).empty());
   EXPECT_EQ(um::nonImprimes(sgbd_, cinq).size(), 2u);
+}
+
+// A driver reads a label's "N/M" as unit N of the M of its order. A unit
+// grouped onto an order whose first two units were printed is its third of
+// three in every label selection (it read "1/1"), and the selection by
+// reference counts the units of the order without that reference.
+TEST_F(Etiquettes, AUnitGroupedOntoAPrintedOrderKeepsItsPlaceInEveryLabelSelection) {
+  Colis groupe;
+  groupe.destinataire = L"GROUPE";
+  groupe.lignes = {{L"Vin", L"Quai", L"", {}, 2, 2000}};
+  int const g = stocke(groupe);
+  execute("UPDATE exp.um SET dateimpression = now() WHERE idot = " + std::to_string(g));
+  groupe.lignes = {{L"Vin", L"Quai", L"", {L"CMD"}, 1, 1000}};
+  ASSERT_EQ(stocke(groupe), g) << "grouped onto the printed order";
+  Colis autre;
+  autre.destinataire = L"AUTRE";
+  autre.lignes = {{L"Eau", L"Quai", L"", {}, 1, 1000}, {L"Eau", L"Quai", L"", {L"CMD"}, 1, 1000}};
+  ASSERT_GT(stocke(autre), g);
+
+  std::string const aImprimer = colonne("SELECT id FROM exp.um WHERE dateimpression IS NULL ORDER BY idot, id");
+  std::string const parReference = colonne(
+      "SELECT id FROM exp.um WHERE dateimpression IS NULL AND id IN (SELECT idum FROM exp.reference) "
+      "ORDER BY idot, id");
+  struct Cas {
+    char const* selection;
+    std::function<metier::ListeObjets()> liste;
+    std::string ids;
+    std::wstring rangs;
+  };
+  Cas const cas[] = {
+      {"nonImprimes by SIRET", [&] { return um::nonImprimes(sgbd_, std::wstring(L"90000000400012")); }, aImprimer,
+       L"3/3,1/2,2/2"},
+      {"nonImprimes, every carrier", [&] { return um::nonImprimes(sgbd_, std::wstring()); }, aImprimer,
+       L"3/3,1/2,2/2"},
+      {"ListeAImprimer", [&] { return um::ListeAImprimer(sgbd_, false); }, aImprimer, L"3/3,1/2,2/2"},
+      {"ListeAImprimer without RETOUR", [&] { return um::ListeAImprimer(sgbd_, true); }, aImprimer, L"3/3,1/2,2/2"},
+      {"ListeAImprimer by reference", [&] { return um::ListeAImprimer(sgbd_, L"CMD", false); }, parReference,
+       L"3/3,2/2"},
+      {"ListeAImprimer by reference without RETOUR", [&] { return um::ListeAImprimer(sgbd_, L"CMD", true); },
+       parReference, L"3/3,2/2"},
+  };
+  for (Cas const& c : cas) {
+    metier::ListeObjets const ums = c.liste();
+    EXPECT_EQ(ids(ums), c.ids) << c.selection;
+    EXPECT_EQ(rangs(ums), c.rangs) << c.selection;
+    // The fields of any list of units, nothing of how they were chosen.
+    ASSERT_FALSE(ums.empty()) << c.selection;
+    EXPECT_EQ(ums.front()->NomsChamps(), um::Liste(sgbd_, g).front()->NomsChamps()) << c.selection;
+  }
 }
 
 TEST_F(Etiquettes, TheReturnRoundIsLeftOutOnRequest) {

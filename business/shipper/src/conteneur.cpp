@@ -210,12 +210,13 @@ ListeObjets conteneur::conteneursNonimprimes(boost::shared_ptr<bd::Sgbd> const& 
                  session::instance().sqlIdExpediteur() +
                  L"\n AND conteneur.dateimpression IS NULL AND REVERSE(SPLIT_PART(REVERSE(conteneur.tag), '#', 1)) = " +
                  outils::litteral(*base, imprimante) + L") ORDER BY idlv ASC, id ASC");
+  // A label's "N/M" is read as parcel N of the M of its note: every parcel
+  // of the notes is numbered within its note, printed ones and those of
+  // other printers keeping their place.
+  numeroteParNote(liste);
   ListeObjets resultat;
-  for (std::size_t i = 0; i < liste.size(); ++i) {
-    numerote(*liste[i], i + 1, liste.size());
-    if (!estImprime(*liste[i]) && Imprimante(liste[i]->get(L"tag").Chaine()) == imprimante) {
-      resultat.push_back(liste[i]);
-    }
+  for (auto const& colis : liste) {
+    if (!estImprime(*colis) && Imprimante(colis->get(L"tag").Chaine()) == imprimante) resultat.push_back(colis);
   }
   return resultat;
 }

@@ -28,36 +28,59 @@ std::wstring etiquetteDollar(std::wstring const& corps) {
 
 }  // namespace
 
-void lv::cloture(ListeObjets const& lvs) {
-  if (lvs.empty()) return;
+lv::BilanCloture lv::cloture(ListeObjets const& lvs) {
+  BilanCloture bilan;
+  if (lvs.empty()) return bilan;
   std::wstring const sender = session::instance().sqlIdExpediteur();
   // Groups by flow, then sending address, each with its notes ascending
   // and once.
   std::map<std::pair<long long, long long>, std::set<long long>> groupes;
+  std::set<long long> selection;
   for (auto const& note : lvs) {
-    groupes[{bd::EntierSQL(note->get(L"idflux")), bd::EntierSQL(note->get(L"idadresseexpedition"))}].insert(
-        bd::EntierIdPourEcriture(*note, L"lv", L"cloture"));
+    long long const id = bd::EntierIdPourEcriture(*note, L"lv", L"cloture");
+    groupes[{bd::EntierSQL(note->get(L"idflux")), bd::EntierSQL(note->get(L"idadresseexpedition"))}].insert(id);
+    selection.insert(id);
   }
-
-  // Only open, due notes close; one NOW() for the whole script.
-  std::wstring script;
-  for (auto const& [cle, ids] : groupes) {
+  auto const enListe = [](std::set<long long> const& ids) {
     std::wstring liste;
     for (long long id : ids) liste += (liste.empty() ? L"" : L", ") + std::to_wstring(id);
-    // One statement closes the group's notes and gives them its batch: the
-    // number goes to exactly the notes this closing closes, never to one
-    // closed earlier (by a former closing of the same transaction, another
-    // workstation or a stale list), which keeps its batch. The batch is
-    // completed only when it got a number, so a group with nothing due
-    // neither calls the procedure with another group's number nor with none.
-    std::wstring const corps = L" BEGIN UPDATE lv SET datecloture = NOW(), numerolot = (SELECT nextnumero('J')) "
-                               L"WHERE idexpediteur = " +
-                               sender + L" AND dateclotureprevue < NOW() AND datecloture IS NULL AND id IN (" +
-                               liste + L"); IF FOUND THEN CALL cloture(currentnumero('J')); END IF; END ";
-    std::wstring const etiquette = etiquetteDollar(corps);
-    script += L"DO " + etiquette + corps + etiquette + L";\n";
+    return liste;
+  };
+
+  // Only open, due notes close; one NOW() for the whole script. One
+  // statement per group closes its notes and gives them its batch: the
+  // number goes to exactly the notes this closing closes, never to one
+  // closed earlier (by a former closing of the same transaction, another
+  // workstation or a stale list), which keeps its batch. The batch is
+  // completed only when it got a number, so a group with nothing due
+  // neither calls the procedure with another group's number nor with none.
+  // The ids each statement closed are what the closing hands on: a reload
+  // of the selection would also take the notes another session closed
+  // meanwhile, and send them twice. They leave the block through a setting
+  // of the transaction, read by the script's last statement.
+  std::wstring corps = L" DECLARE fermees bigint[] := '{}'; groupe bigint[]; BEGIN ";
+  for (auto const& [cle, ids] : groupes) {
+    corps += L"WITH f AS (UPDATE lv SET datecloture = NOW(), numerolot = (SELECT nextnumero('J')) "
+             L"WHERE idexpediteur = " +
+             sender + L" AND dateclotureprevue < NOW() AND datecloture IS NULL AND id IN (" + enListe(ids) +
+             L") RETURNING id) SELECT array_agg(id) INTO groupe FROM f; IF groupe IS NOT NULL THEN CALL "
+             L"cloture(currentnumero('J')); fermees := fermees || groupe; END IF; ";
   }
-  lvs.front()->getBase()->ExecSQL(script);
+  corps += L"PERFORM set_config('zyl.lv_cloturees', fermees::text, true); END ";
+  std::wstring const etiquette = etiquetteDollar(corps);
+  // Beside the notes it closed, those of the selection found closed
+  // already.
+  std::wstring const script =
+      L"DO " + etiquette + corps + etiquette +
+      L";\nSELECT id, id = ANY(current_setting('zyl.lv_cloturees')::bigint[]) AS cloturee FROM lv "
+      L"WHERE idexpediteur = " +
+      sender + L" AND datecloture IS NOT NULL AND id IN (" + enListe(selection) + L");";
+  auto const vue = lvs.front()->getBase()->OpenSQL(script);
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
+    long long const id = vue->ValeurColonne(L"id").Entier();
+    (vue->ValeurColonne(L"cloturee").Booleen() ? bilan.cloturees : bilan.dejaCloturees).insert(id);
+  }
+  return bilan;
 }
 
 std::wstring lv::nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base) {

@@ -5,11 +5,14 @@
 #include <boost/make_shared.hpp>
 
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/flux.h"
 #include "zyl/bavrin/impressions.h"
 #include "zyl/bavrin/lv.h"
+#include "zyl/test/AutrePoste.h"
 #include "zyl/test/Chargeur.h"
 #include "zyl/test/SgbdEnregistreur.h"
 #include "zyl/test/VueMemoire.h"
@@ -34,11 +37,13 @@ class Cloture : public AvecChargeur<Cloture> {
     // Flows 2 and 4, sending addresses 10 and 11, out of the sequences' way.
     execute("SELECT setval('cle_fluxstatique', 100); SELECT setval('cle_adressestatique', 100);"
             "INSERT INTO fluxstatique (id, libelle, impression) VALUES (2, 'Deux', 'Dépôt'), (4, 'Quatre', 'Locale');"
-            "INSERT INTO adressestatique (id, nom) VALUES (10, 'Siège'), (11, 'Entrepôt'), (12, 'Client')");
+            "INSERT INTO adressestatique (id, nom) VALUES (10, 'Siège'), (11, 'Entrepôt'), (12, 'Client');"
+            // The notes each workstation's closings handed on.
+            "CREATE TABLE remises (poste text, idlv bigint)");
   }
   void SetUp() override {
     AvecChargeur::SetUp();
-    execute("DELETE FROM lv; DELETE FROM lotcloture; DELETE FROM appelroutine");
+    execute("DELETE FROM lv; DELETE FROM lotcloture; DELETE FROM appelroutine; DELETE FROM remises");
   }
 
   // A note of flow 2 or 4 from address 10 or 11, due today unless told.
@@ -103,13 +108,19 @@ TEST_F(Cloture, TheScriptGroupsByFlowThenAddress) {
   ASSERT_EQ(enregistreur->journal().size(), 1u);
   std::wstring const script = enregistreur->journal().front();
   auto const ici = [&](std::wstring const& morceau) { return script.find(morceau); };
-  // Each group closes and numbers its notes in one statement.
+  // Each group closes and numbers its notes in one statement, which
+  // returns them.
   EXPECT_EQ(script.find(L"datecloture = NOW() WHERE"), std::wstring::npos);
   EXPECT_NE(ici(L"SET datecloture = NOW(), numerolot = (SELECT nextnumero('J')) WHERE idexpediteur = "),
             std::wstring::npos);
-  EXPECT_LT(ici(L"id IN (8); IF FOUND THEN CALL cloture(currentnumero('J'))"), ici(L"id IN (3, 5); IF FOUND"));
-  EXPECT_LT(ici(L"id IN (3, 5); IF FOUND"), ici(L"id IN (9); IF FOUND"));
-  EXPECT_EQ(ici(L"DO $zyl1$ BEGIN"), script.find(L"DO "));
+  std::wstring const suite =
+      L") RETURNING id) SELECT array_agg(id) INTO groupe FROM f; IF groupe IS NOT NULL THEN CALL "
+      L"cloture(currentnumero('J'))";
+  EXPECT_LT(ici(L"id IN (8" + suite), ici(L"id IN (3, 5" + suite));
+  EXPECT_LT(ici(L"id IN (3, 5" + suite), ici(L"id IN (9" + suite));
+  EXPECT_EQ(ici(L"DO $zyl1$ DECLARE"), script.find(L"DO "));
+  // Then what it closed, and what it found closed, of the whole selection.
+  EXPECT_GT(ici(L"AND datecloture IS NOT NULL AND id IN (3, 5, 8, 9);"), ici(L"END $zyl1$;"));
 }
 
 // In a fresh session no batch number has been drawn yet: the group with
@@ -130,6 +141,95 @@ TEST_F(Cloture, AGroupWithNothingDueIsLeftAlone) {
   ASSERT_EQ(rechargees.size(), 1u);
   EXPECT_EQ(rechargees.front()->get(L"id").Entier(), du);
   EXPECT_EQ(toUtf8(rechargees.front()->get(L"numerolot").Chaine()), de(du, "numerolot"));
+}
+
+// Two workstations over one list of notes in progress: the second closes
+// one note after the first read the list, then the first closes the whole
+// list. Each closing hands on the notes it closed, and those only; the
+// first finds the other one closed already. The reload after the closing
+// then gives back only its own. Before, the closing told nothing and its
+// caller reloaded the whole selection, the note closed elsewhere with it,
+// which went into a second DISPOR file and printed again.
+TEST_F(Cloture, EachClosingHandsOnTheNotesItClosedAndThoseOnly) {
+  std::vector<int> const ids = {note(4, 10), note(4, 10), note(2, 10), note(4, 11)};
+  int const demainAussi = note(4, 10, demain);
+  ListeObjets const liste = notes({ids[0], ids[1], ids[2], ids[3], demainAussi});
+
+  auto autrePoste = creePostgres(base(), L"poste2");
+  autrePoste->Connecte(L"bavrin_test poste2");
+  lv::BilanCloture const autre = lv::cloture(notes({ids[1]}, autrePoste));
+  EXPECT_EQ(autre.cloturees, (std::set<long long>{ids[1]}));
+  EXPECT_TRUE(autre.dejaCloturees.empty());
+
+  lv::BilanCloture const bilan = lv::cloture(liste);
+  // The note due tomorrow stays open, in neither set.
+  EXPECT_EQ(bilan.cloturees, (std::set<long long>{ids[0], ids[2], ids[3]}));
+  EXPECT_EQ(bilan.dejaCloturees, (std::set<long long>{ids[1]}));
+  // The note closed elsewhere keeps the other closing's batch.
+  EXPECT_NE(de(ids[1], "numerolot"), de(ids[0], "numerolot"));
+  EXPECT_EQ(appels(), de(ids[1], "numerolot") + "," + de(ids[2], "numerolot") + "," + de(ids[0], "numerolot") +
+                          "," + de(ids[3], "numerolot"));
+
+  ListeObjets rechargees = liste;
+  std::erase_if(rechargees, [&](auto const& n) { return bilan.cloturees.count(n->get(L"id").Entier()) == 0; });
+  lv::rechargeCloturees(sgbd_, rechargees, L"id");
+  std::vector<long long> lues;
+  for (auto const& n : rechargees) lues.push_back(n->get(L"id").Entier());
+  EXPECT_EQ(lues, (std::vector<long long>{ids[0], ids[2], ids[3]}));
+
+  // Nothing left to close: it closes none and finds the four closed.
+  lv::BilanCloture const rien = lv::cloture(liste);
+  EXPECT_TRUE(rien.cloturees.empty());
+  EXPECT_EQ(rien.dejaCloturees, (std::set<long long>{ids[0], ids[1], ids[2], ids[3]}));
+
+  // Another sender's closed note in a list is not the sender's to count.
+  int const etrangere = note(4, 10, "DEFAULT", autre_);
+  execute("UPDATE lv SET datecloture = now() WHERE id = " + std::to_string(etrangere));
+  EXPECT_TRUE(lv::cloture(notes({etrangere})).dejaCloturees.empty());
+}
+
+// Two workstations closing the sender's due notes at once, round after
+// round, each from the list it read: every closed note is handed on by
+// exactly one closing, and each closing accounts for its whole list
+// (closed by it or found closed), whatever the other did meanwhile.
+TEST_F(Cloture, TwoWorkstationsClosingAtOnceHandOnEachNoteOnce) {
+  auto const remet = [](bd::Sgbd const& sgbd, char const* poste, std::set<long long> const& ids) {
+    for (long long id : ids) {
+      sgbd.ExecSQL(L"INSERT INTO remises VALUES ('" + toUtf16(poste) + L"', " + std::to_wstring(id) + L")");
+    }
+  };
+  AutrePoste autre([&remet](std::function<bool()> const& continuer) {
+    auto sgbd = creePostgres(base(), L"poste2");
+    sgbd->Connecte(L"bavrin_test poste2");
+    while (continuer()) {
+      auto const liste = lv::ListeEnCours(sgbd, L"", L"", L"", lv::StatutLvEnCours::ACloturer, {});
+      remet(*sgbd, "autre", lv::cloture(liste).cloturees);
+    }
+  });
+  constexpr int kTours = 100;
+  int incomplets = 0;
+  for (int tour = 0; tour < kTours; ++tour) {
+    for (int i = 0; i < 3; ++i) note(4, 10);
+    auto const liste = lv::ListeEnCours(sgbd_, L"", L"", L"", lv::StatutLvEnCours::ACloturer, {});
+    lv::BilanCloture const bilan = lv::cloture(liste);
+    remet(*sgbd_, "moi", bilan.cloturees);
+    std::set<long long> tous = bilan.cloturees;
+    tous.insert(bilan.dejaCloturees.begin(), bilan.dejaCloturees.end());
+    if (tous.size() != liste.size() || tous.size() != bilan.cloturees.size() + bilan.dejaCloturees.size()) {
+      ++incomplets;
+    }
+  }
+  EXPECT_TRUE(autre.arrete()) << "the other workstation failed";
+  auto const reste = lv::ListeEnCours(sgbd_, L"", L"", L"", lv::StatutLvEnCours::ACloturer, {});
+  remet(*sgbd_, "moi", lv::cloture(reste).cloturees);
+  EXPECT_EQ(incomplets, 0);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NULL"), "0");
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv"), std::to_string(3 * kTours));
+  // Each note handed on once.
+  EXPECT_EQ(valeur("SELECT count(*) FROM remises"), std::to_string(3 * kTours));
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE id NOT IN (SELECT idlv FROM remises)"), "0");
+  // Both workstations did close notes.
+  EXPECT_EQ(valeur("SELECT count(DISTINCT poste) FROM remises"), "2");
 }
 
 TEST_F(Cloture, AClosedNoteKeepsItsDateAndBatch) {

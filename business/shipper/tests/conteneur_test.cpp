@@ -185,12 +185,20 @@ TEST_F(Conteneurs, PrintersFromTags) {
   EXPECT_EQ(conteneur::ListeImprimantes(sgbd_), (std::set<std::wstring>{L"ETIQ2", L"c"}));
 }
 
-TEST_F(Conteneurs, APrintersSelectionIsNumberedAsOne) {
+// A printer's labels read "N/M" as parcel N of the M of its note, not as a
+// rank in the printer's whole selection ("4/11" on the first parcel of a
+// note of four).
+TEST_F(Conteneurs, APrintersSelectionIsNumberedWithinEachNote) {
   note(7, 2, "Messagerie", 0, {"ETIQ", "ETIQ"});
-  note(9, 3, "Express", 0, {"p#ETIQ", "", "p#ETIQ"});
-  execute("UPDATE conteneur SET dateimpression = now() WHERE id = 91; UPDATE lv SET datecloture = now() WHERE id = 9");
-  // Every parcel of the notes is counted; closed notes are taken too.
-  EXPECT_EQ(rangs(conteneur::conteneursNonimprimes(sgbd_, L"ETIQ")), "71:1/5 72:2/5 93:5/5");
+  note(9, 3, "Express", 0, {"p#ETIQ", "q#ETIQ", "ETIQ"});
+  EXPECT_EQ(rangs(conteneur::conteneursNonimprimes(sgbd_, L"ETIQ")), "71:1/2 72:2/2 91:1/3 92:2/3 93:3/3");
+
+  // A printed parcel and one of another printer keep their place; closed
+  // notes are taken too.
+  execute("UPDATE conteneur SET tag = 'q#AUTRE' WHERE id = 92;"
+          "UPDATE conteneur SET dateimpression = now() WHERE id = 91;"
+          "UPDATE lv SET datecloture = now() WHERE id = 9");
+  EXPECT_EQ(rangs(conteneur::conteneursNonimprimes(sgbd_, L"ETIQ")), "71:1/2 72:2/2 93:3/3");
 }
 
 TEST_F(Conteneurs, CleaningTagsInMemoryAndInTheDatabase) {

@@ -295,23 +295,27 @@ void PostgresRequete::execute(bool lignesAttendues) {
     if (enTransaction) throw except::BDException(L"PostgreSQL", TexteTransactionPerdue(), L"");
     remplace(PQexec(connexion, toUtf8(sql).c_str()));
     if (reussi(lignesAttendues)) return;
-    throw except::BDException(L"Erreur",
-                              TexteEchecApresReprise(TexteEchec(depuisUtf8(PQresStatus(PQresultStatus(resultat))),
-                                                                MasqueTexteServeur(MessageErreur()))),
-                              L"");
+    // The server answered on the new link: its failure says what the first
+    // link's would have said.
+    leveEchec(TexteEchecApresReprise(TexteEchec(depuisUtf8(PQresStatus(PQresultStatus(resultat))),
+                                                MasqueTexteServeur(MessageErreur()))));
   }
 
   // The server answered: an error of the statement itself, which another
   // attempt would only repeat (or run twice).
-  std::wstring const statut = depuisUtf8(PQresStatus(PQresultStatus(resultat)));
+  leveEchec(TexteEchec(depuisUtf8(PQresStatus(PQresultStatus(resultat))), message));
+}
+
+void PostgresRequete::leveEchec(std::wstring const& texte) {
   if (!transactionOuverte && TransactionServeur(connexion)) {
     // A text carrying its own BEGIN left its block open: end it, so that
     // the next statements do not run inside it.
     PQclear(PQexec(connexion, "ROLLBACK;"));
   }
-  except::BDException erreur(L"Erreur", TexteEchec(statut, message), L"");
+  except::BDException erreur(L"Erreur", texte, L"");
   // The error's code tells a lock conflict (which running the work again
-  // may get past) from a statement that would fail again.
+  // may get past) or a refused text from a statement that would fail
+  // again.
   if (char const* const etat = PQresultErrorField(resultat, PG_DIAG_SQLSTATE)) erreur.setEtatSQL(depuisUtf8(etat));
   if (char const* const principal = PQresultErrorField(resultat, PG_DIAG_MESSAGE_PRIMARY)) {
     erreur.setMessageServeur(MasqueTexteServeur(depuisUtf8(principal)));

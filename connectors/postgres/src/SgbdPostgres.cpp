@@ -392,7 +392,11 @@ boost::shared_ptr<Vue> SgbdPostgres::executePrepare(std::wstring const& sql, Par
     }
     if (issue.etat == Lot::Etat::Echouee) {
       fermeBlocServeur();
-      throw except::BDException(L"Erreur", TexteEchecApresReprise(issue.message), instruction);
+      // With its code, as a failure on the first link: a caller tells a
+      // lock conflict or a refused text after a reconnection too.
+      except::BDException erreur(L"Erreur", TexteEchecApresReprise(issue.message), instruction);
+      erreur.setEtatSQL(std::wstring(issue.etatSql.begin(), issue.etatSql.end()));
+      throw erreur;
     }
     if (lignesAttendues && !issue.lignes) {
       throw except::BDException(L"Erreur", TexteEchecApresReprise(TexteEchec(L"PGRES_COMMAND_OK", L"")),

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -202,6 +203,59 @@ TEST_F(Reprise, AStatementThatFailsAgainAfterTheResetRaisesWithBothTexts) {
                           L"reconnexion.\nPGRES_FATAL_ERROR\n"))
       << toUtf8(e.message);
   EXPECT_TRUE(journal.contient(reussie));
+}
+
+// The failure of the statement sent again on the new link tells what the
+// same failure on a live link tells: the server's code and sentence, by
+// which callers know a refused text or a lock conflict. Before, it had
+// neither, and a refused sort text stopped the work after a reconnection.
+TEST_F(Reprise, AFailureOnTheNewLinkCarriesTheServersCodeAsOnTheFirst) {
+  sgbd_->ExecSQL(L"INSERT INTO uniques(code) VALUES ('pris')");
+  struct Cas {
+    char const* nom;
+    std::function<void()> envoi;
+    std::wstring etat;
+  };
+  std::vector<Cas> const cas = {
+      {"ExecSQL", [&] { sgbd_->ExecSQL(L"SELECT * FROM table_absente"); }, L"42P01"},
+      {"OpenSQL", [&] { sgbd_->OpenSQL(L"SELECT 1/0"); }, L"22012"},
+      {"ExecPrepare", [&] { sgbd_->ExecPrepare(L"INSERT INTO uniques(code) VALUES ($1)", {L"pris"}); }, L"23505"},
+      {"OpenPrepare", [&] { sgbd_->OpenPrepare(L"SELECT * FROM table_absente WHERE code = $1", {L"x"}); }, L"42P01"},
+  };
+  auto const leve = [](std::function<void()> const& envoi) -> except::BDException {
+    try {
+      envoi();
+    } catch (except::BDException const& e) {
+      return e;
+    }
+    ADD_FAILURE() << "no BDException";
+    return except::BDException(L"", L"", L"");
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    except::BDException const premier = leve(c.envoi);
+    tueServeur(pid());
+    JournalDeTest journal;
+    except::BDException const second = leve(c.envoi);
+    EXPECT_TRUE(journal.contient(reussie));
+    EXPECT_TRUE(commencePar(second.getMessage(), L"Impossible de se reconnecter au serveur et de réexécuter la "
+                                                 L"requête malgré une tentative de reconnexion.\n"))
+        << toUtf8(second.getMessage());
+    EXPECT_EQ(premier.getEtatSQL(), c.etat);
+    EXPECT_EQ(second.getEtatSQL(), premier.getEtatSQL());
+    EXPECT_EQ(second.getMessageServeur(), premier.getMessageServeur());
+  }
+}
+
+// A text carrying its own BEGIN that fails again on the new link leaves no
+// block open there: the next statement runs alone and is committed.
+TEST_F(Reprise, AScriptFailingAgainOnTheNewLinkLeavesNoBlockOpen) {
+  tueServeur(pid());
+  EXPECT_TRUE(echec([&] {
+    sgbd_->ExecSQL(L"BEGIN; INSERT INTO lignes VALUES (1); INSERT INTO table_absente VALUES (1);");
+  }).leve);
+  sgbd_->ExecSQL(L"INSERT INTO lignes VALUES (2)");
+  EXPECT_EQ(valeur("SELECT string_agg(n::text, ',') FROM lignes"), "2");
 }
 
 TEST_F(Reprise, AResetThatFailsIsReportedAndTheNextStatementTriesAgain) {

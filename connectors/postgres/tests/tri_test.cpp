@@ -183,5 +183,88 @@ TEST_F(TriRefuse, OtherFailuresAreNotRunAgain) {
   }
 }
 
+// A link cut between the run the server refused and the run with the
+// default order: what stopped the second run reaches the caller, never the
+// refusal put aside before it ("column ... does not exist" for a link that
+// could not be made again). Outside a transaction a link made again runs
+// the default order there, with the line; inside one the transaction went
+// with the link.
+TEST_F(TriRefuse, ALinkLostBetweenTheTwoRunsIsWhatTheCallerHears) {
+  struct Cas {
+    char const* nom;
+    bool enTransaction;
+    bool reconnexionPossible;
+    std::wstring echec;  // empty: the work goes through
+    std::vector<bool> appels;
+  };
+  std::vector<Cas> const cas = {
+      {"outside, no new link", false, false, L"Impossible de se reconnecter au serveur", {true, false}},
+      {"inside a transaction",
+       true,
+       true,
+       L"La connexion au serveur a été perdue : la transaction en cours est annulée.",
+       {true}},
+      {"outside, a new link", false, true, L"", {true, false}},
+  };
+  std::string const nom = base().nom();
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    JournalDeTest journal;
+    if (c.enTransaction) sgbd_->BeginTransaction();
+    std::string const processus = pid();
+    OrdreDeReglage const ordre = reglage(L"poidtotal DESC");
+    std::vector<bool> appels;
+    std::string resultat;
+    std::wstring message;
+    try {
+      AvecOrdreDeReglage(*sgbd_, ordre, [&](bool avecReglage) {
+        appels.push_back(avecReglage);
+        try {
+          auto const vue =
+              sgbd_->OpenSQL(L"SELECT id FROM pesees ORDER BY " + (avecReglage ? ordre.texte : ordre.parDefaut));
+          for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
+            resultat += std::to_string(vue->ValeurColonne(L"id").Entier());
+          }
+        } catch (...) {
+          // The refusal is in; the link goes before the next run.
+          if (!c.reconnexionPossible) BaseDeTest::administre("ALTER DATABASE " + nom + " ALLOW_CONNECTIONS false");
+          tueServeur(processus);
+          throw;
+        }
+      });
+    } catch (except::BDException const& e) {
+      message = e.getMessage();
+    }
+    if (!c.reconnexionPossible) BaseDeTest::administre("ALTER DATABASE " + nom + " ALLOW_CONNECTIONS true");
+    EXPECT_EQ(message, c.echec);
+    EXPECT_EQ(appels, c.appels);
+    EXPECT_EQ(resultat, c.echec.empty() ? "213" : "");
+    EXPECT_EQ(lignesDeRefus(journal), c.echec.empty() ? 1 : 0) << journal.brut();
+    if (c.enTransaction) {
+      EXPECT_FALSE(sgbd_->EnIsolement());
+      sgbd_->Rollback();
+    }
+    EXPECT_EQ(premiere(*sgbd_, L"SELECT 'encore là'"), L"encore là");
+  }
+}
+
+// A refusal met on a link made again (the first link was lost before the
+// statement): the connector's second answer carries the server's code and
+// sentence, so the text is known for refused and the default order runs,
+// with the one line. Before, the second answer had no code and the work
+// stopped.
+TEST_F(TriRefuse, ARefusalAfterANewLinkGivesTheDefaultOrder) {
+  JournalDeTest journal;
+  tueServeur(pid());
+  std::vector<bool> appels;
+  EXPECT_EQ(ids(reglage(L"poidtotal DESC"), appels), "213");
+  EXPECT_EQ(appels, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(journal.contient(L"INFO Reconnexion réussie.")) << journal.brut();
+  EXPECT_EQ(journal.compte(L"ERREUR Clé de tri refusée par le serveur dans essai.xml liste/ordre : poidtotal DESC : "
+                           L"column \"poidtotal\" does not exist"),
+            1)
+      << journal.brut();
+}
+
 }  // namespace
 }  // namespace zyl::test

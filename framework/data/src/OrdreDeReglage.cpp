@@ -1,7 +1,5 @@
 #include "zyl/metier/tri/OrdreDeReglage.h"
 
-#include <exception>
-
 #include "zyl/bd/Sgbd.h"
 #include "zyl/except.h"
 #include "zyl/log.h"
@@ -37,13 +35,11 @@ void AvecOrdreDeReglage(bd::Sgbd const& base, OrdreDeReglage const& ordre,
     return;
   } catch (except::BDException const& refus) {
     if (!EstRefusDuServeur(refus)) throw;
-    std::exception_ptr const premier = std::current_exception();
-    try {
-      if (isole) base.AnnuleIsolement();
-      travail(false);
-    } catch (...) {
-      std::rethrow_exception(premier);
-    }
+    // From here on the setting's text is out of the statements: whatever
+    // stops the run without it (the link lost meanwhile, a transaction
+    // gone with it) is what the caller must hear, not the refusal.
+    if (isole) base.AnnuleIsolement();
+    travail(false);
     std::wstring const& serveur = refus.getMessageServeur();
     log::error(L"Clé de tri refusée par le serveur dans " + ordre.fichier + L" " + ordre.cle + L" : " + ordre.texte +
                L" : " + (serveur.empty() ? std::wstring(refus.getMessage()) : serveur));

@@ -176,7 +176,6 @@ int ListeVilles::Propose(std::wstring const& texte, std::vector<std::wstring>& p
     std::wstring nom = texte;
     normaliseVille(nom);
     std::wstring const cle = CalculePhonex(nom);
-    bool const contenue = cle.size() >= 2;
     std::set<std::wstring> groupes[4];
     for (auto const& entree : entrees) {
       Vue const cleEntree = vuePhonex(entree);
@@ -185,9 +184,9 @@ int ListeVilles::Propose(std::wstring const& texte, std::vector<std::wstring>& p
         groupe = 0;
       else if (cleEntree == Vue(cle))
         groupe = 1;
-      else if (contenue && commencePar(cleEntree, cle))
+      else if (commencePar(cleEntree, cle))
         groupe = 2;
-      else if (contenue && cleEntree.find(cle, 1) != Vue::npos)
+      else if (cleEntree.find(cle, 1) != Vue::npos)
         groupe = 3;
       else
         continue;

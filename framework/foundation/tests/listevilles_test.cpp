@@ -3,6 +3,7 @@
 // written by the tests.
 #include "zyl/listevilles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -304,29 +305,37 @@ TEST_F(ListeVillesTest, ProposeUnNomPhonetique) {
   EXPECT_THAT(liste.getVilles(L"nantes"), IsEmpty());
 }
 
-// A key of one sound, or none, is held by thousands of keys of the French
-// list: "ZZZZ" was proposed every town with a Z sound, and leaving the city
-// field put the first in. Such a text still gets the towns of its name and
-// of its very key; only the start of a longer name typed so far ("HAUT" of
-// HAUTE-GOULAINE, key O) waits for one more letter.
-TEST_F(ListeVillesTest, UneCleDUnSeulSonNeProposeQueSonNomEtSaCle) {
+// The list proposes for every key as it always has: an empty key begins
+// every key, so the empty text gives every entry, and a key of one sound
+// gives the keys that hold it. It proposed nothing for the empty text and,
+// for a key of one sound or none, only the towns of that name or key: a
+// rule of the city field, which keeps short keys to those (the module's
+// tests), made the list's own for every caller.
+TEST_F(ListeVillesTest, UneCleCourteProposeCommeLesAutres) {
   charge(villes + "20112 ZOZA ZOZO\n33550 HAUX O\n44115 HAUTE-GOULAINE OTE-G3LYNE\n84400 APT O\n");
+  std::vector<std::wstring> toutes;
+  int const nombre = liste.Propose(L"", toutes, L"fr");
+  std::vector<std::wstring> attendues = liste.getVilles(L"");
+  std::sort(attendues.begin(), attendues.end());
+  attendues.erase(std::unique(attendues.begin(), attendues.end()), attendues.end());
+  EXPECT_EQ(toutes, attendues) << "every entry, once, sorted";
+  EXPECT_EQ(nombre, 14) << "15 entries, 42000 ST-ETIENNE twice";
   struct Cas {
     std::wstring texte;
     std::vector<std::wstring> attendu;
   } const cas[] = {
-      {L"ZZZZ", {}},   // key Z
-      {L"XXXX", {}},   // no key: the final X goes
-      {L"HAUX", {L"33550 HAUX", L"84400 APT"}},
-      {L"HAUT", {L"33550 HAUX", L"84400 APT"}},
+      {L"ZZZZ", {L"20112 ZOZA"}},  // key Z, held by ZOZO
+      // key O: the name, the key, the keys that begin with it, those that
+      // hold it further on
+      {L"HAUX", {L"33550 HAUX", L"84400 APT", L"44115 HAUTE-GOULAINE", L"20112 ZOZA", L"42100 ST-ETIENNE-DE-BAS",
+                 L"42300 ROANNE", L"42400 ST-CHAMOND", L"69001 LYON", L"69120 VAULX-EN-VELIN", L"88000 EPINAL"}},
       {L"HAUTE", {L"44115 HAUTE-GOULAINE"}},
-      {L"ZOZ", {L"20112 ZOZA"}},  // two characters: contained
   };
   for (auto const& c : cas) {
-    EXPECT_EQ(ListeVilles::CalculePhonex(c.texte).size() < 2, c.texte != L"HAUTE" && c.texte != L"ZOZ")
-        << zylwin::wideVersUtf8(c.texte);
     EXPECT_EQ(liste.getVilles(c.texte), c.attendu) << zylwin::wideVersUtf8(c.texte);
   }
+  // No key at all ("XXXX": the final X goes): every entry as well.
+  EXPECT_EQ(liste.getVilles(L"XXXX"), attendues);
 }
 
 TEST_F(ListeVillesTest, ProposeParCodePostalEtParDepartement) {

@@ -50,10 +50,10 @@ class ListeVilles {
   //  - a text without digit: the entries whose name is the text put through
   //    normaliseVille, then those whose key equals its key, then those whose
   //    key begins with it, then those whose key holds it further on; each
-  //    group sorted and without repeats. A key of one character or none
-  //    ("ZZZZ" gives Z, "XXXX" nothing) only gives the first two groups:
-  //    thousands of keys hold it (in the French list, Z one in ten, O two
-  //    in three), and a text that names no town would get one;
+  //    group sorted and without repeats. An empty key begins every key, so
+  //    the empty text gives every entry; a key of one sound is held by
+  //    thousands (in the French list, Z one in ten, O two in three), which
+  //    a caller that takes a proposal for the text must weigh;
   //  - two digits: every entry of that département, in file order;
   //  - any other text with a digit: the entries of exactly that postcode,
   //    in file order.

@@ -1,6 +1,5 @@
 #include "zyl/chargeur/FenAdresse.h"
 
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -139,9 +138,7 @@ void TFAdresse::enregistre() {
   if (tropLongue(ligne1, largeurLigne1_) || tropLongue(ligne4, largeurLigne4_)) {
     throw zyl::except::ZYLException(L"Exception", L"La ligne d'adresse est trop longue.", L"");
   }
-  std::wistringstream mots(Ville->GetString());
-  std::wstring codePostal, ville;
-  mots >> codePostal >> ville;
+  auto const [codePostal, ville] = saisie_->codePostalEtVille();
 
   std::vector<std::pair<std::wstring, std::wstring>> champs = {{L"libelle", Libelle->GetString()}};
   if (!Nom->GetString().empty()) champs.emplace_back(L"nom", Nom->GetString());

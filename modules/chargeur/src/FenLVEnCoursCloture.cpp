@@ -13,7 +13,9 @@
 #include "zyl/datetime.h"
 #include "zyl/dispor/dispor.h"
 #include "zyl/except.h"
+#include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/FenAttente.h"
+#include "zyl/log.h"
 #include "zyl/metier/tri/OrdreDeReglage.h"
 #include "zyl/observateur.h"
 #include "zyl/params/chargeur.h"
@@ -21,6 +23,12 @@
 #include "zylwin/paths.h"
 
 namespace zyl::chargeur {
+
+namespace {
+
+std::wstring const texteAucuneACloturer = L"Aucune lettre de voiture à clôturer.";
+
+}  // namespace
 
 std::wstring nomFichierDispor(std::wstring const& dossier) {
   using namespace std::chrono_literals;
@@ -47,21 +55,36 @@ void TFLVEnCours::CloturerClick(vcl::TObject*) {
 }
 
 void TFLVEnCours::cloture(vcl::TObject*) {
-  sousAttente([this](zyl::ihm::Attendre& attente) {
-    clotureSelection(attente);
+  bool aucune = false;
+  sousAttente([this, &aucune](zyl::ihm::Attendre& attente) {
+    aucune = !clotureSelection(attente);
     // Shows its own failure, after which the closing ends normally.
     rafraichit();
   });
+  if (aucune) zyl::ihm::Dialogues::Message(this, L"Clôture", zyl::chargeur::texteAucuneACloturer, vcl::TNotifyEvent());
 }
 
-void TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
+bool TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
   namespace reglages = zyl::params::chargeur;
   auto message = [&attente](std::wstring const& texte) { attente.Message(zyl::MsgObs(texte, zyl::Variant())); };
 
   message(L"Clôture des lettres de voiture...");
   zyl::ObjetsMetier lvs;
   zyl::ListeObjetsSelectionnes(lvs, Liste);
-  zyl::bavrin::lv::cloture(lvs);
+  auto const bilan = zyl::bavrin::lv::cloture(lvs);
+  // What this closing closed, and that only, goes on: a note another
+  // workstation or window closed since the list was read went with its own
+  // closing, and sent again the carrier would take it twice.
+  std::erase_if(lvs, [&bilan](auto const& note) { return bilan.cloturees.count(note->get(L"id").Entier()) == 0; });
+  if (std::size_t const ailleurs = bilan.dejaCloturees.size(); ailleurs == 1) {
+    zyl::log::warning(L"1 lettre de voiture de la sélection était déjà clôturée ailleurs : elle n'est ni envoyée ni "
+                      L"imprimée par cette clôture.");
+  } else if (ailleurs > 1) {
+    zyl::log::warning(std::to_wstring(ailleurs) +
+                      L" lettres de voiture de la sélection étaient déjà clôturées ailleurs : elles ne sont ni "
+                      L"envoyées ni imprimées par cette clôture.");
+  }
+  if (lvs.empty()) zyl::log::info(zyl::chargeur::texteAucuneACloturer);
 
   attente.Avancement(33);
   message(L"Rechargement des lettres de voiture...");
@@ -90,6 +113,7 @@ void TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
   }
 
   imprimeGroupes(groupes);
+  return !lvs.empty();
 }
 
 void TFLVEnCours::groupesCloture(Groupes& groupes, zyl::ObjetsMetier const& lvs) {

@@ -1,6 +1,7 @@
 #include "zyl/chargeur/FenParametres.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -22,10 +23,12 @@
 #include "zyl/dossier.h"
 #include "zyl/fileutils.h"
 #include "zyl/ihm/Choisis.h"
+#include "zyl/log.h"
 #include "zyl/params/chargeur.h"
 #include "zyl/params/fabrique.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
+#include "zylwin/except.h"
 
 namespace cons = zyl::chargeur::construction;
 namespace ch = zyl::params::chargeur;
@@ -69,6 +72,41 @@ std::optional<std::wstring> fichierModele(std::wstring const& nom) {
   std::optional<std::wstring> chemin = zyl::chemins::etatExistant(nom);
   if (chemin && !zyl::FileUtils::TesteAccesFichier(*chemin)) return std::nullopt;
   return chemin;
+}
+
+// The printer a template's file holds, read as the report engine reads it:
+// from a set of its own, so that the file, only looked at, is never written
+// back. A file that is not well-formed throws vcl::EDOMParseError.
+std::wstring imprimanteDuModele(std::wstring const& chemin) {
+  std::unique_ptr<zyl::params::param> const p(zyl::params::Fabrique::Cree(zyl::FileUtils::Extension(chemin)));
+  p->Load(chemin);
+  p->StartSection(L"Parametres");
+  std::wstring imprimante = p->ReadValue(L"Imprimante");
+  p->EndSection();
+  return imprimante;
+}
+
+int indexExact(vcl::TStrings const* items, std::wstring const& texte) {
+  for (int i = 0; i < items->Count(); ++i)
+    if (items->Strings(i) == texte) return i;
+  return -1;
+}
+
+// Shows the template a setting names: the file the lookup finds, under its
+// own name (a setting written on a system that ignores case may name it
+// otherwise); a setting that names no file, as written. The combo does not
+// complete the text, which would put another template (the first listed
+// that starts like it) in its place. Its change event shows the printer.
+void montreModele(SComboBox* etat, std::wstring const& reglage) {
+  std::optional<std::wstring> const chemin = zyl::chemins::etatExistant(reglage);
+  std::wstring const nom = chemin ? zyl::FileUtils::Nom(*chemin) : reglage;
+  bool const complete = etat->AutoComplete();
+  etat->SetAutoComplete(false);
+  etat->SetText(nom);
+  etat->SetAutoComplete(complete);
+  // The file stands out in the list; its printer is shown already.
+  zyl::chargeur::Detache const dejaCherche(etat->OnChange);
+  etat->SetItemIndex(indexExact(etat->GetItems(), nom));
 }
 
 // The group of controls for a template and its printer.
@@ -205,11 +243,17 @@ TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
   MarchandiseDefaut->SetText(ch::marchandiseDefaut());
   PoidsDefaut->SetValue(ch::poidsDefaut() / 1000.0);
 
-  // Only files: a folder named like a template is none.
+  // Only what the lookup finds under that very name: a regular file, or a
+  // link to one; neither a folder named like a template nor a link to
+  // nothing.
   zyl::utils::Dossier etats(zyl::chemins::get(L"etats"));
   for (auto const& type : zyl::params::Fabrique::ListeTypes())
     etats.liste(L"*." + type, zyl::utils::Dossier::SansSousDossiers);
-  for (int i = 0; i < etats.nbrFichiers(); ++i) etatEtiquette->GetItems()->Add(etats.fichier(i)->nomFichier());
+  for (int i = 0; i < etats.nbrFichiers(); ++i) {
+    std::wstring const nom = etats.fichier(i)->nomFichier();
+    std::optional<std::wstring> const trouve = zyl::chemins::etatExistant(nom);
+    if (trouve && zyl::FileUtils::Nom(*trouve) == nom) etatEtiquette->GetItems()->Add(nom);
+  }
   for (SComboBox* c : {etatLV, etatJournal, etatControleRamasse, etatDemandeEnlevement}) {
     c->GetItems()->Assign(etatEtiquette->GetItems());
   }
@@ -217,11 +261,11 @@ TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
                        imprimanteDemandeEnlevement}) {
     c->GetItems()->AddStrings(vcl::Printer()->Printers());
   }
-  etatEtiquette->SetText(ch::etatEtiquette());
-  etatLV->SetText(ch::etatLv());
-  etatJournal->SetText(ch::etatJournal());
-  etatControleRamasse->SetText(ch::etatControleRamasse());
-  etatDemandeEnlevement->SetText(ch::etatDemandeEnlevement());
+  montreModele(etatEtiquette, ch::etatEtiquette());
+  montreModele(etatLV, ch::etatLv());
+  montreModele(etatJournal, ch::etatJournal());
+  montreModele(etatControleRamasse, ch::etatControleRamasse());
+  montreModele(etatDemandeEnlevement, ch::etatDemandeEnlevement());
 
   (ch::poidsSaisieTotal() ? Total : Unitaire)->SetChecked(true);
   (ch::poidsChoixSaisie() ? ChoixSaisiePoidsOui : ChoixSaisiePoidsNon)->SetChecked(true);
@@ -244,11 +288,16 @@ void TFParametres::chercheImprimante(SComboBox* etat, SComboBox* imprimante) {
     return;
   }
   zyl::chargeur::garde(this, [&] {
-    zyl::params::param* p = zyl::params::Parametres::get(*chemin);
-    p->StartSection(L"Parametres");
-    std::wstring const nom = p->ReadValue(L"Imprimante");
-    p->EndSection();
-    imprimante->SetText(nom);
+    try {
+      imprimante->SetText(imprimanteDuModele(*chemin));
+    } catch (vcl::EDOMParseError const& e) {
+      // The dialog stays usable: the template shows no printer, and the
+      // save refuses it. Said once, not at every key typed over its name.
+      imprimante->Clear();
+      if (modelesIllisibles_.insert(*chemin).second)
+        zyl::log::error(L"Le modèle " + etat->Text() + L" est mal formé, son imprimante ne peut être lue : " +
+                        e.Message);
+    }
   });
 }
 
@@ -313,19 +362,20 @@ void TFParametres::enregistre() {
   if (!zyl::bavrin::connexionOK(zyl::bd::Bdd::BD(), login->Text(), password->Text())) {
     throw zyl::except::ZYLException(L"Erreur de connexion", L"Le login ou le mot de passe sont incorrects.", L"");
   }
-  // Each template must be a file of the reports folder: nothing is written
-  // (and no template created) before all five are. Each printer goes into
-  // the file the documents print with.
+  // Each template must be a readable file of the reports folder: nothing is
+  // written (and no template created) before all five are. Each printer
+  // goes into the file the documents print with.
   struct Modele {
     SComboBox* etat;
     SComboBox* imprimante;
     std::wstring fichier;
+    std::wstring imprimanteLue;
   };
-  Modele modeles[] = {{etatLV, imprimanteLV, {}},
-                      {etatEtiquette, imprimanteEtiquette, {}},
-                      {etatJournal, imprimanteJournal, {}},
-                      {etatControleRamasse, imprimanteControleRamasse, {}},
-                      {etatDemandeEnlevement, imprimanteDemandeEnlevement, {}}};
+  Modele modeles[] = {{etatLV, imprimanteLV, {}, {}},
+                      {etatEtiquette, imprimanteEtiquette, {}, {}},
+                      {etatJournal, imprimanteJournal, {}, {}},
+                      {etatControleRamasse, imprimanteControleRamasse, {}, {}},
+                      {etatDemandeEnlevement, imprimanteDemandeEnlevement, {}, {}}};
   for (Modele& m : modeles) {
     std::optional<std::wstring> chemin = fichierModele(m.etat->Text());
     if (!chemin) {
@@ -333,6 +383,11 @@ void TFParametres::enregistre() {
           L"Erreur", L"Le modèle " + m.etat->Text() + L" n'existe pas dans le dossier des états.", L"");
     }
     m.fichier = std::move(*chemin);
+    try {
+      m.imprimanteLue = imprimanteDuModele(m.fichier);
+    } catch (vcl::EDOMParseError const& e) {
+      throw zyl::except::ZYLException(L"Erreur", L"Le modèle " + m.etat->Text() + L" est mal formé.", e.Message);
+    }
   }
   double kilos = 0;
   try {
@@ -362,6 +417,9 @@ void TFParametres::enregistre() {
   ch::setImpressionDemandeEnlevement(ImpressionDemandeEnlevement->Checked());
 
   for (Modele const& m : modeles) {
+    // A printer left as its file holds it is not written: the template,
+    // which other tools write too, stays as it is, byte for byte.
+    if (m.imprimante->Text() == m.imprimanteLue) continue;
     zyl::params::param* p = zyl::params::Parametres::get(m.fichier);
     p->StartSection(L"Parametres");
     p->AddValue(L"Imprimante", m.imprimante->Text());

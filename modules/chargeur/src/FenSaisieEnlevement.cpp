@@ -325,9 +325,14 @@ void TFSaisieEnlevement::imprimeDemande() {
 
 void TFSaisieEnlevement::imprimeEtiquettes(vcl::TObject*) {
   zyl::chargeur::garde(this, [this] {
-    auto const conteneurs = zyl::bavrin::conteneur::nonImprimes(Bdd::BD(), idDemande);
     try {
-      zyl::chargeur::imprimeEtiquettes(conteneurs);
+      // The report is looked up before the parcels are stamped: one that
+      // cannot be found leaves them unprinted and shows its error.
+      zyl::chargeur::ModeleEtiquettes const etiquettes;
+      zyl::metier::ListeObjets const conteneurs = etiquettes.trouve()
+                                                      ? zyl::bavrin::conteneur::nonImprimes(Bdd::BD(), idDemande)
+                                                      : zyl::metier::ListeObjets();
+      etiquettes.imprime(conteneurs);
     } catch (zyl::except::ZYLException const&) {
       reinitialise(nullptr);
       throw;

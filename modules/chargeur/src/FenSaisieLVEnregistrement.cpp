@@ -53,11 +53,13 @@ struct AdresseTapee {
   std::wstring ligne1, ligne2, ligne3, ligne4, codePostal, ville, pays;
 };
 
-AdresseTapee litAdresse(TFSaisieLV const& f) {
+// The city as the address block reads it: the consignee's own while the
+// field still shows it.
+AdresseTapee litAdresse(TFSaisieLV const& f, zyl::chargeur::SaisieAdresse const& saisie) {
   AdresseTapee a{f.AdresseLigne1->Text(), f.AdresseLigne2->Text(), f.AdresseLigne3->Text(), f.AdresseLigne4->Text(),
                  {}, {}, f.AdressePays->Text()};
   if (f.utiliseBAN && a.pays == L"fr") zyl::WebAPI::ExtraitAncienneCommune(f.AdresseLigne1->Text(), a.ligne1, a.ligne4);
-  std::tie(a.codePostal, a.ville) = zyl::chargeur::SaisieAdresse::codePostalEtVille(f.AdresseVille->Text());
+  std::tie(a.codePostal, a.ville) = saisie.codePostalEtVille();
   return a;
 }
 
@@ -130,13 +132,19 @@ void TFSaisieLV::enregistre(vcl::TObject*) {
   if (lignesColis.empty()) AjouterClick(Ajouter);
   auto const base = Bdd::BD();
   try {
+    // The label report is looked up before the parcels are stamped: one
+    // that cannot be found leaves them unprinted, for a later print, and
+    // its error is shown once the note is stored (its parcels, read
+    // unstamped, then only give the note's number to the status line).
+    zyl::chargeur::ModeleEtiquettes const etiquettes;
     base->BeginTransaction();
     int const id = creeLv();
-    zyl::metier::ListeObjets const conteneurs = zyl::bavrin::conteneur::nonImprimes(base, id);
+    zyl::metier::ListeObjets const conteneurs = etiquettes.trouve() ? zyl::bavrin::conteneur::nonImprimes(base, id)
+                                                                    : zyl::bavrin::conteneur::Liste(base, id);
     base->Commit();
     // Stored from here: the clerk is told before the labels print.
     zyl::ihm::statut::annonce(noteEnregistree(conteneurs));
-    imprimeEtiquettes(conteneurs);
+    imprimeEtiquettes(etiquettes, conteneurs);
     memoriseValeurs();
     proposeEnregistrementAdresse();
   } catch (zyl::except::ZYLException const& e) {
@@ -174,7 +182,7 @@ int TFSaisieLV::creeLv() {
   note.set(L"destinataire_nom", destinataire->get(L"nomcomplet"));
   note.set(L"destinataire_telephone", destinataire->get(L"telfixe"));
   note.set(L"destinataire_libelle", Variant(Adresse->Text()));
-  copieAdresseTapee(litAdresse(*this), note, L"destinataire_");
+  copieAdresseTapee(litAdresse(*this, *saisie_), note, L"destinataire_");
   note.set(L"destinataire_tag", Variant(AdresseTag->Text()));
   note.set(L"message", Variant(Message->Text()));
   note.set(L"instructions", Variant(Instructions->Text()));
@@ -198,9 +206,10 @@ int TFSaisieLV::creeLv() {
   return zyl::chargeur::insereNote(note);
 }
 
-void TFSaisieLV::imprimeEtiquettes(std::vector<boost::shared_ptr<zyl::metier::Objet>> const& conteneurs) {
+void TFSaisieLV::imprimeEtiquettes(zyl::chargeur::ModeleEtiquettes const& etiquettes,
+                                   std::vector<boost::shared_ptr<zyl::metier::Objet>> const& conteneurs) {
   try {
-    zyl::chargeur::imprimeEtiquettes(conteneurs);
+    etiquettes.imprime(conteneurs);
   } catch (...) {
     reinitialise();
     throw;
@@ -228,7 +237,7 @@ void TFSaisieLV::proposeEnregistrementAdresse() {
     return;
   }
   // Compared as texts, in this order; the label and the tag are not.
-  AdresseTapee const tapee = litAdresse(*this);
+  AdresseTapee const tapee = litAdresse(*this, *saisie_);
   zyl::metier::Objet const& a = *choisie;
   bool const identique = a.get(L"ligne1") == Variant(tapee.ligne1) && a.get(L"ligne2") == Variant(tapee.ligne2) &&
                          a.get(L"ligne3") == Variant(tapee.ligne3) && a.get(L"ligne4") == Variant(tapee.ligne4) &&
@@ -255,7 +264,7 @@ void TFSaisieLV::enregistreNouvelleAdresse(std::wstring const& libelle) {
   zyl::chargeur::garde(this, [&] {
     auto const destinataire = objetChoisi(Destinataire, L"destinataire");
     zyl::bavrin::adresse adresse(Bdd::BD(), true);
-    copieAdresseTapee(litAdresse(*this), adresse);
+    copieAdresseTapee(litAdresse(*this, *saisie_), adresse);
     adresse.set(L"idtiers", destinataire->get(L"id"));
     adresse.set(L"libelle", Variant(libelle));
     adresse.insert();
@@ -266,7 +275,7 @@ void TFSaisieLV::enregistreNouvelleAdresse(std::wstring const& libelle) {
 void TFSaisieLV::enregistreModificationAdresse(vcl::TObject*) {
   zyl::chargeur::garde(this, [&] {
     auto const adresse = objetChoisi(Adresse, L"adresse");
-    copieAdresseTapee(litAdresse(*this), *adresse);
+    copieAdresseTapee(litAdresse(*this, *saisie_), *adresse);
     adresse->set(L"libelle", Variant(Adresse->Text()));
     adresse->update();
     reinitialise();

@@ -1,7 +1,6 @@
 #include "zyl/chargeur/FenTiers.h"
 
 #include <limits>
-#include <sstream>
 
 #include <boost/make_shared.hpp>
 
@@ -297,9 +296,7 @@ void TFTiers::enregistre() {
   std::wstring l1 = ligne1->GetString();
   std::wstring l4 = ligne4->GetString();
   if (saisie_->modeService()) zyl::WebAPI::ExtraitAncienneCommune(ligne1->GetString(), l1, l4);
-  std::wistringstream mots(ville->GetString());
-  std::wstring codePostal, nomVille;
-  mots >> codePostal >> nomVille;
+  auto const [codePostal, nomVille] = saisie_->codePostalEtVille();
   std::pair<wchar_t const*, std::wstring> const champs[] = {
       {L"type", typeDestinataire->ItemIndex() == 0 ? L"entreprise" : L"particulier"},
       {L"reference", reference->GetString()},

@@ -18,12 +18,16 @@ namespace {
 // "<n> lettre" with the plural mark from 2 on.
 std::wstring lettres(std::size_t n) { return std::to_wstring(n) + (n > 1 ? L" lettres" : L" lettre"); }
 
-void imprime(std::wstring const& modele, NotesJournal const& lvs, std::wstring const& titre) {
-  etats::EtatVCL etat(chemins::etat(modele), nullptr);
+void imprime(etats::EtatVCL& etat, NotesJournal const& lvs, std::wstring const& titre) {
   etat.SetVue(boost::make_shared<metier::VueObjetsMetier>(lvs));
   etat.setTitre(titre);
   log::info(L"Impression : " + titre);
   etat.Imprime(L"");
+}
+
+void imprime(std::wstring const& modele, NotesJournal const& lvs, std::wstring const& titre) {
+  etats::EtatVCL etat(chemins::etat(modele), nullptr);
+  imprime(etat, lvs, titre);
 }
 
 }  // namespace
@@ -36,10 +40,13 @@ void imprimeJournaux(NotesJournal const& lvs) {
     imprime(params::chargeur::etatJournal(), lvs,
             L"Journal du flux " + flux + L" (" + lettres(lvs.size()) + L" de voiture)");
   } else if (impression == L"Locale") {
-    // Stamped before printing: a note printed at the sender's counts as
-    // printed even when the printer then fails.
+    // The template is found first: one that cannot be found or read
+    // stamps nothing. Then the notes are stamped before printing: a note
+    // printed at the sender's counts as printed even when the printer then
+    // fails.
+    etats::EtatVCL etat(chemins::etat(params::chargeur::etatLv()), nullptr);
     bavrin::lv::imprime(bd::Bdd::BD(), lvs);
-    imprime(params::chargeur::etatLv(), lvs, lettres(lvs.size()) + L" de voiture du flux " + flux);
+    imprime(etat, lvs, lettres(lvs.size()) + L" de voiture du flux " + flux);
   } else {
     log::error(L"Tentative d'impression de lettres de voiture, mais l'impression du flux " + flux +
                L" n'est ni locale ni dépôt.");

@@ -1,9 +1,13 @@
 #include "SaisieAdresse.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <sstream>
 #include <utility>
 #include <vector>
+
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/trim.hpp>
 
 #include "Garde.h"
 #include "hurnet/combobox.h"
@@ -39,6 +43,30 @@ std::wstring texteChamp(metier::Objet const& objet, std::wstring const& champ) {
   return objet.champExiste(champ) ? objet.get(champ).Chaine() : std::wstring();
 }
 
+// A blank or a hyphen typed around a name: a blank becomes a hyphen as it
+// is typed, and a name never begins or ends with either.
+std::wstring sansBlancsNiTraits(std::wstring const& texte) {
+  return boost::algorithm::trim_copy_if(texte, boost::algorithm::is_any_of(L" -"));
+}
+
+// A name whose key has fewer than two sounds ("ZZZZ" gives Z) is held by
+// thousands of keys: only the towns of that very name or key are proposed
+// for it, so that a text that names no town keeps none. The list puts
+// those first, before the keys that begin with or hold the text's.
+void gardeLesNomsExacts(utils::ListeVilles const& villes, std::wstring const& texte,
+                        std::vector<std::wstring>& propositions) {
+  if (!utils::ListeVilles::EstUnNomDeVille(texte)) return;
+  std::wstring nom = texte;
+  villes.normaliseVille(nom);
+  std::wstring const cle = utils::ListeVilles::CalculePhonex(nom);
+  if (cle.size() >= 2) return;
+  auto const autre = std::find_if(propositions.begin(), propositions.end(), [&](std::wstring const& proposition) {
+    std::wstring const sien = proposition.substr(proposition.find(L' ') + 1);  // "postcode NAME"
+    return sien != nom && utils::ListeVilles::CalculePhonex(sien) != cle;
+  });
+  propositions.erase(autre, propositions.end());
+}
+
 }  // namespace
 
 SaisieAdresse::SaisieAdresse(Champs champs, bool const& utiliseBAN, Regles regles)
@@ -71,7 +99,9 @@ void SaisieAdresse::villeChange() {
     AjouteListe(items, WebAPI::chargeListeCPVille(ville->Text()));
     return;
   }
-  std::wstring const texte = ville->Text();
+  // "PARIS-", a blank typed after the name, is PARIS: the first proposal of
+  // PARIS- was PARIS-L-HOPITAL.
+  std::wstring const texte = sansBords(ville->Text());
   utils::ListeVilles const* villes = utils::ListeVilles::get();
   // An entry of the list asks for nothing: leaving the field keeps it, and
   // a proposal just chosen stays the chosen one.
@@ -80,7 +110,10 @@ void SaisieAdresse::villeChange() {
   // short text or one that names no town. An earlier text's proposals left
   // in place would put one of their towns in when the field is left.
   std::vector<std::wstring> propositions;
-  if (texte.size() >= 4) villes->Propose(texte, propositions, L"fr");
+  if (texte.size() >= 4) {
+    villes->Propose(texte, propositions, L"fr");
+    gardeLesNomsExacts(*villes, texte, propositions);
+  }
   if (propositions.empty()) {
     if (items->Count() > 0) VideListe(items);
     return;
@@ -131,14 +164,26 @@ void SaisieAdresse::villeKeyPress(wchar_t& touche) {
 void SaisieAdresse::villeExit() {
   SComboBox* ville = champs_.ville;
   vcl::TStrings* items = ville->GetItems();
-  // A city of the list typed whole is what the clerk meant: the proposals
-  // may still be those of an earlier text (an entry asks for none), and
-  // their first would replace it with another city.
-  bool const entree = !modeService() && utils::ListeVilles::get()->Existe(ville->Text());
-  if (ville->GetItemIndex() == -1 && items->Count() > 0 && !entree &&
-      (regles_.premiereAvecService || !modeService())) {
-    Detache const detache(ville->OnChange);
-    ville->SetText(items->Strings(0));
+  // The city of a stored address, untouched, stays as it was stored, even
+  // written otherwise than the list writes it.
+  if (!copiee_ || ville->Text() != copiee_->texte) {
+    std::wstring valeur = sansBords(ville->Text());
+    int const choisie = ville->GetItemIndex();
+    // A city of the list typed whole is what the clerk meant: the proposals
+    // may still be those of an earlier text (an entry asks for none), and
+    // their first would replace it with another city.
+    bool const entree = !modeService() && utils::ListeVilles::get()->Existe(valeur);
+    if (choisie >= 0 && choisie < items->Count()) {
+      // A proposal highlighted with the arrow keys, where they leave the
+      // text as typed, is the clerk's choice as a click is.
+      valeur = items->Strings(choisie);
+    } else if (items->Count() > 0 && !entree && (regles_.premiereAvecService || !modeService())) {
+      valeur = items->Strings(0);
+    }
+    if (valeur != ville->Text()) {
+      Detache const detache(ville->OnChange);
+      ville->SetText(valeur);
+    }
   }
   if (ville->Text().empty()) VideListe(items);
 }
@@ -179,7 +224,10 @@ void SaisieAdresse::copie(metier::Objet const& adresse) {
   std::wstring const pays = texteChamp(adresse, L"pays");
   // The country first: its change empties the city field.
   if (champs_.pays->Text() != pays) champs_.pays->SetText(pays);
-  champs_.ville->SetText(texteChamp(adresse, L"codepostal") + L" " + texteChamp(adresse, L"ville"));
+  VilleCopiee copiee{{}, texteChamp(adresse, L"codepostal"), texteChamp(adresse, L"ville")};
+  champs_.ville->SetText(copiee.codePostal + L" " + copiee.ville);
+  copiee.texte = champs_.ville->Text();
+  copiee_ = std::move(copiee);
   std::pair<SCustomEdit*, wchar_t const*> const lignes[] = {
       {champs_.ligne1, L"ligne1"}, {champs_.ligne2, L"ligne2"}, {champs_.ligne3, L"ligne3"}, {champs_.ligne4, L"ligne4"}};
   for (auto const& [champ, nom] : lignes) {
@@ -220,15 +268,29 @@ bool SaisieAdresse::villeConnue(std::wstring const& texte) {
   return villes->Existe(codePostal, nom);
 }
 
+std::wstring SaisieAdresse::sansBords(std::wstring const& texte) {
+  std::wstring const lu = sansBlancsNiTraits(texte);
+  auto const blanc = lu.find(L' ');
+  if (blanc == std::wstring::npos) return lu;
+  return lu.substr(0, blanc) + L" " + sansBlancsNiTraits(lu.substr(blanc + 1));
+}
+
 std::pair<std::wstring, std::wstring> SaisieAdresse::codePostalEtVille(std::wstring const& texte) {
-  std::wistringstream mots(texte);
+  std::wistringstream mots(sansBords(texte));
   std::wstring codePostal, ville;
   mots >> codePostal;
   for (std::wstring mot; mots >> mot;) ville += (ville.empty() ? L"" : L" ") + mot;
   return {codePostal, ville};
 }
 
+std::pair<std::wstring, std::wstring> SaisieAdresse::codePostalEtVille() const {
+  std::wstring const texte = champs_.ville->Text();
+  if (copiee_ && texte == copiee_->texte) return {copiee_->codePostal, copiee_->ville};
+  return codePostalEtVille(texte);
+}
+
 void SaisieAdresse::vide() {
+  copiee_.reset();
   Detache const ligne1(champs_.ligne1->OnChange);
   Detache const ville(champs_.ville->OnChange);
   videPropositions();

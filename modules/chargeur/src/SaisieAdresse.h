@@ -21,6 +21,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -77,9 +78,11 @@ class SaisieAdresse {
   // The city text changed: refills the proposals for it (the service's
   // unless one is chosen; the city list's for four characters or more that
   // are not an entry, opening the list when there are some). Outside the
-  // service the proposals are always the text's own: a shorter text, or
-  // one for which the list proposes nothing, empties them; an entry keeps
-  // them.
+  // service the proposals are always the text's own, read without the
+  // blanks and hyphens around its name (sansBords): a shorter text, or one
+  // for which the list proposes nothing, empties them; an entry keeps
+  // them. A name whose key has fewer than two sounds is proposed only the
+  // towns of that very name or key.
   void villeChange();
   // Before a key reaches the city field: Enter and Escape close its list,
   // any other key opens it (when it holds proposals); a letter with an
@@ -90,10 +93,12 @@ class SaisieAdresse {
   // blank becomes one and is dropped after a complete postcode, digits
   // stay, anything else is dropped (0).
   void villeKeyPress(wchar_t& touche);
-  // The city field is left: the first proposal replaces a text for which
-  // none was chosen (without a new search), unless that text is itself an
-  // entry of the city list (outside the service); an empty field loses its
-  // proposals.
+  // The city field is left (without a new search): a proposal chosen or
+  // highlighted with the arrow keys is its value; otherwise the first
+  // proposal replaces the text, unless that text is itself an entry of the
+  // city list (outside the service); otherwise the text stays, without the
+  // blanks and hyphens around its name. The city copy() put in, untouched,
+  // stays as it is. An empty field loses its proposals.
   void villeExit();
   // Line 1 changed, with the service only: proposes streets for what is
   // typed, within the postcode and municipality of the city field; a
@@ -107,7 +112,7 @@ class SaisieAdresse {
   // (which empties the city), the city, lines 1 to 4, and with the service
   // the former municipality of line 4 as told above; a missing or null
   // field gives an empty text. The change handlers the form attached run
-  // as for typing.
+  // as for typing. The postcode and city are kept for codePostalEtVille().
   void copie(metier::Objet const& adresse);
 
   // A city field's text is a city of the loaded list: as it stands, or
@@ -115,18 +120,26 @@ class SaisieAdresse {
   // into hyphens and the list's name rules applied ("17000 LA ROCHELLE" is
   // the entry "17000 LA-ROCHELLE").
   static bool villeConnue(std::wstring const& texte);
-  // A city field's text as postcode and city: its first blank-separated
-  // word, then the rest, its runs of blanks made one ("17000 LA ROCHELLE"
-  // gives "17000" and "LA ROCHELLE"); a missing part is empty. The note
-  // form reads its city so; the consignee and address forms keep the
-  // second word alone.
+  // A city field's text without the blanks and hyphens before and after
+  // its name, the postcode parted from it by one blank: " PARIS" and
+  // "PARIS-" give PARIS, "75001 PARIS-" gives "75001 PARIS".
+  static std::wstring sansBords(std::wstring const& texte);
+  // A city field's text, read sansBords, as postcode and city: its first
+  // blank-separated word, then the rest, its runs of blanks made one
+  // ("17000 LA ROCHELLE" gives "17000" and "LA ROCHELLE"); a missing part
+  // is empty. Every form reads its city so.
   static std::pair<std::wstring, std::wstring> codePostalEtVille(std::wstring const& texte);
+  // The city field's postcode and city: those of the address copy() put in
+  // while the field still shows its text, exactly as stored; otherwise the
+  // field's text read as above.
+  std::pair<std::wstring, std::wstring> codePostalEtVille() const;
 
   // Empties the proposal lists (the form is freed or reset).
   void videPropositions();
   // Empties lines 1 to 4, the city and their proposals with the change
   // handlers of line 1 and the city detached, so that no proposal is
-  // worked out and no service request made; the country stays.
+  // worked out and no service request made; the country stays, the city
+  // copied is forgotten.
   void vide();
 
  private:
@@ -134,9 +147,16 @@ class SaisieAdresse {
   // when the whole fits, else in line 2 or hidden.
   void montreAncienneCommune();
 
+  // The city of the address copy() put in: the field's text then, and the
+  // stored postcode and city it was made of.
+  struct VilleCopiee {
+    std::wstring texte, codePostal, ville;
+  };
+
   Champs champs_;
   bool const& utiliseBAN_;
   Regles regles_;
+  std::optional<VilleCopiee> copiee_;
 };
 
 }  // namespace zyl::chargeur

@@ -429,6 +429,42 @@ TEST_F(FenSaisieEnlevementTest, LaDemandeImprimeeEstSaNoteEtLesEtiquettesSuivent
   ferme(f);
 }
 
+// The labels' report is looked up before the parcels are stamped: refused
+// or missing, it shows its error, stamps nothing and empties the form;
+// found again, the next "oui" prints the labels that waited.
+TEST_F(FenSaisieEnlevementTest, UnModeleDEtiquetteIntrouvableNeMarqueRien) {
+  ASSERT_TRUE(zyl::test::outilsPdfDisponibles());
+  struct Cas {
+    std::wstring modele;
+    Vu message;
+  };
+  Cas const cas[] = {
+      {L"../etiquette.xml", {L"Erreur", L"Nom d'état invalide : ../etiquette.xml"}},
+      {L"absent.xml", {L"Etat inexistant", L"L'état " + zyl::chemins::get(L"etats") + L"absent.xml n'existe pas."}},
+  };
+  TFSaisieEnlevement* f = ouvre();
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.modele));
+    regle(L"etats", L"etiquette", c.modele);
+    choisitClient(f, L"DEST001");
+    valideEtRepond(f, true);
+    EXPECT_EQ(fermeMessage(), c.message);
+    EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL"), "0") << "nothing stamped";
+    EXPECT_TRUE(pdfs("ETIQ").empty());
+    EXPECT_EQ(f->Client->Text(), L"") << "emptied for the next request";
+  }
+
+  regle(L"etats", L"etiquette", L"etiquette.xml");
+  choisitClient(f, L"DEST001");
+  valideEtRepond(f, true);
+  EXPECT_EQ(fermeMessage(), Vu());
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NULL"), "0");
+  ASSERT_EQ(pdfs("ETIQ").size(), 1u);
+  std::string const etiquettes = zyl::test::textePdf(pdfs("ETIQ").front());
+  for (char const* rang : {"1/3", "2/3", "3/3"}) EXPECT_NE(etiquettes.find(rang), std::string::npos) << rang;
+  ferme(f);
+}
+
 TEST_F(FenSaisieEnlevementTest, UnEtatManquantSAfficheEtLaQuestionSuit) {
   regle(L"etats", L"impressionDemandeEnlevement", L"1");
   regle(L"etats", L"demandeEnlevement", L"absent.xml");

@@ -188,6 +188,45 @@ TEST_F(JournauxFlux, UnNomDEtatQuiSortDuDossierEstRefuse) {
   fs::remove(dehors);
 }
 
+// The notes of a flow printed at the sender's are stamped only once their
+// template is found: a refused or missing one stamps nothing and says why,
+// and once it is mended the notes print and are stamped.
+TEST_F(JournauxFlux, UnModeleDeLettreIntrouvableNeMarqueRien) {
+  std::wstring const etats = chemins::get(L"etats");
+  struct Cas {
+    std::wstring modele;
+    std::wstring titre;
+    std::wstring message;
+  };
+  Cas const cas[] = {
+      {L"../x.xml", L"Erreur", L"Nom d'état invalide : ../x.xml"},
+      {L"absent.xml", L"Etat inexistant", L"L'état " + etats + L"absent.xml n'existe pas."},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(toUtf8(c.modele));
+    execute("DELETE FROM lv");
+    regle(L"lv", c.modele);
+    auto const lvs = notes("Express", "Locale", {"ALICE MARTIN", "BRUNO PETIT"});
+    try {
+      imprimeJournaux(lvs);
+      ADD_FAILURE() << "no error";
+    } catch (except::ZYLException const& e) {
+      EXPECT_EQ(std::wstring(e.getTitre()), c.titre);
+      EXPECT_EQ(std::wstring(e.getMessage()), c.message);
+    }
+    EXPECT_EQ(imprimees(), "0");
+    EXPECT_TRUE(pdfs().empty());
+
+    regle(L"lv", L"LV.xml");
+    imprimeJournaux(lvs);
+    std::string const texte = seulDocument();
+    EXPECT_NE(texte.find("ALICE MARTIN"), std::string::npos) << texte;
+    EXPECT_NE(texte.find("BRUNO PETIT"), std::string::npos) << texte;
+    EXPECT_EQ(imprimees(), "2");
+    for (fs::path const& pdf : pdfs()) fs::remove(pdf);
+  }
+}
+
 TEST_F(JournauxFlux, LesModelesDuDepotListentEtImprimentLesLettres) {
   // The templates the installation copies, on this test's printer.
   fs::path const etats(toUtf8(chemins::get(L"etats")));

@@ -3,6 +3,7 @@
 // address, the DISPOR file read back by the DISPOR tests' own EDIFACT
 // reader, the command run after it, the documents of each group on a
 // virtual PDF printer, and what a failing step leaves.
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -288,7 +289,9 @@ TEST_F(ClotureLV, UneCleDeTriRefuseeParLeServeurNArretePasLaCloture) {
     clotureAvecReponse(f, true);
     EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
     EXPECT_EQ(refus(), avant + (c.serveur.empty() ? 0 : 1)) << journal.brut();
-    if (!c.serveur.empty()) EXPECT_TRUE(journal.contient(refusee + c.cle + L" : " + c.serveur)) << journal.brut();
+    if (!c.serveur.empty()) {
+      EXPECT_TRUE(journal.contient(refusee + c.cle + L" : " + c.serveur)) << journal.brut();
+    }
     EXPECT_EQ(fermees(), "3");
     EXPECT_EQ(fichiersDispor().size(), 1u);
     EXPECT_TRUE(fs::exists(marqueur_)) << "the command ran";
@@ -307,6 +310,100 @@ TEST_F(ClotureLV, UneCleDeTriRefuseeParLeServeurNArretePasLaCloture) {
     fs::remove(marqueur_);
     execute("DELETE FROM lv");
   }
+}
+
+// Two workstations over one list of notes in progress, each with its own
+// connection: the other one closes a note after this one read the list,
+// then this one closes its whole list. This closing's DISPOR file, command
+// and documents hold only the notes it closed, with one ATTENTION line for
+// the one closed elsewhere, which went once, with the other closing. A
+// closing left with nothing to close says so and writes no file. Before,
+// the closing reloaded every closed note of its list: the note closed
+// elsewhere was sent and printed twice, and a list closed elsewhere whole
+// was sent and printed again whole.
+TEST_F(ClotureLV, UneClotureNEnvoieQueCeQuElleAClos) {
+  regle(L"dispor", L"script", toUtf16("echo commande >> '" + marqueur_.string() + "'"));
+  std::wstring const l1 = note("Express", "Locale", "ALICE");
+  std::wstring const l2 = note("Express", "Locale", "BRUNO");
+  std::wstring const d1 = note("Messagerie", "Dépôt", "CHLOE");
+  std::wstring const d2 = note("Messagerie", "Dépôt", "DAVID");
+  TFLVEnCours* ici = ouvre();
+  ASSERT_EQ(champs(ici).size(), 4u);
+
+  // The other workstation, its own session on the server.
+  auto poste2 = creePostgres(base(), L"poste2");
+  poste2->Connecte(L"chargeur_test poste2");
+  bd::Bdd::InitBD(poste2, L"poste2");
+  bd::Bdd::ChangeDefaut(L"poste2");
+  TFLVEnCours* ailleurs = ouvre();
+  std::vector<std::wstring> const lignes = champs(ailleurs);
+  ailleurs->Liste->SetChecked(static_cast<int>(std::find(lignes.begin(), lignes.end(), l1) - lignes.begin()), true);
+  EXPECT_EQ(clotureAvecReponse(ailleurs, true), L"Voulez-vous vraiment clôturer cette lettre de voiture ? ");
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  std::vector<fs::path> const fichiersAilleurs = fichiersDispor();
+  std::vector<fs::path> const documentsAilleurs = documents();
+  ASSERT_EQ(fichiersAilleurs.size(), 1u);
+  ASSERT_EQ(documentsAilleurs.size(), 1u);
+  bd::Bdd::ChangeDefaut(L"essai");
+
+  // This workstation closes its whole list, read before.
+  EXPECT_EQ(clotureAvecReponse(ici, true), L"Voulez-vous vraiment clôturer ces 4 lettres de voiture ? ");
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  EXPECT_EQ(journal.compte(L"ATTENTION 1 lettre de voiture de la sélection était déjà clôturée ailleurs : elle "
+                           L"n'est ni envoyée ni imprimée par cette clôture."),
+            1)
+      << journal.brut();
+  EXPECT_EQ(fermees(), "4");
+
+  // Its file holds its three notes; the other's, the one it closed.
+  std::vector<fs::path> fichiers = fichiersDispor();
+  ASSERT_EQ(fichiers.size(), 2u);
+  fs::path const fichierIci = fichiers[0] == fichiersAilleurs[0] ? fichiers[1] : fichiers[0];
+  std::string const dispor = lit(fichierIci);
+  for (std::wstring const& n : {l2, d1, d2}) EXPECT_NE(dispor.find(toUtf8(n)), std::string::npos) << toUtf8(n);
+  EXPECT_EQ(dispor.find(toUtf8(l1)), std::string::npos) << "sent twice";
+  std::string const disporAilleurs = lit(fichiersAilleurs[0]);
+  EXPECT_NE(disporAilleurs.find(toUtf8(l1)), std::string::npos);
+  for (std::wstring const& n : {l2, d1, d2}) EXPECT_EQ(disporAilleurs.find(toUtf8(n)), std::string::npos);
+  EXPECT_EQ(lit(marqueur_), "commande\ncommande\n") << "one command per closing";
+
+  // Its documents: the local flow's other note, the depot flow's journal.
+  std::string imprime;
+  int nouveaux = 0;
+  for (fs::path const& d : documents()) {
+    if (d == documentsAilleurs[0]) continue;
+    imprime += textePdf(d);
+    ++nouveaux;
+  }
+  EXPECT_EQ(nouveaux, 2);
+  EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 2u);
+  EXPECT_EQ(documents("Journal du flux Messagerie").size(), 1u);
+  for (std::wstring const& n : {l2, d1, d2}) EXPECT_NE(imprime.find(toUtf8(n)), std::string::npos) << toUtf8(n);
+  EXPECT_EQ(imprime.find(toUtf8(l1)), std::string::npos) << "printed twice";
+  EXPECT_NE(textePdf(documentsAilleurs[0]).find(toUtf8(l1)), std::string::npos);
+  EXPECT_TRUE(champs(ici).empty());
+
+  // The other workstation's list, read after its closing, is all closed
+  // by now: nothing is left to close, nothing is written or printed.
+  bd::Bdd::ChangeDefaut(L"poste2");
+  EXPECT_EQ(champs(ailleurs).size(), 3u);
+  EXPECT_EQ(clotureAvecReponse(ailleurs, true), L"Voulez-vous vraiment clôturer ces 3 lettres de voiture ? ");
+  auto const [titre, texte] = fermeMessage();
+  EXPECT_EQ(titre, L"Clôture");
+  EXPECT_EQ(texte, L"Aucune lettre de voiture à clôturer.");
+  EXPECT_EQ(journal.compte(L"ATTENTION 3 lettres de voiture de la sélection étaient déjà clôturées ailleurs : "
+                           L"elles ne sont ni envoyées ni imprimées par cette clôture."),
+            1)
+      << journal.brut();
+  EXPECT_EQ(fichiersDispor().size(), 2u) << "no file";
+  EXPECT_EQ(documents().size(), 3u) << "nothing printed";
+  // The steps after the reload are kept: the command runs, as for an
+  // empty list.
+  EXPECT_EQ(lit(marqueur_), "commande\ncommande\ncommande\n");
+  EXPECT_TRUE(champs(ailleurs).empty()) << "the list reloaded";
+  bd::Bdd::ChangeDefaut(L"essai");
+  ailleurs->Close();
+  ici->Close();
 }
 
 }  // namespace

@@ -64,7 +64,6 @@ std::function<std::wstring()> b(bool (*f)()) {
 }
 std::function<std::wstring()> t(std::wstring (*f)()) { return f; }
 
-}  // namespace
 
 TEST_F(Parametres, ChaqueAccesseurLitSaValeur) {
   std::wstring const F = L"faux", V = L"vrai";
@@ -240,3 +239,5 @@ TEST_F(Parametres, FichiersIllisiblesLaissesTelsQuels) {
   EXPECT_TRUE(fs::is_directory(fichierChargeur()));
   EXPECT_EQ(zyl::test::litFichier(fichierChargeur() / "garde.txt"), "ne pas toucher");
 }
+
+}  // namespace

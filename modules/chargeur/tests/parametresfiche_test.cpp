@@ -1,10 +1,14 @@
 // The settings dialog over the test database: the login check before
 // anything is written, the templates checked before anything is written,
-// every key and each template's printer written by a right login, the
-// dependency rules of the check boxes and the masked password.
+// every key and each template's printer written by a right login, each
+// template setting shown as the file the documents print with (or as
+// written), templates only looked at left byte for byte, the dependency
+// rules of the check boxes and the masked password.
 #include <array>
+#include <cctype>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "Banc.h"
@@ -46,6 +50,33 @@ class FenParametresTest : public zyl::test::AvecFichesChargeur<FenParametresTest
         << imprimante << "</Imprimante></Parametres></" << nom << ">\n";
   }
   std::string lit(std::string const& nom) { return zyl::test::litFichier(etats_ / nom); }
+  // The bytes of every file of the reports folder, by name.
+  std::map<std::string, std::string> contenus() const {
+    std::map<std::string, std::string> c;
+    for (fs::directory_entry const& e : fs::directory_iterator(etats_))
+      if (e.is_regular_file()) c[e.path().filename().string()] = zyl::test::litFichier(e.path());
+    return c;
+  }
+  // The names the template lists offer.
+  static std::set<std::wstring> offerts(SComboBox const* etat) {
+    std::set<std::wstring> liste;
+    for (int i = 0; i < etat->GetItems()->Count(); ++i) liste.insert(etat->GetItems()->Strings(i));
+    return liste;
+  }
+  // The lines of level ERREUR the log holds.
+  std::vector<std::wstring> erreurs() const {
+    std::vector<std::wstring> e;
+    for (std::wstring const& l : journal.lignes())
+      if (l.rfind(L"ERREUR ", 0) == 0) e.push_back(l);
+    return e;
+  }
+  static void reglesParDefaut() {
+    regle(L"etats", L"etiquette", L"etiquette.xml");
+    regle(L"etats", L"lv", L"lv.xml");
+    regle(L"etats", L"journal", L"journal.xml");
+    regle(L"etats", L"controleRamasse", L"controle.xml");
+    regle(L"etats", L"demandeEnlevement", L"demande.xml");
+  }
   // Where each control of the form stands, by name.
   using Geometrie = std::map<std::wstring, std::array<int, 4>>;
   static Geometrie geometrie(TFParametres* f) {
@@ -76,6 +107,20 @@ class FenParametresTest : public zyl::test::AvecFichesChargeur<FenParametresTest
     auto* f = new TFParametres();
     f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent::Of([this](vcl::TObject*) { ++valides; }));
     vcl::test::Traite();
+    return f;
+  }
+  // The dialog opened with no template named, then with these settings of
+  // section "etats" (key, value): no control has moved. Gives the second,
+  // open.
+  TFParametres* ouvreSansPuisAvec(std::vector<std::pair<std::wstring, std::wstring>> const& modeles) {
+    for (auto const& [cle, nom] : modeles) regle(L"etats", cle, L"");
+    TFParametres* f = ouvre();
+    Geometrie const vide = geometrie(f);
+    f->cancel();
+    vcl::test::Traite();
+    for (auto const& [cle, nom] : modeles) regle(L"etats", cle, nom);
+    f = ouvre();
+    EXPECT_EQ(geometrie(f), vide);
     return f;
   }
   void choisitModeles(TFParametres* f) {
@@ -161,9 +206,9 @@ TEST_F(FenParametresTest, UnModeleHorsDuDossierOuAbsentEstRefuse) {
 // another case than their files, some with a folder at the exact name:
 // each template is found as the documents find it (exact name, then lower
 // case, a folder counting as missing), shows its printer, and saves. The
-// combo completes the name to the file it lists, the text it then holds
-// is stored, and each printer goes into the file the documents print
-// with. The form's layout does not move.
+// combo shows the file under its own name, which is stored, and each
+// printer goes into the file the documents print with. The form's layout
+// does not move.
 TEST_F(FenParametresTest, DesModelesNommesDansUneAutreCasseGardentLeurImprimante) {
   struct Cas {
     wchar_t const* cle;
@@ -188,18 +233,13 @@ TEST_F(FenParametresTest, DesModelesNommesDansUneAutreCasseGardentLeurImprimante
   std::set<std::wstring> const fichiers = {L"controle.xml", L"demande.xml", L"etiquette.xml", L"journal.xml",
                                            L"lv.xml"};
 
+  std::vector<std::pair<std::wstring, std::wstring>> reglages;
+  for (Cas const& c : cas) reglages.emplace_back(c.cle, c.nom);
   for (int ppi : {96, 144}) {
     SCOPED_TRACE(ppi);
     vcl::test::Densite densite(ppi);
     // The layout before the settings name any template, then with them.
-    for (Cas const& c : cas) regle(L"etats", c.cle, L"");
-    TFParametres* f = ouvre();
-    Geometrie const avant = geometrie(f);
-    f->cancel();
-    vcl::test::Traite();
-    for (Cas const& c : cas) regle(L"etats", c.cle, c.nom);
-    f = ouvre();
-    EXPECT_EQ(geometrie(f), avant);
+    TFParametres* f = ouvreSansPuisAvec(reglages);
     for (Cas const& c : cas) {
       SCOPED_TRACE(zyl::toUtf8(c.nom));
       SComboBox const* etat = f->*c.etat;
@@ -248,6 +288,232 @@ TEST_F(FenParametresTest, DesModelesNommesDansUneAutreCasseGardentLeurImprimante
   vcl::test::Traite();
   for (Cas const& c : cas)
     if (c.dossier) fs::remove(etats_ / zyl::toUtf8(c.nom));
+}
+
+// Several files of the folder differ only by case, and the settings name
+// them in a third case: each template shows the file the documents print
+// with (the lower-case one), not the first of them the list offers, with
+// its printer; an untouched Valider saves that file's name and writes no
+// template. The form's layout does not move.
+TEST_F(FenParametresTest, ParmiDesFichiersDifferantParLaCasseLeDialogueMontreCeluiDesDocuments) {
+  struct Cas {
+    wchar_t const* cle;
+    std::string fichier;  // the file the documents print with
+    SComboBox* TFParametres::*etat;
+    SComboBox* TFParametres::*imprimante;
+    std::wstring (*enregistre)();
+  };
+  std::vector<Cas> const cas = {
+      {L"etiquette", "etiquette.xml", &TFParametres::etatEtiquette, &TFParametres::imprimanteEtiquette,
+       &ch::etatEtiquette},
+      {L"lv", "lv.xml", &TFParametres::etatLV, &TFParametres::imprimanteLV, &ch::etatLv},
+      {L"journal", "journal.xml", &TFParametres::etatJournal, &TFParametres::imprimanteJournal, &ch::etatJournal},
+      {L"controleRamasse", "controle.xml", &TFParametres::etatControleRamasse,
+       &TFParametres::imprimanteControleRamasse, &ch::etatControleRamasse},
+      {L"demandeEnlevement", "demande.xml", &TFParametres::etatDemandeEnlevement,
+       &TFParametres::imprimanteDemandeEnlevement, &ch::etatDemandeEnlevement},
+  };
+  auto const majuscules = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::set<std::wstring> liste;
+  for (Cas const& c : cas) {
+    // Beside "etiquette.xml": "Etiquette.xml" and "ETIQUETTE.xml", each with
+    // a printer of its own; the settings say "ETIQUETTE.XML".
+    std::string capitale = c.fichier;
+    capitale[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capitale[0])));
+    std::string const base = majuscules(c.fichier.substr(0, c.fichier.size() - 4)) + ".xml";
+    modele(capitale, "Autre-" + capitale);
+    modele(base, "Autre-" + base);
+    for (std::string const& nom : {c.fichier, capitale, base}) liste.insert(zyl::toUtf16(nom));
+  }
+  std::map<std::string, std::string> const avant = contenus();
+
+  std::vector<std::pair<std::wstring, std::wstring>> reglages;
+  for (Cas const& c : cas) reglages.emplace_back(c.cle, zyl::toUtf16(majuscules(c.fichier)));
+  for (int ppi : {96, 144}) {
+    SCOPED_TRACE(ppi);
+    vcl::test::Densite densite(ppi);
+    TFParametres* f = ouvreSansPuisAvec(reglages);
+    for (Cas const& c : cas) {
+      SCOPED_TRACE(c.fichier);
+      SComboBox const* etat = f->*c.etat;
+      EXPECT_EQ(etat->Text(), zyl::toUtf16(c.fichier));
+      ASSERT_GE(etat->GetItemIndex(), 0);
+      EXPECT_EQ(etat->GetItems()->Strings(etat->GetItemIndex()), zyl::toUtf16(c.fichier));
+      EXPECT_EQ((f->*c.imprimante)->Text(), zyl::toUtf16("Imprimante-" + c.fichier));
+      EXPECT_EQ(offerts(etat), liste);
+    }
+    png(f, "chargeur_parametres_trois_casses_" + std::to_string(ppi) + ".png");
+    f->cancel();
+    vcl::test::Traite();
+  }
+
+  TFParametres* f = ouvre();
+  clique(f->Valider);
+  ASSERT_EQ(valides, 1) << zyl::toUtf8(fermeMessage().second);
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.fichier);
+    EXPECT_EQ(c.enregistre(), zyl::toUtf16(c.fichier));
+    EXPECT_EQ(zyl::chemins::etat(c.enregistre()), zyl::chemins::get(L"etats") + zyl::toUtf16(c.fichier));
+  }
+  zyl::params::Parametres::release();
+  EXPECT_EQ(contenus(), avant) << "no printer changed, no template written";
+}
+
+// What the dialog shows for each template setting is the file the
+// documents print with, or the setting as written when it names no file;
+// an untouched Valider saves that name, or refuses it as any name of no
+// template is refused, and writes nothing. A setting that only starts like
+// a template is never completed to it (typing still completes); a link to
+// nothing is neither listed nor taken, a link to a template is both; a
+// template that is not well-formed leaves the dialog open, its printer
+// empty and one error line naming it. The layout does not move.
+TEST_F(FenParametresTest, ChaqueReglageMontreLeFichierDesDocumentsOuSonTexte) {
+  modele("etiquette-ancienne.xml", "Imprimante-ancienne");
+  fs::create_symlink("absent.xml", etats_ / "Journal.xml");  // beside journal.xml
+  fs::create_symlink("absent.xml", etats_ / "perdu.xml");
+  fs::create_symlink("demande.xml", etats_ / "demande-lien.xml");
+  std::ofstream(etats_ / "casse.xml", std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<casse.xml><Parametres><Imprimante>Zebra</Imprimante>\n";
+  std::set<std::wstring> const liste = {L"casse.xml",   L"controle.xml",    L"demande-lien.xml",
+                                        L"demande.xml", L"etiquette.xml",   L"etiquette-ancienne.xml",
+                                        L"journal.xml", L"lv.xml"};
+  struct Cas {
+    wchar_t const* cle;
+    SComboBox* TFParametres::*etat;
+    SComboBox* TFParametres::*imprimante;
+    std::wstring (*enregistre)();
+    std::wstring reglage;
+    std::wstring montre;
+    std::wstring imprimante_;
+    std::wstring refus;  // what an untouched Valider says; empty: it saves `montre`
+  };
+  // One setting per template, so that the dialog can also open with all of
+  // them; the one that does not parse last, as it stopped the opening.
+  std::vector<Cas> const cas = {
+      {L"etiquette", &TFParametres::etatEtiquette, &TFParametres::imprimanteEtiquette, &ch::etatEtiquette,
+       L"etiquette", L"etiquette", L"", L"Le modèle etiquette n'existe pas dans le dossier des états."},
+      {L"journal", &TFParametres::etatJournal, &TFParametres::imprimanteJournal, &ch::etatJournal, L"Journal.xml",
+       L"journal.xml", L"Imprimante-journal.xml", L""},
+      {L"controleRamasse", &TFParametres::etatControleRamasse, &TFParametres::imprimanteControleRamasse,
+       &ch::etatControleRamasse, L"perdu.xml", L"perdu.xml", L"",
+       L"Le modèle perdu.xml n'existe pas dans le dossier des états."},
+      {L"demandeEnlevement", &TFParametres::etatDemandeEnlevement, &TFParametres::imprimanteDemandeEnlevement,
+       &ch::etatDemandeEnlevement, L"demande-lien.xml", L"demande-lien.xml", L"Imprimante-demande.xml", L""},
+      {L"lv", &TFParametres::etatLV, &TFParametres::imprimanteLV, &ch::etatLv, L"casse.xml", L"casse.xml", L"",
+       L"Le modèle casse.xml est mal formé."},
+  };
+
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.reglage));
+    reglesParDefaut();
+    regle(L"etats", c.cle, c.reglage);
+    std::map<std::string, std::string> const avant = contenus();
+    std::size_t const erreursAvant = erreurs().size();
+    TFParametres* f = ouvre();
+    // As the opening left it (its accessors write the keys they miss).
+    std::string const chargeur = litChargeur();
+    EXPECT_EQ((f->*c.etat)->Text(), c.montre);
+    EXPECT_EQ((f->*c.imprimante)->Text(), c.imprimante_);
+    EXPECT_EQ(offerts(f->*c.etat), liste);
+    std::vector<std::wstring> lignes = erreurs();
+    lignes.erase(lignes.begin(), lignes.begin() + static_cast<std::ptrdiff_t>(erreursAvant));
+    if (c.reglage == L"casse.xml") {
+      ASSERT_EQ(lignes.size(), 1u);
+      EXPECT_EQ(lignes[0].rfind(L"ERREUR Le modèle casse.xml est mal formé", 0), 0u) << zyl::toUtf8(lignes[0]);
+    } else {
+      EXPECT_TRUE(lignes.empty()) << zyl::toUtf8(lignes.front());
+    }
+    int const validesAvant = valides;
+    clique(f->Valider);
+    if (c.refus.empty()) {
+      ASSERT_EQ(valides, validesAvant + 1) << zyl::toUtf8(fermeMessage().second);
+      EXPECT_EQ(c.enregistre(), c.montre);
+    } else {
+      EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Erreur"), c.refus));
+      if (valides != validesAvant) {
+        ADD_FAILURE() << "saved " << zyl::toUtf8(c.enregistre());
+        continue;  // the dialog is gone
+      }
+      EXPECT_EQ(litChargeur(), chargeur);
+      f->cancel();
+      vcl::test::Traite();
+    }
+    zyl::params::Parametres::release();
+    EXPECT_EQ(contenus(), avant);
+  }
+
+  // All of them at once, at both densities: the dialog opens, laid out as
+  // with no template named; the clerk's typing still completes.
+  std::vector<std::pair<std::wstring, std::wstring>> reglages;
+  for (Cas const& c : cas) reglages.emplace_back(c.cle, c.reglage);
+  for (int ppi : {96, 144}) {
+    SCOPED_TRACE(ppi);
+    vcl::test::Densite densite(ppi);
+    TFParametres* f = ouvreSansPuisAvec(reglages);
+    for (Cas const& c : cas) {
+      EXPECT_EQ((f->*c.etat)->Text(), c.montre);
+      EXPECT_EQ((f->*c.imprimante)->Text(), c.imprimante_);
+    }
+    png(f, "chargeur_parametres_reglages_" + std::to_string(ppi) + ".png");
+    f->etatEtiquette->Clear();
+    focus(f->etatEtiquette);
+    vcl::test::Tape(L"etiquette-a");
+    vcl::test::Traite();
+    EXPECT_EQ(f->etatEtiquette->Text(), L"etiquette-ancienne.xml");
+    EXPECT_EQ(f->imprimanteEtiquette->Text(), L"Imprimante-ancienne");
+    // The template that does not parse, typed again: said once already.
+    std::size_t const erreursALOuverture = erreurs().size();
+    f->etatLV->Clear();
+    focus(f->etatLV);
+    vcl::test::Tape(L"cas");
+    vcl::test::Traite();
+    EXPECT_EQ(f->etatLV->Text(), L"casse.xml");
+    EXPECT_EQ(f->imprimanteLV->Text(), L"");
+    EXPECT_EQ(erreurs().size(), erreursALOuverture);
+    f->cancel();
+    vcl::test::Traite();
+  }
+}
+
+// Templates written by hand (indented, with a comment) are only looked at:
+// opened and cancelled, or validated without a printer changed, every
+// template keeps its bytes; a printer changed goes into its template alone.
+TEST_F(FenParametresTest, UnModeleSeulementRegardeGardeSesOctets) {
+  for (char const* nom : {"etiquette.xml", "lv.xml", "journal.xml", "controle.xml", "demande.xml"}) {
+    std::ofstream(etats_ / nom, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" << nom << ">\n  <!-- fait à la main -->\n"
+        << "  <Parametres>\n    <Version>5</Version>\n    <Imprimante>Imprimante-" << nom
+        << "</Imprimante>\n  </Parametres>\n</" << nom << ">\n";
+  }
+  reglesParDefaut();
+  std::map<std::string, std::string> const avant = contenus();
+
+  TFParametres* f = ouvre();
+  EXPECT_EQ(f->imprimanteDemandeEnlevement->Text(), L"Imprimante-demande.xml");
+  f->cancel();
+  vcl::test::Traite();
+  zyl::params::Parametres::release();
+  EXPECT_EQ(contenus(), avant) << "opened and cancelled";
+
+  f = ouvre();
+  clique(f->Valider);
+  ASSERT_EQ(valides, 1) << zyl::toUtf8(fermeMessage().second);
+  zyl::params::Parametres::release();
+  EXPECT_EQ(contenus(), avant) << "validated untouched";
+
+  f = ouvre();
+  f->imprimanteEtiquette->SetText(L"Zebra");
+  clique(f->Valider);
+  ASSERT_EQ(valides, 2) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(imprimanteDe("etiquette.xml"), L"Zebra");
+  std::map<std::string, std::string> apres = contenus();
+  apres.erase("etiquette.xml");
+  std::map<std::string, std::string> attendu = avant;
+  attendu.erase("etiquette.xml");
+  EXPECT_EQ(apres, attendu);
 }
 
 TEST_F(FenParametresTest, UnBonLoginEcritChaqueCleEtChaqueImprimante) {

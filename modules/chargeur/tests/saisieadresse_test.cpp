@@ -144,6 +144,36 @@ TEST_F(SaisieAdresseTiersTest, UnTraitTapeDansLaVilleResteUnTrait) {
   f->cancel();
 }
 
+// A name whose key has fewer than two sounds is held by thousands of keys
+// of the French list: "ZZZZ" would be proposed every town with a Z sound
+// and leaving the field would put the first in. The field proposes for it
+// only the towns of its very name or key, so that ZZZZ stays as typed for
+// the save to refuse; a name of two sounds gets the keys that begin with
+// or hold its own, as the list gives them.
+TEST_F(SaisieAdresseTiersTest, UneCleDUnSeulSonNeProposeQueSonNomEtSaCle) {
+  zyl::test::ecritVilles({"20112 ZOZA", "33550 HAUX", "44115 HAUTE-GOULAINE", "84400 APT", "42300 ROANNE"});
+  TFTiers* f = ouvreNouveau();
+  struct {
+    wchar_t const* tape;
+    std::vector<std::wstring> attendu;
+    wchar_t const* laissee;
+  } const cas[] = {
+      {L"ZZZZ", {}, L"ZZZZ"},  // key Z, held by ZOZA's
+      {L"XXXX", {}, L"XXXX"},  // no key at all: the final X goes
+      {L"HAUX", {L"33550 HAUX", L"84400 APT"}, L"33550 HAUX"},
+      {L"HAUT ", {L"33550 HAUX", L"84400 APT"}, L"33550 HAUX"},
+      {L"HAUTE", {L"44115 HAUTE-GOULAINE"}, L"44115 HAUTE-GOULAINE"},
+      {L"ROANN", {L"42300 ROANNE"}, L"42300 ROANNE"},  // key RO1N, contained in RO1NE
+  };
+  for (auto const& c : cas) {
+    tape(f->ville, c.tape);
+    EXPECT_EQ(propositions(f->ville), c.attendu) << zyl::toUtf8(c.tape);
+    focus(f->libelle);
+    EXPECT_EQ(f->ville->Text(), c.laissee) << zyl::toUtf8(c.tape);
+  }
+  f->cancel();
+}
+
 // A key in the city field opened its list even without proposals: a white
 // box over the lines below and the buttons, which Escape did not close
 // (its key went on to open it again).

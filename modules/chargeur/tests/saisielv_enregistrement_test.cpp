@@ -231,14 +231,20 @@ TEST_F(FenSaisieLVEnregistrementTest, UnEchecDansLaTransactionNeLaisseRien) {
   fermeFiche(f);
 }
 
+// A label report that cannot be found stamps no parcel: the note is
+// stored, the lookup's error shown, and the labels wait to be printed.
 TEST_F(FenSaisieLVEnregistrementTest, ModeleDEtiquetteAbsent) {
+  EcouteStatut const statut;
   regle(L"etats", L"etiquette", L"absent.xml");
   TFSaisieLV* f = prete(2);
   valide(f);
-  Vu const vu = fermeMessage();
-  EXPECT_FALSE(vu.second.empty());
+  EXPECT_EQ(fermeMessage(),
+            (Vu{L"Etat inexistant", L"L'état " + zyl::chemins::get(L"etats") + L"absent.xml n'existe pas."}));
   EXPECT_EQ(lignes("conteneur"), "2");
-  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL"), "2") << "stamped before";
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL"), "0") << "nothing stamped";
+  ASSERT_EQ(statut.messages.size(), 1u);
+  EXPECT_EQ(statut.messages.front(),
+            L"Lettre de voiture " + zyl::toUtf16(valeur("SELECT numero FROM lv")) + L" enregistrée.");
   EXPECT_EQ(f->Destinataire->Text(), L"") << "the form is emptied";
   EXPECT_TRUE(f->lignesColis.empty());
   EXPECT_EQ(vcl::test::Derniere<TFQuestion>(), nullptr) << "no address question";
@@ -254,6 +260,8 @@ TEST_F(FenSaisieLVEnregistrementTest, ModeleDEtiquetteAbsent) {
   valide(f);
   EXPECT_EQ(fermeMessage(), (Vu{L"Erreur", L"Nom d'état invalide : ../etiquette.xml"}));
   EXPECT_EQ(lignes("conteneur"), "3");
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL"), "0") << "nothing stamped";
+  EXPECT_TRUE(pdfs().empty());
   fermeFiche(f);
 }
 

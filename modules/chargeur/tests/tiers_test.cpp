@@ -96,6 +96,41 @@ TEST_F(FenTiersTest, NouvelleEntrepriseAvecSaPremiereAdresse) {
             "Les Bois d'Hiver|false|true");
 }
 
+// The city field read as the postcode, then the whole city: its second
+// word alone was kept, "17000 LA ROCHELLE" stored as LA and a foreign town
+// "9100 SINT NIKLAAS" as SINT. Blanks and hyphens around the name are none
+// of it. The text is put in the field as a program puts it (the address
+// service's street, a city copied), past the key filter.
+TEST_F(FenTiersTest, LaVilleEstToutCeQuiSuitLeCodePostal) {
+  struct {
+    wchar_t const* pays;
+    wchar_t const* ville;
+    char const* enregistree;
+  } const cas[] = {
+      {L"fr", L"17000 LA ROCHELLE", "17000|LA ROCHELLE"},
+      {L"be", L"9100 SINT NIKLAAS", "9100|SINT NIKLAAS"},
+      {L"fr", L"  75001   PARIS   CEDEX ", "75001|PARIS CEDEX"},
+      {L"fr", L"75001 PARIS-", "75001|PARIS"},
+      {L"fr", L"- 75001 -PARIS", "75001|PARIS"},
+      {L"fr", L"75001 SAINT-DENIS", "75001|SAINT-DENIS"},  // a hyphen inside the name stays
+  };
+  int n = 0;
+  for (auto const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.ville));
+    std::string const reference = "LV" + std::to_string(++n);
+    TFTiers* f = ouvre(nouveau(), zyl::toUtf16(reference));
+    f->raisonsociale->SetText(L"Ville lue");
+    f->ligne1->SetText(L"1 RUE DU PORT");
+    f->pays->SetText(c.pays);
+    f->ville->SetText(c.ville);
+    clique(f->Valider);
+    EXPECT_EQ(valeur("SELECT concat_ws('|', a.codepostal, a.ville) FROM tiers t JOIN adresse a ON a.idtiers = t.id "
+                     "WHERE t.reference = '" + reference + "'"),
+              c.enregistree);
+  }
+  EXPECT_EQ(valides, n);
+}
+
 TEST_F(FenTiersTest, NouveauParticulier) {
   TFTiers* f = ouvre(nouveau());
   EXPECT_EQ(f->reference->Text(), L"");
@@ -114,7 +149,8 @@ TEST_F(FenTiersTest, NouveauParticulier) {
   f->ValiderClick(f->Valider);
   vcl::test::Traite();
   EXPECT_EQ(valides, 1);
-  EXPECT_EQ(lignes("P1"), "P1||t|Défaut|5 RUE DU PORT||69002|LYON|fr|Mme|MARTIN|Léa|true|false");
+  // The city is every word after the postcode, runs of blanks made one.
+  EXPECT_EQ(lignes("P1"), "P1||t|Défaut|5 RUE DU PORT||69002|LYON CEDEX|fr|Mme|MARTIN|Léa|true|false");
 }
 
 TEST_F(FenTiersTest, ChaqueRegleDuDestinataireSAffiche) {

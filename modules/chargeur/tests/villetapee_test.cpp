@@ -1,12 +1,15 @@
-// A town typed as a French clerk writes it, accents and apostrophes
-// included, with the French city list scripts/run installs (the suite's
-// zylvilles over the package codes-postaux that scripts/setup keeps in the
-// cache), in each form that takes a city: the note form, the consignee
-// form, whose towns the pickup form then shows, and the address form. Keys
-// go through the forms as a user's would and the field is left with Tab.
-// A town of that name ends in the field, with the postcode typed before
-// it; a text that names no town stays as typed and the save refuses it
-// with the form's own message.
+// A town typed as a French clerk writes it, accents, apostrophes and blanks
+// around it included, with the French city list scripts/run installs (the
+// suite's zylvilles over the package codes-postaux that scripts/setup keeps
+// in the cache), in each form that takes a city: the note form, the
+// consignee form, whose towns the pickup form then shows, and the address
+// form, opened alone and from the profile. Keys go through the forms as a
+// user's would, or the text is pasted from the clipboard, and the field is
+// left with Tab. A town of that name ends in the field, with the postcode
+// typed before it; a text that names no town stays as typed, without the
+// blanks around it, and the save refuses it with the form's own message. A
+// proposal highlighted with the arrow keys is the field's value, and a
+// stored city that the clerk did not touch stays as it was stored.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,11 +25,14 @@
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "hurnet/label.h"
+#include "hurnet/listbox.h"
 #include "hurnet/spinedit.h"
+#include "vcl/forms/Clipboard.h"
 #include "vcl/system/Strings.h"
 #include "zyl/bavrin/adresse.h"
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/chargeur/FenAdresse.h"
+#include "zyl/chargeur/FenProfil.h"
 #include "zyl/chargeur/FenSaisieEnlevement.h"
 #include "zyl/chargeur/FenSaisieLV.h"
 #include "zyl/chargeur/FenTiers.h"
@@ -95,13 +101,32 @@ std::vector<CasVille> const casVilles = {
     {L"SAINT-ETIENNE", L"42000 ST-ETIENNE", true},
     {L"saint etienne", L"42000 ST-ETIENNE", true},
     {L"saint-etienne", L"42000 ST-ETIENNE", true},
+    // A blank before or after the name is none of it: the blank became a
+    // hyphen and the field took the first proposal of "PARIS-", 71150
+    // PARIS-L-HOPITAL; "LYON-" gave 14780 LION-SUR-MER, "-NICE" 02830
+    // ST-MICHEL.
+    {L"Paris ", L"75001 PARIS", true},
+    {L" Paris", L"75001 PARIS", true},
+    {L"Lyon ", L"69001 LYON", true},
+    {L"saint étienne ", L"42000 ST-ETIENNE", true},
+    {L" Nice", L"06000 NICE", true},
+    {L"75001 Paris ", L"75001 PARIS", true},
     // No town of that name: as typed. ZZZZ was proposed the towns of a Z
     // sound (20112 ZOZA first), SAINT-ETIENNZ kept those of SAINT-.
     {L"ZZZZ", L"ZZZZ", false},
     {L"Saint-Étiennz", L"SAINT-ETIENNZ", false},
+    {L" ZZZZ ", L"ZZZZ", false},
 };
 
-std::string trace(CasVille const& c) { return zyl::toUtf8(c.tape); }
+// How the text reaches the field: typed, or pasted with Ctrl+V (each
+// pasted character then goes through the field's key filter as a typed
+// one).
+enum class Entree { tapee, collee };
+Entree const entrees[] = {Entree::tapee, Entree::collee};
+
+std::string trace(CasVille const& c, Entree e) {
+  return (e == Entree::tapee ? "tapé « " : "collé « ") + zyl::toUtf8(c.tape) + " »";
+}
 
 // The postcode and the name of what the field holds, as the consignee and
 // address forms store them.
@@ -121,17 +146,29 @@ class VilleTapeeTest : public zyl::test::AvecFichesChargeur<VilleTapeeTest> {
     fs::copy_file(villesLivrees().fichier, dossier / "fr.villes", fs::copy_options::overwrite_existing);
   }
 
-  // Types into the emptied field, then leaves it with Tab.
-  static void tapeEtQuitte(SComboBox* champ, std::wstring const& texte) {
+  // Types or pastes into the emptied field, then leaves it with Tab.
+  static void tapeEtQuitte(SComboBox* champ, std::wstring const& texte, Entree entree = Entree::tapee) {
     champ->Clear();
     focus(champ);
-    vcl::test::Tape(texte);
+    if (entree == Entree::tapee) {
+      vcl::test::Tape(texte);
+    } else {
+      vcl::Clipboard()->SetAsText(texte);
+      vcl::test::Touche(Qt::Key_V, Qt::ControlModifier);
+    }
     vcl::test::Traite();
     vcl::test::Touche(Qt::Key_Tab);
     vcl::test::Traite();
     EXPECT_FALSE(champ->Focused()) << "left with Tab";
   }
-  static std::wstring reference(std::size_t i) { return L"VT" + std::to_wstring(i); }
+  static std::wstring reference(std::size_t i, Entree e = Entree::tapee) {
+    return (e == Entree::tapee ? L"VT" : L"VC") + std::to_wstring(i);
+  }
+  // The postcode and city stored for an address of that label.
+  static std::string adresseDe(std::wstring const& libelle) {
+    return valeur("SELECT coalesce((SELECT concat_ws('|', codepostal, ville) FROM adresse WHERE libelle = '" +
+                  zyl::toUtf8(libelle) + "'), 'aucune')");
+  }
 };
 
 TEST_F(VilleTapeeTest, DansLaFicheDeSaisie) {
@@ -142,16 +179,18 @@ TEST_F(VilleTapeeTest, DansLaFicheDeSaisie) {
   f->NbColis->SetValue(1);
   f->Poids->SetValue(2);
   f->Marchandise->SetText(L"Textile");
-  for (CasVille const& c : casVilles) {
-    SCOPED_TRACE(trace(c));
-    tapeEtQuitte(f->AdresseVille, c.tape);
-    EXPECT_EQ(f->AdresseVille->Text(), c.laissee);
-    if (c.uneVille) {
-      EXPECT_NO_THROW(f->verifie());
-    } else {
-      f->ValiderClick(f->Valider);
-      vcl::test::Traite();
-      EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Erreur", L"La ville est obligatoire."}));
+  for (Entree e : entrees) {
+    for (CasVille const& c : casVilles) {
+      SCOPED_TRACE(trace(c, e));
+      tapeEtQuitte(f->AdresseVille, c.tape, e);
+      EXPECT_EQ(f->AdresseVille->Text(), c.laissee);
+      if (c.uneVille) {
+        EXPECT_NO_THROW(f->verifie());
+      } else {
+        f->ValiderClick(f->Valider);
+        vcl::test::Traite();
+        EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Erreur", L"La ville est obligatoire."}));
+      }
     }
   }
   EXPECT_EQ(valeur("SELECT count(*) FROM lv"), "0");
@@ -161,77 +200,247 @@ TEST_F(VilleTapeeTest, DansLaFicheDeSaisie) {
 // The pickup form shows the consignee's address as the consignee form
 // stored it.
 TEST_F(VilleTapeeTest, DansLaFicheDestinataireEtDansLEnlevement) {
-  for (std::size_t i = 0; i < casVilles.size(); ++i) {
-    CasVille const& c = casVilles[i];
-    SCOPED_TRACE(trace(c));
-    auto* f = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), reference(i));
-    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-    vcl::test::Traite();
-    f->raisonsociale->SetText(L"VILLE TAPEE");
-    f->ligne1->SetText(L"1 RUE DE LA GARE");
-    tapeEtQuitte(f->ville, c.tape);
-    EXPECT_EQ(f->ville->Text(), c.laissee);
-    f->ValiderClick(f->Valider);
-    vcl::test::Traite();
-    std::string const ligne =
-        valeur("SELECT coalesce((SELECT concat_ws('|', a.codepostal, a.ville) FROM tiers t JOIN adresse a ON "
-               "a.idtiers = t.id WHERE t.reference = '" + zyl::toUtf8(reference(i)) + "'), 'aucune')");
-    if (c.uneVille) {
-      EXPECT_EQ(ligne, enregistree(c));
-    } else {
-      EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Exception", L"la ville est obligatoire"}));
-      EXPECT_EQ(ligne, "aucune");
-      f->cancel();
+  for (Entree entree : entrees) {
+    for (std::size_t i = 0; i < casVilles.size(); ++i) {
+      CasVille const& c = casVilles[i];
+      SCOPED_TRACE(trace(c, entree));
+      auto* f = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), reference(i, entree));
+      f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
       vcl::test::Traite();
+      f->raisonsociale->SetText(L"VILLE TAPEE");
+      f->ligne1->SetText(L"1 RUE DE LA GARE");
+      tapeEtQuitte(f->ville, c.tape, entree);
+      EXPECT_EQ(f->ville->Text(), c.laissee);
+      f->ValiderClick(f->Valider);
+      vcl::test::Traite();
+      std::string const ligne =
+          valeur("SELECT coalesce((SELECT concat_ws('|', a.codepostal, a.ville) FROM tiers t JOIN adresse a ON "
+                 "a.idtiers = t.id WHERE t.reference = '" + zyl::toUtf8(reference(i, entree)) + "'), 'aucune')");
+      if (c.uneVille) {
+        EXPECT_EQ(ligne, enregistree(c));
+      } else {
+        EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Exception", L"la ville est obligatoire"}));
+        EXPECT_EQ(ligne, "aucune");
+        f->cancel();
+        vcl::test::Traite();
+      }
     }
   }
 
   auto* e = new TFSaisieEnlevement();
   e->Show();
   vcl::test::Traite();
-  for (std::size_t i = 0; i < casVilles.size(); ++i) {
-    CasVille const& c = casVilles[i];
-    SCOPED_TRACE(trace(c));
-    int trouve = -1;
-    for (int k = 0; k < e->Client->GetItems()->Count(); ++k) {
-      if (e->Client->GetItems()->Strings(k).starts_with(reference(i) + L" - ")) trouve = k;
+  for (Entree entree : entrees) {
+    for (std::size_t i = 0; i < casVilles.size(); ++i) {
+      CasVille const& c = casVilles[i];
+      SCOPED_TRACE(trace(c, entree));
+      int trouve = -1;
+      for (int k = 0; k < e->Client->GetItems()->Count(); ++k) {
+        if (e->Client->GetItems()->Strings(k).starts_with(reference(i, entree) + L" - ")) trouve = k;
+      }
+      EXPECT_EQ(trouve != -1, c.uneVille) << "a client only once stored";
+      if (trouve == -1) continue;
+      e->Client->SetItemIndex(trouve);
+      vcl::test::Traite();
+      EXPECT_EQ(e->ville->Caption(), std::wstring(c.laissee) + L" fr");
     }
-    EXPECT_EQ(trouve != -1, c.uneVille) << "a client only once stored";
-    if (trouve == -1) continue;
-    e->Client->SetItemIndex(trouve);
-    vcl::test::Traite();
-    EXPECT_EQ(e->ville->Caption(), std::wstring(c.laissee) + L" fr");
   }
   e->AnnulerClick(e->Annuler);
   vcl::test::Traite();
 }
 
 TEST_F(VilleTapeeTest, DansLaFicheAdresse) {
-  for (std::size_t i = 0; i < casVilles.size(); ++i) {
-    CasVille const& c = casVilles[i];
-    SCOPED_TRACE(trace(c));
+  for (Entree entree : entrees) {
+    for (std::size_t i = 0; i < casVilles.size(); ++i) {
+      CasVille const& c = casVilles[i];
+      SCOPED_TRACE(trace(c, entree));
+      auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
+      a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
+      auto* f = new TFAdresse(a);
+      f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+      vcl::test::Traite();
+      f->Libelle->SetText(reference(i, entree));
+      f->Ligne1->SetText(L"1 RUE DE LA GARE");
+      tapeEtQuitte(f->Ville, c.tape, entree);
+      EXPECT_EQ(f->Ville->Text(), c.laissee);
+      f->ValiderClick(f->Valider);
+      vcl::test::Traite();
+      if (c.uneVille) {
+        EXPECT_EQ(adresseDe(reference(i, entree)), enregistree(c));
+      } else {
+        EXPECT_EQ(fermeMessage(),
+                  (std::pair<std::wstring, std::wstring>{L"Exception", L"Le code postal de l'adresse est incorrect"}));
+        EXPECT_EQ(adresseDe(reference(i, entree)), "aucune");
+        f->cancel();
+        vcl::test::Traite();
+      }
+    }
+  }
+}
+
+// The profile's address form, opened by its own "Ajouter".
+TEST_F(VilleTapeeTest, DansLaFicheAdresseDuProfil) {
+  auto* p = new TFProfil();
+  p->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+  vcl::test::Traite();
+  for (Entree entree : entrees) {
+    for (std::size_t i = 0; i < casVilles.size(); ++i) {
+      CasVille const& c = casVilles[i];
+      SCOPED_TRACE(trace(c, entree));
+      clique(p->Ajouter);
+      auto* f = vcl::test::Derniere<TFAdresse>();
+      ASSERT_NE(f, nullptr);
+      f->Libelle->SetText(L"P" + reference(i, entree));
+      f->Ligne1->SetText(L"1 RUE DE LA GARE");
+      tapeEtQuitte(f->Ville, c.tape, entree);
+      EXPECT_EQ(f->Ville->Text(), c.laissee);
+      clique(f->Valider);
+      if (c.uneVille) {
+        EXPECT_EQ(adresseDe(L"P" + reference(i, entree)), enregistree(c));
+      } else {
+        EXPECT_EQ(fermeMessage(),
+                  (std::pair<std::wstring, std::wstring>{L"Exception", L"Le code postal de l'adresse est incorrect"}));
+        EXPECT_EQ(adresseDe(L"P" + reference(i, entree)), "aucune");
+        clique(f->Annuler);
+      }
+    }
+  }
+  p->cancel();
+}
+
+// In the consignee form the arrow keys move through the proposals without
+// changing the text: Tab dropped the one highlighted, the text stayed
+// "SAINT-ETIENNE" and the save said "la ville est obligatoire". In every
+// form the highlighted proposal is the field's value, left with Tab or
+// chosen with Enter.
+TEST_F(VilleTapeeTest, UnePropositionSurligneeEstLaValeur) {
+  std::vector<int> const touches[] = {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab},
+                                      {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_Tab}};
+  auto const choisit = [](SComboBox* champ, std::vector<int> const& suite) {
+    champ->Clear();
+    focus(champ);
+    vcl::test::Tape(L"Saint-Étienne");
+    vcl::test::Traite();
+    EXPECT_TRUE(champ->DroppedDown());
+    EXPECT_GT(champ->GetItems()->Count(), 2);
+    std::wstring const deuxieme = champ->GetItems()->Strings(1);
+    for (int touche : suite) {
+      vcl::test::Touche(touche);
+      vcl::test::Traite();
+    }
+    EXPECT_FALSE(champ->Focused()) << "left with Tab";
+    return deuxieme;
+  };
+  int n = 0;
+  for (auto const& suite : touches) {
+    SCOPED_TRACE(suite.size() == 3 ? "Bas, Bas, Tab" : "Bas, Bas, Entrée, Tab");
+    ++n;
+    std::wstring const reference = L"VS" + std::to_wstring(n);
+
+    auto* t = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), reference);
+    t->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    t->raisonsociale->SetText(L"VILLE CHOISIE");
+    t->ligne1->SetText(L"1 RUE DE LA GARE");
+    std::wstring const choisie = choisit(t->ville, suite);
+    EXPECT_EQ(choisie, L"42100 ST-ETIENNE") << "the list's second, after 42000 ST-ETIENNE";
+    EXPECT_EQ(t->ville->Text(), choisie);
+    clique(t->Valider);
+    EXPECT_EQ(valeur("SELECT coalesce((SELECT concat_ws('|', a.codepostal, a.ville) FROM tiers t JOIN adresse a ON "
+                     "a.idtiers = t.id WHERE t.reference = '" + zyl::toUtf8(reference) + "'), 'aucune')"),
+              zyl::toUtf8(choisie.substr(0, 5) + L"|" + choisie.substr(6)));
+    if (vcl::test::Derniere<TFTiers>() != nullptr) {
+      ADD_FAILURE() << "refused: " << zyl::toUtf8(fermeMessage().second);
+      vcl::test::Derniere<TFTiers>()->cancel();
+      vcl::test::Traite();
+    }
+
     auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
     a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
     auto* f = new TFAdresse(a);
     f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
     vcl::test::Traite();
-    f->Libelle->SetText(reference(i));
-    f->Ligne1->SetText(L"1 RUE DE LA GARE");
-    tapeEtQuitte(f->Ville, c.tape);
-    EXPECT_EQ(f->Ville->Text(), c.laissee);
-    f->ValiderClick(f->Valider);
+    EXPECT_EQ(choisit(f->Ville, suite), choisie);
+    EXPECT_EQ(f->Ville->Text(), choisie);
+    f->cancel();
     vcl::test::Traite();
-    std::string const ligne = valeur("SELECT coalesce((SELECT concat_ws('|', codepostal, ville) FROM adresse "
-                                     "WHERE libelle = '" + zyl::toUtf8(reference(i)) + "'), 'aucune')");
-    if (c.uneVille) {
-      EXPECT_EQ(ligne, enregistree(c));
-    } else {
-      EXPECT_EQ(fermeMessage(),
-                (std::pair<std::wstring, std::wstring>{L"Exception", L"Le code postal de l'adresse est incorrect"}));
-      EXPECT_EQ(ligne, "aucune");
-      f->cancel();
+  }
+  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  TFSaisieLV* s = zyl::test::ouvreSaisieLV();
+  s->Destinataire->SetText(L"DEST001");
+  for (auto const& suite : touches) {
+    std::wstring const choisie = choisit(s->AdresseVille, suite);
+    EXPECT_EQ(s->AdresseVille->Text(), choisie);
+  }
+  zyl::test::fermeSaisieLV(s);
+}
+
+// A stored address whose city holds a blank, opened with "Modifier" from
+// the consignee form and from the profile, its label alone changed and the
+// city field crossed with Tab: its city was cut to its first word ("LA",
+// "SINT") and the next notes and labels carried it. It stays as stored.
+TEST_F(VilleTapeeTest, UneAdresseOuverteEtValideeGardeSaVille) {
+  struct Cas {
+    wchar_t const* codePostal;
+    wchar_t const* ville;
+    wchar_t const* pays;
+  } const cas[] = {
+      {L"17000", L"LA ROCHELLE", L"fr"},
+      {L"9100", L"SINT NIKLAAS", L"be"},
+      {L"17000", L"LA  ROCHELLE", L"fr"},  // two blanks, as an import may store them
+  };
+  std::string const dest = valeur("SELECT id FROM tiers WHERE reference = 'DEST001'");
+  for (std::size_t i = 0; i < std::size(cas); ++i) {
+    Cas const& c = cas[i];
+    SCOPED_TRACE(zyl::toUtf8(std::wstring(c.codePostal) + L" " + c.ville));
+    std::string const ville = zyl::toUtf8(c.ville), cp = zyl::toUtf8(c.codePostal), pays = zyl::toUtf8(c.pays);
+    std::string const n = std::to_string(i);
+    execute("INSERT INTO adresse (idtiers, libelle, ligne1, codepostal, ville, pays) VALUES "
+            "(" + dest + ", 'D" + n + "', '1 RUE DU PORT', '" + cp + "', '" + ville + "', '" + pays + "'), "
+            "(" + std::to_string(demo()) + ", 'E" + n + "', '1 RUE DU PORT', '" + cp + "', '" + ville + "', '" + pays +
+            "')");
+    auto const modifie = [&](auto* fiche, std::wstring const& libelle) {
+      SListBox* adresses = fiche->Adresses;
+      int ligne = -1;
+      for (int k = 0; k < adresses->GetItems()->Count(); ++k) {
+        if (adresses->GetItems()->Strings(k) == libelle) ligne = k;
+      }
+      ASSERT_NE(ligne, -1) << zyl::toUtf8(libelle);
+      adresses->SetItemIndex(ligne);
+      fiche->AdressesSelChange(adresses);
+      clique(fiche->Modifier);
+      auto* f = vcl::test::Derniere<TFAdresse>();
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(f->Ville->Text(), std::wstring(c.codePostal) + L" " + c.ville);
+      focus(f->Libelle);
+      vcl::test::Touche(Qt::Key_End);
+      vcl::test::Tape(L" bis");
+      focus(f->Ville);
+      vcl::test::Touche(Qt::Key_Tab);
       vcl::test::Traite();
+      clique(f->Valider);
+      EXPECT_EQ(vcl::test::Derniere<TFAdresse>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+      EXPECT_EQ(adresseDe(libelle + L" bis"), cp + "|" + ville);
+    };
+
+    boost::shared_ptr<zyl::bavrin::destinataire> d;
+    for (auto const& o : zyl::bavrin::destinataire::Liste(sgbd_, {}, L"", L"", L"")) {
+      if (o->get(L"reference").Chaine() == L"DEST001") d = o;
     }
+    ASSERT_TRUE(d);
+    auto* t = new TFTiers(d, L"");
+    t->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    modifie(t, L"D" + zyl::toUtf16(n));
+    t->cancel();
+    vcl::test::Traite();
+
+    auto* p = new TFProfil();
+    p->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    modifie(p, L"E" + zyl::toUtf16(n));
+    p->cancel();
+    vcl::test::Traite();
   }
 }
 

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace zyl::test {
 
@@ -100,6 +102,16 @@ std::optional<std::string> refusConnexion(const std::vector<std::pair<std::strin
   std::unique_ptr<pg_conn, decltype(&PQfinish)> conn(ouvre(parametres), &PQfinish);
   if (PQstatus(conn.get()) == CONNECTION_OK) return std::nullopt;
   return std::string(PQerrorMessage(conn.get()));
+}
+
+bool attendUneAttenteDeVerrou(Connexion& observatrice) {
+  for (int i = 0; i < 500; ++i) {
+    if (observatrice.valeur("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
+                            "datname = current_database()") != "0")
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 std::string BaseDeTest::hote() { return variable("PGHOST"); }

@@ -43,6 +43,12 @@ class Connexion {
 // connected.
 std::optional<std::string> refusConnexion(const std::vector<std::pair<std::string, std::string>>& parametres);
 
+// Whether a session of `base` waits for a lock (an advisory lock, a row
+// another transaction holds) within about ten seconds, asked of the server
+// through `observatrice`: a test whose other session must be stopped by a
+// lock before it goes on. False when none ever waits.
+bool attendUneAttenteDeVerrou(Connexion& observatrice);
+
 enum class Saveur {
   Transporteur,     // the carrier's database
   MultiTransporteur // the multi-carrier shipper's: search path base, exp, ihm, public

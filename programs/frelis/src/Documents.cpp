@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -41,9 +42,14 @@ ListeObjets objets(std::vector<boost::shared_ptr<T>> const& liste) {
 
 std::wstring dansEtats(std::wstring const& nom) { return zylwin::joinPath(zyl::chemins::get(L"etats"), nom); }
 
-// Prints the report of that file over the objects, on the report's printer.
-void imprime(std::wstring const& fichier, ListeObjets const& liste) {
-  zyl::etats::EtatVCL etat(fichier, nullptr);
+// The report of that file, loaded: a template that cannot be found or read
+// fails here, before anything it is to print is claimed.
+std::unique_ptr<zyl::etats::EtatVCL> modele(std::wstring const& fichier) {
+  return std::make_unique<zyl::etats::EtatVCL>(fichier, nullptr);
+}
+
+// Prints the report over the objects, on the report's printer.
+void imprime(zyl::etats::EtatVCL& etat, ListeObjets const& liste) {
   etat.SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(liste));
   etat.Imprime(L"");
 }
@@ -83,6 +89,79 @@ std::wstring etatClasse(int classe) {
   log::warning(L"Le fichier " + candidat + L" n'existe pas, donc on bascule sur " + repli);
   if (auto const trouve = zyl::chemins::etatExistant(modele)) return *trouve;
   throw zyl::except::ZYLException(L"Le fichier " + repli + L" n'existe pas", L"?", L"");
+}
+
+// The parcels whose pickup labels go with the notes: those of their pickup
+// notes created by the sender, for the senders who ask for them, by note
+// then parcel; a parcel printed before only when impressionEtiquettesToujours.
+ListeObjets colisEnlevement(ListeObjets const& notes) {
+  ListeObjets enlevements;
+  for (auto const& note : notes) {
+    if (note->get(L"flux").Chaine() == L"Enlèvement" && note->get(L"createur").Chaine() == L"Expéditeur") {
+      enlevements.push_back(note);
+    }
+  }
+  auto const base = zyl::bd::Bdd::BD();
+  std::set<int> const demandeurs = zyl::dossan::expediteur::doitImprimerEtiquetteEnlevement(
+      base, zyl::dossan::expediteur::recupereIdExpediteurs(enlevements));
+  ListeObjets retenues;
+  for (auto const& note : enlevements) {
+    if (demandeurs.count(static_cast<int>(note->get(L"idexpediteur").Entier())) != 0) retenues.push_back(note);
+  }
+  if (retenues.empty()) return {};
+
+  ListeObjets etiquettes;
+  bool toujours = false;
+  bool toujoursLu = false;
+  for (auto const& colis : zyl::dossan::conteneur::Liste(base, retenues)) {
+    if (!colis->get(L"dateimpression").DateTime().EstNulle()) {
+      if (!toujoursLu) {
+        toujours = impressionEtiquettesToujours();
+        toujoursLu = true;
+      }
+      if (!toujours) continue;
+    }
+    etiquettes.push_back(colis);
+  }
+  return etiquettes;
+}
+
+// The pickup labels of notes, chosen with their report before the notes
+// are claimed: the labels are found through notes not yet printed, so a
+// note stamped without its labels would never bring them back.
+struct EtiquettesEnlevement {
+  bool etatSpecifie = false;
+  ListeObjets colis;
+  // Loaded when there is a label to print.
+  std::unique_ptr<zyl::etats::EtatVCL> etat;
+};
+
+EtiquettesEnlevement etiquettesEnlevement(ListeObjets const& notes) {
+  EtiquettesEnlevement etiquettes;
+  etiquettes.etatSpecifie = !litImpressionDepot(L"EtatEtiquetteEnlevement").empty();
+  if (!etiquettes.etatSpecifie) return etiquettes;
+  etiquettes.colis = colisEnlevement(notes);
+  if (!etiquettes.colis.empty()) etiquettes.etat = modele(etatEtiquetteEnlevement());
+  return etiquettes;
+}
+
+// Prints the labels chosen that belong to those notes.
+void imprimeEtiquettes(EtiquettesEnlevement const& etiquettes, ListeObjets const& notes) {
+  if (!etiquettes.etatSpecifie) {
+    log::info(L"Impossible d'imprimer d'éventuelles étiquettes d'enlèvement car aucun état n'est spécifié.");
+    return;
+  }
+  std::set<long long> imprimees;
+  for (auto const& note : notes) imprimees.insert(note->get(L"id").Entier());
+  ListeObjets colis;
+  for (auto const& c : etiquettes.colis) {
+    if (imprimees.count(c->get(L"idlv").Entier()) != 0) colis.push_back(c);
+  }
+  if (colis.empty()) return;
+  log::info(zyl::to_wstring(static_cast<unsigned long long>(colis.size())) +
+            L" étiquette(s) d'enlèvement à imprimer");
+  imprime(*etiquettes.etat, colis);
+  log::info(L"Impression des étiquettes d'enlèvement terminée.");
 }
 
 }  // namespace
@@ -133,6 +212,11 @@ void imprimeLvClasse(ListeObjets const& notes, int classe) {
   log::info(zyl::to_wstring(static_cast<unsigned long long>(lot.size())) +
             L" lettres de voiture à imprimer pour les expéditeurs de classe " + zyl::to_wstring(classe));
   try {
+    // Every template of the class is found before its notes are claimed: a
+    // template that cannot be found or read stamps nothing, and the class
+    // waits for the next run.
+    std::unique_ptr<zyl::etats::EtatVCL> const etatNotes = modele(etatClasse(classe));
+    EtiquettesEnlevement const etiquettes = etiquettesEnlevement(lot);
     ListeObjets imprimees;
     enTransaction([&] {
       // The notes are claimed by their stamps before they print: a run
@@ -146,10 +230,10 @@ void imprimeLvClasse(ListeObjets const& notes, int classe) {
         log::info(zyl::to_wstring(static_cast<unsigned long long>(lot.size() - imprimees.size())) +
                   L" lettre(s) de voiture déjà imprimée(s) entre-temps");
       }
-      if (!imprimees.empty()) imprime(etatClasse(classe), imprimees);
+      if (!imprimees.empty()) imprime(*etatNotes, imprimees);
     });
     log::info(L"Impression des lettres de voiture terminée.");
-    imprimeEtiquettesEnlevement(imprimees);
+    imprimeEtiquettes(etiquettes, imprimees);
   } catch (zyl::except::ZYLException const&) {
     // Its line is written; the next class goes on.
   } catch (std::exception const& e) {
@@ -162,44 +246,7 @@ void imprimeLvClasse(ListeObjets const& notes, int classe) {
 }
 
 void imprimeEtiquettesEnlevement(ListeObjets const& notes) {
-  std::wstring const modele = etatEtiquetteEnlevement();
-  if (modele.empty()) {
-    log::info(L"Impossible d'imprimer d'éventuelles étiquettes d'enlèvement car aucun état n'est spécifié.");
-    return;
-  }
-  ListeObjets enlevements;
-  for (auto const& note : notes) {
-    if (note->get(L"flux").Chaine() == L"Enlèvement" && note->get(L"createur").Chaine() == L"Expéditeur") {
-      enlevements.push_back(note);
-    }
-  }
-  auto const base = zyl::bd::Bdd::BD();
-  std::set<int> const demandeurs = zyl::dossan::expediteur::doitImprimerEtiquetteEnlevement(
-      base, zyl::dossan::expediteur::recupereIdExpediteurs(enlevements));
-  ListeObjets retenues;
-  for (auto const& note : enlevements) {
-    if (demandeurs.count(static_cast<int>(note->get(L"idexpediteur").Entier())) != 0) retenues.push_back(note);
-  }
-  if (retenues.empty()) return;
-
-  ListeObjets etiquettes;
-  bool toujours = false;
-  bool toujoursLu = false;
-  for (auto const& colis : zyl::dossan::conteneur::Liste(base, retenues)) {
-    if (!colis->get(L"dateimpression").DateTime().EstNulle()) {
-      if (!toujoursLu) {
-        toujours = impressionEtiquettesToujours();
-        toujoursLu = true;
-      }
-      if (!toujours) continue;
-    }
-    etiquettes.push_back(colis);
-  }
-  if (etiquettes.empty()) return;
-  log::info(zyl::to_wstring(static_cast<unsigned long long>(etiquettes.size())) +
-            L" étiquette(s) d'enlèvement à imprimer");
-  imprime(modele, etiquettes);
-  log::info(L"Impression des étiquettes d'enlèvement terminée.");
+  imprimeEtiquettes(etiquettesEnlevement(notes), notes);
 }
 
 bool imprimeJournalSoustraitance(Arret const& arret) {
@@ -207,7 +254,9 @@ bool imprimeJournalSoustraitance(Arret const& arret) {
   for (auto const& enregistrement : zyl::dossan::soustraitance::ListeAImprimer(base)) {
     if (arret && arret()) return false;
     log::info(L"Impression du journal de soustraitance " + enregistrement->get(L"numero").Chaine());
-    std::wstring const modele = zyl::chemins::etat(litImpressionDepot(L"EtatJournalSoustraitance"));
+    // Found before the record is claimed.
+    std::unique_ptr<zyl::etats::EtatVCL> const etat =
+        modele(zyl::chemins::etat(litImpressionDepot(L"EtatJournalSoustraitance")));
     zyl::metier::tri::OrdreDeReglage const ordre = ordreJournalSoustraitance();
     unsigned int const id = static_cast<unsigned int>(enregistrement->get(L"id").Entier());
     // Claimed by its stamp before it prints, as the notes are. An order the
@@ -218,7 +267,7 @@ bool imprimeJournalSoustraitance(Arret const& arret) {
       zyl::metier::tri::AvecOrdreDeReglage(*base, ordre, [&](bool avecReglage) {
         notes = zyl::dossan::lv::Liste(base, static_cast<int>(id), avecReglage ? ordre.texte : ordre.parDefaut);
       });
-      imprime(modele, objets(notes));
+      imprime(*etat, objets(notes));
     });
   }
   return true;

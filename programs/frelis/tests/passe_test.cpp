@@ -217,6 +217,60 @@ TEST_F(Passe, PickupLabelsForThePickupNotesOfSendersWhoAskForThem) {
   EXPECT_EQ(pdfs(L"Etiquettes").size(), 2u);
 }
 
+// The pickup labels' template is found before the notes they go with are
+// claimed: refused or missing, the class stamps nothing and says why; once
+// it is there, the next run prints the notes and their labels. A class
+// with no pickup label to print does not wait for that template.
+TEST_F(Passe, APickupLabelTemplateThatCannotBeFoundStampsNothing) {
+  reglagesOrdinaires();
+  reglages("<tailleLotImpression>1</tailleLotImpression><tailleMaxiJournal>1000000</tailleMaxiJournal>");
+  auto const depot = [this](std::string const& etiquette) {
+    impressionDepot("<imprimerAvecDepot>1</imprimerAvecDepot><depot><depotImpression>1</depotImpression></depot>"
+                    "<EtatLV>lv.xml</EtatLV><EtatEtiquetteEnlevement>" + etiquette +
+                    "</EtatEtiquetteEnlevement>");
+  };
+  int const demandeur = expediteur(L"EN1", 0, true);
+  std::wstring const etats = zylwin::utf8VersWide(etats_.string()) + L"/";
+  struct Cas {
+    std::string modele;
+    std::wstring erreur;
+  };
+  Cas const cas[] = {
+      {"../x.xml", L"ERREUR Erreur : Nom d'état invalide : ../x.xml"},
+      {"absente.xml", L"ERREUR Etat inexistant : " + etats + L"absente.xml (" + etats + L"absente.xml)"},
+  };
+  std::size_t imprimes = 0;
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.modele);
+    std::vector<int> const enlevements = notes(2, demandeur, "Enlèvement", "Expéditeur", 2);
+    depot(c.modele);
+    ASSERT_EQ(lance("12:00:00"), 0);
+    EXPECT_EQ(lignes(c.erreur), 1);
+    EXPECT_EQ(imprimees(enlevements), 0);
+    EXPECT_EQ(pdfs(L"Notes").size(), imprimes);
+    EXPECT_EQ(pdfs(L"Etiquettes").size(), imprimes);
+
+    depot("etiquette.xml");
+    ASSERT_EQ(lance("12:00:00"), 0);
+    EXPECT_EQ(imprimees(enlevements), 2);
+    ++imprimes;
+    ASSERT_EQ(pdfs(L"Etiquettes").size(), imprimes);
+    std::vector<int> colis;
+    for (int note : enlevements) {
+      for (int i = 0; i < 2; ++i)
+        colis.push_back(compte("SELECT id FROM conteneur WHERE idlv = " + std::to_string(note) +
+                               " ORDER BY id LIMIT 1 OFFSET " + std::to_string(i)));
+    }
+    EXPECT_EQ(presents(textePdf(pdfs(L"Etiquettes").back()), colis, "conteneur"), colis);
+  }
+
+  depot("../x.xml");
+  std::vector<int> const livraisons = notes(2, expediteur(L"EN3", 0), "Messagerie", "Expéditeur", 1);
+  ASSERT_EQ(lance("12:00:00"), 0);
+  EXPECT_EQ(imprimees(livraisons), 2);
+  EXPECT_EQ(pdfs(L"Etiquettes").size(), imprimes);
+}
+
 TEST_F(Passe, InRoundModeTheListedRoundsAndOnRequestTheNotesWithoutARound) {
   reglagesOrdinaires();
   int const exp = expediteur(L"TRN", 0);

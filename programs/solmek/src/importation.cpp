@@ -41,17 +41,19 @@ fs::path cheminSysteme(std::wstring const& chemin) { return fs::path(zylwin::nat
 bool reglageVrai(wchar_t const* cle) { return zyl::from_wstring<bool>(reglage(cle)); }
 
 // Prints the parcels no other run printed on that printer (empty: the
-// report's own, else the default one). They are claimed by their stamps
-// before they print, in one transaction with their tags cleaned (by
-// printer), which a failed printing rolls back: their tags then keep their
-// printer for the next pass, and nothing is stamped that did not print.
+// report's own, else the default one). The report is found first; then the
+// parcels are claimed by their stamps before they print, in one
+// transaction with their tags cleaned (by printer), which a failed
+// printing rolls back: their tags then keep their printer for the next
+// pass, and nothing is stamped that did not print.
 void imprime(zyl::metier::ListeObjets const& selection, std::wstring const& imprimante, bool parImprimante) {
+  if (selection.empty()) return;
+  zyl::etats::EtatVCL etat(zyl::chemins::etat(reglage(L"etatEtiquette")), nullptr);
   boost::shared_ptr<zyl::bd::Sgbd> const base = zyl::bd::Bdd::BD();
   base->BeginTransaction();
   try {
     zyl::metier::ListeObjets const colis = conteneur::reserveImpression(selection);
     if (!colis.empty()) {
-      zyl::etats::EtatVCL etat(zyl::chemins::etat(reglage(L"etatEtiquette")), nullptr);
       etat.SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(colis));
       if (parImprimante) conteneur::nettoyerTag(colis);
       etat.Imprime(imprimante);

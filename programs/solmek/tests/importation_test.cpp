@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -192,7 +193,8 @@ TEST_F(Solmek, UneImpressionParImprimanteDesTagsNettoyes) {
 // The settings name the label report in mixed case, its file is in lower
 // case (as a system that ignores case let it be): the labels print, a
 // folder at the exact name or not; a name that leaves the reports folder
-// is refused by the lookup, and its labels wait.
+// is refused by the lookup, a file that is not there is not found, and
+// their labels wait, unstamped.
 TEST_F(Solmek, UnEtatNommeEnCasseMixteTrouveSonFichierEnMinuscules) {
   fs::path const etats(toUtf8(chemins::get(L"etats")));
   fs::create_directories(etats / "a");
@@ -201,12 +203,15 @@ TEST_F(Solmek, UnEtatNommeEnCasseMixteTrouveSonFichierEnMinuscules) {
     std::string etat;
     char const* dossier;  // a folder made at that name first
     bool imprime;
+    std::wstring erreur;  // the lookup's line when it fails
   };
   Cas const cas[] = {
-      {"Etiquette.XML", nullptr, true},
-      {"Etiquette.XML", "Etiquette.XML", true},
-      {"../etats/etiquette.xml", nullptr, false},
-      {"a/b.xml", nullptr, false},
+      {"Etiquette.XML", nullptr, true, L""},
+      {"Etiquette.XML", "Etiquette.XML", true, L""},
+      {"../etats/etiquette.xml", nullptr, false, L"Erreur : Nom d'état invalide : ../etats/etiquette.xml"},
+      {"a/b.xml", nullptr, false, L"Erreur : Nom d'état invalide : a/b.xml"},
+      {"absente.xml", nullptr, false,
+       L"Etat inexistant : " + chemins::get(L"etats") + L"absente.xml (" + chemins::get(L"etats") + L"absente.xml)"},
   };
   std::size_t imprimes = 0;
   int numero = 0;
@@ -221,7 +226,7 @@ TEST_F(Solmek, UnEtatNommeEnCasseMixteTrouveSonFichierEnMinuscules) {
     if (c.imprime) ++imprimes;
     ASSERT_EQ(pdfs("P1").size(), imprimes);
     if (!c.imprime) {
-      EXPECT_EQ(journal_.compte(L"ERREUR Erreur : Nom d'état invalide : " + toUtf16(c.etat)), 1) << journal_.brut();
+      EXPECT_EQ(journal_.compte(L"ERREUR " + c.erreur), 1) << journal_.brut();
     }
   }
   EXPECT_NE(textePdf(pdfs("P1").front()).find("palette"), std::string::npos);
@@ -242,6 +247,46 @@ TEST_F(Solmek, UneImprimanteAbsenteGardeSesColisPourLaPasseSuivante) {
   EXPECT_TRUE(resume(L"Impression terminée.")) << journal_.brut();
   EXPECT_FALSE(journal_.contient(L"ERREUR Erreur lors de l'import automatique du dossier " + versWide(chemin_)));
   EXPECT_FALSE(sgbd_->EnTransaction());
+}
+
+// A label printed by printer reads "N/M" as parcel N of the M of its note,
+// with the label report scripts/run installs: two notes of two and three
+// parcels on one printer gave 1/5 to 5/5.
+TEST_F(Solmek, LesEtiquettesParImprimanteSontNumeroteesDansLeurNote) {
+  etats::EtatVCL modele(versWide(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/etats" /
+                                 "etiquette.xml"),
+                        nullptr);
+  modele.setImprimante(L"P1");
+  modele.Sauve(chemins::get(L"etats") + L"etiquette.xml");
+  auto const pour = [](std::string const& nom, std::string const& numero) {
+    return nom + ";2 RUE DU PORT;69002;LYON;1,5;" + numero + ";lot#P1";
+  };
+  depose("colis.csv", fichier("conteneur", {pour("ALICE MARTIN", "A1"), pour("ALICE MARTIN", "A2"),
+                                            pour("BRUNO PETIT", "B1"), pour("BRUNO PETIT", "B2"),
+                                            pour("BRUNO PETIT", "B3")}));
+  solmek::passe();
+  ASSERT_EQ(valeur("SELECT string_agg(n::text, ',' ORDER BY idlv) FROM (SELECT idlv, count(*) AS n FROM conteneur "
+                   "GROUP BY idlv) c"),
+            "2,3")
+      << "two notes";
+  ASSERT_EQ(pdfs("P1").size(), 1u);
+  // Each page: its consignee and its "N/M".
+  std::string const texte = textePdf(pdfs("P1").front());
+  std::vector<std::string> etiquettes;
+  std::regex const rang(R"(\b\d+/\d+\b)");
+  std::size_t debut = 0;
+  for (std::size_t fin; (fin = texte.find('\f', debut)) != std::string::npos; debut = fin + 1) {
+    std::string const page = texte.substr(debut, fin - debut);
+    std::string lu = page.find("ALICE MARTIN") != std::string::npos  ? "ALICE"
+                     : page.find("BRUNO PETIT") != std::string::npos ? "BRUNO"
+                                                                      : "?";
+    for (std::sregex_iterator i(page.begin(), page.end(), rang), f; i != f; ++i) lu += " " + i->str();
+    etiquettes.push_back(lu);
+  }
+  EXPECT_EQ(etiquettes,
+            (std::vector<std::string>{"ALICE 1/2", "ALICE 2/2", "BRUNO 1/3", "BRUNO 2/3", "BRUNO 3/3"}))
+      << texte;
+  EXPECT_EQ(nonImprimes(), "0");
 }
 
 // The backup copy replaces a link standing at its name, never writes

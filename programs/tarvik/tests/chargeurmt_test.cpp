@@ -66,7 +66,6 @@ int erreursDeTri(zyl::test::JournalDeTest const& journal) {
   return n;
 }
 
-}  // namespace
 
 TEST_F(ChargeurMT, ChaqueAccesseurLitSaValeur) {
   std::wstring const F = L"faux", V = L"vrai";
@@ -193,3 +192,5 @@ TEST_F(ChargeurMT, LesListesDuDossierDesVilles) {
   EXPECT_EQ(mt::fichierOperateurs(), villes + L"operateurs.txt");
   EXPECT_EQ(mt::fichierInstructions(), villes + L"instructions.txt");
 }
+
+}  // namespace

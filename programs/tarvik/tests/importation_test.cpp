@@ -1,7 +1,8 @@
 // The multi-carrier import pass in-process: SIRET folders among other
-// entries, the units imported and their labels printed and stamped, a
-// converted file of another type, a missing label template, the time a
-// file's summary gives, and import folders that must not be touched.
+// entries, the units imported and their labels printed and stamped, each
+// numbered within its transport order, a converted file of another type, a
+// missing label template, the time a file's summary gives, and import
+// folders that must not be touched.
 #include "zyl/tarvik/importation.h"
 
 #include <algorithm>
@@ -9,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <boost/algorithm/string/trim.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -118,6 +121,38 @@ TEST_F(Passe, SeulsLesDossiersSiretSontImportesEtLeursEtiquettesImprimees) {
   for (auto const& f : fs::directory_iterator(toUtf8(chemins::get(L"imports")) + "ImportsRates"))
     refusee = refusee || zyl::test::litFichier(f.path()).find("C3;1 QUAI") != std::string::npos;
   EXPECT_TRUE(refusee);
+}
+
+// A driver reads a label's "N/M" as unit N of the M of its transport
+// order. A later file groups a unit onto an order whose two units were
+// printed: its label reads 3/3, where it read 1/1.
+TEST_F(Passe, UneUniteGroupeeSurUnOrdreImprimeEstNumeroteeDansTouteLOrdre) {
+  ecritEtat("etiquette.xml", L"codebarres;# #;position;#/#;nbumtotal", false);
+  auto const pour = [](std::string const& codebarres) {
+    return "GROUPE;1 QUAI;13002;MARSEILLE;1,5;RAMASSE 1;" + codebarres;
+  };
+  // The text of each page of the one PDF printed, which is then removed.
+  auto const etiquettes = [&] {
+    std::vector<std::string> lues;
+    if (pdfs().size() != 1u) return lues;
+    std::istringstream pages(zyl::test::textePdf(pdfs().front()));
+    for (std::string page; std::getline(pages, page, '\f');) {
+      boost::algorithm::trim(page);
+      if (!page.empty()) lues.push_back(page);
+    }
+    fs::remove(pdfs().front());
+    return lues;
+  };
+
+  depose(Siret, "a.csv", fichier("conteneur", {pour("G1"), pour("G2")}));
+  tarvik::passe();
+  EXPECT_EQ(etiquettes(), (std::vector<std::string>{"G1 1/2", "G2 2/2"})) << journal_.brut();
+
+  depose(Siret, "b.csv", fichier("conteneur", {pour("G3")}));
+  tarvik::passe();
+  EXPECT_EQ(valeur("SELECT count(DISTINCT idot) FROM exp.um"), "1") << "grouped onto the order";
+  EXPECT_EQ(etiquettes(), (std::vector<std::string>{"G3 3/3"})) << journal_.brut();
+  EXPECT_EQ(nonImprimes(), "0");
 }
 
 TEST_F(Passe, UnFichierConvertiDUnAutreTypeReste) {

@@ -14,17 +14,14 @@ std::wstring consignation::Label() const { return get(L"numero").Chaine(); }
 std::wstring consignation::NomType() const { return L"consignation"; }
 
 int consignation::getIdEnCours(boost::shared_ptr<bd::Sgbd> const& base, int idtournee) {
-  std::wstring const tournee = std::to_wstring(idtournee);
-  std::wstring const recherche =
-      L"SELECT id FROM exp.consignation WHERE datecloture IS NULL AND idtournee = " + tournee + L";";
-  // Looked up, inserted when missing, looked up once more: a database that
-  // does not give the new batch back ends in an error, not in a loop.
-  for (int essai = 0; essai < 2; ++essai) {
-    boost::shared_ptr<bd::Vue> const vue = base->OpenSQL(recherche);
-    if (vue->NombreLignes() > 0) return static_cast<int>(vue->ValeurColonne(L"id").Entier());
-    if (essai == 0) base->ExecSQL(L"INSERT INTO exp.consignation(idtournee) VALUES(" + tournee + L");");
-  }
-  throw except::ZYLException(L"Erreur", L"Consignation en cours introuvable après insertion", L"");
+  // The server finds or opens the batch under the round's lock, so that two
+  // imports of one round open one batch between them.
+  boost::shared_ptr<bd::Vue> const vue =
+      base->OpenSQL(L"SELECT exp.consignation_ouverte(" + std::to_wstring(idtournee) + L") AS id;");
+  Variant const id = vue->NombreLignes() > 0 ? vue->ValeurColonne(L"id") : Variant();
+  if (id.TypeReel() == Variant::tNul)
+    throw except::ZYLException(L"Erreur", L"Consignation en cours introuvable après insertion", L"");
+  return static_cast<int>(id.Entier());
 }
 
 void consignation::cloture(boost::shared_ptr<bd::Sgbd> const& base, int id) {

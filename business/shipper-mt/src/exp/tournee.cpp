@@ -24,8 +24,14 @@ int tournee::insertOrSelect(boost::shared_ptr<bd::Sgbd> const& base, std::wstrin
   boost::shared_ptr<bd::Vue> vue = base->OpenSQL(L"SELECT id FROM exp.tournee WHERE nom = " + nomSQL +
                                                  L" AND idtransporteur = " + transporteur + L";");
   if (vue->NombreLignes() == 0) {
-    vue = base->OpenSQL(L"INSERT INTO exp.tournee(nom, idtransporteur) VALUES(" + nomSQL + L"," + transporteur +
-                        L") RETURNING id;");
+    // Two imports that both found none would insert one each: one script
+    // (one transaction even outside the caller's) takes a lock on the name
+    // and looks again before it inserts, so the second finds the first's.
+    std::wstring const ici = L" WHERE nom = " + nomSQL + L" AND idtransporteur = " + transporteur;
+    vue = base->OpenSQL(L"SELECT pg_advisory_xact_lock(hashtext('exp.tournee:' || " + transporteur + L" || ':' || " +
+                        nomSQL + L"));\nINSERT INTO exp.tournee(nom, idtransporteur) SELECT " + nomSQL + L", " +
+                        transporteur + L" WHERE NOT EXISTS (SELECT 1 FROM exp.tournee" + ici +
+                        L");\nSELECT id FROM exp.tournee" + ici + L" ORDER BY id LIMIT 1;");
   }
   // An insertion that a rule of the database cancelled gives no row.
   if (vue->NombreLignes() == 0) throw except::ZYLException(L"Erreur", L"Tournée introuvable après insertion", L"");

@@ -84,73 +84,66 @@ std::wstring um::NomType() const { return L"exp.um"; }
 
 void um::calculePositions(metier::ListeObjets& ums) { numeroteParOrdre(ums, L"nbumtotal"); }
 
+metier::ListeObjets um::selectionEtiquettes(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& choisies) {
+  // One query: the chosen units come with every other unit of their orders,
+  // flagged apart, so that each run of the list is a whole order.
+  metier::ListeObjets unites = charge(
+      base, L"WITH choisies AS (" + choisies +
+                L")\nSELECT vueum.*, vueum.id IN (SELECT id FROM choisies) AS choisie FROM exp.vueum\n"
+                L"WHERE vueum.idot IN (SELECT idot FROM choisies)\nORDER BY vueum.idot ASC, vueum.id ASC;");
+  calculePositions(unites);
+  metier::ListeObjets resultat;
+  for (auto const& unite : unites) {
+    bool const choisie = unite->get(L"choisie").Booleen();
+    // The flag is the query's, not a field of the unit.
+    static_cast<um&>(*unite).champs.erase(L"choisie");
+    if (choisie) resultat.push_back(unite);
+  }
+  return resultat;
+}
+
 metier::ListeObjets um::ListeAImprimer(boost::shared_ptr<bd::Sgbd> const& base, bool sansRetour) {
-  metier::ListeObjets ums = charge(
+  return selectionEtiquettes(
       base, sansRetour
-                ? L"SELECT vueum.* FROM exp.vueum JOIN exp.ot ON vueum.idot = ot.id JOIN exp.consignation ON "
-                  L"consignation.id = ot.idconsignation JOIN base.tournee ON tournee.id = consignation.idtournee "
+                ? L"SELECT vueum.id, vueum.idot FROM exp.vueum JOIN exp.ot ON vueum.idot = ot.id JOIN exp.consignation "
+                  L"ON consignation.id = ot.idconsignation JOIN base.tournee ON tournee.id = consignation.idtournee "
                   L"WHERE vueum.dateimpression IS NULL AND vueum.consignation_datecloture IS NULL AND tournee.nom <> "
-                  L"'RETOUR' ORDER BY vueum.idot ASC, vueum.id ASC"
-                : L"SELECT * FROM exp.vueum WHERE dateimpression IS NULL AND consignation_datecloture IS NULL ORDER "
-                  L"BY idot ASC, id ASC");
-  calculePositions(ums);
-  return ums;
+                  L"'RETOUR'"
+                : L"SELECT id, idot FROM exp.vueum WHERE dateimpression IS NULL AND consignation_datecloture IS NULL");
 }
 
 metier::ListeObjets um::ListeAImprimer(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& reference,
                                        bool sansRetour) {
   std::wstring const libelle = base->EchappeChaine(reference);
-  metier::ListeObjets ums = charge(
-      base, sansRetour ? L"SELECT vueum.* FROM exp.vueum JOIN exp.ot ON vueum.idot = ot.id "
+  return selectionEtiquettes(
+      base, sansRetour ? L"SELECT vueum.id, vueum.idot FROM exp.vueum JOIN exp.ot ON vueum.idot = ot.id "
                          L"JOIN exp.consignation ON consignation.id = ot.idconsignation "
                          L"JOIN base.tournee ON tournee.id = consignation.idtournee "
                          L"WHERE vueum.dateimpression IS NULL AND vueum.consignation_datecloture IS NULL AND "
                          L"vueum.id IN (SELECT idum FROM exp.reference WHERE libelle = '" +
-                             libelle + L"') AND tournee.nom <> 'RETOUR' ORDER BY vueum.idot ASC, vueum.id ASC"
-                       : L"SELECT * FROM exp.vueum WHERE dateimpression IS NULL AND consignation_datecloture IS NULL "
-                         L"AND id IN (SELECT idum FROM exp.reference WHERE libelle = '" +
-                             libelle + L"') ORDER BY idot ASC, id ASC");
-  calculePositions(ums);
-  return ums;
+                             libelle + L"') AND tournee.nom <> 'RETOUR'"
+                       : L"SELECT id, idot FROM exp.vueum WHERE dateimpression IS NULL AND consignation_datecloture "
+                         L"IS NULL AND id IN (SELECT idum FROM exp.reference WHERE libelle = '" +
+                             libelle + L"')");
 }
 
 metier::ListeObjets um::nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& siret) {
-  std::wstring sql = L"SELECT * FROM exp.vueum\n\nWHERE dateimpression IS NULL\nAND consignation_datecloture IS NULL";
+  std::wstring choisies =
+      L"SELECT id, idot FROM exp.vueum\nWHERE dateimpression IS NULL\nAND consignation_datecloture IS NULL";
   // No SIRET: the units of every carrier.
-  if (!siret.empty()) sql += L"\nAND transporteur_siret = " + texteSQL(*base, siret);
-  sql += L"\nORDER BY idot ASC, id ASC;";
-  metier::ListeObjets const charges = charge(base, sql);
-
-  // Groups follow the runs of one order; each unit still to print gets its
-  // rank in its group and the group's size.
-  metier::ListeObjets resultat;
-  std::size_t debut = 0;
-  while (debut < charges.size()) {
-    std::size_t fin = debut + 1;
-    while (fin < charges.size() && ordreDe(*charges[fin]) == ordreDe(*charges[debut])) ++fin;
-    int const taille = static_cast<int>(fin - debut);
-    for (std::size_t i = debut; i < fin; ++i) {
-      if (!nonImprime(*charges[i])) continue;
-      charges[i]->set(L"position", Variant(static_cast<int>(i - debut) + 1));
-      charges[i]->set(L"nbumtotal", Variant(taille));
-      resultat.push_back(charges[i]);
-    }
-    debut = fin;
-  }
-  return resultat;
+  if (!siret.empty()) choisies += L"\nAND transporteur_siret = " + texteSQL(*base, siret);
+  return selectionEtiquettes(base, choisies);
 }
 
 metier::ListeObjets um::nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, int idot) {
-  metier::ListeObjets const charges =
+  metier::ListeObjets charges =
       charge(base, L"SELECT * FROM exp.vueum WHERE idot = " + std::to_wstring(idot) + L" ORDER BY id ASC;");
   // Numbered among all the order's units, so that the labels keep their
   // place ("3 of 5").
-  int const total = static_cast<int>(charges.size());
+  calculePositions(charges);
   metier::ListeObjets resultat;
-  for (std::size_t i = 0; i < charges.size(); ++i) {
-    charges[i]->set(L"position", Variant(static_cast<int>(i) + 1));
-    charges[i]->set(L"nbumtotal", Variant(total));
-    if (nonImprime(*charges[i])) resultat.push_back(charges[i]);
+  for (auto const& unite : charges) {
+    if (nonImprime(*unite)) resultat.push_back(unite);
   }
   return resultat;
 }
@@ -182,11 +175,7 @@ metier::ListeObjets um::Liste(boost::shared_ptr<bd::Sgbd> const& base, metier::L
 metier::ListeObjets um::Liste(boost::shared_ptr<bd::Sgbd> const& base, int idot) {
   metier::ListeObjets ums =
       charge(base, L"SELECT * FROM exp.vueum WHERE idot = " + std::to_wstring(idot) + L" ORDER BY id ASC;");
-  int const total = static_cast<int>(ums.size());
-  for (std::size_t i = 0; i < ums.size(); ++i) {
-    ums[i]->set(L"nbumtotal", Variant(total));
-    ums[i]->set(L"position", Variant(static_cast<int>(i) + 1));
-  }
+  calculePositions(ums);
   return ums;
 }
 

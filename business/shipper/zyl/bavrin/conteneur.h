@@ -7,9 +7,9 @@
 // missing or null amount reads as 0) and computes destinataire_departement,
 // the first two characters of the consignee's postal code. The list
 // operations also set two fields that live in memory only:
-//   position   the parcel's rank, from 1
-//   nbcolis    the number of parcels it is counted among
-// within its note, or across a whole printer's selection.
+//   position   the parcel's rank among the parcels of its note, from 1
+//   nbcolis    the number of parcels of its note
+// so that a label reads "N/M": parcel N of the M of its note.
 //
 // Parcels are written by the note insertion; the operations below stamp,
 // clean and delete them with statements of their own. Ids of objects go
@@ -95,8 +95,9 @@ class conteneur : public metier::Objet {
   // unprinted parcels; tags without "#" or ending with it name none.
   static std::set<std::wstring> ListeImprimantes(boost::shared_ptr<bd::Sgbd> const& base);
   // The sender's unprinted parcels routed to that printer (a tag without
-  // "#" is its own printer name), numbered across the whole selection of
-  // their notes: position 1..n, nbcolis n.
+  // "#" is its own printer name), of open or closed notes, by note then id,
+  // numbered among all the parcels of their note, printed ones and those
+  // of other printers included.
   static metier::ListeObjets conteneursNonimprimes(boost::shared_ptr<bd::Sgbd> const& base,
                                                    std::wstring const& imprimante);
   // The printer of a tag: the text after its last "#"; the whole tag

@@ -135,7 +135,9 @@ class lv : public metier::Objet {
   // sorted by ordre, a sort list ("poidstotal DESC, numero"); empty: by
   // consignee department, then heaviest first. An ordre that is not a sort
   // list throws except::ZYLException ("Erreur", "Clé de tri invalide : ...")
-  // before anything is sent. On failure lvs is left as it was.
+  // before anything is sent. On failure lvs is left as it was. Any closed
+  // note of lvs comes back, whoever closed it: after a closing, give it
+  // only the notes that closing closed (BilanCloture::cloturees).
   static void rechargeCloturees(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets& lvs,
                                 std::wstring const& ordre);
 
@@ -167,13 +169,24 @@ class lv : public metier::Objet {
       unsigned long long decalage, metier::tri::ClesTri const& tri);
 
   // --- Closing and state changes -------------------------------------------------
+  // What one closing did with its selection, by note id.
+  struct BilanCloture {
+    // The notes this closing closed: those its caller sends and prints.
+    std::set<long long> cloturees;
+    // The sender's notes of the selection it found closed already (by
+    // another workstation or window since the list was read): left alone.
+    std::set<long long> dejaCloturees;
+  };
   // Closes the sender's selected notes that are open and due (planned date
   // before now), all at one time (the script's NOW()), in one request, on
   // the first note's connection. Each group of one flow and one sending
   // address, in that order, gets a batch number of series "J" and a call of
   // the procedure "cloture" with it, only when it closed notes. Notes
-  // already closed keep their date and batch.
-  static void cloture(metier::ListeObjets const& lvs);
+  // already closed keep their date and batch. The ids come from the
+  // statements that closed the notes, never from a later read, so a note
+  // another session closed meanwhile is never among them. Notes of the
+  // selection left open (not due) are in neither set.
+  static BilanCloture cloture(metier::ListeObjets const& lvs);
   // Draws a batch number of series "J"; empty when the database gives none.
   static std::wstring nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base);
   // Stamps the sender's notes as printed now.

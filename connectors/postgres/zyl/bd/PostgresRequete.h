@@ -16,7 +16,8 @@
 //     "PostgreSQL") when the reset fails, "Impossible de se reconnecter au
 //     serveur et de réexécuter la requête malgré une tentative de
 //     reconnexion." + status + server message (base "Erreur") when the
-//     second attempt fails too;
+//     second attempt fails too, carrying the second result's SQLSTATE and
+//     primary sentence as any failure the server answered (below);
 //   - the link was lost inside a transaction: the link is reset but the
 //     text is not sent again; "La connexion au serveur a été perdue : la
 //     transaction en cours est annulée." (base "PostgreSQL");
@@ -106,6 +107,10 @@ class PostgresRequete {
 
  private:
   void execute(bool lignesAttendues);
+  // Throws the failure the held result tells, with that message, its
+  // SQLSTATE and its primary sentence (masked); a block the text left open
+  // outside a transaction of the framework is rolled back first.
+  [[noreturn]] void leveEchec(std::wstring const& texte);
   void indexe();
   bool reussi(bool lignesAttendues) const;
   void remplace(pg_result* nouveau);

@@ -30,16 +30,21 @@
 // planned notes' switch.
 //
 // The closing, once confirmed, runs under the progress window: the
-// selected notes close (one batch per flow and sending address), are read
-// back closed in print order ("encours"/"cleTriImpression", else the
-// library's, which also stands in for an order the server refuses),
-// grouped by (flow, sending address); when "dispor"/
+// selected notes close (one batch per flow and sending address); those
+// this closing closed, and those only, are read back in print order
+// ("encours"/"cleTriImpression", else the library's, which also stands in
+// for an order the server refuses), grouped by (flow, sending address).
+// Selected notes another workstation or window closed meanwhile went with
+// that closing: one ATTENTION line counts them, and they are neither sent
+// nor printed again. When "dispor"/
 // "generationCloture" is set the DISPOR file of every group is written to
 // "dispor"/"dossier" under "dispor" + YYYYMMDDHHMMSS + ".edi" (a name
 // already taken waits for a later second) and the command "dispor"/
 // "script", unless empty, runs to its end; each group's documents then
 // print (the proforma journal too for a locally printed group when
 // "encours"/"impressionJournalEnPlus" is set) and the list reloads. A
+// closing that closed nothing writes no file and says "Aucune lettre de
+// voiture à clôturer." over the form once the list has reloaded. A
 // framework error closes the progress window, is shown over the form and
 // stops the closing where it stood, the notes closed so far staying so.
 #pragma once
@@ -129,8 +134,9 @@ class TFLVEnCours : public TFListeLVChargeur {
   void selectionneToutSiAucune();
   // The note of the current row, or null.
   boost::shared_ptr<zyl::metier::Objet> noteCourante() const;
-  // Steps of the closing up to the printing, under the progress window.
-  void clotureSelection(zyl::ihm::Attendre& attente);
+  // Steps of the closing up to the printing, under the progress window;
+  // whether it closed any note.
+  bool clotureSelection(zyl::ihm::Attendre& attente);
   // Checks every note when none is, then asks "Voulez-vous vraiment " +
   // action + " cette lettre de voiture ? " (or "ces n lettres"); "oui" runs
   // the handler.

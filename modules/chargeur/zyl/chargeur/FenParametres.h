@@ -3,23 +3,31 @@
 // "Parametres", key "Imprimante").
 //
 // Each template name is found as the documents find it
-// (zyl::chemins::etatExistant: exact name, then lower case, a folder
-// counting as missing; nothing for a name that would leave the reports
-// folder), and its printer is read from, and written into, that file. The
-// template lists offer the files of the reports folder, not its folders.
+// (zyl::chemins::etatExistant: exact name, then lower case, a folder or a
+// link to nothing counting as missing; nothing for a name that would leave
+// the reports folder), and its printer is read from, and written into, that
+// file. The template lists offer the regular files of the reports folder
+// (links to one included), nothing else. At the opening each template
+// setting shows the file the lookup finds, under the file's own name, or,
+// when it names no file, the setting as written: never another template
+// the combo would complete it to.
 //
 // Valider first checks the typed login and password against the database,
-// then that each of the five templates names a readable file that way;
-// only then does it write every setting (the names as the combos hold
-// them) and each template's printer, and close. A refusal is shown over
-// the dialog, which stays open with what was typed and has written
-// nothing. Annuler writes nothing. The password shows masked.
+// then that each of the five templates names a readable, well-formed file
+// that way; only then does it write every setting (the names as the combos
+// hold them) and each printer that differs from the one its template holds,
+// and close. A refusal is shown over the dialog, which stays open with what
+// was typed and has written nothing. Annuler writes nothing. The password
+// shows masked.
 //
 // Choosing a template shows the printer its file names (none when no file
-// is found). Like every reader of a parameter file, the lookup makes the
-// template the program's open parameter file for a moment.
+// is found, or when the file is not well-formed: that is logged once as an
+// error). The template is read as the report engine reads it, never made
+// the program's open parameter file, so a template only looked at is never
+// written.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "zyl/ihm/FZYLDialog.h"
@@ -95,4 +103,7 @@ class TFParametres : public TFZYLDialog {
   void ScriptDisporChoisi(std::wstring const& chemin);
   void chercheImprimante(SComboBox* etat, SComboBox* imprimante);
   void enregistre();
+
+  // The templates already logged as not well-formed.
+  std::set<std::wstring> modelesIllisibles_;
 };

@@ -58,8 +58,10 @@ class TFSaisieEnlevement : public TFZYLDialog {
   // Prints the request's note with etats/demandeEnlevement when
   // etats/impressionDemandeEnlevement asks for it.
   void imprimeDemande();
-  // "oui" to the label question: the note's parcels not yet printed are
-  // stamped and labelled, then the form is emptied.
+  // "oui" to the label question: the label report is looked up, then the
+  // note's parcels not yet printed are stamped and labelled, then the form
+  // is emptied. A report that cannot be found stamps nothing and shows its
+  // error.
   void imprimeEtiquettes(vcl::TObject* sender);
   // Empties the entry for the next request and reloads the sender's lists;
   // the message, the planned date and the destination stay.

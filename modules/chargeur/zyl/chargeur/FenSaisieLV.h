@@ -42,6 +42,7 @@ class SRadioButton;
 class SSpinEdit;
 
 namespace zyl::chargeur {
+class ModeleEtiquettes;
 class SaisieAdresse;
 }
 
@@ -126,17 +127,20 @@ class TFSaisieLV : public TFZYLDialog {
   // The checks of the entry, in order; the first that fails throws
   // except::ZYLException ("Erreur", its message).
   void verifie();
-  // Stores the note and its stamped parcels in one transaction, prints
-  // their labels, remembers the list values and offers to keep the address.
+  // Stores the note and its parcels in one transaction, stamped when the
+  // label report was found first, prints their labels, remembers the list
+  // values and offers to keep the address.
   void enregistre(vcl::TObject* sender);
   // Builds the note from the form and inserts it; the id of the note that
   // received the parcels.
   int creeLv();
   // The option codes of the delivery boxes checked.
   std::set<std::wstring> options() const;
-  // Prints the labels of the parcels; any failure empties the form, then
-  // passes on.
-  void imprimeEtiquettes(std::vector<boost::shared_ptr<zyl::metier::Objet>> const& conteneurs);
+  // Prints the labels of the parcels with the label report looked up
+  // before they were stamped (not found: its error); any failure empties
+  // the form, then passes on.
+  void imprimeEtiquettes(zyl::chargeur::ModeleEtiquettes const& etiquettes,
+                         std::vector<boost::shared_ptr<zyl::metier::Objet>> const& conteneurs);
   // Adds the goods, operator and instructions texts to the sender's lists.
   void memoriseValeurs();
 

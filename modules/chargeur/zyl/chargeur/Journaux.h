@@ -28,10 +28,11 @@ using NotesJournal = std::vector<boost::shared_ptr<metier::Objet>>;
 // "flux" are read; every note is printed):
 //  - "Dépôt": the flow journal, "Journal du flux <flux> (<n> lettre[s] de
 //    voiture)";
-//  - "Locale": the notes are first stamped printed for the logged-in
-//    sender on the default connection (they stay stamped when the printing
-//    then fails), then printed with the note template, "<n> lettre[s] de
-//    voiture du flux <flux>";
+//  - "Locale": the note template is found and loaded, then the notes are
+//    stamped printed for the logged-in sender on the default connection
+//    (they stay stamped when the printing then fails), then printed with
+//    it, "<n> lettre[s] de voiture du flux <flux>"; a template that cannot
+//    be found or loaded stamps nothing;
 //  - any other value (the comparison is exact): an error line naming the
 //    flow in the log, nothing printed or stamped.
 // An empty list does nothing. Each print is logged "Impression : " + title.

@@ -37,17 +37,20 @@ bool imprimeLv(Arret const& arret = {});
 // counting line ends this class only. The pickup labels go with the notes
 // they belong to, a stop notwithstanding: they are found through notes not
 // yet printed, so that once those are stamped no later run would print
-// them.
+// them. So the class's templates, the notes' and, when its notes have
+// pickup labels to print, the labels', are found and loaded before any
+// note is claimed: a template that cannot be found or read ends the class
+// with the lookup's error, nothing stamped.
 void imprimeLvClasse(zyl::metier::ListeObjets const& notes, int classe);
 // The labels of the parcels of the pickup notes ("Enlèvement" created by
 // "Expéditeur") whose sender asks for them; parcels printed before only
 // when impressionEtiquettesToujours. The parcels are not stamped.
 void imprimeEtiquettesEnlevement(zyl::metier::ListeObjets const& notes);
 // One journal per subcontracting record not printed yet, in list order,
-// each over the record's notes (even none), claimed with them by its stamp
-// in the transaction of its printing (soustraitance::reserveImpression) as
-// the notes are. A failure passes out and leaves that record and the
-// following ones. The stop is looked at before each journal: false when it
+// each over the record's notes (even none), its template found and loaded
+// first, then claimed with them by its stamp in the transaction of its
+// printing (soustraitance::reserveImpression) as the notes are. A failure
+// passes out and leaves that record and the following ones. The stop is looked at before each journal: false when it
 // ended the printing there.
 bool imprimeJournalSoustraitance(Arret const& arret = {});
 

@@ -32,7 +32,9 @@ class consignation : public metier::Objet {
   std::wstring NomType() const override;
 
   // The id of the round's open batch; inserts one when the round has none.
-  // Throws except::ZYLException ("Erreur", "Consignation en cours
+  // Inside a transaction, the caller that inserts it holds the round's lock
+  // to its end: another session's call for that round waits for it and
+  // then finds the batch, so a round never has two open batches. Throws except::ZYLException ("Erreur", "Consignation en cours
   // introuvable après insertion") when the batch just inserted cannot be
   // found.
   static int getIdEnCours(boost::shared_ptr<bd::Sgbd> const& base, int idtournee);

@@ -6,7 +6,10 @@
 // insert of transport orders, never by this record.
 //
 // The lists number units per transport order for the labels ("position",
-// unit n of "nbumtotal"); each operation says how. Lists travel as
+// unit n of "nbumtotal"); each operation says how. A label reads "n/N" as
+// unit n of the N units of its order: every label selection numbers its
+// units among all the units of their orders, by id, printed ones and those
+// it leaves out keeping their place. Lists travel as
 // metier::ListeObjets of um records, owned by the caller. Operations given
 // a list and no connection run on the connection of its first record; an
 // empty list sends nothing. Ids go into SQL as whole numbers: a record
@@ -52,18 +55,20 @@ class um : public metier::Objet {
   static void calculePositions(metier::ListeObjets& ums);
 
   // Label selection: the units still to print (no "dateimpression") of
-  // open batches, by order then id, numbered by calculePositions; with
-  // sansRetour, not those of the round "RETOUR".
+  // open batches, by order then id, each numbered within its whole order;
+  // with sansRetour, not those of the round "RETOUR".
   static metier::ListeObjets ListeAImprimer(boost::shared_ptr<bd::Sgbd> const& base, bool sansRetour);
   // The same, among the units that carry a reference of exactly that text.
   static metier::ListeObjets ListeAImprimer(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& reference,
                                             bool sansRetour);
   // The units still to print of open batches, of the carrier of that SIRET
-  // (every carrier for an empty SIRET), numbered per order among
-  // themselves.
+  // (every carrier for an empty SIRET), by order then id, each numbered
+  // within its whole order (a unit grouped onto an order whose two units
+  // were printed reads "3 of 3").
   static metier::ListeObjets nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& siret);
-  // The units still to print of one order, numbered among all its units
-  // (units 3 and 5 of five read "3 of 5" and "5 of 5").
+  // The units still to print of one order, its batch open or closed,
+  // numbered among all its units (units 3 and 5 of five read "3 of 5" and
+  // "5 of 5").
   static metier::ListeObjets nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, int idot);
   // Stamps the units as printed at the server's time; the records keep
   // their loaded value.
@@ -79,8 +84,9 @@ class um : public metier::Objet {
   static metier::ListeObjets Liste(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots);
   // Every unit of one order, by id, numbered 1 to n of n.
   static metier::ListeObjets Liste(boost::shared_ptr<bd::Sgbd> const& base, int idot);
-  // Every unit of the open batches, numbered as calculePositions does but
-  // with the run's length in "nbum".
+  // Every unit of the open batches, by order then id, numbered as
+  // calculePositions does but with the run's length in "nbum": each run
+  // is a whole order, printed units included.
   static metier::ListeObjets ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base);
   // The number of the transport order of the parcel with that bar code:
   // false, numero untouched, when there is none.
@@ -126,6 +132,12 @@ class um : public metier::Objet {
   // "poids") of the listed orders, by order id then unit id. Orders without
   // units are absent.
   static std::map<int, metier::ListeObjets> umPourInovert(metier::ListeObjets const& ots);
+
+ private:
+  // The label selection of the units the query choisies gives (their "id"
+  // and "idot"), numbered among all the units of their orders.
+  static metier::ListeObjets selectionEtiquettes(boost::shared_ptr<bd::Sgbd> const& base,
+                                                 std::wstring const& choisies);
 };
 
 }  // namespace zyl::quirel::exp

@@ -16,8 +16,11 @@
 //     goes through, the setting was at fault: one ERREUR line "Clé de tri
 //     refusée par le serveur dans " + fichier + " " + cle + " : " + texte +
 //     " : " + the server's sentence, and the work goes on. When it fails
-//     too, the setting was not what the server refused: the first failure
-//     reaches the caller;
+//     too, or the return to the savepoint fails, that failure reaches the
+//     caller as it stands, without the line: the setting is out of the
+//     statements by then, and what stopped them (a link lost between the
+//     two runs, the transaction gone with it, a statement the server
+//     refuses whatever its order) is what the caller must hear;
 //   - any other failure (a lost link, a missing permission, a lock, an
 //     exception that is not the database's) reaches the caller at once,
 //     the work never run again;
