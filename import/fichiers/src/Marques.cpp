@@ -24,6 +24,7 @@ bool presente(std::wstring const& marque) {
 // Makes the mark, then puts it and its folder's entry on the disk: 0, or
 // the reason of the first failure.
 int ecrit(std::wstring const& marque) {
+  // Test builds: a file system without a free inode.
   if (systeme::panne("marque")) return ENOSPC;
   std::string const chemin = systeme::natif(marque);
   int const fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);

@@ -144,7 +144,7 @@ bool synchroniseDossier(std::string const& dossier) {
 void deplace(std::wstring const& source, std::wstring const& cible) {
   Renommage renomme = Renommage::Echec;
   if (panne("deplacement-copie"))
-    errno = EXDEV;
+    errno = EXDEV;  // test builds: another file system
   else
     renomme = renommeSansRemplacer(source, cible);
   if (renomme == Renommage::Fait) return;

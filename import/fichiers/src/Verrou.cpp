@@ -34,6 +34,7 @@ void ignoreAvisDeBail() {
 // The inode's generation number of the open file, where its file system
 // gives one.
 std::optional<std::uint32_t> generationDe(int fd) {
+  // Test builds: a file system without generations.
   if (systeme::panne("sans-generation")) return std::nullopt;
   // The system writes an int there (ext4, XFS) through a pointer the
   // request names as a long: a long leaves room for either.
@@ -87,6 +88,7 @@ std::optional<IdentiteFichier> Verrou::identite() const {
   if (::statx(fd_, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &x) == 0) {
     identite.appareil = makedev(x.stx_dev_major, x.stx_dev_minor);
     identite.inode = x.stx_ino;
+    // Test builds: a file system without birth times.
     if ((x.stx_mask & STATX_BTIME) != 0 && !systeme::panne("sans-naissance"))
       identite.naissance = static_cast<std::int64_t>(x.stx_btime.tv_sec) * 1'000'000'000 + x.stx_btime.tv_nsec;
   } else {
@@ -107,6 +109,7 @@ std::optional<EtatFichier> Verrou::etat() const {
 }
 
 Bail Verrou::bail() const {
+  // Test builds: a system or file system that grants no lease.
   if (systeme::panne("bail")) return Bail::Indisponible;
   ignoreAvisDeBail();
   if (::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0) {
@@ -117,6 +120,7 @@ Bail Verrou::bail() const {
 }
 
 std::optional<std::string> Verrou::octets(std::uintmax_t taille) const {
+  // Test builds: a file the memory cannot hold.
   if (systeme::panne("allocation-lecture")) throw std::bad_alloc();
   std::string contenu(static_cast<std::size_t>(taille), '\0');
   std::size_t lus = 0;
