@@ -80,7 +80,8 @@ CREATE TABLE fichierimporte (
     dateimport       timestamp NOT NULL DEFAULT now(),
     appareil         numeric(20),
     inode            numeric(20),
-    naissance        bigint
+    naissance        bigint,
+    generation       bigint
 );
 ALTER SEQUENCE cle_fichierimporte OWNED BY fichierimporte.id;
 CREATE INDEX fichierimporte_empreinte ON fichierimporte (empreinte);

@@ -14,7 +14,8 @@ SET client_min_messages = warning;
 BEGIN;
 
 -- The files the import programs imported (00_base.sql), with the identity
--- of each file read (version 4).
+-- of each file read (version 4), and the inode's generation where the file
+-- system keeps no birth time (version 5).
 CREATE SEQUENCE IF NOT EXISTS public.cle_fichierimporte;
 CREATE TABLE IF NOT EXISTS public.fichierimporte (
     id               integer PRIMARY KEY DEFAULT nextval('public.cle_fichierimporte'),
@@ -31,13 +32,14 @@ CREATE INDEX IF NOT EXISTS fichierimporte_empreinte ON public.fichierimporte (em
 ALTER TABLE public.fichierimporte
     ADD COLUMN IF NOT EXISTS appareil numeric(20),
     ADD COLUMN IF NOT EXISTS inode numeric(20),
-    ADD COLUMN IF NOT EXISTS naissance bigint;
+    ADD COLUMN IF NOT EXISTS naissance bigint,
+    ADD COLUMN IF NOT EXISTS generation bigint;
 
 -- The multi-carrier import's functions as they now stand (a round's open
 -- batch opened once under two imports).
 \ir 81_multitransporteur_import.sql
 
-UPDATE public.parametres SET valeur = '4'
- WHERE cle = 'version' AND CASE WHEN valeur ~ '^[0-9]{1,9}$' THEN valeur::integer < 4 ELSE false END;
+UPDATE public.parametres SET valeur = '5'
+ WHERE cle = 'version' AND CASE WHEN valeur ~ '^[0-9]{1,9}$' THEN valeur::integer < 5 ELSE false END;
 
 COMMIT;

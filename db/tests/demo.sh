@@ -16,9 +16,9 @@ export ZYL_PGDATA=$racine/pgdata ZYL_PGPORT=5432 ZYL_DB_DIR=$racine/db
 unset ZYL_RECREE_DEMO
 cp -r "$ZYL_ROOT/db" "$ZYL_DB_DIR"
 # The schema of version 3: fichierimporte without the identity of its files.
-sed -i -e '/^    appareil  /d' -e '/^    inode  /d' -e '/^    naissance  /d' \
+sed -i -e '/^    appareil  /d' -e '/^    inode  /d' -e '/^    naissance  /d' -e '/^    generation  /d' \
   -e 's/^\(    dateimport .*now()\),$/\1/' "$ZYL_DB_DIR/00_base.sql"
-sed -i "s/('version', '4')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
+sed -i "s/('version', '5')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
 # The self-test checks the current schema.
 rm "$ZYL_DB_DIR/tests/verifie.sql"
 arrete() {
@@ -107,12 +107,12 @@ for base in zyl zylmt; do
       <(demo -d "$base" -c "SELECT pg_get_functiondef('$fonction'::regproc)") ||
       zyl_die "$fonction of $base brought up to date is not the function of a fresh load"
   done
-  [ "$(demo -d "$base" -c "SELECT valeur FROM parametres WHERE cle = 'version'")" = 4 ] ||
-    zyl_die "$base is not at version 4"
+  [ "$(demo -d "$base" -c "SELECT valeur FROM parametres WHERE cle = 'version'")" = 5 ] ||
+    zyl_die "$base is not at version 5"
 done
 demo -d postgres -c "DROP DATABASE zyl_frais" >/dev/null
-[ "$(demo -d zyl -c "SELECT nom || ' ' || lignesimportees || ' ' || num_nulls(appareil, inode, naissance) FROM fichierimporte")" = \
-  "/srv/imports/jour.csv 12 3" ] || zyl_die "the rows of fichierimporte in zyl were not kept as they were"
+[ "$(demo -d zyl -c "SELECT nom || ' ' || lignesimportees || ' ' || num_nulls(appareil, inode, naissance, generation) FROM fichierimporte")" = \
+  "/srv/imports/jour.csv 12 4" ] || zyl_die "the rows of fichierimporte in zyl were not kept as they were"
 
 lance
 taire "template zyl_modele built"

@@ -125,14 +125,16 @@ $$;
 
 -- The identity of an imported file: the system's unsigned 64-bit device
 -- and inode numbers whole (18446744073709551615 fits), the birth time in
--- nanoseconds; each null where the system gives none.
+-- nanoseconds, the inode's 32-bit generation; each null where the system
+-- gives none.
 DO $$
 DECLARE
     cas record;
     trouve record;
 BEGIN
     FOR cas IN
-        SELECT * FROM (VALUES ('appareil', 'numeric', 20), ('inode', 'numeric', 20), ('naissance', 'bigint', 64))
+        SELECT * FROM (VALUES ('appareil', 'numeric', 20), ('inode', 'numeric', 20), ('naissance', 'bigint', 64),
+                          ('generation', 'bigint', 64))
             AS c(col, type, chiffres)
     LOOP
         SELECT c.data_type, c.numeric_precision, coalesce(c.numeric_scale, 0) AS echelle, c.is_nullable INTO trouve

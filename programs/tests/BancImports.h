@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -190,6 +191,41 @@ inline IdentiteFichier identiteDe(fs::path const& chemin) {
           (x.stx_mask & STATX_BTIME) != 0};
 }
 
+// An ext4 file system of its own, from an image file, mounted (loop) over a
+// folder for the object's life: 128-byte inodes, too small for a birth
+// time, and, when asked, few inodes. Needs mkfs.ext4 and the right to
+// mount a loop device (root, or CAP_SYS_ADMIN): pret() says whether it is
+// mounted, raison() why not.
+class Ext4EnBoucle {
+ public:
+  Ext4EnBoucle(fs::path dossier, fs::path const& image, int inodes = 0) : dossier_(std::move(dossier)) {
+    fs::create_directories(dossier_);
+    std::ofstream(image, std::ios::binary);
+    fs::resize_file(image, 8 << 20);
+    std::vector<std::string> mkfs = {"mkfs.ext4", "-q", "-F", "-I", "128"};
+    if (inodes > 0) mkfs.insert(mkfs.end(), {"-N", std::to_string(inodes)});
+    mkfs.push_back(image.string());
+    int code = -1;
+    std::string sortie = lance(mkfs, &code);
+    if (code == 0) sortie = lance({"mount", "-o", "loop", image.string(), dossier_.string()}, &code);
+    monte_ = code == 0;
+    if (!monte_) raison_ = sortie;
+  }
+  ~Ext4EnBoucle() {
+    if (monte_ && ::umount2(dossier_.c_str(), 0) != 0) ::umount2(dossier_.c_str(), MNT_DETACH);
+  }
+  Ext4EnBoucle(Ext4EnBoucle const&) = delete;
+  Ext4EnBoucle& operator=(Ext4EnBoucle const&) = delete;
+
+  bool pret() const { return monte_; }
+  std::string const& raison() const { return raison_; }
+
+ private:
+  fs::path dossier_;
+  bool monte_ = false;
+  std::string raison_;
+};
+
 // Whether the process stopped itself (SIGSTOP).
 inline bool estArrete(pid_t pid) {
   std::ifstream flux("/proc/" + std::to_string(pid) + "/stat");
@@ -289,6 +325,16 @@ class BancImports : public ::testing::Test {
       std::this_thread::sleep_for(5ms);
     }
     return processus;
+  }
+
+  // The program started with the fault points given and killed (SIGKILL)
+  // where it stopped; whether it stopped there.
+  bool tueA(Prog p, std::string const& pannes) const {
+    auto const processus = demarreJusqua(p, pannes.c_str());
+    if (!processus) return false;
+    processus->signale(SIGKILL);
+    processus->attends(std::chrono::seconds(60));
+    return true;
   }
 
   // Starts the program and waits until a line of its log satisfies the

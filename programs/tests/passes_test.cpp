@@ -25,12 +25,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "BancImports.h"
+#include "zyl/importfichiers/Passe.h"
 #include "zyl/test/Relais.h"
 
 namespace zyl::test {
@@ -159,6 +161,26 @@ class LectureSeule {
   int erreur_ = 0;
 };
 
+// A tmpfs mounted over a folder for the object's life.
+class MontageTmpfs {
+ public:
+  explicit MontageTmpfs(fs::path chemin) : chemin_(std::move(chemin)) {
+    if (::mount("tmpfs", chemin_.c_str(), "tmpfs", 0, "size=16m") != 0) erreur_ = errno;
+  }
+  ~MontageTmpfs() {
+    if (pret()) ::umount2(chemin_.c_str(), MNT_DETACH);
+  }
+  MontageTmpfs(MontageTmpfs const&) = delete;
+  MontageTmpfs& operator=(MontageTmpfs const&) = delete;
+
+  bool pret() const { return erreur_ == 0; }
+  std::string raison() const { return std::strerror(erreur_); }
+
+ private:
+  fs::path chemin_;
+  int erreur_ = 0;
+};
+
 // An exclusive lock on a file, as a live run holds it on its file in
 // "EnCours".
 class VerrouDeRun {
@@ -231,6 +253,7 @@ class Passes : public BancImports {
     verifie(p, f, prefixe, false);
     EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
   }
+  void deplaceEtTue(char const* pannes);
 };
 
 // A file that grows after its claim. Bytes appended while it is imported
@@ -240,9 +263,9 @@ class Passes : public BancImports {
 // stopped between its commit and the removal): it is kept whole in
 // "ImportsRates" with its ERREUR line, never removed nor imported again,
 // its first rows stored once; kaldun ends with 1. The same when the run
-// died there (killed at that point) and the file grew in "EnCours": the
-// next run keeps it so, and counts it as failed, not as imported with its
-// first rows' counts.
+// died there (killed at that point) and the file grew in "EnCours", before
+// the next run or while the next run finishes it: that run keeps it so,
+// and counts it as failed, not as imported with its first rows' counts.
 TEST_F(Passes, AFileThatGrowsAfterItsClaimIsNeverCutShort) {
   for (Prog p : TroisProgrammes) {
     SCOPED_TRACE(nom(p));
@@ -292,31 +315,173 @@ TEST_F(Passes, AFileThatGrowsAfterItsClaimIsNeverCutShort) {
     EXPECT_EQ(stockes(p, prefixe), std::multiset<std::string>(debut.bons.begin(), debut.bons.end()));
     EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
   }
-  {
-    SCOPED_TRACE("kaldun killed after the commit");
+  // Both after a run that died there: written on before the next run, or
+  // while the next run finishes it (stopped between the publication and
+  // the removal).
+  for (bool const pendantLaFinition : {false, true}) {
+    SCOPED_TRACE(pendantLaFinition ? "kaldun killed after the commit, the file written on while it is finished"
+                                   : "kaldun killed after the commit");
     Prog const p = Prog::Kaldun;
-    Fichier const f = fichier(p, "mort.csv", "MK-", 20);
+    std::string const prefixe = pendantLaFinition ? "FF-" : "MK-";
+    Fichier const f = fichier(p, pendantLaFinition ? "fin.csv" : "mort.csv", prefixe, 20);
     Fichier const debut = debutDe(f, 10);
     std::ofstream(dossier(p) / f.nom, std::ios::binary) << debut.octets;
-    {
+    ASSERT_TRUE(tueA(p, "pause-suppression"));
+    Suivi suivi(journal(p));
+    if (pendantLaFinition) {
       auto const processus = demarreJusqua(p, "pause-suppression");
       ASSERT_TRUE(processus);
-      processus->signale(SIGKILL);
-      processus->attends(60s);
+      ajoute(enCours(p, f.nom), f.octets.substr(debut.octets.size()));
+      processus->signale(SIGCONT);
+      EXPECT_EQ(processus->attends(delai(120s)), 1) << processus->sorties();
+    } else {
+      ajoute(enCours(p, f.nom), f.octets.substr(debut.octets.size()));
+      EXPECT_EQ(passe(p), 1);
     }
-    ajoute(enCours(p, f.nom), f.octets.substr(debut.octets.size()));
-    Suivi suivi(journal(p));
-    EXPECT_EQ(passe(p), 1);
     EXPECT_EQ(suivi.compte(L"ERREUR Fichier " + chemin(p, f.nom) +
                            L" modifié après son importation : conservé dans ImportsRates"),
               1);
     EXPECT_EQ(suivi.compte(L"INFO 1 fichier dont l'import a raté."), 1);
     EXPECT_EQ(suivi.compte(L"INFO 1 fichier importé correctement."), 0);
+    EXPECT_EQ(suivi.compte(L"INFO 1 fichier importé partiellement."), 0);
     EXPECT_EQ(litFichier(resultats(p) / "ImportsRates" / f.nom), f.octets);
     EXPECT_FALSE(fs::exists(enCours(p, f.nom)));
-    EXPECT_EQ(stockes(p, "MK-"), std::multiset<std::string>(debut.bons.begin(), debut.bons.end()));
+    EXPECT_EQ(stockes(p, prefixe), std::multiset<std::string>(debut.bons.begin(), debut.bons.end()));
     EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
   }
+}
+
+// solmek over a folder where no mark can be made beside a claimed file
+// (a fault point: ENOSPC at each mark, as a file system without a free
+// inode gives), over 20 passes: one ERREUR line for the file, a second once
+// it changed, the file back in its folder each time, nothing in "EnCours"
+// nor in "backup"; once marks can be made again, it is imported. The fault
+// guarded: the line logged at every pass.
+TEST_F(Passes, AMarkSolmekCannotMakeIsOneErrorPerStateOfTheFile) {
+  reglages(0, false, 10);
+  Prog const p = Prog::Solmek;
+  Fichier const f = fichier(p, "marque.csv", "MQ-", 5, false);
+  depose(p, f);
+  std::wstring const refus = L"ERREUR Impossible de marquer le fichier " + chemin(p, f.nom) + L" en cours : ";
+  Suivi suivi(journal(p));
+  ::setenv("ZYL_PANNE", "marque", 1);
+  auto const processus = demarre(p);
+  ::unsetenv("ZYL_PANNE");
+  ASSERT_TRUE(suivi.passes(*processus, p, 20)) << processus->sorties();
+  EXPECT_EQ(suivi.compte(refus), 1);
+  // A new state of the file, wherever the running pass holds it now.
+  for (std::error_code erreur;; std::this_thread::sleep_for(1ms)) {
+    fs::last_write_time(dossier(p) / f.nom, fs::file_time_type::clock::now(), erreur);
+    if (!erreur) break;
+    fs::last_write_time(enCours(p, f.nom), fs::file_time_type::clock::now(), erreur);
+    if (!erreur) break;
+  }
+  EXPECT_TRUE(suivi.passes(*processus, p, 5));
+  EXPECT_EQ(arrete(*processus), 0);
+  EXPECT_EQ(suivi.compte(refus), 2);
+  EXPECT_EQ(suivi.compte(L"ERREUR"), 2);
+  EXPECT_EQ(litFichier(dossier(p) / f.nom), f.octets);
+  EXPECT_TRUE(fs::is_empty(dossier(p) / "EnCours"));
+  EXPECT_FALSE(fs::exists(dossier(p) / "backup" / f.nom));
+  EXPECT_EQ(passe(p), 0);
+  verifieUneFois(p, f, "MQ-");
+}
+
+// The same over a real folder without a free inode: an ext4 of few inodes
+// loop-mounted over solmek's folder, filled with hidden files. The claim
+// (a rename) goes through, the mark cannot be made: one ERREUR line over 20
+// passes, the file back in its folder; once inodes are freed, the file is
+// imported at the next passes. Needs the right to mount a loop device.
+TEST_F(Passes, AFolderWithoutAFreeInodeIsOneErrorPerStateOfTheFile) {
+  reglages(0, false, 10);
+  Prog const p = Prog::Solmek;
+  Ext4EnBoucle const montage(dossier(p), d() / "sans-inode.img", 32);
+  if (!montage.pret())
+    GTEST_SKIP() << "a loop-mounted ext4 needs mkfs.ext4 and the right to mount a loop device: " << montage.raison();
+  fs::create_directories(dossier(p) / "EnCours");
+  fs::create_directories(dossier(p) / "backup");
+  Fichier const f = fichier(p, "plein.csv", "IN-", 5, false);
+  depose(p, f);
+  std::vector<fs::path> remplissage;
+  for (int i = 0;; ++i) {
+    fs::path const chemin = dossier(p) / (".plein-" + std::to_string(i));
+    int const fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+      ASSERT_EQ(errno, ENOSPC) << chemin;
+      break;
+    }
+    ::close(fd);
+    remplissage.push_back(chemin);
+  }
+  std::wstring const refus = L"ERREUR Impossible de marquer le fichier " + chemin(p, f.nom) + L" en cours : " +
+                             toUtf16(std::strerror(ENOSPC));
+  Suivi suivi(journal(p));
+  auto const processus = demarre(p);
+  ASSERT_TRUE(suivi.passes(*processus, p, 20)) << processus->sorties();
+  EXPECT_EQ(suivi.compte(refus), 1);
+  for (std::size_t i = 0; i < 4 && i < remplissage.size(); ++i) fs::remove(remplissage[i]);
+  EXPECT_TRUE(suivi.attends(*processus, importTermine(chemin(p, f.nom))));
+  EXPECT_EQ(arrete(*processus), 0);
+  EXPECT_EQ(suivi.compte(refus), 1);
+  verifieUneFois(p, f, "IN-");
+}
+
+// A file moved into "ImportsRates" by a copy, across file systems, the run
+// stopped in the middle of the copy then killed: no part of the file
+// stands in "ImportsRates", only the hidden copy; the next run removes that
+// copy and moves the file there whole, under its own name. The file is one
+// two runs died on (their marks beside it in "EnCours"), which goes to
+// "ImportsRates" at once. The fault guarded: a truncated file in
+// "ImportsRates" under the file's name, and the whole one then beside it
+// under a "-1" variant. Here another file system is a fault point of the
+// runs (pannes), in the next test a real one.
+void Passes::deplaceEtTue(char const* pannes) {
+  Prog const p = Prog::Kaldun;
+  fs::path const rates = resultats(p) / "ImportsRates";
+  std::string octets;
+  for (int i = 0; octets.size() < 300'000; ++i) octets += "ligne " + std::to_string(i) + " d'un gros fichier\r\n";
+  fs::create_directories(dossier(p) / "EnCours");
+  fs::path const reclame = enCours(p, "gros.dat");
+  std::ofstream(reclame, std::ios::binary) << octets;
+  for (int rang = 1; rang <= 2; ++rang)
+    std::ofstream(toUtf8(importfichiers::marqueDeTravail(versWide(reclame), rang)), std::ios::binary);
+  auto const nomsDansRates = [&] {
+    std::vector<std::string> noms;
+    for (auto const& e : fs::directory_iterator(rates)) noms.push_back(e.path().filename().string());
+    return noms;
+  };
+  std::string const pause = std::string(pannes) + (*pannes != '\0' ? "," : "") + "pause-copie";
+  {
+    auto const processus = demarreJusqua(p, pause.c_str());
+    ASSERT_TRUE(processus);
+    std::vector<std::string> const noms = nomsDansRates();
+    ASSERT_EQ(noms.size(), 1U);
+    EXPECT_EQ(noms[0].rfind(".deplacement-", 0), 0U) << noms[0];
+    EXPECT_EQ(litFichier(reclame), octets);
+    processus->signale(SIGKILL);
+    processus->attends(60s);
+  }
+  if (*pannes != '\0') ::setenv("ZYL_PANNE", pannes, 1);
+  EXPECT_EQ(passe(p), 1);
+  ::unsetenv("ZYL_PANNE");
+  EXPECT_EQ(nomsDansRates(), std::vector<std::string>{"gros.dat"});
+  EXPECT_EQ(litFichier(rates / "gros.dat"), octets);
+  EXPECT_TRUE(fs::is_empty(dossier(p) / "EnCours"));
+}
+
+TEST_F(Passes, AMoveThatCopiesKilledInTheMiddleLeavesNoPartOfTheFile) {
+  fs::create_directories(resultats(Prog::Kaldun) / "ImportsRates");
+  deplaceEtTue("deplacement-copie");
+}
+
+// The same with "ImportsRates" on a file system of its own (a tmpfs
+// mounted over it): the rename fails with EXDEV. Needs the right to mount.
+TEST_F(Passes, AMoveAcrossFileSystemsKilledInTheMiddleLeavesNoPartOfTheFile) {
+  fs::path const rates = resultats(Prog::Kaldun) / "ImportsRates";
+  fs::create_directories(rates);
+  MontageTmpfs const montage(rates);
+  if (!montage.pret()) GTEST_SKIP() << "a tmpfs mount needs the right to mount: " << montage.raison();
+  deplaceEtTue("");
 }
 
 // A folder where no file may be renamed (a fault point: EROFS at each

@@ -48,8 +48,60 @@ int progression(std::wstring const& ligne) {
   return std::stoi(ligne.substr(debut.size()));
 }
 
+// A day's file after yesterday's of its name: its rows, yesterday's, and
+// the fault points of every run.
+struct Jour {
+  char const* nom;
+  char const* prefixe;
+  int hier;
+  int jour;
+  std::string pannes;
+};
+
 class Reprises : public BancImports {
  protected:
+  // Yesterday's file imported; the day's file dropped, made on yesterday's
+  // inode, and its run killed before its commit; then the next run: it
+  // ends with 0, every row of the day's file stored once, nothing kept in
+  // "ImportsRates".
+  void jourTueAvantSonCommit(Jour const& c) {
+    auto const pannes = [&](std::string const& autres) {
+      std::string const liste = c.pannes + (c.pannes.empty() || autres.empty() ? "" : ",") + autres;
+      if (liste.empty())
+        ::unsetenv("ZYL_PANNE");
+      else
+        ::setenv("ZYL_PANNE", liste.c_str(), 1);
+      return liste;
+    };
+    Fichier const hier = fichier(Prog::Kaldun, c.nom, c.prefixe, c.hier, false);
+    Fichier const jour = fichier(Prog::Kaldun, c.nom, c.prefixe, c.jour, false);
+    depose(Prog::Kaldun, hier);
+    pannes("");
+    ASSERT_EQ(passe(Prog::Kaldun), 0);
+    IdentiteFichier const identite = identiteDe(depose(Prog::Kaldun, jour));
+    std::wstring const chemin = versWide(dossier(Prog::Kaldun) / c.nom);
+    base_.connecte().execute("UPDATE fichierimporte SET appareil = " + identite.appareil + ", inode = " +
+                             identite.inode + " WHERE nom = '" + toUtf8(chemin) + "'");
+    ASSERT_TRUE(tueA(Prog::Kaldun, pannes("pause-validation")));
+    ASSERT_TRUE(fs::exists(dossier(Prog::Kaldun) / "EnCours" / c.nom));
+    Journal j(journal(Prog::Kaldun));
+    j.nouvelles();
+    pannes("");
+    EXPECT_EQ(passe(Prog::Kaldun), 0);
+    ::unsetenv("ZYL_PANNE");
+    std::multiset<std::string> attendus(hier.bons.begin(), hier.bons.end());
+    attendus.insert(jour.bons.begin(), jour.bons.end());
+    EXPECT_EQ(stockes(Prog::Kaldun, c.prefixe), attendus);
+    EXPECT_EQ(jour.bons.size(), static_cast<std::size_t>(c.jour));
+    EXPECT_FALSE(fs::exists(dossier(Prog::Kaldun) / "EnCours" / c.nom));
+    EXPECT_FALSE(fs::exists(resultats(Prog::Kaldun) / "ImportsRates" / c.nom));
+    std::vector<std::wstring> const lignes = j.nouvelles();
+    EXPECT_EQ(std::count(lignes.begin(), lignes.end(), L"INFO 1 fichier importé correctement."), 1);
+    EXPECT_EQ(std::count(lignes.begin(), lignes.end(),
+                         L"ERREUR Fichier " + chemin + L" modifié après son importation : conservé dans ImportsRates"),
+              0);
+  }
+
   // SIGKILL at these shares of the rows, one file each (files taken in name
   // order, the rows of the case shared among them): the run after a kill
   // takes the file killed back and imports it whole, then takes the next
@@ -119,53 +171,97 @@ TEST_F(Reprises, SolmekKilledAtEachPointThenRunAgainStoresAndPrintsEveryRowOnce)
 // file of its name imported the day before: a header alone on a day
 // without shipments, a cumulative export (yesterday's rows, then new
 // ones). It is another file, even on the inode of yesterday's (made to
-// happen: yesterday's row takes its device and inode), its birth time being
-// another: the next run stores its rows as it would without the crash
-// (yesterday's rows of the cumulative export a second time, as a new file
-// of it does) and ends with 0. The fault guarded: the file taken for
-// yesterday's written on, none of its rows stored and the run counting it
-// imported.
+// happen: yesterday's row takes its device and inode), its birth time
+// being another, and where the file system keeps neither birth time nor
+// generation (fault points take them away from every run) nothing tells
+// it from yesterday's: it is never taken for yesterday's written on. The
+// next run stores its rows as it would without the crash (yesterday's rows
+// of the cumulative export a second time, as a new file of it does) and
+// ends with 0. The fault guarded: the file taken for yesterday's written
+// on, none of its rows stored and the run counting it imported, or, where
+// the file system keeps no birth time, keeping it in "ImportsRates".
 TEST_F(Reprises, ADayFileKilledBeforeItsCommitIsImportedWholeByTheNextRun) {
   reglages(0, false);
-  struct Cas {
-    char const* nom;
-    char const* prefixe;
-    int hier;
-    int jour;
-  };
-  Cas const cas[] = {{"jour.csv", "JR-", 0, 12}, {"stock.csv", "ST-", 6, 12}};
-  for (Cas const& c : cas) depose(Prog::Kaldun, fichier(Prog::Kaldun, c.nom, c.prefixe, c.hier, false));
-  ASSERT_EQ(passe(Prog::Kaldun), 0);
-  for (Cas const& c : cas) {
+  for (Jour const& c : {Jour{"jour.csv", "JR-", 0, 12, ""}, Jour{"stock.csv", "ST-", 6, 12, ""},
+                        Jour{"nuit.csv", "NU-", 0, 11, "sans-naissance,sans-generation"}}) {
     SCOPED_TRACE(c.nom);
-    Fichier const hier = fichier(Prog::Kaldun, c.nom, c.prefixe, c.hier, false);
-    Fichier const jour = fichier(Prog::Kaldun, c.nom, c.prefixe, c.jour, false);
-    IdentiteFichier const identite = identiteDe(depose(Prog::Kaldun, jour));
-    if (!identite.naissance) GTEST_SKIP() << "the file system keeps no birth time";
-    std::wstring const chemin = versWide(dossier(Prog::Kaldun) / c.nom);
-    base_.connecte().execute("UPDATE fichierimporte SET appareil = " + identite.appareil + ", inode = " +
-                             identite.inode + " WHERE nom = '" + toUtf8(chemin) + "'");
-    {
-      auto const processus = demarreJusqua(Prog::Kaldun, "pause-validation");
-      ASSERT_TRUE(processus);
-      processus->signale(SIGKILL);
-      processus->attends(60s);
-    }
-    ASSERT_TRUE(fs::exists(dossier(Prog::Kaldun) / "EnCours" / c.nom));
-    Journal j(journal(Prog::Kaldun));
-    j.nouvelles();
-    EXPECT_EQ(passe(Prog::Kaldun), 0);
-    std::multiset<std::string> attendus(hier.bons.begin(), hier.bons.end());
-    attendus.insert(jour.bons.begin(), jour.bons.end());
-    EXPECT_EQ(stockes(Prog::Kaldun, c.prefixe), attendus);
-    EXPECT_FALSE(fs::exists(dossier(Prog::Kaldun) / "EnCours" / c.nom));
-    EXPECT_FALSE(fs::exists(resultats(Prog::Kaldun) / "ImportsRates" / c.nom));
-    std::vector<std::wstring> const lignes = j.nouvelles();
-    EXPECT_EQ(std::count(lignes.begin(), lignes.end(), L"INFO 1 fichier importé correctement."), 1);
-    EXPECT_EQ(std::count(lignes.begin(), lignes.end(),
-                         L"ERREUR Fichier " + chemin + L" modifié après son importation : conservé dans ImportsRates"),
-              0);
+    // Where this file system keeps no birth time, the case of the fault
+    // points stands for the others.
+    if (c.pannes.empty() && !identiteDe(dossier(Prog::Kaldun)).naissance) continue;
+    jourTueAvantSonCommit(c);
   }
+}
+
+// The same on a file system that keeps no birth time: an ext4 with 128-byte
+// inodes, loop-mounted over kaldun's folder. A header-only "jour.csv"
+// imported, then the next day's, of 11 rows, made on the inode the first
+// one freed (ext4 reuses it at once; made to happen otherwise), its run
+// killed before its commit: the next run stores its 11 rows once and ends
+// with 0, the inode's generation telling the two files apart. Needs the
+// right to mount a loop device. The fault guarded: the new file kept in
+// "ImportsRates" as one changed after its import, none of its rows
+// stored, exit 1.
+TEST_F(Reprises, OnExt4WithoutBirthTimeADayFileKilledBeforeItsCommitIsImportedWhole) {
+  reglages(0, false);
+  Ext4EnBoucle const montage(dossier(Prog::Kaldun), d() / "ext4-128.img");
+  if (!montage.pret())
+    GTEST_SKIP() << "a loop-mounted ext4 needs mkfs.ext4 and the right to mount a loop device: " << montage.raison();
+  EXPECT_FALSE(identiteDe(dossier(Prog::Kaldun)).naissance);
+  jourTueAvantSonCommit({"jour.csv", "JE-", 0, 11, ""});
+}
+
+// The same bytes sent again under the same name, the run killed before its
+// commit: the next run takes the file back as a new file (its identity is
+// another) whose contents were imported: it goes to "ImportsRates" with the
+// "déjà importé" ATTENTION line and counts as failed, the rows stored once,
+// as without the crash. The fault guarded: the file taken for the earlier
+// import, removed, "déjà enregistrée" and counted imported partially.
+TEST_F(Reprises, TheSameBytesSentAgainAndKilledBeforeTheCommitAreADuplicate) {
+  reglages(0, false);
+  Fichier const f = fichier(Prog::Kaldun, "colis.csv", "RE-", 20);
+  depose(Prog::Kaldun, f);
+  ASSERT_EQ(passe(Prog::Kaldun), 0);
+  depose(Prog::Kaldun, f);
+  ASSERT_TRUE(tueA(Prog::Kaldun, "pause-validation"));
+  ASSERT_TRUE(fs::exists(dossier(Prog::Kaldun) / "EnCours" / f.nom));
+  Journal j(journal(Prog::Kaldun));
+  j.nouvelles();
+  EXPECT_EQ(passe(Prog::Kaldun), 0);
+  std::vector<std::wstring> const lignes = j.nouvelles();
+  std::wstring const doublon = L"ATTENTION " + versWide(dossier(Prog::Kaldun) / f.nom) + L" : Fichier déjà importé le ";
+  EXPECT_EQ(std::count_if(lignes.begin(), lignes.end(),
+                          [&](std::wstring const& l) { return l.compare(0, doublon.size(), doublon) == 0; }),
+            1);
+  EXPECT_EQ(std::count(lignes.begin(), lignes.end(), L"INFO 1 fichier dont l'import a raté."), 1);
+  EXPECT_EQ(std::count(lignes.begin(), lignes.end(), L"INFO 1 fichier importé partiellement."), 0);
+  verifie(Prog::Kaldun, f, "RE-", false);
+  int copies = 0;
+  for (auto const& e : fs::directory_iterator(resultats(Prog::Kaldun) / "ImportsRates"))
+    if (litFichier(e.path()) == f.octets) ++copies;
+  EXPECT_EQ(copies, 1);
+}
+
+// tarvik killed while it prints the labels after a file (stopped at the
+// fault point where its printing begins, then killed): the file has left
+// "EnCours" and so have its marks, before the printing; nothing of it is
+// left there, and the next run imports nothing again. The fault guarded:
+// the marks removed only after the printing, left in "EnCours" without
+// their file.
+TEST_F(Reprises, TarvikKilledWhileItPrintsLeavesNoMarkInEnCours) {
+  reglages(0, true);
+  Fichier const f = fichier(Prog::Tarvik, "etiquettes.csv", "KI-", 10);
+  depose(Prog::Tarvik, f);
+  {
+    auto const processus = demarreJusqua(Prog::Tarvik, "pause-impression");
+    ASSERT_TRUE(processus);
+    EXPECT_TRUE(fs::is_empty(dossier(Prog::Tarvik) / "EnCours"));
+    processus->signale(SIGKILL);
+    processus->attends(60s);
+  }
+  EXPECT_TRUE(fs::is_empty(dossier(Prog::Tarvik) / "EnCours"));
+  EXPECT_EQ(passe(Prog::Tarvik), 0);
+  verifie(Prog::Tarvik, f, "KI-", false);
+  EXPECT_TRUE(fs::is_empty(dossier(Prog::Tarvik) / "EnCours"));
 }
 
 // A conversion plug-in that ends the program on one file (the test plug-in

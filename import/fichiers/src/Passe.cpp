@@ -1,19 +1,15 @@
 #include "zyl/importfichiers/Passe.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <exception>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <set>
@@ -21,11 +17,12 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "Marques.h"
 #include "Systeme.h"
+#include "Verrou.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
@@ -41,22 +38,6 @@
 
 namespace zyl::importfichiers {
 
-// What tells a file that is still being written from a complete one.
-struct EtatFichier {
-  std::uintmax_t taille = 0;
-  std::int64_t modification = 0;  // nanoseconds
-  bool operator==(EtatFichier const&) const = default;
-};
-
-// Which file a path held, whatever its name and contents: a rewritten or
-// grown file keeps it, a new file of the same name has another one (when
-// its inode is reused, its birth time tells it apart).
-struct IdentiteFichier {
-  std::uint64_t appareil = 0;
-  std::uint64_t inode = 0;
-  std::optional<std::int64_t> naissance;  // nanoseconds since 1970, where the file system keeps it
-};
-
 namespace {
 
 using Etat = EtatFichier;
@@ -64,18 +45,6 @@ using Identite = IdentiteFichier;
 namespace fs = std::filesystem;
 
 std::wstring const DossierEnCours = L"EnCours";
-
-Etat etatDe(struct stat const& s) {
-  return Etat{static_cast<std::uintmax_t>(s.st_size),
-              static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1'000'000'000 + s.st_mtim.tv_nsec};
-}
-
-// The state of a regular file (not a link), when it is one.
-std::optional<Etat> etatDe(std::wstring const& chemin) {
-  struct stat s{};
-  if (::lstat(systeme::natif(chemin).c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return std::nullopt;
-  return etatDe(s);
-}
 
 // Names a transfer gives a file it has not finished, and hidden names.
 bool nomEnTransfert(std::wstring const& nom) {
@@ -97,122 +66,6 @@ std::vector<std::wstring> fichiersDe(std::wstring const& dossier) {
   return noms;
 }
 
-// What a read lease says of a file.
-enum class Bail {
-  Libre,         // granted (and given back): nobody writes into it
-  EnEcriture,    // some process holds it open for writing
-  Indisponible,  // refused for another reason: the settling delay alone decides
-};
-
-// A writer that opens the file while the lease is held makes the system
-// warn the holder with SIGIO, whose default action ends the process. The
-// lease is given back at once, so the warning is ignored unless the
-// program handles the signal itself.
-void ignoreAvisDeBail() {
-  static std::once_flag fait;
-  std::call_once(fait, [] {
-    struct sigaction action{};
-    if (::sigaction(SIGIO, nullptr, &action) == 0 && action.sa_handler == SIG_DFL) ::signal(SIGIO, SIG_IGN);
-  });
-}
-
-// An exclusive lock on an open file, released when it goes.
-class Verrou {
- public:
-  // Opens the regular file (never through a link) and locks it at once;
-  // nothing held when either fails.
-  explicit Verrou(std::wstring const& chemin) {
-    fd_ = ::open(systeme::natif(chemin).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ < 0) {
-      erreur_ = errno;
-      return;
-    }
-    struct stat s{};
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      erreur_ = errno;
-      libere();
-    } else if (::fstat(fd_, &s) != 0 || !S_ISREG(s.st_mode)) {
-      libere();
-    }
-  }
-  ~Verrou() { libere(); }
-  Verrou(Verrou const&) = delete;
-  Verrou& operator=(Verrou const&) = delete;
-
-  bool tenu() const { return fd_ >= 0; }
-  // Why the file could not be held, when the reason is worth a line: not
-  // when it is gone, or locked by another run (0 then).
-  int refus() const { return erreur_ == ENOENT || erreur_ == EWOULDBLOCK ? 0 : erreur_; }
-  // Whether the path still names the locked file.
-  bool designe(std::wstring const& chemin) const {
-    struct stat a{}, b{};
-    return tenu() && ::fstat(fd_, &a) == 0 && ::lstat(systeme::natif(chemin).c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-  }
-  // The held file's identity.
-  std::optional<Identite> identite() const {
-    if (!tenu()) return std::nullopt;
-    Identite identite;
-    struct statx x{};
-    if (::statx(fd_, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &x) == 0) {
-      identite.appareil = makedev(x.stx_dev_major, x.stx_dev_minor);
-      identite.inode = x.stx_ino;
-      if ((x.stx_mask & STATX_BTIME) != 0)
-        identite.naissance = static_cast<std::int64_t>(x.stx_btime.tv_sec) * 1'000'000'000 + x.stx_btime.tv_nsec;
-      return identite;
-    }
-    // A system without statx: the device and inode alone.
-    struct stat s{};
-    if (::fstat(fd_, &s) != 0) return std::nullopt;
-    identite.appareil = s.st_dev;
-    identite.inode = s.st_ino;
-    return identite;
-  }
-  // The held file's state now.
-  std::optional<Etat> etat() const {
-    struct stat s{};
-    if (!tenu() || ::fstat(fd_, &s) != 0) return std::nullopt;
-    return etatDe(s);
-  }
-  // Asks the file for a read lease and gives it back at once.
-  Bail bail() const {
-    // Test builds: a system or file system that grants no lease.
-    if (systeme::panne("bail")) return Bail::Indisponible;
-    ignoreAvisDeBail();
-    if (::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0) {
-      ::fcntl(fd_, F_SETLEASE, F_UNLCK);
-      return Bail::Libre;
-    }
-    return errno == EAGAIN ? Bail::EnEcriture : Bail::Indisponible;
-  }
-  // The first taille bytes of the locked file; fewer when it got shorter.
-  // A file too large for the memory throws std::bad_alloc or
-  // std::length_error.
-  std::string octets(std::uintmax_t taille) const {
-    // Test builds: a file the memory cannot hold.
-    if (systeme::panne("allocation-lecture")) throw std::bad_alloc();
-    std::string contenu(static_cast<std::size_t>(taille), '\0');
-    std::size_t lus = 0;
-    while (lus < contenu.size()) {
-      ssize_t const n = ::pread(fd_, contenu.data() + lus, contenu.size() - lus, static_cast<off_t>(lus));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw except::ZYLException(L"Erreur", L"Lecture impossible du fichier à importer", L"");
-      if (n == 0) break;
-      lus += static_cast<std::size_t>(n);
-    }
-    contenu.resize(lus);
-    return contenu;
-  }
-
- private:
-  void libere() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int fd_ = -1;
-  int erreur_ = 0;
-};
-
 // A file that changed between its read and its commit.
 struct FichierModifie {};
 
@@ -231,49 +84,6 @@ std::wstring enCoursDe(std::wstring const& dossier) {
   if (erreur != 0)
     throw DossierInvalide(L"Dossier des fichiers en cours invalide : " + enCours + L" : " + systeme::raison(erreur));
   return enCours;
-}
-
-// The marks a run leaves beside a file it works on in "EnCours", on the
-// disk before it reads the file: the first run's and the second's. A run
-// that dies on the file leaves its mark there.
-constexpr int MarquesRetenues = 2;
-
-// Makes the mark, then puts it and its folder's entry on the disk. Throws
-// except::ZYLException ("Erreur", "Impossible de marquer le fichier " + nom
-// + " en cours : " + the system's reason).
-void poseMarque(std::wstring const& marque, std::wstring const& nom) {
-  std::string const chemin = systeme::natif(marque);
-  int const fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  int erreur = fd < 0 ? errno : 0;
-  if (fd >= 0) {
-    if (::fsync(fd) != 0) erreur = errno;
-    ::close(fd);
-  }
-  if (erreur == 0) {
-    std::string const dossier = chemin.substr(0, chemin.rfind('/') + 1);
-    int const d = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d < 0 || ::fsync(d) != 0) erreur = errno;
-    if (d >= 0) ::close(d);
-  }
-  if (erreur != 0)
-    throw except::ZYLException(
-        L"Erreur", L"Impossible de marquer le fichier " + nom + L" en cours : " + systeme::raison(erreur), L"");
-}
-
-bool marquePresente(std::wstring const& reclame, int rang) {
-  struct stat s{};
-  return ::lstat(systeme::natif(marqueDeTravail(reclame, rang)).c_str(), &s) == 0;
-}
-
-// How many runs left their mark beside the claimed file.
-int marquesDe(std::wstring const& reclame) {
-  int n = 0;
-  for (int rang = 1; rang <= MarquesRetenues; ++rang) n += marquePresente(reclame, rang) ? 1 : 0;
-  return n;
-}
-
-void effaceMarques(std::wstring const& reclame) {
-  for (int rang = 1; rang <= MarquesRetenues; ++rang) ::unlink(systeme::natif(marqueDeTravail(reclame, rang)).c_str());
 }
 
 // Waits the settling delay, looking at the stop every tenth of a second.
@@ -312,15 +122,22 @@ struct Observations::Memoire {
     Etat etat;
     std::chrono::steady_clock::time_point depuis;
   };
+  struct Refus {
+    Etat etat;
+    std::wstring ligne;
+  };
   // By path: the state each file was last seen to change to.
   std::map<std::wstring, Vu> vus;
   // By path where they stand (their folder, or "EnCours" when they could
   // not be handed back): files whose own content failed, in that state.
   std::map<std::wstring, Etat> misesDeCote;
-  // By path where found: claims refused, logged for that state.
-  std::map<std::wstring, Etat> refus;
+  // By path where found: claims refused (the file not moved into
+  // "EnCours", or no mark made beside it), the line logged for that state.
+  std::map<std::wstring, Refus> refus;
   // By path: files held open for writing, logged for that state.
   std::map<std::wstring, Etat> ecrivains;
+  // The folders "ImportsRates" rid of the copies dead runs left there.
+  std::set<std::wstring> sansCopiesAbandonnees;
 };
 
 Observations::Observations() : memoire_(std::make_unique<Memoire>()) {}
@@ -343,6 +160,7 @@ class Passe {
     dossier_ = r_.dossier;
     while (dossier_.size() > 1 && dossier_.back() == L'/') dossier_.pop_back();
     enCours_ = enCoursDe(dossier_);
+    retireCopiesAbandonnees();
     std::vector<Candidat> candidats;
     std::set<std::wstring> presents;
     reprend(candidats, presents);
@@ -362,12 +180,14 @@ class Passe {
   }
 
  private:
-  // What became of a file read and looked up in the table.
+  // What became of a file read and looked up in the table, and what it
+  // counts as (compte).
   enum class Issue {
-    Importe,   // imported now
-    Termine,   // imported by a run that died before removing it: finished
-    Prolonge,  // the same, then written on: kept in "ImportsRates"
-    Doublon,   // contents already imported: moved to "ImportsRates"
+    Importe,   // imported now: counted by its rows
+    Termine,   // imported by a run that died before removing it: finished, counted by its rows
+    Modifie,   // written on after its import's commit: kept in "ImportsRates", failed
+    Doublon,   // contents already imported: moved to "ImportsRates", failed
+    Conserve,  // no pass can import it, or two runs died on it: kept in "ImportsRates", failed
   };
   struct Decision {
     Issue issue = Issue::Importe;
@@ -382,6 +202,11 @@ class Passe {
     std::string octets;
     std::string empreinte;
   };
+  // A file taken back from "EnCours" that the table holds, read.
+  struct Reprise {
+    Lecture lecture;
+    Decision tenu;
+  };
 
   // A file that may be taken: where it stands, in what state.
   struct Candidat {
@@ -393,8 +218,8 @@ class Passe {
 
   // The files of "EnCours" whose run died (a live run's lock is held), but
   // those set aside there while they stay the same (the marks beside them
-  // are no files): finished at once when the table holds an import of
-  // them; the others wait the settling delay as any file does.
+  // are no files): finished at once when the table holds them; the others
+  // wait the settling delay as any file does.
   void reprend(std::vector<Candidat>& candidats, std::set<std::wstring>& presents) {
     for (std::wstring const& nom : fichiersDe(enCours_)) {
       if (nomEnTransfert(nom)) continue;
@@ -407,16 +232,21 @@ class Passe {
       }
       std::optional<Etat> const etat = verrou.etat();
       if (!etat || misDeCote(f.reclame, *etat)) continue;
-      bool importe = false;
+      std::optional<Reprise> reprise;
       try {
-        importe = aUnImport(f, verrou, etat->taille);
+        Lecture lecture;
+        // One that cannot be read now meets its failure on its road.
+        if (litOctets(verrou, lecture) == Lacune::Aucune) {
+          if (std::optional<Decision> const tenu = importDeCeFichier(f, lecture))
+            reprise = Reprise{std::move(lecture), *tenu};
+        }
       } catch (...) {
         journaliseEchec(f);
         continue;
       }
-      if (importe) {
+      if (reprise) {
         arreteSiDemande();
-        travaille(f, verrou, true);
+        travaille(f, verrou, true, std::move(reprise));
       } else {
         candidats.push_back({f, f.reclame, *etat, true});
       }
@@ -491,10 +321,7 @@ class Passe {
     else
       prise = systeme::renommeSansRemplacer(c.chemin, c.fichier.reclame);
     switch (prise) {
-      case systeme::Renommage::Fait:
-        if (memoire_ != nullptr) memoire_->refus.erase(c.chemin);
-        travaille(c.fichier, verrou, false);
-        break;
+      case systeme::Renommage::Fait: travaille(c.fichier, verrou, false); break;
       case systeme::Renommage::Echec: refusePrise(c.fichier, c.chemin, errno); break;
       // Gone, or a file of that name still in "EnCours", which comes first.
       case systeme::Renommage::CibleExiste:
@@ -521,41 +348,30 @@ class Passe {
                  std::to_wstring(seuil.count()) + L" s : il sera importé une fois fermé");
   }
 
-  // The work on a claimed file, under a mark on the disk beside it: a run
-  // that dies on the file (a conversion plug-in that ends the program, a
-  // kill, a reboot) leaves its mark. A file taken back that two runs died
-  // on is kept in "ImportsRates", unless the table holds an import of this
-  // very file (only its finishing is left); once it leaves "EnCours" the
-  // marks go, and a run that ends leaving it there takes its own mark back.
-  void travaille(Fichier const& f, Verrou const& verrou, bool repris) {
-    int const morts = repris ? marquesDe(f.reclame) : 0;
-    std::wstring mienne;  // this run's mark, none when two stand already
-    try {
-      // A new claim: marks left by an earlier file of that name, whose run
-      // died once it had left "EnCours", are not this file's.
-      if (!repris) effaceMarques(f.reclame);
-      if (morts >= MarquesRetenues && !aUnImportDeSonIdentite(f, verrou)) {
-        conserveApresDeuxMorts(f);
+  // The work on a claimed file, under this run's mark on the disk beside
+  // it (Marques.h), made before the file is read; none when two runs left
+  // theirs, the file then being kept or finished (traite). A mark that
+  // cannot be made refuses the claim: the file goes back to its folder. A
+  // run that ends leaving the file in "EnCours" takes its own mark back;
+  // the file's road removes them all as the file leaves "EnCours".
+  void travaille(Fichier const& f, Verrou const& verrou, bool repris, std::optional<Reprise> reprise = {}) {
+    Marques marques(f.reclame);
+    // A new claim: marks left by an earlier file of that name, whose run
+    // died once it had left "EnCours", are not this file's.
+    if (!repris) marques.efface();
+    int const morts = repris ? marques.laissees() : 0;
+    if (morts < Marques::Retenues) {
+      if (int const erreur = marques.pose(); erreur != 0) {
+        refuseMarque(f, repris, erreur);
         return;
       }
-      int rang = 1;
-      while (rang <= MarquesRetenues && marquePresente(f.reclame, rang)) ++rang;
-      if (rang <= MarquesRetenues) mienne = marqueDeTravail(f.reclame, rang);
-      if (!mienne.empty()) poseMarque(mienne, f.nom);
-    } catch (...) {
-      journaliseEchec(f);
-      signaleEchec();
-      if (!repris) rend(f);
-      return;
     }
+    if (memoire_ != nullptr) memoire_->refus.erase(repris ? f.reclame : f.nom);
     auto const finit = [&] {
-      if (!verrou.designe(f.reclame))
-        effaceMarques(f.reclame);
-      else if (!mienne.empty())
-        ::unlink(systeme::natif(mienne).c_str());
+      if (verrou.designe(f.reclame)) marques.retireLaMienne();
     };
     try {
-      traite(f, verrou, repris);
+      traite(f, verrou, repris, morts, std::move(reprise));
     } catch (...) {
       finit();
       throw;
@@ -563,35 +379,49 @@ class Passe {
     finit();
   }
 
-  // A file two runs died on, which the table does not hold: it may end the
-  // program again (a plug-in that crashes on it), so it is kept in
-  // "ImportsRates" and the pass goes on with the folder.
-  void conserveApresDeuxMorts(Fichier const& f) {
-    deplaceDansRates(f);
-    effaceMarques(f.reclame);
-    ++rate_;
-    signaleEchec();
-    log::error(L"Fichier " + f.nom + L" : deux passes interrompues sur ce fichier, conservé dans ImportsRates");
-  }
-
-  // The road of one claimed file: read once; in its transaction, decided
-  // against the table and imported when it is new; checked unchanged;
-  // committed; then counted, its results published and the file removed.
-  // Before the commit every failure rolls the file back and hands it back
-  // to its folder (abandonne); after it, the file stays in "EnCours" for
-  // the next pass to finish.
-  void traite(Fichier const& f, Verrou const& verrou, bool repris) {
+  // The road of one claimed file: read once; for a file taken back, looked
+  // up in the table (a file two runs died on that the table does not hold
+  // is kept); in its transaction, decided against the table and imported
+  // when it is new; checked unchanged; committed; then its results
+  // published, the file removed (or kept), and counted. Before the commit
+  // every failure rolls the file back and hands it back to its folder
+  // (abandonne), but that of the lookup, which leaves a file taken back in
+  // "EnCours" for the next pass; after the commit, the file stays in
+  // "EnCours" for the next pass to finish.
+  void traite(Fichier const& f, Verrou const& verrou, bool repris, int morts, std::optional<Reprise> reprise) {
     std::optional<FichierImport> import;
     Lecture lecture;
-    Decision decision;
+    std::optional<Decision> tenu;
+    if (reprise) {
+      lecture = std::move(reprise->lecture);
+      tenu = reprise->tenu;
+    }
     try {
       programme_.debut(f);
-      lit(f, verrou, lecture);
+      if (!reprise) lit(f, verrou, lecture);
+    } catch (...) {
+      abandonne(f, lecture, import);
+      return;
+    }
+    if (repris && !tenu) {
+      try {
+        tenu = importDeCeFichier(f, lecture);
+      } catch (...) {
+        journaliseEchec(f);
+        return;
+      }
+    }
+    if (morts >= Marques::Retenues && !tenu) {
+      conserveApresDeuxMorts(f);
+      return;
+    }
+    Decision decision = tenu.value_or(Decision{});
+    try {
       // Test builds: a run that stops between the digest and the view.
       systeme::pause("pause-vue");
       programme_.avant(f);
       r_.base->BeginTransaction();
-      decision = decide(f, lecture, repris);
+      if (!tenu) decision = decide(lecture);
       if (decision.issue == Issue::Importe) importe(f, lecture, import, decision);
       if (decision.issue == Issue::Importe || decision.issue == Issue::Doublon) verifieInchange(f, verrou, lecture);
     } catch (...) {
@@ -602,49 +432,78 @@ class Passe {
     acheve(f, verrou, lecture, decision, import);
   }
 
+  // What kept the bytes of a held file from being read whole.
+  enum class Lacune { Aucune, Lecture, Memoire, Raccourci };
+
   // The held file's bytes, exactly the size it has now, and their digest.
-  // A file the memory cannot hold is content no pass can import.
-  static void lit(Fichier const& f, Verrou const& verrou, Lecture& lecture) {
+  static Lacune litOctets(Verrou const& verrou, Lecture& lecture) {
     lecture.etat = verrou.etat();
     lecture.identite = verrou.identite();
-    if (!lecture.etat) throw except::ZYLException(L"Erreur", L"Lecture impossible du fichier à importer", L"");
+    if (!lecture.etat) return Lacune::Lecture;
+    std::optional<std::string> octets;
     try {
-      lecture.octets = verrou.octets(lecture.etat->taille);
+      octets = verrou.octets(lecture.etat->taille);
     } catch (std::bad_alloc const&) {
-      throw tropVolumineux(f.nom, lecture.etat->taille);
+      return Lacune::Memoire;
     } catch (std::length_error const&) {
-      throw tropVolumineux(f.nom, lecture.etat->taille);
+      return Lacune::Memoire;
     }
-    if (lecture.octets.size() != lecture.etat->taille) throw FichierModifie();
+    if (!octets) return Lacune::Lecture;
+    if (octets->size() != lecture.etat->taille) return Lacune::Raccourci;
+    lecture.octets = std::move(*octets);
     lecture.empreinte = systeme::sha256(lecture.octets);
+    return Lacune::Aucune;
   }
 
-  // What the table says of the file, in its transaction.
-  Decision decide(Fichier const& f, Lecture const& lecture, bool repris) const {
+  // The same, each failure thrown: a file the memory cannot hold is
+  // content no pass can import, one that got shorter changed.
+  static void lit(Fichier const& f, Verrou const& verrou, Lecture& lecture) {
+    switch (litOctets(verrou, lecture)) {
+      case Lacune::Aucune: return;
+      case Lacune::Lecture: throw except::ZYLException(L"Erreur", L"Lecture impossible du fichier à importer", L"");
+      case Lacune::Memoire: throw tropVolumineux(f.nom, lecture.etat->taille);
+      case Lacune::Raccourci: throw FichierModifie();
+    }
+  }
+
+  // The one answer to "is this the file the table holds?": an import of
+  // this program of this very file (its name and identity) that read it
+  // whole (its size and digest: only its finishing is left), or that read
+  // its start, at least a byte (a smaller size whose digest is that of its
+  // first bytes: a run that died after its commit, and a writer went on),
+  // this only where the identity tells the file from a later one on its
+  // inode: elsewhere a file taken back is never held for one written on,
+  // and is imported whole. The same bytes under another identity (a file
+  // sent again) are no import of it: the check of the contents decides.
+  std::optional<Decision> importDeCeFichier(Fichier const& f, Lecture const& lecture) const {
+    if (!lecture.identite) return std::nullopt;
+    Identite const& identite = *lecture.identite;
+    std::string const& octets = lecture.octets;
+    boost::shared_ptr<bd::Vue> const lignes = r_.base->OpenSQL(
+        L"SELECT taille, empreinte, lignesimportees, lignesrejetees FROM fichierimporte WHERE " + duNom(f) +
+        L" AND " + deLIdentite(identite) + L" AND taille <= " + std::to_wstring(octets.size()) + L" ORDER BY id DESC");
+    for (lignes->Premier(); !lignes->EstFini(); lignes->Suivant()) {
+      auto const taille = static_cast<std::size_t>(lignes->ValeurColonne(L"taille").Entier());
+      std::wstring const empreinte = lignes->ValeurColonne(L"empreinte").Chaine();
+      bool const entier = taille == octets.size() && empreinte == toUtf16(lecture.empreinte);
+      bool const debut = !entier && identite.distincte() && taille > 0 && taille < octets.size() &&
+                         toUtf16(systeme::sha256(std::string_view(octets).substr(0, taille))) == empreinte;
+      if (entier || debut)
+        return Decision{entier ? Issue::Termine : Issue::Modifie,
+                        static_cast<int>(lignes->ValeurColonne(L"lignesimportees").Entier()),
+                        static_cast<int>(lignes->ValeurColonne(L"lignesrejetees").Entier()), L""};
+    }
+    return std::nullopt;
+  }
+
+  // Whether the contents were imported already, with at least one row
+  // stored, in the file's transaction.
+  Decision decide(Lecture const& lecture) const {
     bd::Sgbd& base = *r_.base;
     // Two runs that meet on the same contents check the table one after
     // the other: the second sees the first one's row once it committed.
     base.OpenSQL(L"SELECT pg_advisory_xact_lock(hashtext('fichierimporte:" + toUtf16(lecture.empreinte) + L"'))");
     Decision decision;
-    if (repris) {
-      boost::shared_ptr<bd::Vue> const ligne =
-          base.OpenSQL(L"SELECT lignesimportees, lignesrejetees FROM fichierimporte WHERE " + duNom(f) +
-                       L" AND empreinte = '" + toUtf16(lecture.empreinte) + L"' ORDER BY id DESC LIMIT 1");
-      if (ligne->NombreLignes() > 0) {
-        ligne->Premier();
-        decision.issue = Issue::Termine;
-        decision.nbOk = static_cast<int>(ligne->ValeurColonne(L"lignesimportees").Entier());
-        decision.nbKo = static_cast<int>(ligne->ValeurColonne(L"lignesrejetees").Entier());
-        return decision;
-      }
-      if (auto const debut = importeAuDebut(f, lecture)) {
-        // Imported by a run that died before removing it, then written on:
-        // its first rows are in, the rest nobody read.
-        decision.issue = Issue::Prolonge;
-        std::tie(decision.nbOk, decision.nbKo) = *debut;
-        return decision;
-      }
-    }
     if (auto const date = premiere(base,
                                    L"SELECT to_char(dateimport, 'DD/MM/YYYY HH24:MI:SS') AS date FROM "
                                    L"fichierimporte WHERE empreinte = '" +
@@ -657,10 +516,12 @@ class Passe {
   }
 
   // The file's rows, its row of the table and its result files, on the
-  // disk before the commit.
+  // disk before the commit. The program announces the file first, before
+  // its copy or conversion.
   void importe(Fichier const& f, Lecture const& lecture, std::optional<FichierImport>& import,
                Decision& decision) const {
     bd::Sgbd& base = *r_.base;
+    programme_.annonce(f);
     import.emplace(f.reclame, lecture.octets, f.nom, r_.resultats);
     {
       importcsv::FichierEnCours const enCours(f.nom, r_.arret);
@@ -668,13 +529,16 @@ class Passe {
     }
     Identite const identite = lecture.identite.value_or(Identite{});
     auto const nombre = [&](auto valeur) { return lecture.identite ? std::to_wstring(valeur) : std::wstring(L"NULL"); };
+    auto const optionnel = [](auto const& valeur) {
+      return valeur ? std::to_wstring(*valeur) : std::wstring(L"NULL");
+    };
     base.ExecSQL(L"INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, "
-                 L"lignesrejetees, appareil, inode, naissance) VALUES(" +
+                 L"lignesrejetees, appareil, inode, naissance, generation) VALUES(" +
                  texteSQL(base, programme_.nom()) + L", " + texteSQL(base, f.nom) + L", " +
                  std::to_wstring(lecture.octets.size()) + L", '" + toUtf16(lecture.empreinte) + L"', " +
                  std::to_wstring(decision.nbOk) + L", " + std::to_wstring(decision.nbKo) + L", " +
-                 nombre(identite.appareil) + L", " + nombre(identite.inode) + L", " +
-                 (identite.naissance ? std::to_wstring(*identite.naissance) : std::wstring(L"NULL")) + L")");
+                 nombre(identite.appareil) + L", " + nombre(identite.inode) + L", " + optionnel(identite.naissance) +
+                 L", " + optionnel(identite.generation) + L")");
     import->ferme();
   }
 
@@ -731,8 +595,8 @@ class Passe {
       case systeme::Renommage::SourceAbsente: return;
       case systeme::Renommage::CibleExiste:
         try {
-          deplaceDansRates(f);
-          ++rate_;
+          metDansRates(f, nomLibreDansRates(f));
+          compte(Issue::Conserve);
           signaleEchec();
           log::error(L"Fichier " + f.nom + L" inimportable : conservé dans ImportsRates");
           return;
@@ -745,6 +609,21 @@ class Passe {
         break;
     }
     if (memoire_ != nullptr && lecture.etat) memoire_->misesDeCote[reste] = *lecture.etat;
+  }
+
+  // A file taken back that two runs died on, which the table does not hold:
+  // it may end the program again (a plug-in that crashes on it), so it is
+  // kept in "ImportsRates" and the pass goes on with the folder.
+  void conserveApresDeuxMorts(Fichier const& f) {
+    signaleEchec();
+    try {
+      metDansRates(f, nomLibreDansRates(f));
+    } catch (...) {
+      journaliseEchec(f);
+      return;
+    }
+    compte(Issue::Conserve);
+    log::error(L"Fichier " + f.nom + L" : deux passes interrompues sur ce fichier, conservé dans ImportsRates");
   }
 
   // The commit; whether it went through. When it failed, whether it stood
@@ -762,34 +641,34 @@ class Passe {
     }
   }
 
-  // After the commit: the file counted, its results published, the file
-  // removed (or kept in "ImportsRates"); then what the program does after a
-  // file. A failure here leaves the file in "EnCours": the next pass
-  // finishes it.
-  void acheve(Fichier const& f, Verrou const& verrou, Lecture const& lecture, Decision const& decision,
+  // After the commit: the file's results published, the file removed or
+  // kept in "ImportsRates" (its marks with it), counted by what became of
+  // it; then what the program does after a file (tarvik: its labels). A
+  // failure here leaves the file in "EnCours": the next pass finishes it.
+  void acheve(Fichier const& f, Verrou const& verrou, Lecture const& lecture, Decision decision,
               std::optional<FichierImport>& import) {
     try {
-      compte(decision);
       if (decision.issue == Issue::Doublon) {
         log::warning(f.nom + L" : Fichier déjà importé le " + decision.premierImport);
-        systeme::deplace(f.reclame, rates() + L"/" + systeme::nomAleatoire(L"zyl", L".csv"));
-        return;
-      }
-      // Test builds: a run that dies between the commit and the
-      // publication.
-      if (systeme::panne("publication")) ::raise(SIGKILL);
-      if (import) {
-        import->publie();
+        metDansRates(f, rates() + L"/" + systeme::nomAleatoire(L"zyl", L".csv"));
       } else {
-        publieResultats(f.reclame, r_.resultats);
-        log::info(L"Importation de " + f.nom + L" déjà enregistrée : ses résultats sont publiés");
+        // Test builds: a run that dies between the commit and the
+        // publication.
+        if (systeme::panne("publication")) ::raise(SIGKILL);
+        if (import) {
+          import->publie();
+        } else {
+          publieResultats(f.reclame, r_.resultats);
+          log::info(L"Importation de " + f.nom + L" déjà enregistrée : ses résultats sont publiés");
+        }
+        // Test builds: a run that stops between its commit and the removal.
+        systeme::pause("pause-suppression");
+        retire(f, verrou, lecture, decision);
       }
-      // Test builds: a run that stops between its commit and the removal.
-      systeme::pause("pause-suppression");
-      retire(f, verrou, lecture, decision.issue == Issue::Prolonge);
     } catch (...) {
       journaliseEchec(f);
     }
+    compte(decision.issue, decision.nbOk, decision.nbKo);
     try {
       programme_.apres(f, decision.nbOk, decision.nbKo);
     } catch (...) {
@@ -797,17 +676,45 @@ class Passe {
     }
   }
 
-  // Removes the imported file, unless it changed since it was read: it
-  // then holds rows nobody read, and is kept in "ImportsRates".
-  void retire(Fichier const& f, Verrou const& verrou, Lecture const& lecture, bool prolonge) const {
+  // Removes the imported file, unless it changed since it was read (or
+  // since the import a dead run committed): it then holds rows nobody read,
+  // and is kept in "ImportsRates", its issue changed to say so.
+  void retire(Fichier const& f, Verrou const& verrou, Lecture const& lecture, Decision& decision) const {
     if (!verrou.designe(f.reclame)) {
       if (etatDe(f.reclame))
         log::warning(L"Le fichier " + f.reclame + L" n'est plus celui qui a été importé : il reste en cours");
-    } else if (prolonge || verrou.etat() != lecture.etat) {
-      conserveModifie(f);
-    } else if (systeme::panne("suppression") || ::unlink(systeme::natif(f.reclame).c_str()) != 0) {
-      throw except::ZYLException(L"Erreur", L"Impossible de supprimer " + f.reclame, L"");
+      return;
     }
+    if (decision.issue == Issue::Modifie || verrou.etat() != lecture.etat) {
+      decision.issue = Issue::Modifie;
+      signaleEchec();
+      metDansRates(f, nomLibreDansRates(f));
+      log::error(L"Fichier " + f.nom + L" modifié après son importation : conservé dans ImportsRates");
+      return;
+    }
+    if (systeme::panne("suppression") || ::unlink(systeme::natif(f.reclame).c_str()) != 0)
+      throw except::ZYLException(L"Erreur", L"Impossible de supprimer " + f.reclame, L"");
+    Marques(f.reclame).efface();
+  }
+
+  // Counting has this one home. A file kept in "ImportsRates" counts as
+  // failed, whatever rows an import of it stored; any other by its rows:
+  // none refused, correct; some stored and some refused, partial; all
+  // refused, failed.
+  void compte(Issue issue, int nbOk = 0, int nbKo = 0) {
+    switch (issue) {
+      case Issue::Modifie:
+      case Issue::Doublon:
+      case Issue::Conserve: ++rate_; return;
+      case Issue::Importe:
+      case Issue::Termine: break;
+    }
+    if (nbKo == 0)
+      ++correct_;
+    else if (nbOk != 0)
+      ++partiel_;
+    else
+      ++rate_;
   }
 
   void arreteSiDemande() const {
@@ -818,18 +725,30 @@ class Passe {
     if (r_.echecs != nullptr) ++*r_.echecs;
   }
 
-  // A claim the system refused: logged, once per state of the file when
-  // the passes keep observations; the file is tried again at every pass.
-  void refusePrise(Fichier const& f, std::wstring const& chemin, int erreur) const {
+  // A claim refused, the file not moved into "EnCours" or no mark made
+  // beside it: a failure, and a line logged once per state of the file
+  // (where it stands) when the passes keep observations; the file is tried
+  // again at every pass.
+  void refuse(std::wstring const& chemin, std::wstring const& ligne) const {
     signaleEchec();
     if (memoire_ != nullptr) {
-      auto& refus = memoire_->refus;
       std::optional<Etat> const etat = etatDe(chemin);
-      auto const deja = refus.find(chemin);
-      if (etat && deja != refus.end() && deja->second == *etat) return;
-      if (etat) refus[chemin] = *etat;
+      auto const deja = memoire_->refus.find(chemin);
+      if (etat && deja != memoire_->refus.end() && deja->second.etat == *etat && deja->second.ligne == ligne) return;
+      if (etat) memoire_->refus[chemin] = {*etat, ligne};
     }
-    log::error(L"Impossible de prendre le fichier " + f.nom + L" : " + systeme::raison(erreur));
+    log::error(ligne);
+  }
+
+  void refusePrise(Fichier const& f, std::wstring const& chemin, int erreur) const {
+    refuse(chemin, L"Impossible de prendre le fichier " + f.nom + L" : " + systeme::raison(erreur));
+  }
+
+  // No mark could be made beside the claimed file: a new claim goes back
+  // to its folder.
+  void refuseMarque(Fichier const& f, bool repris, int erreur) const {
+    std::wstring const chemin = !repris && rend(f) == systeme::Renommage::Fait ? f.nom : f.reclame;
+    refuse(chemin, L"Impossible de marquer le fichier " + f.nom + L" en cours : " + systeme::raison(erreur));
   }
 
   // The condition on a row of "fichierimporte" that it is an import of
@@ -842,38 +761,21 @@ class Passe {
   // The condition on a row of "fichierimporte" that it imported the file of
   // that identity.
   static std::wstring deLIdentite(Identite const& identite) {
+    auto const optionnel = [](auto const& valeur) {
+      return valeur ? std::to_wstring(*valeur) : std::wstring(L"NULL");
+    };
     return L"appareil = " + std::to_wstring(identite.appareil) + L" AND inode = " + std::to_wstring(identite.inode) +
-           L" AND naissance IS NOT DISTINCT FROM " +
-           (identite.naissance ? std::to_wstring(*identite.naissance) : std::wstring(L"NULL")) + L"::bigint";
-  }
-
-  // Whether the table may hold the file taken back as it is, imported by a
-  // run that died before removing it, without reading it: an import of
-  // this very file at its size, or of its name at its size in a row written
-  // before the identity was kept. Its digest decides once it is read.
-  bool aUnImport(Fichier const& f, Verrou const& verrou, std::uintmax_t taille) const {
-    std::optional<Identite> const identite = verrou.identite();
-    return premiere(*r_.base,
-                    L"SELECT 1 AS present FROM fichierimporte WHERE " + duNom(f) + L" AND taille = " +
-                        std::to_wstring(taille) + L" AND (inode IS NULL" +
-                        (identite ? L" OR (" + deLIdentite(*identite) + L")" : std::wstring()) + L") LIMIT 1",
-                    L"present")
-        .has_value();
-  }
-
-  // Whether the table holds an import of this very file, whatever its size.
-  bool aUnImportDeSonIdentite(Fichier const& f, Verrou const& verrou) const {
-    std::optional<Identite> const identite = verrou.identite();
-    return identite && premiere(*r_.base,
-                                L"SELECT 1 AS present FROM fichierimporte WHERE " + duNom(f) + L" AND " +
-                                    deLIdentite(*identite) + L" LIMIT 1",
-                                L"present")
-                           .has_value();
+           L" AND naissance IS NOT DISTINCT FROM " + optionnel(identite.naissance) +
+           L"::bigint AND generation IS NOT DISTINCT FROM " + optionnel(identite.generation) + L"::bigint";
   }
 
   // Puts a file that was not imported back where it was found; a new file
-  // of the same name there keeps it in "EnCours".
-  static systeme::Renommage rend(Fichier const& f) { return systeme::renommeSansRemplacer(f.reclame, f.nom); }
+  // of the same name there keeps it in "EnCours". Its marks go with it.
+  static systeme::Renommage rend(Fichier const& f) {
+    systeme::Renommage const rendu = systeme::renommeSansRemplacer(f.reclame, f.nom);
+    if (rendu == systeme::Renommage::Fait) Marques(f.reclame).efface();
+    return rendu;
+  }
 
   // The failure of a file, logged unless the framework logged it.
   static void journaliseEchec(Fichier const& f) {
@@ -887,32 +789,31 @@ class Passe {
     }
   }
 
-  // A file finished after its commit counts by its rows; one that goes to
-  // "ImportsRates" without an import of its own (already imported, written
-  // on after its import) counts as failed.
-  void compte(Decision const& decision) {
-    if (decision.issue == Issue::Doublon || decision.issue == Issue::Prolonge)
-      ++rate_;
-    else if (decision.nbKo == 0)
-      ++correct_;
-    else if (decision.nbOk != 0)
-      ++partiel_;
-    else
-      ++rate_;
+  // The folder "ImportsRates" of the results.
+  std::wstring cheminRates() const {
+    return r_.resultats + (r_.resultats.back() == L'/' ? L"" : L"/") + L"ImportsRates";
   }
-
-  // The folder "ImportsRates" of the results, created when missing.
+  // The same, created when missing.
   std::wstring rates() const {
-    std::wstring const dossier = r_.resultats + (r_.resultats.back() == L'/' ? L"" : L"/") + L"ImportsRates";
+    std::wstring const dossier = cheminRates();
     std::error_code erreur;
     fs::create_directories(systeme::natif(dossier), erreur);
     return dossier;
   }
 
-  // Moves the claimed file to "ImportsRates" under its own name, or a free
-  // variant of it when the name is taken ("colis-1.csv"). Throws as
-  // systeme::deplace; the file then stays.
-  void deplaceDansRates(Fichier const& f) const {
+  // The copies a dead run left in "ImportsRates" while it moved a file
+  // there across file systems: removed at each pass of a program that
+  // passes once, at the first of one that passes again and again (a run of
+  // its own that fails removes its copy).
+  void retireCopiesAbandonnees() const {
+    std::wstring const dossier = cheminRates();
+    if (memoire_ == nullptr || memoire_->sansCopiesAbandonnees.insert(dossier).second)
+      systeme::retireCopiesAbandonnees(dossier);
+  }
+
+  // The claimed file's own name in "ImportsRates", or a free variant of it
+  // when the name is taken ("colis-1.csv").
+  std::wstring nomLibreDansRates(Fichier const& f) const {
     std::wstring const dossier = rates();
     std::wstring const nom = FileUtils::Nom(f.nom);
     std::size_t const point = nom.rfind(L'.');
@@ -922,39 +823,14 @@ class Passe {
     std::error_code erreur;
     for (int n = 1; n < 1000 && fs::exists(fs::symlink_status(systeme::natif(cible), erreur)); ++n)
       cible = dossier + L"/" + souche + L"-" + std::to_wstring(n) + extension;
+    return cible;
+  }
+
+  // Moves the claimed file to cible in "ImportsRates", its marks with it.
+  // Throws as systeme::deplace; the file then stays.
+  static void metDansRates(Fichier const& f, std::wstring const& cible) {
     systeme::deplace(f.reclame, cible);
-  }
-
-  // A file that changed after its commit: its first rows are in, the rest
-  // was never read. It is kept in "ImportsRates", never removed.
-  void conserveModifie(Fichier const& f) const {
-    signaleEchec();
-    deplaceDansRates(f);
-    log::error(L"Fichier " + f.nom + L" modifié après son importation : conservé dans ImportsRates");
-  }
-
-  // For a file taken back from "EnCours" that the table does not hold as
-  // it is: the rows stored and rejected of the import of this very file
-  // (its name and identity) whose bytes (at least one) are the start of
-  // it, when there is one. Another file of that name (a new day's export
-  // that begins as the last one did) is no such file, whatever its start.
-  std::optional<std::pair<int, int>> importeAuDebut(Fichier const& f, Lecture const& lecture) const {
-    if (!lecture.identite) return std::nullopt;
-    Identite const& identite = *lecture.identite;
-    std::string const& octets = lecture.octets;
-    bd::Sgbd& base = *r_.base;
-    boost::shared_ptr<bd::Vue> const lignes = base.OpenSQL(
-        L"SELECT taille, empreinte, lignesimportees, lignesrejetees FROM fichierimporte WHERE " + duNom(f) +
-        L" AND " + deLIdentite(identite) + L" AND taille > 0 AND taille < " + std::to_wstring(octets.size()) +
-        L" ORDER BY id DESC");
-    for (lignes->Premier(); !lignes->EstFini(); lignes->Suivant()) {
-      auto const taille = static_cast<std::size_t>(lignes->ValeurColonne(L"taille").Entier());
-      if (toUtf16(systeme::sha256(std::string_view(octets).substr(0, taille))) ==
-          lignes->ValeurColonne(L"empreinte").Chaine())
-        return std::pair{static_cast<int>(lignes->ValeurColonne(L"lignesimportees").Entier()),
-                         static_cast<int>(lignes->ValeurColonne(L"lignesrejetees").Entier())};
-    }
-    return std::nullopt;
+    Marques(f.reclame).efface();
   }
 
   // Ends the file's transaction; a failing rollback is only logged.
@@ -976,16 +852,10 @@ class Passe {
   int& rate_;
 };
 
-std::wstring marqueDeTravail(std::wstring const& reclame, int rang) {
-  std::size_t const barre = reclame.rfind(L'/');
-  std::wstring const dossier = barre == std::wstring::npos ? L"" : reclame.substr(0, barre + 1);
-  return dossier + L"." + toUtf16(systeme::sha256(toUtf8(FileUtils::Nom(reclame))).substr(0, 16)) + L"." +
-         std::to_wstring(rang) + L".marque";
-}
-
 Programme::~Programme() = default;
 void Programme::debut(Fichier const&) {}
 void Programme::avant(Fichier const&) {}
+void Programme::annonce(Fichier const&) {}
 void Programme::apres(Fichier const&, int, int) {}
 
 Reglages reglagesPour(std::wstring const& dossier, int delaiStabilite, std::function<bool()> arret,

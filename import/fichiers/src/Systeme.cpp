@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -37,14 +39,23 @@ bool ecritTout(int fd, char const* octets, std::size_t taille) {
   return true;
 }
 
-// Puts the file on the disk and closes it; whether both went through (errno
-// kept from the first failure).
-bool fermeSurDisque(int fd, bool reussi) {
-  int erreur = reussi ? 0 : errno;
-  if (::fsync(fd) != 0 && erreur == 0) erreur = errno;
-  if (::close(fd) != 0 && erreur == 0) erreur = errno;
-  errno = erreur;
-  return erreur == 0;
+// Copies the open source from its start into the open destination and puts
+// the copy on the disk; false on failure (errno set). The pause point, when
+// named, is reached once the first block is written.
+bool copieContenu(int source, int destination, std::string_view pointDePause = {}) {
+  char tampon[65536];
+  for (off_t position = 0;;) {
+    ssize_t const lus = ::pread(source, tampon, sizeof tampon, position);
+    if (lus == 0) break;
+    if (lus < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (!ecritTout(destination, tampon, static_cast<std::size_t>(lus))) return false;
+    if (position == 0 && !pointDePause.empty()) pause(pointDePause);
+    position += lus;
+  }
+  return ::fsync(destination) == 0;
 }
 
 // Copies the open source into a new file cible (refused when cible exists,
@@ -52,23 +63,45 @@ bool fermeSurDisque(int fd, bool reussi) {
 bool copieVers(int source, std::string const& cible) {
   int const destination = ::open(cible.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (destination < 0) return false;
-  char tampon[65536];
-  bool reussi = true;
-  for (;;) {
-    ssize_t const lus = ::read(source, tampon, sizeof tampon);
-    if (lus == 0) break;
-    if (lus < 0) {
-      if (errno == EINTR) continue;
-      reussi = false;
-      break;
-    }
-    if (!ecritTout(destination, tampon, static_cast<std::size_t>(lus))) {
-      reussi = false;
-      break;
-    }
+  bool reussi = copieContenu(source, destination);
+  int erreur = reussi ? 0 : errno;
+  if (::close(destination) != 0 && erreur == 0) erreur = errno;
+  if (erreur != 0) ::unlink(cible.c_str());
+  errno = erreur;
+  return erreur == 0;
+}
+
+// The hidden names of the copies of moves across file systems.
+std::wstring const PrefixeCopieDeDeplacement = L".deplacement-";
+
+// The regular file source copied to a hidden name in cible's folder, held
+// locked while it is written, on the disk, then renamed to cible (never
+// over a file) with the folder's entry on the disk; then the source
+// removed. Whether it went through; on failure neither name holds a copy.
+bool deplaceParCopie(std::wstring const& source, std::wstring const& cible) {
+  int const fd = ::open(natif(source).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat etat{};
+  bool reussi = ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode);
+  std::wstring const dossier = cible.substr(0, cible.rfind(L'/') + 1);
+  std::wstring const copie = dossier + nomAleatoire(PrefixeCopieDeDeplacement, L"");
+  int destination = -1;
+  if (reussi) {
+    destination = ::open(natif(copie).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    bool const copiee = destination >= 0 && ::flock(destination, LOCK_EX | LOCK_NB) == 0 &&
+                        copieContenu(fd, destination, "pause-copie");
+    bool const placee = copiee && renommeSansRemplacer(copie, cible) == Renommage::Fait;
+    if (destination >= 0 && !placee) ::unlink(natif(copie).c_str());
+    reussi = placee && synchroniseDossier(natif(dossier));
+    if (placee && !reussi) ::unlink(natif(cible).c_str());
   }
-  reussi = fermeSurDisque(destination, reussi);
-  if (!reussi) ::unlink(cible.c_str());
+  if (destination >= 0) ::close(destination);
+  ::close(fd);
+  // Two copies of the file would be worse than none moved.
+  if (reussi && ::unlink(natif(source).c_str()) != 0) {
+    ::unlink(natif(cible).c_str());
+    reussi = false;
+  }
   return reussi;
 }
 
@@ -99,23 +132,41 @@ Renommage renommeSansRemplacer(std::wstring const& source, std::wstring const& c
   }
 }
 
+bool synchroniseDossier(std::string const& dossier) {
+  int const fd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int const erreur = ::fsync(fd) != 0 ? errno : 0;
+  ::close(fd);
+  errno = erreur;
+  return erreur == 0;
+}
+
 void deplace(std::wstring const& source, std::wstring const& cible) {
-  Renommage const renomme = renommeSansRemplacer(source, cible);
+  Renommage renomme = Renommage::Echec;
+  if (panne("deplacement-copie"))
+    errno = EXDEV;  // test builds: another file system
+  else
+    renomme = renommeSansRemplacer(source, cible);
   if (renomme == Renommage::Fait) return;
-  bool deplace = false;
-  if (renomme == Renommage::Echec && errno == EXDEV) {
-    int const fd = ::open(natif(source).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd >= 0) {
-      struct stat etat{};
-      deplace = ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode) && copieVers(fd, natif(cible));
-      ::close(fd);
-      if (deplace && ::unlink(natif(source).c_str()) != 0) {
-        ::unlink(natif(cible).c_str());
-        deplace = false;
-      }
-    }
+  if (renomme != Renommage::Echec || errno != EXDEV || !deplaceParCopie(source, cible))
+    throw except::ZYLException(L"Erreur", L"Impossible de déplacer " + source + L" vers " + cible, L"");
+}
+
+void retireCopiesAbandonnees(std::wstring const& dossier) {
+  std::error_code erreur;
+  for (std::filesystem::directory_iterator it(natif(dossier), erreur), fin; !erreur && it != fin;
+       it.increment(erreur)) {
+    std::string const nom = it->path().filename().string();
+    if (nom.rfind(zylwin::wideVersUtf8(PrefixeCopieDeDeplacement), 0) != 0) continue;
+    // A copy whose run died is locked by nobody.
+    int const fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat tenu{}, nomme{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &tenu) == 0 && ::lstat(it->path().c_str(), &nomme) == 0 &&
+        tenu.st_dev == nomme.st_dev && tenu.st_ino == nomme.st_ino)
+      ::unlink(it->path().c_str());
+    ::close(fd);
   }
-  if (!deplace) throw except::ZYLException(L"Erreur", L"Impossible de déplacer " + source + L" vers " + cible, L"");
 }
 
 std::wstring raison(int erreur) { return zylwin::oemVersWide(std::generic_category().message(erreur)); }

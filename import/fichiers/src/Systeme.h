@@ -26,11 +26,27 @@ std::wstring raison(int erreur);
 // Whether it went through; errno holds the reason when not.
 bool ecrit(std::wstring const& chemin, std::string_view octets);
 
+// Puts a folder's entries on the disk (the native path of the folder).
+// Whether it went through; errno holds the reason when not.
+bool synchroniseDossier(std::string const& dossier);
+
 // Moves a regular file to cible, which must not exist: a rename, or across
-// file systems a copy (never through a link) then the removal of the
-// source. Throws except::ZYLException ("Erreur", "Impossible de déplacer "
-// + source + " vers " + cible) on failure; the source then stays.
+// file systems a copy (never read through a link) to a hidden name of its
+// own in cible's folder, held locked while it is written, put on the disk,
+// then renamed to cible, and only then the source removed: a run that dies
+// meanwhile leaves the source whole and, at most, that hidden copy, never a
+// part of the file under cible. Throws except::ZYLException ("Erreur",
+// "Impossible de déplacer " + source + " vers " + cible) on failure; the
+// source then stays.
+//
+// Test builds: the fault point "deplacement-copie" moves by the copy as
+// across file systems; "pause-copie" stops the process (pause) once the
+// first block of the copy is written.
 void deplace(std::wstring const& source, std::wstring const& cible);
+
+// Removes the hidden copies of moves (deplace) that a run which died left
+// in the folder; a copy some live run holds is kept.
+void retireCopiesAbandonnees(std::wstring const& dossier);
 
 // A name made of the prefix, random letters and digits, and the suffix.
 std::wstring nomAleatoire(std::wstring const& prefixe, std::wstring const& suffixe);

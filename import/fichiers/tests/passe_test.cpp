@@ -7,7 +7,9 @@
 #include "zyl/importfichiers/Passe.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -95,20 +97,46 @@ std::function<bool()> ecrivainPendantLAttente(fs::path const& chemin) {
   };
 }
 
-// A file's device, inode and birth time (nanoseconds, "<null>" where the
-// file system keeps none), as the table writes them.
+// A file's device, inode, birth time (nanoseconds) and, without it, its
+// inode's generation, as the table writes them ("<null>" where the file
+// system keeps none).
 struct IdentiteDEssai {
   std::string appareil;
   std::string inode;
   std::string naissance;
+  std::string generation;
+  // The values of the table's columns appareil, inode, naissance and
+  // generation.
+  std::string valeursSQL() const {
+    auto const sql = [](std::string const& v) { return v == "<null>" ? std::string("NULL") : v; };
+    return appareil + ", " + inode + ", " + sql(naissance) + ", " + sql(generation);
+  }
 };
 IdentiteDEssai identiteDe(fs::path const& chemin) {
   struct statx x {};
   EXPECT_EQ(::statx(AT_FDCWD, chemin.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &x), 0) << chemin;
-  return {std::to_string(makedev(x.stx_dev_major, x.stx_dev_minor)), std::to_string(x.stx_ino),
-          (x.stx_mask & STATX_BTIME) != 0
-              ? std::to_string(static_cast<std::int64_t>(x.stx_btime.tv_sec) * 1'000'000'000 + x.stx_btime.tv_nsec)
-              : std::string("<null>")};
+  IdentiteDEssai identite{std::to_string(makedev(x.stx_dev_major, x.stx_dev_minor)), std::to_string(x.stx_ino),
+                          "<null>", "<null>"};
+  if ((x.stx_mask & STATX_BTIME) != 0) {
+    identite.naissance =
+        std::to_string(static_cast<std::int64_t>(x.stx_btime.tv_sec) * 1'000'000'000 + x.stx_btime.tv_nsec);
+  } else {
+    int const fd = ::open(chemin.c_str(), O_RDONLY);
+    long generation = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETVERSION, &generation) == 0)
+      identite.generation = std::to_string(static_cast<std::uint32_t>(generation));
+    if (fd >= 0) ::close(fd);
+  }
+  return identite;
+}
+
+// Whether the file system of the file gives its inode's generation.
+bool generationDisponible(fs::path const& chemin) {
+  int const fd = ::open(chemin.c_str(), O_RDONLY);
+  long generation = 0;
+  bool const disponible = fd >= 0 && ::ioctl(fd, FS_IOC_GETVERSION, &generation) == 0;
+  if (fd >= 0) ::close(fd);
+  return disponible;
 }
 
 // An exclusive lock on a file, as a live run holds it.
@@ -203,8 +231,9 @@ TEST_F(Passe, AFileIsImportedWithItsRowAndItsResultsThenRemoved) {
                    contenu + "', 'UTF8')), 'hex')) FROM fichierimporte"),
             "essai " + (arrivee_ / "colis.csv").string() + " " + std::to_string(contenu.size()) + " 2 1 true");
   // The identity of the file read, from the descriptor that read it.
-  EXPECT_EQ(valeur("SELECT appareil || ' ' || inode || ' ' || coalesce(naissance::text, '<null>') FROM fichierimporte"),
-            identite.appareil + " " + identite.inode + " " + identite.naissance);
+  EXPECT_EQ(valeur("SELECT appareil || ' ' || inode || ' ' || coalesce(naissance::text, '<null>') || ' ' || "
+                   "coalesce(generation::text, '<null>') FROM fichierimporte"),
+            identite.appareil + " " + identite.inode + " " + identite.naissance + " " + identite.generation);
   auto const ok = noms(resultats_.chemin() / "ImportsOK");
   ASSERT_EQ(ok.size(), 1U);
   EXPECT_THAT(ok[0], ::testing::MatchesRegex("zyl.*\\.csv"));
@@ -294,14 +323,15 @@ TEST_F(Passe, FilesLeftInProgressAreTakenBackWhenTheirRunDied) {
     EXPECT_THAT(noms(arrivee_ / "EnCours"), ElementsAre("vivant.csv"));
   }
 
-  // A run that died after its commit: its row stands, its results wait
-  // under their own names.
+  // A run that died after its commit: its row stands, with the identity of
+  // the file it read, its results wait under their own names.
   std::string const contenu = fichier({"T"});
   fs::path const termine = ecrit("termine.csv", contenu, arrivee_ / "EnCours");
   std::string const nom = (arrivee_ / "termine.csv").string();
-  execute("INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, lignesrejetees) VALUES "
-          "('essai', '" + nom + "', " + std::to_string(contenu.size()) + ", encode(sha256(convert_to('" + contenu +
-          "', 'UTF8')), 'hex'), 1, 0)");
+  execute("INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, lignesrejetees, appareil, "
+          "inode, naissance, generation) VALUES ('essai', '" + nom + "', " + std::to_string(contenu.size()) +
+          ", encode(sha256(convert_to('" + contenu + "', 'UTF8')), 'hex'), 1, 0, " + identiteDe(termine).valeursSQL() +
+          ")");
   std::string const enAttente = toUtf8(importfichiers::nomResultatEnAttente(versWide(termine)));
   ecrit(enAttente, "resultat OK", resultats_.chemin() / "ImportsOK");
   ecrit(enAttente, "resultat KO", resultats_.chemin() / "ImportsRates");
@@ -402,50 +432,6 @@ TEST_F(Passe, AFileWrittenOnAfterTheCommitOfARunThatDiedIsKeptNotImportedAgain) 
   EXPECT_THAT(lignes(), ElementsAre("A", "B", "X", "Y"));
 }
 
-// A file left in "EnCours" by a run that died before its commit, whose
-// start is the file of its name imported the day before (a header alone on
-// a day without rows, a cumulative export), is another file: it is
-// imported whole, as it would be without the crash, even when it reuses
-// the earlier file's inode (made to happen: the earlier row takes the new
-// file's device and inode), its birth time being another. The fault
-// guarded: a new file taken for the earlier one written on, its rows never
-// stored and counted as imported with the earlier import's counts.
-TEST_F(Passe, ANewFileTakenBackWhoseStartWasImportedUnderItsNameIsImportedWhole) {
-  struct Cas {
-    char const* nom;
-    std::vector<std::string> hier;
-    std::vector<std::string> jour;
-  };
-  std::vector<Cas> const cas = {
-      {"jour.csv", {}, {"J01", "J02", "J03", "J04", "J05", "J06", "J07", "J08", "J09", "J10", "J11", "J12"}},
-      {"cumul.csv",
-       {"C01", "C02", "C03", "C04", "C05", "C06"},
-       {"C01", "C02", "C03", "C04", "C05", "C06", "C07", "C08", "C09", "C10", "C11", "C12"}},
-  };
-  for (Cas const& c : cas) {
-    SCOPED_TRACE(c.nom);
-    execute("DELETE FROM essai_ligne");
-    ecrit(c.nom, fichier(c.hier));
-    EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
-    fs::create_directories(arrivee_ / "EnCours");
-    IdentiteDEssai const identite = identiteDe(ecrit(c.nom, fichier(c.jour), arrivee_ / "EnCours"));
-    if (identite.naissance == "<null>") GTEST_SKIP() << "the file system keeps no birth time";
-    execute("UPDATE fichierimporte SET appareil = " + identite.appareil + ", inode = " + identite.inode +
-            " WHERE nom = '" + (arrivee_ / c.nom).string() + "'");
-    int echecs = 0;
-    EXPECT_THAT(passe({}, 0, nullptr, &echecs), ElementsAre(1, 0, 0));
-    EXPECT_EQ(echecs, 0);
-    std::vector<std::string> attendues = c.hier;
-    attendues.insert(attendues.end(), c.jour.begin(), c.jour.end());
-    std::sort(attendues.begin(), attendues.end());
-    EXPECT_EQ(lignes(), attendues);
-    EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
-    EXPECT_FALSE(fs::exists(resultats_.chemin() / "ImportsRates" / c.nom));
-    EXPECT_FALSE(journal_.contient(L"ERREUR Fichier " + versWide(arrivee_ / c.nom) +
-                                   L" modifié après son importation : conservé dans ImportsRates"));
-  }
-}
-
 // Test builds' fault points, for the pass's life.
 class Panne {
  public:
@@ -454,6 +440,86 @@ class Panne {
   Panne(Panne const&) = delete;
   Panne& operator=(Panne const&) = delete;
 };
+
+// A file left in "EnCours" by a run that died, whose start is the file of
+// its name imported the day before, on each kind of file system: one that
+// keeps birth times, one that keeps only inode generations, one that keeps
+// neither (fault points take them away). A new file (a header alone the day
+// before, then the day's rows; a cumulative export), even one made on the
+// earlier file's inode (made to happen: the earlier row takes the new
+// file's device and inode), is imported whole, as it would be without the
+// crash. The very file a dead run committed, then written on, is kept in
+// "ImportsRates" and counted failed where its identity tells it from a
+// later file on its inode; where nothing does, it is imported whole too:
+// no new file is ever held for one written on. The fault guarded: a new
+// file taken for the earlier one written on, none of its rows stored,
+// where the file system keeps no birth time.
+TEST_F(Passe, AFileTakenBackIsHeldForOneWrittenOnOnlyWhenItsIdentitySaysSo) {
+  struct Mode {
+    char const* pannes;
+    bool distincte;  // the identity tells a file from a later one on its inode
+  };
+  std::vector<Mode> const modes = {
+      {"", true}, {"sans-naissance", true}, {"sans-naissance,sans-generation", false}};
+  struct Cas {
+    char const* nom;
+    std::vector<std::string> hier;
+    std::vector<std::string> jour;
+    bool prolonge;  // the file of the day before, written on in "EnCours"
+  };
+  std::vector<std::string> const douze = {"C01", "C02", "C03", "C04", "C05", "C06",
+                                          "C07", "C08", "C09", "C10", "C11", "C12"};
+  std::vector<std::string> const six(douze.begin(), douze.begin() + 6);
+  std::vector<Cas> const cas = {
+      {"jour.csv", {}, douze, false}, {"cumul.csv", six, douze, false}, {"suite.csv", six, douze, true}};
+  for (Mode const& m : modes) {
+    for (Cas const& c : cas) {
+      SCOPED_TRACE(std::string(c.nom) + " [" + m.pannes + "]");
+      execute("DELETE FROM essai_ligne; DELETE FROM fichierimporte");
+      fs::remove_all(resultats_.chemin() / "ImportsRates");
+      fs::path const reclame = arrivee_ / "EnCours" / c.nom;
+      {
+        Panne const panne(c.prolonge ? (std::string(m.pannes) + ",suppression").c_str() : m.pannes);
+        ecrit(c.nom, fichier(c.hier));
+        EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+      }
+      IdentiteDEssai identite;
+      if (c.prolonge) {
+        ASSERT_TRUE(fs::exists(reclame));
+        std::ofstream(reclame, std::ios::binary | std::ios::app) << fichier(c.jour).substr(fichier(c.hier).size());
+        identite = identiteDe(reclame);
+      } else {
+        fs::create_directories(arrivee_ / "EnCours");
+        identite = identiteDe(ecrit(c.nom, fichier(c.jour), arrivee_ / "EnCours"));
+        execute("UPDATE fichierimporte SET appareil = " + identite.appareil + ", inode = " + identite.inode +
+                " WHERE nom = '" + (arrivee_ / c.nom).string() + "'");
+      }
+      // This file system keeps no birth time, or no generation: the mode is
+      // another's.
+      if ((m.pannes == std::string() && identite.naissance == "<null>") ||
+          (m.pannes == std::string("sans-naissance") && !generationDisponible(reclame))) {
+        fs::remove(reclame);
+        continue;
+      }
+      std::wstring const modifie = L"ERREUR Fichier " + versWide(arrivee_ / c.nom) +
+                                   L" modifié après son importation : conservé dans ImportsRates";
+      int const modifiesAvant = journal_.compte(modifie);
+      Panne const panne(m.pannes);
+      int echecs = 0;
+      bool const garde = c.prolonge && m.distincte;
+      std::vector<int> const comptes = passe({}, 0, nullptr, &echecs);
+      std::vector<std::string> attendues = c.hier;
+      if (!garde) attendues.insert(attendues.end(), c.jour.begin(), c.jour.end());
+      std::sort(attendues.begin(), attendues.end());
+      EXPECT_EQ(lignes(), attendues);
+      EXPECT_EQ(comptes, (garde ? std::vector<int>{0, 0, 1} : std::vector<int>{1, 0, 0}));
+      EXPECT_EQ(echecs, garde ? 1 : 0);
+      EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
+      EXPECT_EQ(fs::exists(resultats_.chemin() / "ImportsRates" / c.nom), garde);
+      EXPECT_EQ(journal_.compte(modifie) - modifiesAvant, garde ? 1 : 0);
+    }
+  }
+}
 
 // A file that grows between its read and its commit is rolled back and
 // handed back with an ATTENTION line; the next pass stores it whole.
@@ -514,31 +580,48 @@ TEST_F(Passe, AFileHeldOpenForWritingWaitsForItsWriter) {
   EXPECT_THAT(lignes(), ElementsAre("A", "B", "C"));
 }
 
-// A claim the system refuses (a fault point: EROFS) is logged at ERREUR
-// with the system's reason and counted as a failure, the file not counted
-// nor touched; passes that keep observations log it once per state of the
-// file, but try it at every pass.
+// A claim the system refuses (a fault point: EROFS), and a claim whose mark
+// cannot be made beside the file (a fault point: ENOSPC, as on a file
+// system without a free inode), are logged at ERREUR with the system's
+// reason and counted as a failure, the file not counted nor touched, back
+// in its folder, nothing left in "EnCours"; passes that keep observations
+// log it once per state of the file, but try it at every pass. The fault
+// guarded for the mark: its line logged again at every pass.
 TEST_F(Passe, AClaimTheSystemRefusesIsLoggedAndTheFileKept) {
-  std::string const contenu = fichier({"A"});
-  ecrit("colis.csv", contenu);
-  std::wstring const ligne = L"ERREUR Impossible de prendre le fichier " + versWide(arrivee_ / "colis.csv") +
-                             L" : " + toUtf16(std::strerror(EROFS));
-  importfichiers::Observations observations;
-  {
-    Panne const panne("prise");
-    int echecs = 0;
-    EXPECT_THAT(passe({}, 0, nullptr, &echecs), ElementsAre(0, 0, 0));
-    EXPECT_EQ(echecs, 1);
-    EXPECT_THAT(passe({}, 0, &observations, &echecs), ElementsAre(0, 0, 0));
-    EXPECT_THAT(passe({}, 0, &observations, &echecs), ElementsAre(0, 0, 0));
-    EXPECT_EQ(echecs, 3);
-    EXPECT_EQ(journal_.compte(ligne), 2);
-    std::filesystem::last_write_time(arrivee_ / "colis.csv", std::filesystem::file_time_type::clock::now());
-    EXPECT_THAT(passe({}, 0, &observations), ElementsAre(0, 0, 0));
-    EXPECT_EQ(journal_.compte(ligne), 3);
+  struct Cas {
+    char const* panne;
+    std::wstring ligne;
+  };
+  std::wstring const chemin = versWide(arrivee_ / "colis.csv");
+  std::vector<Cas> const cas = {
+      {"prise", L"ERREUR Impossible de prendre le fichier " + chemin + L" : " + toUtf16(std::strerror(EROFS))},
+      {"marque", L"ERREUR Impossible de marquer le fichier " + chemin + L" en cours : " +
+                     toUtf16(std::strerror(ENOSPC))},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.panne);
+    execute("DELETE FROM essai_ligne; DELETE FROM fichierimporte");
+    std::string const contenu = fichier({"A"});
+    ecrit("colis.csv", contenu);
+    importfichiers::Observations observations;
+    {
+      Panne const panne(c.panne);
+      int echecs = 0;
+      EXPECT_THAT(passe({}, 0, nullptr, &echecs), ElementsAre(0, 0, 0));
+      EXPECT_EQ(echecs, 1);
+      EXPECT_THAT(passe({}, 0, &observations, &echecs), ElementsAre(0, 0, 0));
+      EXPECT_THAT(passe({}, 0, &observations, &echecs), ElementsAre(0, 0, 0));
+      EXPECT_EQ(echecs, 3);
+      EXPECT_EQ(journal_.compte(c.ligne), 2);
+      std::filesystem::last_write_time(arrivee_ / "colis.csv", std::filesystem::file_time_type::clock::now());
+      EXPECT_THAT(passe({}, 0, &observations), ElementsAre(0, 0, 0));
+      EXPECT_EQ(journal_.compte(c.ligne), 3);
+    }
+    EXPECT_EQ(litFichier(arrivee_ / "colis.csv"), contenu);
+    EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
+    EXPECT_THAT(passe({}, 0, &observations), ElementsAre(1, 0, 0));
+    EXPECT_THAT(lignes(), ElementsAre("A"));
   }
-  EXPECT_EQ(litFichier(arrivee_ / "colis.csv"), contenu);
-  EXPECT_THAT(passe({}, 0, &observations), ElementsAre(1, 0, 0));
 }
 
 // A folder "EnCours" that cannot be made fails the pass before any file is
@@ -676,10 +759,9 @@ TEST_F(Passe, AFileTwoRunsDiedOnIsKeptInImportsRatesAndThePassGoesOn) {
       IdentiteDEssai const identite = identiteDe(reclame);
       std::string const contenu = fichier({r});
       execute("INSERT INTO fichierimporte(programme, nom, taille, empreinte, lignesimportees, lignesrejetees, "
-              "appareil, inode, naissance) VALUES ('essai', '" + toUtf8(chemin) + "', " +
+              "appareil, inode, naissance, generation) VALUES ('essai', '" + toUtf8(chemin) + "', " +
               std::to_string(contenu.size()) + ", encode(sha256(convert_to('" + contenu + "', 'UTF8')), 'hex'), 1, 0, " +
-              identite.appareil + ", " + identite.inode + ", " +
-              (identite.naissance == "<null>" ? std::string("NULL") : identite.naissance) + ")");
+              identite.valeursSQL() + ")");
     }
     ecrit("suivant.csv", fichier({suivante}));
     std::vector<bool> marquesPendant;
@@ -709,6 +791,64 @@ TEST_F(Passe, AFileTwoRunsDiedOnIsKeptInImportsRatesAndThePassGoesOn) {
     EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours"));
     programme_.avantLecture = nullptr;
   }
+}
+
+// The same bytes sent again under the same name, left in "EnCours" by a
+// run that died before its commit: a new file (its own identity), so a
+// duplicate of the contents, as without the crash: in "ImportsRates" with
+// its ATTENTION line, counted failed, its rows stored once. The fault
+// guarded: the file taken for the earlier import that a dead run did not
+// finish, removed and counted by that import's rows.
+TEST_F(Passe, TheSameBytesSentAgainAndTakenBackAreADuplicate) {
+  std::string const contenu = fichier({"A", "KO", "B"});
+  ecrit("colis.csv", contenu);
+  EXPECT_THAT(passe(), ElementsAre(0, 1, 0));
+  fs::create_directories(arrivee_ / "EnCours");
+  ecrit("colis.csv", contenu, arrivee_ / "EnCours");
+  EXPECT_THAT(passe(), ElementsAre(0, 0, 1));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B"));
+  EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
+  std::wstring const doublon = L"ATTENTION " + versWide(arrivee_ / "colis.csv") + L" : Fichier déjà importé le ";
+  std::vector<std::wstring> const journal = journal_.lignes();
+  EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                          [&](std::wstring const& l) { return l.rfind(doublon, 0) == 0; }),
+            1);
+  EXPECT_FALSE(journal_.contient(L"INFO Importation de " + versWide(arrivee_ / "colis.csv") +
+                                 L" déjà enregistrée : ses résultats sont publiés"));
+  int copies = 0;
+  for (std::string const& n : noms(resultats_.chemin() / "ImportsRates"))
+    if (litFichier(resultats_.chemin() / "ImportsRates" / n) == contenu) ++copies;
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(valeur("SELECT count(*) FROM fichierimporte"), "1");
+}
+
+// A move into "ImportsRates" that must copy (a fault point: as across file
+// systems) goes through a hidden copy renamed into place: the duplicate is
+// there whole under its name, no copy left beside it. A copy a dead run
+// left there is removed at the next pass; one a live run holds is kept.
+TEST_F(Passe, AMoveThatMustCopyLeavesNoPartOfTheFile) {
+  std::string const contenu = fichier({"A", "B"});
+  ecrit("premier.csv", contenu);
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  fs::path const rates = resultats_.chemin() / "ImportsRates";
+  fs::path const abandonnee = ecrit(".deplacement-abandonne", contenu.substr(0, 10), rates);
+  fs::path const vivante = ecrit(".deplacement-en-cours", contenu.substr(0, 10), rates);
+  VerrouDEssai const verrou(vivante);
+  ecrit("second.csv", contenu);
+  {
+    Panne const panne("deplacement-copie");
+    EXPECT_THAT(passe(), ElementsAre(0, 0, 1));
+  }
+  std::vector<std::string> caches;
+  int copies = 0;
+  for (std::string const& n : noms(rates)) {
+    if (n.front() == '.') caches.push_back(n);
+    if (litFichier(rates / n) == contenu) ++copies;
+  }
+  EXPECT_THAT(caches, ElementsAre(".deplacement-en-cours"));
+  EXPECT_EQ(copies, 1);
+  EXPECT_THAT(noms(arrivee_), ElementsAre("EnCours"));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B"));
 }
 
 // A file the memory cannot hold (a fault point failing the allocation of

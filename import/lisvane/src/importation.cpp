@@ -27,6 +27,7 @@ class Depot : public importfichiers::Programme {
   explicit Depot(observateur* obs) : obs_(obs) {}
 
   std::wstring nom() const override { return L"kaldun"; }
+  void annonce(importfichiers::Fichier const& fichier) override { annonceFichier(fichier); }
   void importe(importfichiers::Fichier const& fichier, importfichiers::FichierImport& import, int& nbOk,
                int& nbKo) override {
     importeFichier(fichier, import, obs_, nbOk, nbKo);
@@ -43,9 +44,10 @@ class Depot : public importfichiers::Programme {
 
 bool estUnFichierCSVZYL3(std::wstring const& fichier) { return importfichiers::estUnFichierCSVZYL3(fichier); }
 
+void annonceFichier(importfichiers::Fichier const& fichier) { log::info(L"Importation de " + fichier.nom); }
+
 std::wstring importeFichier(importfichiers::Fichier const& fichier, importfichiers::FichierImport& import,
                             observateur* obs, int& nbOk, int& nbKo) {
-  log::info(L"Importation de " + fichier.nom);
   nbOk = 0;
   nbKo = 0;
   utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");

@@ -167,6 +167,27 @@ TEST_F(Kaldun, ItsConnectionCarriesItsNameAndVersionDuringThePass) {
   EXPECT_TRUE(fs::exists(imports_ / "attente.dat"));
 }
 
+// A file converted by a plug-in is announced before its conversion: its
+// "Importation de" line comes before the conversion's "converti en" line.
+// The fault guarded: the file announced once converted.
+TEST_F(Kaldun, AFileIsAnnouncedBeforeItsConversion) {
+  fs::path const f = ecrit("etranger.dat", "ETRANGER\r\n" + fichier("conteneur", ColonnesColis, {colis("KA1")}));
+  EXPECT_EQ(lance(), 0);
+  auto const lignes = journal();
+  auto const position = [&](std::wstring const& debut) {
+    return std::find_if(lignes.begin(), lignes.end(), [&](std::wstring const& l) {
+      std::size_t const fin = l.find(L"] ");
+      return fin != std::wstring::npos && l.compare(fin + 2, debut.size(), debut) == 0;
+    });
+  };
+  auto const annonce = position(L"INFO Importation de " + versWide(f));
+  auto const conversion = position(L"INFO " + versWide(f) + L" converti en ");
+  ASSERT_NE(annonce, lignes.end()) << journalBrut();
+  ASSERT_NE(conversion, lignes.end()) << journalBrut();
+  EXPECT_LT(annonce, conversion) << journalBrut();
+  EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero = 'KA1'"), 1);
+}
+
 // Run from cron, a failed pass also says why on standard error: the log's
 // ERREUR lines, as they stand there. A folder the pass cannot work in (the
 // imports folder missing, its "EnCours" a file) is said once: the fault

@@ -122,6 +122,7 @@ class Expediteur : public zyl::importfichiers::Programme {
 
   std::wstring nom() const override { return L"solmek"; }
   void avant(zyl::importfichiers::Fichier const& fichier) override { copieDeSecours(fichier, backup_); }
+  void annonce(zyl::importfichiers::Fichier const& fichier) override { annonceFichier(fichier); }
   void importe(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import, int& nbOk,
                int& nbKo) override {
     importeFichier(fichier, import, obs_, nbOk, nbKo);
@@ -190,9 +191,10 @@ void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& cor
                                       programme, correct, partiel, rate);
 }
 
+void annonceFichier(zyl::importfichiers::Fichier const& fichier) { log::info(L"Importation de " + fichier.nom); }
+
 void importeFichier(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import,
                     zyl::observateur* obs, int& nbOk, int& nbKo) {
-  log::info(L"Importation de " + fichier.nom);
   nbOk = 0;
   nbKo = 0;
   std::wstring const type = zyl::StringUtils::LowerString(import.vue().NomType());

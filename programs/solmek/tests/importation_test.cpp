@@ -384,6 +384,24 @@ TEST_F(Solmek, LesStatistiquesSontMisesAJourParLesRolesQuiLePeuvent) {
   bd::Bdd::InitBD(sgbd_, L"essai");
 }
 
+// A file converted by a plug-in is announced after its backup copy and
+// before its conversion: its "Importation de" line comes before the
+// conversion's "converti en" line. The fault guarded: the file announced
+// once converted.
+TEST_F(Solmek, UnFichierEstAnnonceAvantSaConversion) {
+  fs::path const f = depose("etranger.txt", "ETRANGER\r\n" + fichier("conteneur", {colis("A1", "carton")}));
+  solmek::passe();
+  std::vector<std::wstring> const lignes = journal_.lignes();
+  auto const annonce = std::find(lignes.begin(), lignes.end(), L"INFO Importation de " + versWide(f));
+  std::wstring const converti = L"INFO " + versWide(f) + L" converti en ";
+  auto const conversion = std::find_if(lignes.begin(), lignes.end(),
+                                       [&](std::wstring const& l) { return l.rfind(converti, 0) == 0; });
+  ASSERT_NE(annonce, lignes.end()) << journal_.brut();
+  ASSERT_NE(conversion, lignes.end()) << journal_.brut();
+  EXPECT_LT(annonce, conversion) << journal_.brut();
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE numero = 'A1'"), "1");
+}
+
 TEST_F(Solmek, UnDossierDImportInvalideNeTouchePasAuxFichiers) {
   fs::path const f = depose("colis.csv", fichier("conteneur", {colis("S1", "")}));
   fs::path const ici = fs::current_path();

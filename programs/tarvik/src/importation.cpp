@@ -1,5 +1,7 @@
 #include "zyl/tarvik/importation.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "zyl/importfichiers/Passe.h"
 #include "zyl/importfichiers/Resume.h"
 #include "zyl/log.h"
+#include "zyl/pannes.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
 #include "zyl/quirel/exp/um.h"
@@ -44,6 +47,7 @@ class Multitransporteur : public zyl::importfichiers::Programme {
   std::wstring nom() const override { return L"tarvik"; }
   // A file's time counts its read, its copy and its conversion.
   void debut(zyl::importfichiers::Fichier const&) override { debut_.emplace(nullptr, L""); }
+  void annonce(zyl::importfichiers::Fichier const& fichier) override { annonceFichier(fichier); }
   void importe(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import, int& nbOk,
                int& nbKo) override {
     importeFichier(fichier, import, obs_, nbOk, nbKo);
@@ -124,10 +128,13 @@ void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& cor
 
 std::wstring siretDe(zyl::importfichiers::Fichier const& fichier) { return zyl::FileUtils::Nom(fichier.dossier); }
 
+void annonceFichier(zyl::importfichiers::Fichier const& fichier) {
+  log::info(L"Importation de " + fichier.nom + L" (" + siretDe(fichier) + L")");
+}
+
 void importeFichier(zyl::importfichiers::Fichier const& fichier, zyl::importfichiers::FichierImport& import,
                     zyl::observateur* obs, int& nbOk, int& nbKo) {
   std::wstring const siret = siretDe(fichier);
-  log::info(L"Importation de " + fichier.nom + L" (" + siret + L")");
   nbOk = 0;
   nbKo = 0;
   std::wstring const type = zyl::StringUtils::LowerString(import.vue().NomType());
@@ -145,6 +152,13 @@ void imprimeApres(std::wstring const& siret) {
   // The rows are in: a printing failure leaves the units unprinted, to come
   // back with the next file of this SIRET.
   try {
+    // Test builds: a run that stops (SIGSTOP) as its first printing begins,
+    // so that a test may kill it there.
+    static bool arrete = false;
+    if (!arrete && zyl::panne("pause-impression")) {
+      arrete = true;
+      ::raise(SIGSTOP);
+    }
     imprimeEtiquettesUm(ums);
   } catch (...) {
     log::error(L"Impression des étiquettes impossible pour le siret " + siret);

@@ -5,6 +5,7 @@
 // folders that must not be touched.
 #include "zyl/tarvik/importation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -218,6 +219,26 @@ TEST_F(Passe, LaDureeDUnFichierCompteSaConversion) {
   EXPECT_TRUE(journal_.contient(L"INFO Importation de " + zyl::test::versWide(f) +
                                 L" terminée (Réussite(s) : 1, échec(s) : 0) en 1000 ms"))
       << journal_.brut();
+}
+
+// A file converted by a plug-in is announced before its conversion: its
+// "Importation de <file> (<siret>)" line comes before the conversion's
+// "converti en" line. The fault guarded: the file announced once
+// converted.
+TEST_F(Passe, UnFichierEstAnnonceAvantSaConversion) {
+  reglages(chemin_.string(), false);
+  fs::path const f = depose(Siret, "etranger.txt", "ETRANGER\r\n" + fichier("conteneur", {colis("A1")}));
+  tarvik::passe();
+  std::vector<std::wstring> const lignes = journal_.lignes();
+  auto const annonce =
+      std::find(lignes.begin(), lignes.end(), L"INFO Importation de " + zyl::test::versWide(f) + L" (" + SiretEssai + L")");
+  std::wstring const converti = L"INFO " + zyl::test::versWide(f) + L" converti en ";
+  auto const conversion = std::find_if(lignes.begin(), lignes.end(),
+                                       [&](std::wstring const& l) { return l.rfind(converti, 0) == 0; });
+  ASSERT_NE(annonce, lignes.end()) << journal_.brut();
+  ASSERT_NE(conversion, lignes.end()) << journal_.brut();
+  EXPECT_LT(annonce, conversion) << journal_.brut();
+  EXPECT_EQ(numeros(), "A1");
 }
 
 TEST_F(Passe, UnDossierDImportInvalideNeTouchePasAuxFichiers) {

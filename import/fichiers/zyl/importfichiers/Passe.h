@@ -24,19 +24,24 @@
 // fails the pass as an invalid folder does (DossierInvalide). Files left in
 // "EnCours" are taken back first, at every pass, when their lock can be had
 // at once (their run died; a live run's file is never taken): finished at
-// once when the table may hold them (an import of their name and size),
-// else waiting the settling delay as any file.
+// once when the table holds them (see the transaction below), else waiting
+// the settling delay as any file.
 //
 // Marks. Before it reads a claimed file, the run leaves a mark beside it in
 // "EnCours" (a hidden file, marqueDeTravail, on the disk before the work
 // starts), and takes it back when it is done: a run that dies on the file
 // (a conversion plug-in that ends the program, a kill, a reboot) leaves
 // its mark. A file taken back is worked on again after one death; after
-// two, unless the table holds an import of this very file (only its
-// finishing is left), it goes to "ImportsRates" under its own name (a free
-// variant of it when taken) with "Fichier <nom> : deux passes interrompues
-// sur ce fichier, conservé dans ImportsRates" at ERREUR, counted as failed,
-// and the pass goes on. Marks are removed once the file leaves "EnCours".
+// two, unless the table holds it (only its finishing is left), it goes to
+// "ImportsRates" under its own name (a free variant of it when taken) with
+// "Fichier <nom> : deux passes interrompues sur ce fichier, conservé dans
+// ImportsRates" at ERREUR, counted as failed, and the pass goes on. The
+// marks go as soon as the file leaves "EnCours" (removed, kept in
+// "ImportsRates", handed back), before what the program does after a file
+// (tarvik's labels). A mark that cannot be made (a file system without a
+// free inode) refuses the claim: "Impossible de marquer le fichier <nom> en
+// cours : <the system's reason>" at ERREUR, once per state of the file as
+// for a claim refused, the file handed back.
 //
 // One read. The run notes the held file's size and modification time (to
 // the nanosecond), reads exactly that size once, and digests those bytes;
@@ -56,22 +61,31 @@
 // transaction of the connection, each row isolated in it (zyl/importcsv.h),
 // with the file's row of the table "fichierimporte" (program, name where it
 // was found, size, SHA-256 digest, rows stored and rejected, time, and the
-// identity of the file read: device, inode and, where the file system
-// keeps it, birth time, from the held descriptor). The result files are
-// written, on the disk, before the commit, and published after it; the
-// file is removed after that. So, for a file taken back from "EnCours":
-// with its row in the table it was imported, and is only finished (results
-// published, file removed); when the table holds a non-empty import of
-// this very file (its name and identity) whose bytes are its start, its
-// run died after the commit and the file was written on since: its results
-// published, it is kept in "ImportsRates" with the ERREUR line of a file
-// changed after its import and counted as failed; any other file, whatever
-// its start (a new day's file of the same name), is imported whole. A file
-// whose digest is that of a file already imported with at least one row
-// stored is not imported: it goes to "ImportsRates" and "<nom> : Fichier
-// déjà importé le <DD/MM/YYYY HH:MM:SS>" is logged at ATTENTION. Two runs
-// check digests one after the other (a lock on the digest, held to the
-// commit).
+// identity of the file read, from the held descriptor: device, inode and,
+// where the file system keeps it, birth time, else the inode's generation
+// where the file system gives one). The result files are written, on the
+// disk, before the commit, and published after it; the file is removed
+// after that. So, for a file taken back from "EnCours", the table holds it
+// only through an import of this program of this very file (its name and
+// identity): one of its size and digest means it was imported, and it is
+// only finished (results published, file removed, counted by its rows);
+// one of its first bytes (at least one), where the identity tells the file
+// from a later file on its inode, means its run died after the commit and
+// the file was written on since: its results published, it is kept in
+// "ImportsRates" with the ERREUR line of a file changed after its import
+// and counted as failed. Any other file taken back is a new file, whatever
+// its start (a new day's file of the same name), and so is every file
+// taken back where the file system keeps neither birth time nor
+// generation, unless the table holds it whole. A new file whose digest is
+// that of a file already imported with at least one row stored (the same
+// bytes sent again, under any name) is not imported: it goes to
+// "ImportsRates", "<nom> : Fichier déjà importé le <DD/MM/YYYY HH:MM:SS>"
+// is logged at ATTENTION, and it counts as failed; any other is imported
+// whole. Two runs check digests one after the other (a lock on the digest,
+// held to the commit). A move into "ImportsRates" across file systems goes
+// through a hidden copy in that folder, on the disk, then renamed: a run
+// that dies meanwhile leaves no part of the file there, and the next pass
+// removes its copy.
 //
 // Failures. A file whose import fails before its commit (conversion,
 // reading, a result file that cannot be written, a lost link, a lock
@@ -142,6 +156,9 @@ class Programme {
   // transaction (solmek: its backup copy). A failure leaves the file for
   // the next pass.
   virtual void avant(Fichier const& fichier);
+  // Once the pass has decided to import the file, before its copy or its
+  // conversion: its first line ("Importation de " + its name).
+  virtual void annonce(Fichier const& fichier);
   // The file's rows into the connection, inside the file's transaction:
   // nbOk and nbKo are set to its rows stored and rejected. Throws to fail
   // the file (a type it does not import, a failure outside the rows).
@@ -210,12 +227,13 @@ int delaiStabilite(params::param& reglages);
 
 // One pass over the folder. Adds one to correct for a file without
 // refused row, to partiel for one with rows stored and refused, to rate
-// for one whose rows were all refused, for a file already imported and for
-// one kept in "ImportsRates" without an import of its own (written on after
-// its import, no pass can import it, two runs died on it). A
-// file whose import failed, or that the pass could not take, is not
-// counted; the failure is logged and does not escape (an exception of the
-// framework has logged itself; any other is logged at ERREUR). Throws
+// for one whose rows were all refused and for every file kept in
+// "ImportsRates", whatever rows an import of it stored (already imported,
+// written on after its import, even while it was finished, no pass can
+// import it, two runs died on it). A file whose import failed, or that the
+// pass could not take, is not counted; the failure is logged and does not
+// escape (an exception of the framework has logged itself; any other is
+// logged at ERREUR). Throws
 // verifieDossier's exception before anything is touched, DossierInvalide
 // ("Dossier des fichiers en cours invalide : " + path + " : " + reason)
 // when "EnCours" cannot be made or is no folder, and

@@ -38,8 +38,8 @@ struct Options {
 // Imports the files of the folder (not its sub-folders), in name order, on
 // the default connection, under the pass's contract. Adds one to correct
 // for a file without refused row, to partiel for one with rows imported
-// and refused, to rate for one whose rows were all refused or that was
-// already imported. A file whose conversion, reading or import failed, or
+// and refused, to rate for one whose rows were all refused and for one
+// kept in "ImportsRates" (already imported, changed after its import). A file whose conversion, reading or import failed, or
 // that the pass could not take, is not counted and stays for the next pass;
 // such failures do not escape. A folder that is empty, relative or missing
 // throws except::ZYLException ("Erreur", "Dossier d'import invalide : " +
@@ -49,9 +49,12 @@ struct Options {
 void importeDossier(std::wstring const& dossier, observateur* obs, int& correct, int& partiel, int& rate,
                     Options const& options = {});
 
+// The line that announces a file the pass imports, before its copy or
+// conversion: "Importation de <nom>" at INFO.
+void annonceFichier(importfichiers::Fichier const& fichier);
+
 // The rows of one claimed file, in the caller's transaction; nbOk and nbKo
-// are set to its rows imported and refused. Logs "Importation de <nom>"
-// first. Returns "Importation de <nom> terminé (Réussite(s) : <nbOk>,
+// are set to its rows imported and refused. Returns "Importation de <nom> terminé (Réussite(s) : <nbOk>,
 // échec(s) : <nbKo>)" without logging it.
 std::wstring importeFichier(importfichiers::Fichier const& fichier, importfichiers::FichierImport& import,
                             observateur* obs, int& nbOk, int& nbKo);

@@ -60,8 +60,12 @@ void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& cor
                     std::function<bool()> const& arret = {},
                     zyl::importfichiers::Observations* observations = nullptr);
 
+// The line that announces a file the pass imports, after its backup copy
+// and before its copy or conversion: "Importation de <nom>" at INFO.
+void annonceFichier(zyl::importfichiers::Fichier const& fichier);
+
 // The rows of one claimed file, in the caller's transaction; nbOk and nbKo
-// are its rows imported and refused. Logs "Importation de <nom>" first. A
+// are its rows imported and refused. A
 // file of another type than "conteneur" throws
 // importfichiers::ContenuInimportable ("Impossible d'importer " + nom + " car
 // la traduction a créé un fichier de type " + type, "?"), so it stays, set

@@ -56,9 +56,12 @@ void importeDossier(std::wstring const& dossier, zyl::observateur* obs, int& cor
 // The SIRET of a claimed file: the name of the folder it was found in.
 std::wstring siretDe(zyl::importfichiers::Fichier const& fichier);
 
+// The line that announces a file the pass imports, before its copy or
+// conversion: "Importation de <nom> (<siret>)" at INFO.
+void annonceFichier(zyl::importfichiers::Fichier const& fichier);
+
 // The rows of one claimed file under its SIRET, in the caller's
-// transaction; nbOk and nbKo are its rows imported and refused. Logs
-// "Importation de <nom> (<siret>)" first. Only files of type "conteneur"
+// transaction; nbOk and nbKo are its rows imported and refused. Only files of type "conteneur"
 // are imported: another type throws importfichiers::ContenuInimportable
 // ("Impossible d'importer " + nom + " car la traduction a créé un fichier
 // de type " + type, "?"), and a running pass sets the file aside.
