@@ -57,15 +57,7 @@ TEST_F(Consignations, ASecondSessionTakesTheBatchTheFirstOpened) {
   zyl::test::Connexion observatrice = base().connecte();
   sgbd_->BeginTransaction();
   int const premiere = consignation::getIdEnCours(sgbd_, t);
-  auto seconde = std::async(std::launch::async, [&] {
-    auto autre = zyl::test::creePostgres(base(), L"autre");
-    autre->Connecte(L"quirel_test autre");
-    autre->BeginTransaction();
-    int const id = consignation::getIdEnCours(autre, t);
-    autre->Commit();
-    autre->Deconnecte();
-    return id;
-  });
+  auto seconde = enAutreSession([t](auto const& autre) { return consignation::getIdEnCours(autre, t); });
   EXPECT_TRUE(zyl::test::attendUneAttenteDeVerrou(observatrice)) << "the second session did not wait";
   sgbd_->Commit();
   EXPECT_EQ(seconde.get(), premiere);

@@ -288,21 +288,16 @@ TEST_F(ImportColisEnLot, TwoFilesOfARoundWithoutAnOpenBatchShareTheBatchOneOpens
     sgbd_->BeginTransaction();
     auto const premier = fichierCSV(dossier_, "conteneur", kColonnesLot, {"A;1 RUE;75011;PARIS;2;;0;0;RAMASSE 1;0;;;;C1;E"});
     um::importe(sgbd_, kSiretLot, premier.get(), reussites, echecs, importes, rejetes, nullptr);
-    std::thread second([&] {
-      auto autre = zyl::test::creePostgres(base(), L"second");
-      autre->Connecte(L"quirel_test second");
-      autre->BeginTransaction();
+    auto second = enAutreSession([this](auto const& autre) {
       int r = 0, e = 0;
       std::wostringstream i, j;
       auto const fichier = fichierCSV(dossier_, "conteneur", kColonnesLot, {"A;1 RUE;75011;PARIS;3;;0;0;RAMASSE 1;0;;;;C2;E"});
       um::importe(autre, kSiretLot, fichier.get(), r, e, i, j, nullptr);
-      autre->Commit();
-      autre->Deconnecte();
-      EXPECT_EQ(r, 1) << enLot;
+      return r;
     });
     EXPECT_TRUE(zyl::test::attendUneAttenteDeVerrou(observatrice)) << enLot;
     sgbd_->Commit();
-    second.join();
+    EXPECT_EQ(second.get(), 1) << enLot;
     EXPECT_EQ(reussites, 2) << enLot;
     EXPECT_EQ(colonne("SELECT count(DISTINCT c.id) || ' ' || string_agg(u.poids::text, ',' ORDER BY u.poids) FROM "
                       "exp.um u JOIN exp.ot o ON o.id = u.idot JOIN exp.consignation c ON c.id = o.idconsignation "

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <string>
 
 #include "zyl/test/Expedition.h"
@@ -114,15 +113,8 @@ TEST_F(Tournees, ASecondSessionFindsTheRoundTheFirstInserted) {
   zyl::test::Connexion observatrice = base().connecte();
   sgbd_->BeginTransaction();
   int const premiere = exp::tournee::insertOrSelect(sgbd_, L"L'EST", transporteur);
-  auto seconde = std::async(std::launch::async, [&] {
-    auto autre = zyl::test::creePostgres(base(), L"autre");
-    autre->Connecte(L"quirel_test autre");
-    autre->BeginTransaction();
-    int const id = exp::tournee::insertOrSelect(autre, L"L'EST", transporteur);
-    autre->Commit();
-    autre->Deconnecte();
-    return id;
-  });
+  auto seconde = enAutreSession(
+      [transporteur](auto const& autre) { return exp::tournee::insertOrSelect(autre, L"L'EST", transporteur); });
   EXPECT_TRUE(zyl::test::attendUneAttenteDeVerrou(observatrice)) << "the second session did not wait";
   sgbd_->Commit();
   EXPECT_EQ(seconde.get(), premiere);

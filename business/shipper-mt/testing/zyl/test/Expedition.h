@@ -8,6 +8,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,20 @@ class BaseExpedition : public zyl::test::AvecBase<Suite, zyl::test::Saveur::Mult
       texte += ligne.front() ? *ligne.front() : "NULL";
     }
     return texte;
+  }
+
+  // f on a connection of its own, in a transaction committed when f
+  // returns, on a thread of its own: another workstation at the same time.
+  static std::future<int> enAutreSession(std::function<int(boost::shared_ptr<bd::Sgbd> const&)> f) {
+    return std::async(std::launch::async, [f = std::move(f)] {
+      auto autre = zyl::test::creePostgres(Parent::base(), L"autre");
+      autre->Connecte(L"quirel_test autre");
+      autre->BeginTransaction();
+      int const resultat = f(autre);
+      autre->Commit();
+      autre->Deconnecte();
+      return resultat;
+    });
   }
 
   // Stores a parcel as the import does; the order's id.
