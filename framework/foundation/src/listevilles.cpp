@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <optional>
-#include <set>
 #include <string_view>
 
 #include <boost/algorithm/string/replace.hpp>
@@ -129,7 +129,19 @@ ListeVilles* ListeVilles::get() {
 
 void ListeVilles::reinitialisePourTest() {
   get()->entrees.clear();
+  get()->indexe();
   get()->fichierSource.clear();
+}
+
+void ListeVilles::indexe() {
+  champs.clear();
+  paires.clear();
+  champs.reserve(entrees.size());
+  paires.reserve(entrees.size());
+  for (Vue const entree : entrees) {
+    champs.push_back({vueCP(entree), vueNom(entree), vuePhonex(entree), vuePaire(entree)});
+    paires.insert(champs.back().paire);
+  }
 }
 
 std::wstring ListeVilles::fichierVilles(std::wstring const& pays) {
@@ -150,6 +162,7 @@ void ListeVilles::Charge(std::wstring const& fichier) {
   if (!fichierSource.empty() && fichier == fichierSource) return;
   chrono const chronometre(&log::info, L"Chargement de la liste des villes du fichier " + fichier + L"...");
   entrees.clear();
+  indexe();
   fichierSource.clear();
   auto const contenu = litOctets(fichier);
   if (!contenu) return;
@@ -161,38 +174,50 @@ void ListeVilles::Charge(std::wstring const& fichier) {
     if (finLigne != std::string_view::npos && !ligne.empty() && ligne.back() == '\r') ligne.remove_suffix(1);
     if (!ligne.empty()) entrees.push_back(decode(ligne));
   }
+  // The views hold into the entries, which no longer move.
+  indexe();
   fichierSource = fichier;
 }
 
 int ListeVilles::Propose(std::wstring const& texte, std::vector<std::wstring>& propositions,
                          std::wstring const& /*pays*/) const {
+  auto const formatees = [](Champs const& c) {
+    std::wstring proposition;
+    proposition.reserve(c.cp.size() + 1 + c.nom.size());
+    proposition.append(c.cp).append(1, L' ').append(c.nom);
+    return proposition;
+  };
   if (EstUnDepartement(texte)) {
-    for (auto const& entree : entrees)
-      if (commencePar(entree, texte)) propositions.push_back(formate(entree));
+    for (Champs const& c : champs)
+      if (commencePar(c.cp, texte)) propositions.push_back(formatees(c));
   } else if (contientChiffre(texte)) {
-    for (auto const& entree : entrees)
-      if (vueCP(entree) == Vue(texte)) propositions.push_back(formate(entree));
+    for (Champs const& c : champs)
+      if (c.cp == Vue(texte)) propositions.push_back(formatees(c));
   } else {
     std::wstring nom = texte;
     normaliseVille(nom);
     std::wstring const cle = CalculePhonex(nom);
-    std::set<std::wstring> groupes[4];
-    for (auto const& entree : entrees) {
-      Vue const cleEntree = vuePhonex(entree);
+    // Each group in the order of its texts, each text once.
+    std::vector<std::wstring> groupes[4];
+    for (Champs const& c : champs) {
       int groupe;
-      if (vueNom(entree) == Vue(nom))
+      if (c.nom == Vue(nom))
         groupe = 0;
-      else if (cleEntree == Vue(cle))
+      else if (c.cle == Vue(cle))
         groupe = 1;
-      else if (commencePar(cleEntree, cle))
+      else if (commencePar(c.cle, cle))
         groupe = 2;
-      else if (cleEntree.find(cle, 1) != Vue::npos)
+      else if (c.cle.find(cle, 1) != Vue::npos)
         groupe = 3;
       else
         continue;
-      groupes[groupe].insert(formate(entree));
+      groupes[groupe].push_back(formatees(c));
     }
-    for (auto const& groupe : groupes) propositions.insert(propositions.end(), groupe.begin(), groupe.end());
+    for (auto& groupe : groupes) {
+      std::sort(groupe.begin(), groupe.end());
+      auto const fin = std::unique(groupe.begin(), groupe.end());
+      propositions.insert(propositions.end(), std::make_move_iterator(groupe.begin()), std::make_move_iterator(fin));
+    }
   }
   return static_cast<int>(propositions.size());
 }
@@ -208,10 +233,7 @@ std::vector<std::wstring> ListeVilles::getVilles(std::wstring const& texte) cons
   return villes;
 }
 
-bool ListeVilles::Existe(std::wstring const& paire) const {
-  return std::any_of(entrees.begin(), entrees.end(),
-                     [&](std::wstring const& entree) { return vuePaire(entree) == Vue(paire); });
-}
+bool ListeVilles::Existe(std::wstring const& paire) const { return paires.count(Vue(paire)) > 0; }
 
 bool ListeVilles::Existe(std::wstring const& codePostal, std::wstring const& nom) const {
   return Existe(codePostal + L" " + nom);

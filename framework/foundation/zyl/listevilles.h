@@ -14,6 +14,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zyl::utils {
@@ -129,7 +131,18 @@ class ListeVilles {
   static void reinitialisePourTest();
 
  private:
+  // The fields of an entry, as views into it.
+  struct Champs {
+    std::wstring_view cp, nom, cle, paire;
+  };
+  // Works out the fields and pairs of the entries once they are loaded: the
+  // city field asks for proposals, and whether its text is an entry, at
+  // every key, over some 40,000 entries.
+  void indexe();
+
   std::vector<std::wstring> entrees;
+  std::vector<Champs> champs;               // one per entry, in its order
+  std::unordered_set<std::wstring_view> paires;  // each entry's "postcode name"
   std::wstring fichierSource;
 };
 
