@@ -49,6 +49,23 @@ std::wstring sansBlancsNiTraits(std::wstring const& texte) {
   return boost::algorithm::trim_copy_if(texte, boost::algorithm::is_any_of(L" -"));
 }
 
+// Whether a blank typed after the text parts a postcode from the name: a
+// French postcode, or the postcode of an entry of the city file loaded,
+// for a country whose postcodes have another length (Belgium's four
+// digits: "9100 SINT-NIKLAAS" could not be typed, its blank became a
+// hyphen and the field held no name).
+bool estUnCodePostal(std::wstring const& texte) {
+  if (utils::ListeVilles::EstUnCp(texte)) return true;
+  if (texte.empty() || !std::all_of(texte.begin(), texte.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
+    return false;
+  }
+  // Two digits propose their whole département: only an entry of that
+  // very postcode counts.
+  std::vector<std::wstring> entrees;
+  utils::ListeVilles::get()->Propose(texte, entrees, L"fr");
+  return !entrees.empty() && utils::ListeVilles::CP(entrees.front()) == texte;
+}
+
 // A name whose key has fewer than two sounds ("ZZZZ" gives Z) is held by
 // thousands of keys: only the towns of that very name or key are proposed
 // for it, so that a text that names no town keeps none. The list puts
@@ -151,7 +168,7 @@ void SaisieAdresse::villeKeyPress(wchar_t& touche) {
     // After a whole postcode a blank parts it from the name; in the name
     // the city files join words with hyphens, so a hyphen typed there is
     // meant as one ("SAINT-ETIENNE", not SAINTETIENNE and its proposals).
-    if (!utils::ListeVilles::EstUnCp(ville->Text())) {
+    if (!estUnCodePostal(ville->Text())) {
       touche = L'-';
     } else if (touche == L'-') {
       touche = 0;

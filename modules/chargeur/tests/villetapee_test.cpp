@@ -12,6 +12,7 @@
 // stored city that the clerk did not touch stays as it was stored.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "zyl/chargeur/FenSaisieEnlevement.h"
 #include "zyl/chargeur/FenSaisieLV.h"
 #include "zyl/chargeur/FenTiers.h"
+#include "zyl/listevilles.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Outils.h"
 
@@ -441,6 +443,59 @@ TEST_F(VilleTapeeTest, UneAdresseOuverteEtValideeGardeSaVille) {
     modifie(p, L"E" + zyl::toUtf16(n));
     p->cancel();
     vcl::test::Traite();
+  }
+}
+
+// A town abroad, in a country whose city file writes its postcodes with
+// four digits: the blank typed after "9100" became a hyphen, the field
+// held "9100-SINT-NIKLAAS" and the save said the city was missing. A blank
+// after a postcode of the file parts it from the name, whose own blanks are
+// hyphens as the file writes them. After digits that are no postcode of
+// the list the blank stays a hyphen, as before: a French "7500" is none,
+// nor a Belgian département "91".
+TEST_F(VilleTapeeTest, UneVilleEtrangereSeTapeEntiere) {
+  zyl::test::DossierTemporaire const source("villes-be");
+  fs::path const paires = source.chemin() / "be.txt";
+  std::ofstream(paires) << "9000 GENT\n9100 NIEUWKERKEN-WAAS\n9100 SINT-NIKLAAS\n";
+  zyl::utils::ListeVilles::AjoutePhonex(paires.wstring(),
+                                        (fs::path(zyl::toUtf8(zyl::chemins::get(L"villes"))) / "be.villes").wstring());
+  struct {
+    wchar_t const* pays;
+    wchar_t const* tape;
+    wchar_t const* laissee;
+    char const* enregistree;  // "aucune": refused, "la ville est obligatoire"
+  } const cas[] = {
+      {L"be", L"9100 SINT NIKLAAS", L"9100 SINT-NIKLAAS", "9100|SINT-NIKLAAS"},
+      {L"be", L"9100 Sint-Niklaas ", L"9100 SINT-NIKLAAS", "9100|SINT-NIKLAAS"},
+      {L"be", L"9000 GENT", L"9000 GENT", "9000|GENT"},
+      {L"be", L"91 SINT NIKLAAS", L"91-SINT-NIKLAAS", "aucune"},
+      {L"fr", L"7500 PARIS", L"7500-PARIS", "aucune"},
+  };
+  for (Entree entree : entrees) {
+    for (std::size_t i = 0; i < std::size(cas); ++i) {
+      auto const& c = cas[i];
+      SCOPED_TRACE((entree == Entree::tapee ? "tapé « " : "collé « ") + zyl::toUtf8(c.tape) + " » en " +
+                   zyl::toUtf8(c.pays));
+      std::wstring const ref = (entree == Entree::tapee ? L"VET" : L"VEC") + std::to_wstring(i);
+      auto* f = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), ref);
+      f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+      vcl::test::Traite();
+      f->raisonsociale->SetText(L"VILLE ETRANGERE");
+      f->ligne1->SetText(L"1 GROTE MARKT");
+      f->pays->SetText(c.pays);
+      tapeEtQuitte(f->ville, c.tape, entree);
+      EXPECT_EQ(f->ville->Text(), c.laissee);
+      f->ValiderClick(f->Valider);
+      vcl::test::Traite();
+      EXPECT_EQ(valeur("SELECT coalesce((SELECT concat_ws('|', a.codepostal, a.ville) FROM tiers t JOIN adresse a "
+                       "ON a.idtiers = t.id WHERE t.reference = '" + zyl::toUtf8(ref) + "'), 'aucune')"),
+                c.enregistree);
+      if (std::string(c.enregistree) == "aucune") {
+        EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Exception", L"la ville est obligatoire"}));
+        f->cancel();
+        vcl::test::Traite();
+      }
+    }
   }
 }
 
