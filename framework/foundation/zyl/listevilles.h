@@ -23,6 +23,10 @@ namespace zyl::utils {
 class ListeVilles {
  public:
   ListeVilles() {}
+  // Its index holds views into its own entries: a copy would read the
+  // original's.
+  ListeVilles(ListeVilles const&) = delete;
+  ListeVilles& operator=(ListeVilles const&) = delete;
 
   // The one list of the process, created empty at the first call and never
   // destroyed.
