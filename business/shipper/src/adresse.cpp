@@ -1,8 +1,11 @@
 #include "zyl/bavrin/adresse.h"
 
+#include <optional>
+
 #include "outils.h"
 #include "zyl/bavrin/session.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
 #include "zyl/bd/entiersql.h"
 #include "zyl/except.h"
 #include "zyl/listevilles.h"
@@ -17,6 +20,15 @@ std::wstring duChargeur() {
   std::wstring const filtre = session::instance().sqlIdExpediteur();
   return L" AND (idtiers = " + filtre + L" OR idtiers IN (SELECT idtiers FROM contact WHERE idexpediteur = " +
          filtre + L"))";
+}
+
+// The first line of the row as stored, read through the same limits as
+// the writes; none without such a row.
+std::optional<std::wstring> ligne1Stockee(bd::Sgbd& base, std::wstring const& id) {
+  auto const vue = base.OpenSQL(L"SELECT ligne1 FROM adresse WHERE id = " + id + duChargeur() + L";");
+  if (vue->NombreLignes() == 0) return std::nullopt;
+  vue->Premier();
+  return vue->ValeurColonne(0).Chaine();
 }
 
 }  // namespace
@@ -65,8 +77,12 @@ void adresse::update() {
   auto const texte = [&](wchar_t const* nom) { return get(nom).Chaine(); };
   auto const E = [&](std::wstring const& valeur) { return base.EchappeChaine(valeur); };
 
-  std::wstring sql = L"UPDATE adresse SET libelle = '" + E(texte(L"libelle")) + L"', ligne1 = '" +
-                     E(normaliseLigneAdresse(texte(L"ligne1"))) + L"', ligne2 = '" + E(texte(L"ligne2")) +
+  // A first line sent as the row holds it was left alone: it is written
+  // back as stored, not normalised again.
+  std::wstring ligne1 = texte(L"ligne1");
+  if (ligne1Stockee(base, id) != ligne1) ligne1 = normaliseLigneAdresse(ligne1);
+  std::wstring sql = L"UPDATE adresse SET libelle = '" + E(texte(L"libelle")) + L"', ligne1 = '" + E(ligne1) +
+                     L"', ligne2 = '" + E(texte(L"ligne2")) +
                      L"', ligne3 = '" + E(texte(L"ligne3")) + L"', ligne4 = '" + E(texte(L"ligne4")) +
                      L"', codepostal = '" + E(texte(L"codepostal")) + L"', ville = '" + E(texte(L"ville")) +
                      L"', pays = '" + E(texte(L"pays"));

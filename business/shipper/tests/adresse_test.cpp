@@ -167,7 +167,7 @@ TEST_F(Adresse, UpdateRewritesTheRowAndSendsTheTagWhole) {
   a->set(L"tag", Variant(L""));
   a->set(L"nom", Variant(std::wstring(40, L'n')));
   a->update();
-  EXPECT_EQ(appels() - avant, 1);
+  EXPECT_EQ(appels() - avant, 0) << "line 1 sent as stored";
   EXPECT_EQ(ligne("ligne2 || '|[' || tag || ']|' || length(nom)", "Quai"), "Porte 3|[]|38");
 
   // A tag longer than its column reaches the server whole and is refused.
@@ -185,6 +185,28 @@ TEST_F(Adresse, AnUnchangedLineIsNotLogged) {
   auto b = nouvelle(demo(), L"Long");
   b->insert();
   EXPECT_TRUE(journal.contient(L"INFO Ligne d'adresse normalisée : 8 rue de l'église -> 8 RUE DE L'EGLISE"));
+}
+
+// A first line sent as the row holds it was left alone: the normaliser
+// rewrote it at every save all the same (small letters, blanks doubled or
+// around it), so an address whose label alone changed came back otherwise.
+// A line changed is normalised as before.
+TEST_F(Adresse, AFirstLineSentAsStoredIsKeptByteForByte) {
+  execute("INSERT INTO adresse (idtiers, libelle, ligne1, codepostal, ville, pays) VALUES (" + std::to_string(demo()) +
+          ", 'Atelier', ' 8  rue de l''église ', '69003', 'LYON', 'fr')");
+  auto a = chargee(demo(), L"Atelier");
+  ASSERT_TRUE(a);
+  int const avant = appels();
+  a->set(L"libelle", Variant(L"Atelier 2"));
+  a->update();
+  EXPECT_EQ(appels() - avant, 0);
+  EXPECT_EQ(ligne("'[' || ligne1 || ']'", "Atelier 2"), "[ 8  rue de l'église ]");
+
+  a->set(L"ligne1", Variant(L"9 rue de l'église"));
+  a->update();
+  EXPECT_EQ(appels() - avant, 1);
+  EXPECT_EQ(ligne("ligne1", "Atelier 2"), "9 RUE DE L'EGLISE");
+  a->erase();
 }
 
 // Only the sender's addresses and its book's can be changed or deleted.

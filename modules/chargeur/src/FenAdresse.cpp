@@ -22,7 +22,6 @@
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
 #include "zyl/params/chargeur.h"
-#include "zyl/webapi.h"
 #include "zylwin/text.h"
 
 namespace cons = zyl::chargeur::construction;
@@ -73,7 +72,8 @@ TFAdresse::TFAdresse(boost::shared_ptr<zyl::bavrin::adresse> const& adresse)
     ajusteHauteur();
   };
   saisie_ = std::make_unique<zyl::chargeur::SaisieAdresse>(
-      zyl::chargeur::SaisieAdresse::Champs{this, Pays, Ligne1, Ligne2, Ligne3, Ligne4, Ville}, utiliseBAN_, regles);
+      zyl::chargeur::SaisieAdresse::Champs{this, Pays, Ligne1, Ligne2, Ligne3, Ligne4, Ville, Nom}, utiliseBAN_,
+      regles);
   Valider->OnClick = vcl::TNotifyEvent(this, &TFAdresse::ValiderClick);
   Annuler->OnClick = vcl::TNotifyEvent(this, &TFAdresse::AnnulerClick);
   Pays->OnChange = vcl::TNotifyEvent(this, &TFAdresse::PaysChange);
@@ -105,7 +105,6 @@ TFAdresse::TFAdresse(boost::shared_ptr<zyl::bavrin::adresse> const& adresse)
   zyl::bavrin::adresse const& a = *adresse_;
   if (!a.EstNouveau()) {
     Libelle->SetText(texteDe(a, L"libelle"));
-    Nom->SetText(texteDe(a, L"nomcomplet"));
     saisie_->copie(a);
     Tag->SetText(texteDe(a, L"tag"));
   }
@@ -129,27 +128,21 @@ void TFAdresse::ValiderClick(vcl::TObject*) {
 }
 
 void TFAdresse::enregistre() {
-  std::wstring ligne1 = Ligne1->GetString();
-  std::wstring ligne4 = Ligne4->GetString();
-  if (saisie_->modeService()) zyl::WebAPI::ExtraitAncienneCommune(Ligne1->GetString(), ligne1, ligne4);
+  // The fields left alone give the stored values back.
+  zyl::chargeur::SaisieAdresse::Adresse const lue = saisie_->lue();
   auto const tropLongue = [](std::wstring const& ligne, int largeur) {
     return largeur > 0 && ligne.size() > static_cast<std::size_t>(largeur);
   };
-  if (tropLongue(ligne1, largeurLigne1_) || tropLongue(ligne4, largeurLigne4_)) {
+  if (tropLongue(lue.ligne1, largeurLigne1_) || tropLongue(lue.ligne4, largeurLigne4_)) {
     throw zyl::except::ZYLException(L"Exception", L"La ligne d'adresse est trop longue.", L"");
   }
-  auto const [codePostal, ville] = saisie_->codePostalEtVille();
 
-  std::vector<std::pair<std::wstring, std::wstring>> champs = {{L"libelle", Libelle->GetString()}};
-  if (!Nom->GetString().empty()) champs.emplace_back(L"nom", Nom->GetString());
-  champs.insert(champs.end(), {{L"ligne1", ligne1},
-                               {L"ligne2", Ligne2->GetString()},
-                               {L"ligne3", Ligne3->GetString()},
-                               {L"ligne4", ligne4},
-                               {L"codepostal", codePostal},
-                               {L"ville", ville},
-                               {L"pays", Pays->GetString()},
-                               {L"tag", Tag->GetString()}});
+  std::vector<std::pair<std::wstring, std::wstring>> champs = lue.champs();
+  champs.emplace_back(L"libelle", Libelle->GetString());
+  // The name shown is the party's while the address has none of its own:
+  // only a name the clerk typed becomes the address's.
+  if (!Nom->GetString().empty() && !saisie_->valeurCopiee(Nom)) champs.emplace_back(L"nom", Nom->GetString());
+  champs.emplace_back(L"tag", Tag->GetString());
 
   // The opener's object changes only once the row is stored.
   auto const copie = boost::make_shared<zyl::bavrin::adresse>(adresse_->getBase(), adresse_->EstNouveau());

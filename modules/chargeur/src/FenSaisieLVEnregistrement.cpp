@@ -4,7 +4,6 @@
 
 #include <sstream>
 #include <stdexcept>
-#include <tuple>
 
 #include "AdressesFigees.h"
 #include "Garde.h"
@@ -31,7 +30,6 @@
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
 #include "zyl/params/chargeur.h"
-#include "zyl/webapi.h"
 
 namespace ch = zyl::params::chargeur;
 using zyl::Variant;
@@ -47,32 +45,12 @@ boost::shared_ptr<zyl::metier::Objet> objetChoisi(SComboBox const* combo, wchar_
   return objet;
 }
 
-// The delivery address as typed. With the address service for France,
-// line 1 shows the former commune in brackets: it is split off into line 4.
-struct AdresseTapee {
-  std::wstring ligne1, ligne2, ligne3, ligne4, codePostal, ville, pays;
-};
-
-// The city as the address block reads it: the consignee's own while the
-// field still shows it.
-AdresseTapee litAdresse(TFSaisieLV const& f, zyl::chargeur::SaisieAdresse const& saisie) {
-  AdresseTapee a{f.AdresseLigne1->Text(), f.AdresseLigne2->Text(), f.AdresseLigne3->Text(), f.AdresseLigne4->Text(),
-                 {}, {}, f.AdressePays->Text()};
-  if (f.utiliseBAN && a.pays == L"fr") zyl::WebAPI::ExtraitAncienneCommune(f.AdresseLigne1->Text(), a.ligne1, a.ligne4);
-  std::tie(a.codePostal, a.ville) = saisie.codePostalEtVille();
-  return a;
-}
-
-// The typed address into an address object, or into a note's fields of
-// that prefix; its label and tag aside.
-void copieAdresseTapee(AdresseTapee const& tapee, zyl::metier::Objet& a, std::wstring const& prefixe = {}) {
-  a.set(prefixe + L"codepostal", Variant(tapee.codePostal));
-  a.set(prefixe + L"ville", Variant(tapee.ville));
-  a.set(prefixe + L"pays", Variant(tapee.pays));
-  a.set(prefixe + L"ligne1", Variant(tapee.ligne1));
-  a.set(prefixe + L"ligne2", Variant(tapee.ligne2));
-  a.set(prefixe + L"ligne3", Variant(tapee.ligne3));
-  a.set(prefixe + L"ligne4", Variant(tapee.ligne4));
+// The delivery address as the fields give it back (the consignee's stored
+// one where the clerk left them alone) into an address object, or into a
+// note's fields of that prefix; its label and tag aside.
+void copieAdresseTapee(zyl::chargeur::SaisieAdresse::Adresse const& tapee, zyl::metier::Objet& a,
+                       std::wstring const& prefixe = {}) {
+  for (auto const& [nom, valeur] : tapee.champs()) a.set(prefixe + nom, Variant(valeur));
 }
 
 // What the status line says of a saved note: its number, which its parcels
@@ -182,7 +160,7 @@ int TFSaisieLV::creeLv() {
   note.set(L"destinataire_nom", destinataire->get(L"nomcomplet"));
   note.set(L"destinataire_telephone", destinataire->get(L"telfixe"));
   note.set(L"destinataire_libelle", Variant(Adresse->Text()));
-  copieAdresseTapee(litAdresse(*this, *saisie_), note, L"destinataire_");
+  copieAdresseTapee(saisie_->lue(), note, L"destinataire_");
   note.set(L"destinataire_tag", Variant(AdresseTag->Text()));
   note.set(L"message", Variant(Message->Text()));
   note.set(L"instructions", Variant(Instructions->Text()));
@@ -236,13 +214,15 @@ void TFSaisieLV::proposeEnregistrementAdresse() {
                                   L"oui", L"non");
     return;
   }
-  // Compared as texts, in this order; the label and the tag are not.
-  AdresseTapee const tapee = litAdresse(*this, *saisie_);
+  // Compared as texts, in this order; the label and the tag are not. The
+  // fields left alone give the stored values back: only what the clerk
+  // changed differs.
+  zyl::chargeur::SaisieAdresse::Adresse const tapee = saisie_->lue();
   zyl::metier::Objet const& a = *choisie;
   bool const identique = a.get(L"ligne1") == Variant(tapee.ligne1) && a.get(L"ligne2") == Variant(tapee.ligne2) &&
                          a.get(L"ligne3") == Variant(tapee.ligne3) && a.get(L"ligne4") == Variant(tapee.ligne4) &&
                          Variant(a.get(L"codepostal").Chaine() + L" " + a.get(L"ville").Chaine()) ==
-                             Variant(AdresseVille->Text()) &&
+                             Variant(tapee.texteVille) &&
                          a.get(L"pays") == Variant(tapee.pays);
   if (identique) {
     reinitialise();
@@ -264,7 +244,7 @@ void TFSaisieLV::enregistreNouvelleAdresse(std::wstring const& libelle) {
   zyl::chargeur::garde(this, [&] {
     auto const destinataire = objetChoisi(Destinataire, L"destinataire");
     zyl::bavrin::adresse adresse(Bdd::BD(), true);
-    copieAdresseTapee(litAdresse(*this, *saisie_), adresse);
+    copieAdresseTapee(saisie_->lue(), adresse);
     adresse.set(L"idtiers", destinataire->get(L"id"));
     adresse.set(L"libelle", Variant(libelle));
     adresse.insert();
@@ -275,7 +255,7 @@ void TFSaisieLV::enregistreNouvelleAdresse(std::wstring const& libelle) {
 void TFSaisieLV::enregistreModificationAdresse(vcl::TObject*) {
   zyl::chargeur::garde(this, [&] {
     auto const adresse = objetChoisi(Adresse, L"adresse");
-    copieAdresseTapee(litAdresse(*this, *saisie_), *adresse);
+    copieAdresseTapee(saisie_->lue(), *adresse);
     adresse->set(L"libelle", Variant(Adresse->Text()));
     adresse->update();
     reinitialise();

@@ -27,7 +27,6 @@
 #include "zyl/ihm/Listes.h"
 #include "zyl/listevilles.h"
 #include "zyl/params/chargeur.h"
-#include "zyl/webapi.h"
 #include "zylwin/text.h"
 
 namespace cons = zyl::chargeur::construction;
@@ -293,10 +292,9 @@ void TFTiers::ValiderClick(vcl::TObject*) {
 
 void TFTiers::enregistre() {
   zyl::bavrin::destinataire& d = *destinataire;
-  std::wstring l1 = ligne1->GetString();
-  std::wstring l4 = ligne4->GetString();
-  if (saisie_->modeService()) zyl::WebAPI::ExtraitAncienneCommune(ligne1->GetString(), l1, l4);
-  auto const [codePostal, nomVille] = saisie_->codePostalEtVille();
+  // The address shown of a stored consignee, left alone, gives its stored
+  // values back.
+  zyl::chargeur::SaisieAdresse::Adresse const adresse = saisie_->lue();
   std::pair<wchar_t const*, std::wstring> const champs[] = {
       {L"type", typeDestinataire->ItemIndex() == 0 ? L"entreprise" : L"particulier"},
       {L"reference", reference->GetString()},
@@ -311,16 +309,10 @@ void TFTiers::enregistre() {
       {L"raisonsociale", raisonsociale->GetString()},
       {L"siren", siren->GetString()},
       {L"libelle", libelle->GetString()},
-      {L"ligne1", l1},
-      {L"ligne2", ligne2->GetString()},
-      {L"ligne3", ligne3->GetString()},
-      {L"ligne4", l4},
-      {L"codepostal", codePostal},
-      {L"ville", nomVille},
-      {L"pays", pays->GetString()},
-      {L"tag", tag->GetString()},
   };
   for (auto const& [champ, valeur] : champs) d.set(champ, Variant(valeur));
+  for (auto const& [champ, valeur] : adresse.champs()) d.set(champ, Variant(valeur));
+  d.set(L"tag", Variant(tag->GetString()));
   d.ValideContraintesMetier();
   if (d.EstNouveau()) {
     // Line 1 and line 4 each go into a column of their own width.
@@ -328,7 +320,7 @@ void TFTiers::enregistre() {
       int const largeur = zyl::bd::Bdd::BD()->largeurMax(L"adresse", colonne);
       return largeur > 0 && ligne.size() > static_cast<std::size_t>(largeur);
     };
-    if (tropLongue(l1, L"ligne1") || tropLongue(l4, L"ligne4")) {
+    if (tropLongue(adresse.ligne1, L"ligne1") || tropLongue(adresse.ligne4, L"ligne4")) {
       throw zyl::except::ZYLException(L"Exception", L"La ligne d'adresse est trop longue.", L"");
     }
     d.insert();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <sstream>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -183,7 +184,7 @@ void SaisieAdresse::villeExit() {
   vcl::TStrings* items = ville->GetItems();
   // The city of a stored address, untouched, stays as it was stored, even
   // written otherwise than the list writes it.
-  if (!copiee_ || ville->Text() != copiee_->texte) {
+  if (!valeurCopiee(ville)) {
     std::wstring valeur = sansBords(ville->Text());
     int const choisie = ville->GetItemIndex();
     // A city of the list typed whole is what the clerk meant: the proposals
@@ -238,19 +239,36 @@ void SaisieAdresse::ligne1KeyPress(wchar_t const& touche) {
 }
 
 void SaisieAdresse::copie(metier::Objet const& adresse) {
-  std::wstring const pays = texteChamp(adresse, L"pays");
+  Copiee copiee;
+  Adresse& stockee = copiee.stockee;
+  stockee.pays = texteChamp(adresse, L"pays");
+  stockee.codePostal = texteChamp(adresse, L"codepostal");
+  stockee.ville = texteChamp(adresse, L"ville");
+  stockee.texteVille = stockee.codePostal + L" " + stockee.ville;
   // The country first: its change empties the city field.
-  if (champs_.pays->Text() != pays) champs_.pays->SetText(pays);
-  VilleCopiee copiee{{}, texteChamp(adresse, L"codepostal"), texteChamp(adresse, L"ville")};
-  champs_.ville->SetText(copiee.codePostal + L" " + copiee.ville);
-  copiee.texte = champs_.ville->Text();
-  copiee_ = std::move(copiee);
-  std::pair<SCustomEdit*, wchar_t const*> const lignes[] = {
-      {champs_.ligne1, L"ligne1"}, {champs_.ligne2, L"ligne2"}, {champs_.ligne3, L"ligne3"}, {champs_.ligne4, L"ligne4"}};
-  for (auto const& [champ, nom] : lignes) {
-    if (champ != nullptr) champ->SetText(texteChamp(adresse, nom));
+  if (champs_.pays->Text() != stockee.pays) champs_.pays->SetText(stockee.pays);
+  champs_.ville->SetText(stockee.texteVille);
+  std::tuple<SCustomEdit*, wchar_t const*, std::wstring*> const lignes[] = {
+      {champs_.ligne1, L"ligne1", &stockee.ligne1},
+      {champs_.ligne2, L"ligne2", &stockee.ligne2},
+      {champs_.ligne3, L"ligne3", &stockee.ligne3},
+      {champs_.ligne4, L"ligne4", &stockee.ligne4}};
+  for (auto const& [champ, nom, valeur] : lignes) {
+    *valeur = texteChamp(adresse, nom);
+    if (champ != nullptr) champ->SetText(*valeur);
   }
+  if (champs_.nom != nullptr) champs_.nom->SetText(texteChamp(adresse, L"nomcomplet"));
   if (modeService() && !champs_.ligne4->Text().empty()) montreAncienneCommune();
+  // Each field as the clerk sees it, once every handler and display rule
+  // has run, beside the stored value it stands for.
+  auto const retient = [&copiee](SCustomEdit const* champ, std::wstring const& valeur) {
+    if (champ != nullptr) copiee.champs.push_back({champ, champ->Text(), valeur});
+  };
+  retient(champs_.pays, stockee.pays);
+  retient(champs_.ville, stockee.texteVille);
+  for (auto const& [champ, nom, valeur] : lignes) retient(champ, *valeur);
+  retient(champs_.nom, texteChamp(adresse, L"nom"));
+  copiee_ = std::move(copiee);
 }
 
 void SaisieAdresse::montreAncienneCommune() {
@@ -300,10 +318,44 @@ std::pair<std::wstring, std::wstring> SaisieAdresse::codePostalEtVille(std::wstr
   return {codePostal, ville};
 }
 
-std::pair<std::wstring, std::wstring> SaisieAdresse::codePostalEtVille() const {
-  std::wstring const texte = champs_.ville->Text();
-  if (copiee_ && texte == copiee_->texte) return {copiee_->codePostal, copiee_->ville};
-  return codePostalEtVille(texte);
+std::optional<std::wstring> SaisieAdresse::valeurCopiee(SCustomEdit const* champ) const {
+  if (!copiee_ || champ == nullptr) return std::nullopt;
+  for (Copiee::Champ const& c : copiee_->champs) {
+    if (c.champ == champ) return champ->Text() == c.texte ? std::optional<std::wstring>(c.valeur) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> SaisieAdresse::Adresse::champs() const {
+  return {{L"ligne1", ligne1},         {L"ligne2", ligne2}, {L"ligne3", ligne3}, {L"ligne4", ligne4},
+          {L"codepostal", codePostal}, {L"ville", ville},   {L"pays", pays}};
+}
+
+SaisieAdresse::Adresse SaisieAdresse::lue() const {
+  auto const lu = [this](SCustomEdit const* champ) {
+    if (champ == nullptr) return std::wstring();
+    return valeurCopiee(champ).value_or(champ->Text());
+  };
+  Adresse a;
+  a.pays = lu(champs_.pays);
+  a.ligne1 = lu(champs_.ligne1);
+  a.ligne2 = lu(champs_.ligne2);
+  a.ligne3 = lu(champs_.ligne3);
+  a.ligne4 = lu(champs_.ligne4);
+  // A line 1 the clerk typed or chose with the service shows the former
+  // municipality in brackets behind it.
+  if (modeService() && !valeurCopiee(champs_.ligne1)) {
+    WebAPI::ExtraitAncienneCommune(champs_.ligne1->Text(), a.ligne1, a.ligne4);
+  }
+  if (valeurCopiee(champs_.ville)) {
+    a.codePostal = copiee_->stockee.codePostal;
+    a.ville = copiee_->stockee.ville;
+    a.texteVille = copiee_->stockee.texteVille;
+  } else {
+    a.texteVille = champs_.ville->Text();
+    std::tie(a.codePostal, a.ville) = codePostalEtVille(a.texteVille);
+  }
+  return a;
 }
 
 void SaisieAdresse::vide() {

@@ -15,6 +15,12 @@
 // goes to line 2 when line 2 is empty (line 4 is then emptied), else stays
 // in the hidden line 4 only, with an INFO line either way.
 //
+// An address shown by copie() and left alone is given back as stored: the
+// block remembers what it put into each field, and a field still showing
+// it reads as the stored value, whatever the display did (the brackets,
+// the move to line 2, a completion of the city or the country). Only the
+// fields the clerk changed are read from their text.
+//
 // The city list is the one of the process: the last country change of any
 // form decides what every form proposes from. Service requests block; the
 // client's time-outs bound them, and a failed one proposes nothing.
@@ -24,8 +30,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class SComboBox;
+class SCustomEdit;
 class SEdit;
 
 namespace vcl {
@@ -49,6 +57,19 @@ class SaisieAdresse {
     SEdit* ligne3 = nullptr;
     SEdit* ligne4 = nullptr;
     SComboBox* ville = nullptr;
+    // The name on the address, shown as the party's full name; none in the
+    // forms without one.
+    SEdit* nom = nullptr;
+  };
+  // An address as the fields give it back.
+  struct Adresse {
+    std::wstring ligne1, ligne2, ligne3, ligne4, codePostal, ville, pays;
+    // The city field as one text: its own, or while it shows what copie()
+    // put there the stored postcode and city joined by a blank.
+    std::wstring texteVille;
+    // Its values by the names of the address fields of the business
+    // objects: "ligne1" to "ligne4", "codepostal", "ville", "pays".
+    std::vector<std::pair<std::wstring, std::wstring>> champs() const;
   };
   struct Regles {
     // The city file is named after the country in lower case; otherwise
@@ -109,11 +130,23 @@ class SaisieAdresse {
   void ligne1KeyPress(wchar_t const& touche);
 
   // Fills the fields from a stored address: the country when it differs
-  // (which empties the city), the city, lines 1 to 4, and with the service
-  // the former municipality of line 4 as told above; a missing or null
-  // field gives an empty text. The change handlers the form attached run
-  // as for typing. The postcode and city are kept for codePostalEtVille().
+  // (which empties the city), the city, lines 1 to 4, the name from
+  // "nomcomplet", and with the service the former municipality of line 4 as
+  // told above; a missing or null field gives an empty text. The change
+  // handlers the form attached run as for typing. What each field then
+  // shows is remembered beside the stored value, until the next copie() or
+  // vide().
   void copie(metier::Objet const& adresse);
+  // The address the fields give back: a field still showing what copie()
+  // put there gives the stored value; a field the clerk changed its text,
+  // read by the forms' rules (a changed line 1 with a part in brackets,
+  // with the service, gives line 1 before them and line 4 within them; the
+  // city field its postcode and city, codePostalEtVille).
+  Adresse lue() const;
+  // The stored value a field stands for while it shows what copie() put
+  // there (the name's: the stored "nom"); none once its text changed, or
+  // when nothing was copied.
+  std::optional<std::wstring> valeurCopiee(SCustomEdit const* champ) const;
 
   // A city field's text is a city of the loaded list: as it stands, or
   // with the blanks and apostrophes of its name after the postcode turned
@@ -127,19 +160,15 @@ class SaisieAdresse {
   // A city field's text, read sansBords, as postcode and city: its first
   // blank-separated word, then the rest, its runs of blanks made one
   // ("17000 LA ROCHELLE" gives "17000" and "LA ROCHELLE"); a missing part
-  // is empty. Every form reads its city so.
+  // is empty. Every form reads a typed city so.
   static std::pair<std::wstring, std::wstring> codePostalEtVille(std::wstring const& texte);
-  // The city field's postcode and city: those of the address copy() put in
-  // while the field still shows its text, exactly as stored; otherwise the
-  // field's text read as above.
-  std::pair<std::wstring, std::wstring> codePostalEtVille() const;
 
   // Empties the proposal lists (the form is freed or reset).
   void videPropositions();
   // Empties lines 1 to 4, the city and their proposals with the change
   // handlers of line 1 and the city detached, so that no proposal is
-  // worked out and no service request made; the country stays, the city
-  // copied is forgotten.
+  // worked out and no service request made; the country stays, the
+  // address copied is forgotten.
   void vide();
 
  private:
@@ -147,16 +176,22 @@ class SaisieAdresse {
   // when the whole fits, else in line 2 or hidden.
   void montreAncienneCommune();
 
-  // The city of the address copy() put in: the field's text then, and the
-  // stored postcode and city it was made of.
-  struct VilleCopiee {
-    std::wstring texte, codePostal, ville;
+  // What copie() left: the stored address, and each field with the text
+  // it showed once the display rules had run and the stored value it
+  // stands for.
+  struct Copiee {
+    struct Champ {
+      SCustomEdit const* champ;
+      std::wstring texte, valeur;
+    };
+    Adresse stockee;
+    std::vector<Champ> champs;
   };
 
   Champs champs_;
   bool const& utiliseBAN_;
   Regles regles_;
-  std::optional<VilleCopiee> copiee_;
+  std::optional<Copiee> copiee_;
 };
 
 }  // namespace zyl::chargeur

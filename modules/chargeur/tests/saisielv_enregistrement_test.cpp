@@ -13,6 +13,7 @@
 #include "hurnet/combobox.h"
 #include "hurnet/datepicker.h"
 #include "hurnet/edit.h"
+#include "hurnet/listbox.h"
 #include "hurnet/listview.h"
 #include "hurnet/panel.h"
 #include "hurnet/radiobutton.h"
@@ -21,7 +22,11 @@
 #include "vcl/system/DateTime.h"
 #include "vcl/system/Strings.h"
 #include "vcl/testing/Fiches.h"
+#include "zyl/bavrin/adresse.h"
+#include "zyl/bavrin/destinataire.h"
+#include "zyl/chargeur/FenAdresse.h"
 #include "zyl/chargeur/FenSaisieLV.h"
+#include "zyl/chargeur/FenTiers.h"
 #include "zyl/etats/EtatVCL.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/ihm/Statut.h"
@@ -83,8 +88,9 @@ class FenSaisieLVEnregistrementTest : public zyl::test::AvecFichesChargeur<FenSa
     remplit(f, nombre, kilos);
     return f;
   }
-  static void remplit(TFSaisieLV* f, int nombre = 1, double kilos = 2.5) {
-    f->Destinataire->SetText(L"DEST001");
+  static void remplit(TFSaisieLV* f, int nombre = 1, double kilos = 2.5,
+                      std::wstring const& destinataire = L"DEST001") {
+    f->Destinataire->SetText(destinataire);
     f->NbColis->SetValue(nombre);
     f->Poids->SetValue(kilos);
     f->Marchandise->SetText(L"Textile");
@@ -92,6 +98,50 @@ class FenSaisieLVEnregistrementTest : public zyl::test::AvecFichesChargeur<FenSa
   static void valide(TFSaisieLV* f) {
     f->ValiderClick(f->Valider);
     vcl::test::Traite();
+  }
+  // Validates, answering "Non" to a question should one come; how many
+  // forms were shown.
+  static int valideEtCompteLesQuestions(TFSaisieLV* f) {
+    vcl::test::RepondeurFiches repondeur;
+    repondeur.Puis(vcl::test::CliqueSur(L"Non"));
+    valide(f);
+    return repondeur.Vues();
+  }
+  // Validates the address form, which closes, else the test fails with
+  // the message it shows.
+  void valideAdresse(TFAdresse* a) {
+    clique(a->Valider);
+    EXPECT_EQ(vcl::test::Derniere<TFAdresse>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  }
+  // Types a text at the end of the address form's label, then validates.
+  void valideLibelle(TFAdresse* a, std::wstring const& suite) {
+    focus(a->Libelle);
+    vcl::test::Touche(Qt::Key_End);
+    vcl::test::Tape(suite);
+    valideAdresse(a);
+  }
+  // Shows a dialog over the parent form, as its openers do.
+  template <class Fiche>
+  Fiche* montre(Fiche* fiche) {
+    fiche->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    return fiche;
+  }
+  // The book's consignee of that reference, and its only address, loaded
+  // as the forms load them.
+  boost::shared_ptr<zyl::bavrin::destinataire> destinataire(std::wstring const& reference) {
+    for (auto const& d : zyl::bavrin::destinataire::Liste(sgbd_, {}, L"", L"", L"")) {
+      if (d->get(L"reference").Chaine() == reference) return d;
+    }
+    ADD_FAILURE() << "no consignee " << zyl::toUtf8(reference);
+    return {};
+  }
+  boost::shared_ptr<zyl::bavrin::adresse> adresseDe(std::wstring const& reference) {
+    auto const d = destinataire(reference);
+    if (!d) return nullptr;
+    auto const liste = zyl::bavrin::adresse::Liste(sgbd_, static_cast<int>(d->get(L"id").Entier()));
+    if (liste.size() != 1) ADD_FAILURE() << liste.size() << " addresses for " << zyl::toUtf8(reference);
+    return liste.empty() ? nullptr : boost::dynamic_pointer_cast<zyl::bavrin::adresse>(liste.front());
   }
   // The PDF files the label printer wrote, oldest first.
   std::vector<fs::path> pdfs() const {
@@ -473,7 +523,9 @@ TEST_F(FenSaisieLVEnregistrementTest, AncienneCommuneMotsDeLaVilleEtTagsEnRefere
 // reached the server, which refused them with its raw "value too long";
 // line 1 with its former commune appended past 38 characters was stored
 // cut ("12 RUE DU GENERAL DE GAULLE (SAINT-JUL"); a book address whose city
-// holds a blank was refused as "La ville est obligatoire.".
+// holds a blank was refused as "La ville est obligatoire.". The former
+// commune shown in line 2 is the stored line 4's: the note carries the
+// address as stored, and nothing is asked of an address left alone.
 TEST_F(FenSaisieLVEnregistrementTest, CopiesCoupeesAuxColonnesDesAdressesFigees) {
   std::string const nom(38, 'N');
   std::string const prenom(37, 'P');
@@ -507,19 +559,19 @@ TEST_F(FenSaisieLVEnregistrementTest, CopiesCoupeesAuxColonnesDesAdressesFigees)
   f->NbColis->SetValue(1);
   f->Poids->SetValue(2);
   f->Marchandise->SetText(L"Textile");
-  {
-    vcl::test::RepondeurFiches repondeur;
-    repondeur.Puis(vcl::test::CliqueSur(L"Non"));
-    valide(f);
-    EXPECT_EQ(repondeur.Noms(), (std::vector<std::wstring>{L"FQuestion"})) << "saved, then asked about the address";
-  }
+  EXPECT_EQ(valideEtCompteLesQuestions(f), 0) << "the address left alone: nothing asked";
   EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << "no refusal";
+  EXPECT_EQ(f->Destinataire->Text(), L"") << "saved and reset";
   std::string const nomComplet = "Mme " + nom + " " + prenom;
   ASSERT_EQ(nomComplet.size(), 80u);
   EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_nom, expediteur_nom, destinataire_ligne1, destinataire_ligne2, "
                    "destinataire_ligne4, destinataire_codepostal, destinataire_ville) FROM vuelv"),
-            nomComplet.substr(0, 38) + "|" + expediteur.substr(0, 38) + "|" + ligne1 + "|" + commune +
-                "||17000|LA ROCHELLE");
+            nomComplet.substr(0, 38) + "|" + expediteur.substr(0, 38) + "|" + ligne1 + "||" + commune +
+                "|17000|LA ROCHELLE");
+  EXPECT_EQ(valeur("SELECT concat_ws('|', a.ligne1, a.ligne2, a.ligne3, a.ligne4) FROM adresse a "
+                   "JOIN tiers t ON t.id = a.idtiers WHERE t.reference = 'DEST080'"),
+            ligne1 + "|||" + commune)
+      << "the book keeps its lines";
   std::string const id = valeur("SELECT id FROM lv");
   EXPECT_EQ(lignesQuiCommencentPar(L"ATTENTION Lettre de voiture d'identifiant " + zyl::toUtf16(id) + L" : "), 2)
       << "one line for each text cut, naming the note";
@@ -644,6 +696,198 @@ TEST_F(FenSaisieLVEnregistrementTest, AdresseSaisieGardeeOuNon) {
   EXPECT_EQ(valeur("SELECT string_agg(destinataire_libelle, ',' ORDER BY id) FROM vuelv"), "Domicile,Domicile,Bureau")
       << "the changed address made a note of its own, saved twice; the new one a third";
   fermeFiche(f);
+}
+
+// --------------------------------------------------- an address left alone
+
+// Replaces a field's text with keys, as the clerk does.
+void retape(SCustomEdit* champ, std::wstring const& texte) {
+  champ->SetFocus();
+  vcl::test::Traite();
+  vcl::test::Touche(Qt::Key_End);
+  std::size_t const n = champ->Text().size();
+  for (std::size_t i = 0; i < n; ++i) vcl::test::Touche(Qt::Key_Backspace);
+  vcl::test::Tape(texte);
+  vcl::test::Traite();
+}
+
+// With the address service, a stored line 1 too long to carry its former
+// commune in brackets shows the commune in line 2, and the forms read the
+// fields back as typed: every note to that address asked "Vous avez
+// modifié l'adresse…", "oui" moved the commune into line 2 and emptied line
+// 4, and the address form rewrote the address so on a Valider with only its
+// label changed. A field left alone now gives back what is stored.
+TEST_F(FenSaisieLVEnregistrementTest, UneAdresseLaisseeTelleQuelleGardeSesQuatreLignes) {
+  std::string const ligne1 = "12 RUE DU GENERAL DE GAULLE PROLONG";
+  std::string const commune = "SAINT-MARCEL";
+  ASSERT_EQ(ligne1.size(), 35u);
+  ASSERT_EQ(commune.size(), 12u);
+  std::wstring const l1 = zyl::toUtf16(ligne1), ancienne = zyl::toUtf16(commune);
+  execute("INSERT INTO tiers (reference) VALUES ('DEST177');"
+          "INSERT INTO contact (idtiers, idexpediteur) VALUES (currval('cle_tiers'), " + std::to_string(demo()) + ");"
+          "INSERT INTO entreprise (idcontact, raisonsociale) VALUES (currval('cle_tiers'), 'Forges du Val');"
+          "INSERT INTO adresse (idtiers, libelle, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays) VALUES "
+          "(currval('cle_tiers'), 'Usine', '" + ligne1 + "', '', '', '" + commune + "', '71380', 'ST-MARCEL', 'fr')");
+  auto const livre = [] {
+    return valeur("SELECT concat_ws('|', a.libelle, a.ligne1, a.ligne2, a.ligne3, a.ligne4, a.codepostal, a.ville, "
+                  "a.pays) FROM adresse a JOIN tiers t ON t.id = a.idtiers WHERE t.reference = 'DEST177'");
+  };
+  std::string const stockee = "|" + ligne1 + "|||" + commune + "|71380|ST-MARCEL|fr";
+  ASSERT_EQ(livre(), "Usine" + stockee);
+  regle(L"", L"utiliseBAN", L"1");
+
+  // A note to it: the commune shown in line 2, nothing asked, the book as
+  // it was, the note with the stored lines.
+  TFSaisieLV* f = ouvre();
+  remplit(f, 1, 2, L"DEST177");
+  ASSERT_NE(f->Destinataire->GetItemIndex(), -1);
+  EXPECT_EQ(f->AdresseLigne1->Text(), l1);
+  EXPECT_EQ(f->AdresseLigne2->Text(), ancienne);
+  EXPECT_EQ(f->AdresseLigne4->Text(), L"");
+  png(f, "chargeur_saisielv_ancienne_commune_en_ligne_2.png");
+  EXPECT_EQ(valideEtCompteLesQuestions(f), 0) << "nothing asked";
+  EXPECT_EQ(f->Destinataire->Text(), L"") << "saved and reset";
+  EXPECT_EQ(livre(), "Usine" + stockee);
+  EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_ligne1, destinataire_ligne2, destinataire_ligne3, "
+                   "destinataire_ligne4) FROM vuelv"),
+            ligne1 + "|||" + commune);
+  fermeFiche(f);
+
+  // From the consignee form, the address form with only its label changed:
+  // its lines as stored. The consignee form's own copy of the address is
+  // left as stored too.
+  auto const d = destinataire(L"DEST177");
+  ASSERT_TRUE(d);
+  auto* tiers = montre(new TFTiers(d, L""));
+  EXPECT_EQ(tiers->ligne2->Text(), ancienne) << "the hidden address block shows it as the note form does";
+  auto const modifie = [&] {
+    tiers->Adresses->SetItemIndex(0);
+    tiers->AdressesSelChange(tiers->Adresses);
+    clique(tiers->Modifier);
+    return vcl::test::Derniere<TFAdresse>();
+  };
+  TFAdresse* a = modifie();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Ligne1->Text(), l1);
+  EXPECT_EQ(a->Ligne2->Text(), ancienne);
+  png(a, "chargeur_adresse_ancienne_commune_en_ligne_2.png");
+  valideLibelle(a, L" 2");
+  EXPECT_EQ(livre(), "Usine 2" + stockee);
+  clique(tiers->Valider);
+  EXPECT_EQ(vcl::test::Derniere<TFTiers>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  for (auto const& [champ, attendu] : {std::pair<wchar_t const*, std::wstring>{L"ligne1", l1}, {L"ligne2", L""},
+                                       {L"ligne3", L""}, {L"ligne4", ancienne}}) {
+    EXPECT_EQ(d->get(champ).Chaine(), attendu) << zyl::toUtf8(champ);
+  }
+  EXPECT_EQ(livre(), "Usine 2" + stockee);
+
+  // Line 2 changed by the clerk on the note form: the question, and "oui"
+  // stores what was typed, the lines left alone as stored.
+  execute("DELETE FROM lv");
+  f = ouvre();
+  remplit(f, 1, 2, L"DEST177");
+  retape(f->AdresseLigne2, L"Bat C");
+  EXPECT_EQ(f->AdresseLigne2->Text(), L"Bat C");
+  {
+    vcl::test::RepondeurFiches repondeur;
+    repondeur.Puis([](vcl::TCustomForm* fiche) {
+      auto* q = dynamic_cast<TFQuestion*>(fiche);
+      ASSERT_NE(q, nullptr);
+      EXPECT_EQ(q->Titre->Caption(), L"Modification de l'adresse");
+      EXPECT_EQ(q->LblMessage->Caption(),
+                L"Vous avez modifié l'adresse. Voulez-vous enregistrer les modifications ?");
+      q->OuiClick(q->Oui);
+    });
+    valide(f);
+    EXPECT_TRUE(repondeur.Epuise()) << "asked";
+  }
+  EXPECT_EQ(livre(), "Usine 2|" + ligne1 + "|Bat C||" + commune + "|71380|ST-MARCEL|fr");
+  EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_ligne1, destinataire_ligne2, destinataire_ligne4) FROM vuelv"),
+            ligne1 + "|Bat C|" + commune);
+  fermeFiche(f);
+
+  // The same in the address form: line 2 stored as typed.
+  execute("UPDATE adresse a SET ligne2 = '' FROM tiers t WHERE t.id = a.idtiers AND t.reference = 'DEST177'");
+  tiers = montre(new TFTiers(d, L""));
+  a = modifie();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Ligne2->Text(), ancienne);
+  retape(a->Ligne2, L"Bat D");
+  valideAdresse(a);
+  EXPECT_EQ(livre(), "Usine 2|" + ligne1 + "|Bat D||" + commune + "|71380|ST-MARCEL|fr");
+  clique(tiers->Annuler);
+  execute("DELETE FROM lv; DELETE FROM tiers WHERE reference = 'DEST177'");
+}
+
+// The kin: texts the forms show otherwise than stored (a line 1 with
+// brackets of its own, read back as line 1 and line 4; a country in
+// capitals, which the country field's completion writes "fr"; a name on the
+// address, shown as the consignee's), and texts with doubled, leading or
+// trailing blanks and small letters, which the first line's normaliser
+// rewrote on every save. Left alone, each comes back byte for byte from a
+// note and from the address form.
+TEST_F(FenSaisieLVEnregistrementTest, UnChampLaisseTelQuelRevientOctetPourOctet) {
+  zyl::test::ecritVilles({"75001 PARIS", "69002 LYON", "17000 LA-ROCHELLE"});
+  execute("INSERT INTO tiers (reference) VALUES ('DEST178');"
+          "INSERT INTO contact (idtiers, idexpediteur) VALUES (currval('cle_tiers'), " + std::to_string(demo()) + ");"
+          "INSERT INTO entreprise (idcontact, raisonsociale) VALUES (currval('cle_tiers'), 'Forges du Val');"
+          "INSERT INTO adresse (idtiers, libelle, nom) VALUES (currval('cle_tiers'), 'Quai', '')");
+  std::string const dest = valeur("SELECT id FROM tiers WHERE reference = 'DEST178'");
+  auto const ouvreAdresse = [this] {
+    auto const a = adresseDe(L"DEST178");
+    return a ? montre(new TFAdresse(a)) : nullptr;
+  };
+  auto const livre = [] {
+    return valeur("SELECT concat_ws('|', a.libelle, a.nom, a.ligne1, a.ligne2, a.ligne3, a.ligne4, a.codepostal, "
+                  "a.ville, a.pays) FROM adresse a JOIN tiers t ON t.id = a.idtiers WHERE t.reference = 'DEST178'");
+  };
+  struct Cas {
+    char const* quoi;
+    char const* service;
+    std::string ligne1, ligne2, ligne3, ligne4, codePostal, ville, pays;
+  } const cas[] = {
+      {"brackets of its own in line 1", "1", "RESIDENCE DU PARC (BAT A)", "", "", "", "75001", "PARIS", "fr"},
+      {"the former commune behind line 1", "1", "RUE DES LILAS", "", "", "VIEUX BOURG", "75001", "PARIS", "fr"},
+      {"blanks and small letters", "0", " 3  rue des Lilas ", " Bat  B ", "esc 2  ", "", "17000", "LA  ROCHELLE ",
+       "fr"},
+      {"the country in capitals", "0", "4 RUE HUGO", "", "", "", "75001", "PARIS", "FR"},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    regle(L"", L"utiliseBAN", zyl::toUtf16(c.service));
+    execute("DELETE FROM lv; UPDATE adresse SET libelle = 'Quai', nom = '', ligne1 = '" + c.ligne1 + "', ligne2 = '" +
+            c.ligne2 + "', ligne3 = '" + c.ligne3 + "', ligne4 = '" + c.ligne4 + "', codepostal = '" + c.codePostal +
+            "', ville = '" + c.ville + "', pays = '" + c.pays + "' WHERE idtiers = " + dest);
+    std::string const stockee = "||" + c.ligne1 + "|" + c.ligne2 + "|" + c.ligne3 + "|" + c.ligne4 + "|" +
+                                c.codePostal + "|" + c.ville + "|" + c.pays;
+    ASSERT_EQ(livre(), "Quai" + stockee);
+
+    TFSaisieLV* f = ouvre();
+    remplit(f, 1, 2, L"DEST178");
+    ASSERT_NE(f->Destinataire->GetItemIndex(), -1);
+    EXPECT_EQ(valideEtCompteLesQuestions(f), 0) << "nothing asked";
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv"), "1");
+    EXPECT_EQ(livre(), "Quai" + stockee);
+    fermeFiche(f);
+
+    TFAdresse* fiche = ouvreAdresse();
+    ASSERT_NE(fiche, nullptr);
+    EXPECT_EQ(fiche->Nom->Text(), L"Forges du Val") << "the consignee's name shown";
+    valideLibelle(fiche, L" 2");
+    EXPECT_EQ(livre(), "Quai 2" + stockee);
+  }
+
+  // What the clerk changes is read as before: a name typed is stored, a
+  // first line typed is normalised.
+  regle(L"", L"utiliseBAN", L"0");
+  TFAdresse* fiche = ouvreAdresse();
+  ASSERT_NE(fiche, nullptr);
+  retape(fiche->Nom, L"Quai B");
+  retape(fiche->Ligne1, L"5 place Bellecour");
+  valideAdresse(fiche);
+  EXPECT_EQ(livre(), "Quai 2|Quai B|5 PL BELLECOUR||||75001|PARIS|FR");
+  execute("DELETE FROM lv; DELETE FROM tiers WHERE reference = 'DEST178'");
 }
 
 }  // namespace
