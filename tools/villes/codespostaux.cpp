@@ -207,6 +207,36 @@ Paires lisCodesPostaux(std::string_view texte) {
   return paires;
 }
 
+Paires lisPaires(std::string_view texte) {
+  Paires paires;
+  std::size_t rang = 0;
+  while (!texte.empty()) {
+    std::size_t const fin = texte.find('\n');
+    std::string_view ligne = texte.substr(0, fin);
+    texte.remove_prefix(fin == std::string_view::npos ? texte.size() : fin + 1);
+    ++rang;
+    if (ligne.ends_with('\r')) ligne.remove_suffix(1);
+    std::size_t const debut = ligne.find_first_not_of(' ');
+    if (debut == std::string_view::npos) continue;
+    std::string const ou = "ligne " + std::to_string(rang);
+    std::size_t const blanc = std::min(ligne.find(' ', debut), ligne.size());
+    std::string const code = majuscules(ligne.substr(debut, blanc - debut));
+    if (code.size() > 10 || !std::all_of(code.begin(), code.end(), [](char c) { return estLettre(c) || estChiffre(c); }))
+      refuse(ou + " : le code postal « " + code.substr(0, 20) + " » n'est pas fait de 1 à 10 lettres ou chiffres");
+    std::string_view const nom = ligne.substr(blanc);
+    if (nom.find_first_not_of(' ') == std::string_view::npos) refuse(ou + " : pas de nom de ville après le code postal");
+    if (nom.size() > kLongueurMaxiLibelle)
+      refuse(ou + " : nom de plus de " + std::to_string(kLongueurMaxiLibelle) + " caractères");
+    try {
+      paires.emplace(zylwin::utf8VersWide(code), nomDeVille(nom));
+    } catch (ErreurCodesPostaux const& e) {
+      refuse(ou + " : " + e.what());
+    }
+  }
+  if (paires.empty()) refuse("la liste ne contient aucune ville");
+  return paires;
+}
+
 void ecritFichierVilles(Paires const& paires, fs::path const& destination) {
   Temporaire const source(destination, ".paires");
   {
@@ -232,6 +262,12 @@ void ecritFichierVilles(Paires const& paires, fs::path const& destination) {
 
 std::size_t convertit(fs::path const& source, fs::path const& destination) {
   Paires const paires = lisCodesPostaux(litSource(source));
+  ecritFichierVilles(paires, destination);
+  return paires.size();
+}
+
+std::size_t convertitPaires(fs::path const& source, fs::path const& destination) {
+  Paires const paires = lisPaires(litSource(source));
   ecritFichierVilles(paires, destination);
   return paires.size();
 }

@@ -1,7 +1,8 @@
 // The city file of the suite made from the French postcode list of the npm
 // package "codes-postaux" (its file codes-postaux.json: an array of
 // records, each with a "codePostal" and a "libelleAcheminement", the name an
-// address carries for that postcode).
+// address carries for that postcode), or from a plain list of another
+// country's postcodes and names.
 //
 // One entry per distinct pair of postcode and name, the name in the city
 // files' form (capitals, words joined by hyphens, the list's name rules),
@@ -51,6 +52,15 @@ std::wstring nomDeVille(std::string_view libelle);
 // the right form (five digits; one to kLongueurMaxiLibelle characters).
 Paires lisCodesPostaux(std::string_view json);
 
+// The distinct pairs of a city list of another country: a text of lines
+// "postcode name" (UTF-8, LF or CR LF, empty lines skipped). The postcode is
+// the first word, one to ten ASCII letters or digits (letters put in
+// capitals), the name the rest of the line, put in the city files' form by
+// nomDeVille. Throws ErreurCodesPostaux naming the line for a postcode of
+// another form, a line without name, a name nomDeVille refuses, or a text
+// without any city.
+Paires lisPaires(std::string_view texte);
+
 // Writes the city file of the pairs (ListeVilles::AjoutePhonex) beside the
 // destination, then puts it in its place in one rename: a reader sees the
 // old file or the new one, never a part. Throws ErreurCodesPostaux when it
@@ -60,5 +70,7 @@ void ecritFichierVilles(Paires const& paires, std::filesystem::path const& desti
 // Reads the source (a regular file of at most kTailleMaxiSource bytes),
 // converts it and writes the destination; returns the number of entries.
 std::size_t convertit(std::filesystem::path const& source, std::filesystem::path const& destination);
+// The same for a text of "postcode name" lines (lisPaires).
+std::size_t convertitPaires(std::filesystem::path const& source, std::filesystem::path const& destination);
 
 }  // namespace zyl::villes

@@ -71,6 +71,10 @@ EtatInexistant::EtatInexistant(std::wstring const& fichier)
   message = L"L'état " + fichier + L" n'existe pas.";
 }
 
+EtatIllisible::EtatIllisible(std::wstring const& fichier, std::wstring const& raison)
+    : ZYLException(L"Etat illisible", L"L'état " + fichier + L" ne peut être lu : " + raison + L".", L""),
+      fichier(fichier) {}
+
 BadPrinter::BadPrinter(std::wstring const& imprimante)
     : ZYLException(L"Mauvaise imprimante", imprimante, imprimante), imprimante(imprimante) {
   message = L"L'imprimante " + imprimante + L" n'existe pas sur ce système.";

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "zyl/except.h"
+#include "zylwin/except.h"
 #include "zylwin/files.h"
 #include "zylwin/kernel.h"
 #include "zylwin/paths.h"
@@ -57,6 +60,16 @@ bool FileUtils::EstFichierLisible(std::wstring const& chemin) {
   bool const regulier = ::fstat(fd, &infos) == 0 && S_ISREG(infos.st_mode);
   ::close(fd);
   return regulier;
+}
+
+std::wstring FileUtils::RaisonIllisible(std::wstring const& chemin) {
+  std::string const natif = zylwin::nativePathUtf8(chemin);
+  struct stat infos {};
+  if (::stat(natif.c_str(), &infos) != 0 || !S_ISREG(infos.st_mode)) return {};
+  int const fd = ::open(natif.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return zylwin::texteErreur(errno);
+  ::close(fd);
+  return {};
 }
 
 bool FileUtils::TesteAccesDossier(std::wstring const& chemin) {

@@ -1,6 +1,9 @@
 #include "zyl/processus.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -13,6 +16,7 @@
 #include "zylwin/kernel.h"
 #include "zylwin/process.h"
 #include "zylwin/shell.h"
+#include "zylwin/text.h"
 
 namespace zyl::utils {
 
@@ -77,6 +81,40 @@ std::optional<std::wstring> etendCommeLInterpreteur(std::wstring const& commande
   throw except::ZYLException(L"Erreur", L"Impossible d'exécuter " + commande + L" car " + raison, L"");
 }
 
+// A text that names an existing file as a whole runs as that program: no
+// shell reads it, so the blanks, quotes and '$' of a script chosen in "Mes
+// scripts" or "scripts d'envoi" stay part of its name. Any other text is a
+// command line; so is a bare name (no '/'), which the interpreter finds in
+// PATH as before.
+zylwin::FormeCommande formeDe(std::wstring const& commande) {
+  struct stat infos {};
+  bool const fichier = commande.find(L'/') != std::wstring::npos &&
+                       ::stat(zylwin::wideVersNomSysteme(commande).c_str(), &infos) == 0 && S_ISREG(infos.st_mode);
+  return fichier ? zylwin::FormeCommande::Programme : zylwin::FormeCommande::Ligne;
+}
+
+// Why a command that ended did not run, from its exit code: the
+// interpreter's 127 (no such program) and 126 (found but not executable);
+// a program started by itself owns its code. Null when it ran.
+wchar_t const* raisonNonLancee(zylwin::FormeCommande forme, std::optional<int> code) {
+  if (forme != zylwin::FormeCommande::Ligne || !code) return nullptr;
+  if (*code == 127) return L"le programme est introuvable.";
+  if (*code == 126) return L"le programme n'est pas exécutable.";
+  return nullptr;
+}
+
+// Why a command could not be started.
+wchar_t const* raisonEchecDemarrage(zylwin::FormeCommande forme, zylwin::FinCommande const& fin) {
+  if (fin.echec == zylwin::EchecLancement::Pipes) return L"la création des pipes a échoué.";
+  if (forme == zylwin::FormeCommande::Programme) {
+    if (fin.erreur == EACCES) return L"le programme n'est pas exécutable.";
+    // The file was there: what is missing is the interpreter its "#!" line
+    // names.
+    if (fin.erreur == ENOENT) return L"l'interpréteur que demande le programme est introuvable.";
+  }
+  return L"CreateProcess a échoué.";
+}
+
 // The length of the text without the bytes of a UTF-8 sequence cut short at
 // its end.
 std::size_t finDesSequencesCompletes(std::string const& octets) {
@@ -129,8 +167,12 @@ bool ExecuteCmd(std::wstring const& commande) {
     log::info(L"Exécution terminée - valeur de retour : 0");
     return false;
   }
-  log::info(L"Exécution de " + std::wstring(interpreteur) + L" -c \"" + *etendue + L"\"...");
-  bool const demarree = zylwin::ExecuteCommande(*etendue, interpreteur).demarree();
+  zylwin::FormeCommande const forme = formeDe(*etendue);
+  if (forme == zylwin::FormeCommande::Programme)
+    log::info(L"Exécution de \"" + *etendue + L"\"...");
+  else
+    log::info(L"Exécution de " + std::wstring(interpreteur) + L" -c \"" + *etendue + L"\"...");
+  bool const demarree = zylwin::ExecuteCommande(*etendue, interpreteur, forme).demarree();
   log::info(std::wstring(L"Exécution terminée - valeur de retour : ") + (demarree ? L"1" : L"0"));
   return demarree;
 }
@@ -162,19 +204,17 @@ void ExecuteEtEspionne(std::wstring const& commande, observateur* obs) {
     relais = [&](zylwin::Flux flux, std::string_view morceau) {
       relaie(*obs, (flux == zylwin::Flux::Sortie ? sortie : erreurs).decode(morceau));
     };
-  zylwin::FinCommande const fin = zylwin::ExecuteEtRelaie(etendue, relais, periodeRelais, interpreteur);
-  switch (fin.echec) {
-    case zylwin::EchecLancement::Pipes:
-      impossibleDExecuter(etendue, L"la création des pipes a échoué.");
-    case zylwin::EchecLancement::Creation:
-      impossibleDExecuter(etendue, L"CreateProcess a échoué.");
-    case zylwin::EchecLancement::Aucun:
-      break;
-  }
+  zylwin::FormeCommande const forme = formeDe(etendue);
+  zylwin::FinCommande const fin = zylwin::ExecuteEtRelaie(etendue, relais, periodeRelais, interpreteur, forme);
+  if (!fin.demarree()) impossibleDExecuter(etendue, raisonEchecDemarrage(forme, fin));
   if (obs != nullptr) {
     relaie(*obs, sortie.reste());
     relaie(*obs, erreurs.reste());
   }
+  if (wchar_t const* raison = raisonNonLancee(forme, fin.codeSortie)) impossibleDExecuter(etendue, raison);
+  if (fin.codeSortie.value_or(0) != 0)
+    log::warning(L"La commande " + etendue + L" s'est terminée avec le code de retour " +
+                 std::to_wstring(*fin.codeSortie) + L".");
 }
 
 }  // namespace zyl::utils

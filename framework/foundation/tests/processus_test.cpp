@@ -149,21 +149,56 @@ std::vector<std::string> attendsLignes(fs::path const& fichier, std::size_t nomb
   return lignes;
 }
 
+// A script written where a command wants it: executable, with a "#!" line
+// unless told otherwise. It appends its argument count and first argument
+// to the witness file, says "lancé" and exits with the code given.
+fs::path script(zyl::test::DossierTemporaire const& dossier, fs::path const& relatif, fs::path const& temoin,
+                int code = 0, bool entete = true) {
+  fs::path const fichier = dossier.ecrit(relatif, std::string(entete ? "#!/bin/sh\n" : "") +
+                                                      "printf '%s|%s\\n' \"$#\" \"$1\" >> '" + temoin.string() +
+                                                      "'\necho lancé\nexit " + std::to_string(code) + "\n");
+  fs::permissions(fichier, fs::perms::owner_all);
+  return fichier;
+}
+
+// The lines of that level.
+std::vector<std::wstring> lignesDuNiveau(zyl::test::JournalTemporaire const& journal, std::wstring const& niveau) {
+  std::vector<std::wstring> lignes;
+  for (std::wstring const& l : journal.lignes())
+    if (l.rfind(niveau + L" ", 0) == 0) lignes.push_back(l);
+  return lignes;
+}
+
+// A command line, or a script named whole (which runs that file, however
+// its folder is spelt, the log saying which program ran): the call waits
+// for the end, and an exit code of 3 is a run.
 TEST(ExecuteCmd, UnCodeDeSortieNonNulEstUneExecutionReussie) {
-  zyl::test::JournalTemporaire journal(zyl::log::Info);
   zyl::test::DossierTemporaire dossier;
   fs::path const temoin = dossier.chemin() / "temoin";
   // The short pause shows that the call waits for the end.
-  std::wstring const commande = L"sleep 0.2; printf ok > '" + versWide(temoin) + L"'; exit 3";
-  EXPECT_TRUE(zyl::utils::ExecuteCmd(commande));
-  ASSERT_TRUE(fs::exists(temoin));
-  EXPECT_EQ(zyl::test::litFichier(temoin), "ok");
-  std::vector<std::wstring> const attendues = {
-      L"INFO Exécution de " + commande + L"...",
-      L"INFO Exécution de /bin/sh -c \"" + commande + L"\"...",
-      L"INFO Exécution terminée - valeur de retour : 1",
+  std::wstring const commande = L"sleep 0.2; printf 'ok\\n' > '" + versWide(temoin) + L"'; exit 3";
+  std::wstring const programme = versWide(script(dossier, "scripts d'ouverture/ouvre tout", temoin, 3));
+  struct Cas {
+    std::wstring commande;
+    std::wstring lancement;
+    std::string temoin;
+  } const cas[] = {
+      {commande, L"/bin/sh -c \"" + commande + L"\"", "ok\n"},
+      {programme, L"\"" + programme + L"\"", "0|\n"},
   };
-  EXPECT_EQ(journal.lignes(), attendues);
+  for (Cas const& c : cas) {
+    fs::remove(temoin);
+    zyl::test::JournalTemporaire journal(zyl::log::Info);
+    EXPECT_TRUE(zyl::utils::ExecuteCmd(c.commande));
+    ASSERT_TRUE(fs::exists(temoin));
+    EXPECT_EQ(zyl::test::litFichier(temoin), c.temoin);
+    std::vector<std::wstring> const attendues = {
+        L"INFO Exécution de " + c.commande + L"...",
+        L"INFO Exécution de " + c.lancement + L"...",
+        L"INFO Exécution terminée - valeur de retour : 1",
+    };
+    EXPECT_EQ(journal.lignes(), attendues);
+  }
 }
 
 TEST(ExecuteCmd, LeTexteVaTelQuelALInterpreteur) {
@@ -338,6 +373,113 @@ TEST(ExecuteEtEspionne, LesVariablesSontEtenduesJusquAuBout) {
               zyl::utils::ExecuteEtEspionne(L"printf %ZYL_TEST_ABSENTE%", &espion);
             }).rfind(L"Chemin incorrect / ", 0),
             0u);
+}
+
+// The script chosen with "..." wherever it lies: a text that names an
+// existing file whole runs that file, no shell reading its blanks,
+// apostrophes or '$' (its variables expanded first), a script without a
+// "#!" line as a shell runs it. Before, "…/Mes scripts/envoi" ran "…/Mes"
+// and the shell's "not found" was all that came. The false positive: a
+// path followed by an argument stays a command line, and so does a bare
+// name that some file of the current folder bears.
+TEST(ExecuteEtEspionne, UnFichierNommeEnEntierEstLeProgrammeLance) {
+  zyl::test::JournalTemporaire journal;
+  zyl::test::DossierTemporaire dossier;
+  fs::path const temoin = dossier.chemin() / "temoin";
+  VariableTemporaire racine("ZYL_TEST_RACINE", dossier.chemin().string());
+  struct Cas {
+    std::wstring commande;
+    std::string recu;  // the witness's line
+  } const cas[] = {
+      {versWide(script(dossier, "scripts/envoi_dispor", temoin)), "0|"},
+      {versWide(script(dossier, "Mes scripts/envoi_dispor", temoin)), "0|"},
+      {versWide(script(dossier, "scripts d'envoi/envoi_dispor", temoin)), "0|"},
+      {versWide(script(dossier, "prix en $HOME `id`/envoi_dispor", temoin)), "0|"},
+      {versWide(script(dossier, "Mes scripts/sans entête", temoin, 0, false)), "0|"},
+      {L"%ZYL_TEST_RACINE%/Mes scripts/envoi_dispor", "0|"},
+      {versWide(dossier.chemin() / "scripts/envoi_dispor") + L" --test", "1|--test"},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.commande));
+    fs::remove(temoin);
+    Espion espion;
+    EXPECT_EQ(messageDe([&] { zyl::utils::ExecuteEtEspionne(c.commande, &espion); }), L"");
+    ASSERT_TRUE(fs::exists(temoin)) << zyl::toUtf8(espion.tout());
+    EXPECT_EQ(zyl::test::litFichier(temoin), c.recu + "\n");
+    EXPECT_EQ(espion.tout(), L"lancé\n");
+  }
+  EXPECT_TRUE(lignesDuNiveau(journal, L"ATTENTION").empty());
+  EXPECT_TRUE(lignesDuNiveau(journal, L"ERREUR").empty());
+
+  // A bare name is found in PATH by the interpreter, not in the current
+  // folder.
+  fs::path const ici = fs::current_path();
+  script(dossier, "dossier courant/true", temoin, 4);
+  fs::current_path(dossier.chemin() / "dossier courant");
+  fs::remove(temoin);
+  EXPECT_EQ(messageDe([] { zyl::utils::ExecuteEtEspionne(L"true", nullptr); }), L"");
+  fs::current_path(ici);
+  EXPECT_FALSE(fs::exists(temoin));
+}
+
+// What cannot start is an error naming the command and why, after what the
+// interpreter said is relayed: the interpreter's 127 and 126, a file
+// without the right to run, a "#!" line that names no interpreter. Before,
+// the interpreter started and nothing was said.
+TEST(ExecuteEtEspionne, UneCommandeQuiNePeutDemarrerEstUneErreur) {
+  zyl::test::DossierTemporaire dossier;
+  fs::path const temoin = dossier.chemin() / "temoin";
+  fs::path const lecture = script(dossier, "Mes scripts/lecture seule", temoin);
+  fs::permissions(lecture, fs::perms::owner_read | fs::perms::owner_write);
+  fs::path const perdu = dossier.ecrit("Mes scripts/perdu", "#!/nulle/part/sh\necho x\n");
+  fs::permissions(perdu, fs::perms::owner_all);
+  struct Cas {
+    std::wstring commande;
+    std::wstring raison;
+    bool relaye;  // the interpreter said why
+  } const cas[] = {
+      {L"/nulle/part/envoi_dispor", L"le programme est introuvable.", true},
+      {versWide(dossier.chemin() / "Mes scripts/absent"), L"le programme est introuvable.", true},
+      {versWide(lecture), L"le programme n'est pas exécutable.", false},
+      {versWide(dossier.chemin()), L"le programme n'est pas exécutable.", true},
+      {versWide(perdu), L"l'interpréteur que demande le programme est introuvable.", false},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.commande));
+    zyl::test::JournalTemporaire journal;
+    Espion espion;
+    EXPECT_EQ(messageDe([&] { zyl::utils::ExecuteEtEspionne(c.commande, &espion); }),
+              L"Erreur / Impossible d'exécuter " + c.commande + L" car " + c.raison);
+    EXPECT_EQ(espion.messages.empty(), !c.relaye) << zyl::toUtf8(espion.tout());
+    EXPECT_TRUE(lignesDuNiveau(journal, L"ATTENTION").empty());
+  }
+  EXPECT_FALSE(fs::exists(temoin));
+}
+
+// Any other exit code than 0 is one ATTENTION line naming the command and
+// the code, and the caller goes on; a program's own 127 is such a code.
+TEST(ExecuteEtEspionne, UnCodeDeRetourNonNulEstUneLigneAttention) {
+  zyl::test::DossierTemporaire dossier;
+  fs::path const temoin = dossier.chemin() / "temoin";
+  std::wstring const trois = versWide(script(dossier, "Mes scripts/envoi trois", temoin, 3));
+  std::wstring const introuvable = versWide(script(dossier, "Mes scripts/envoi 127", temoin, 127));
+  struct Cas {
+    std::wstring commande;
+    std::vector<std::wstring> attention;
+  } const cas[] = {
+      {trois, {L"ATTENTION La commande " + trois + L" s'est terminée avec le code de retour 3."}},
+      {introuvable, {L"ATTENTION La commande " + introuvable + L" s'est terminée avec le code de retour 127."}},
+      {L"echo envoi; exit 3", {L"ATTENTION La commande echo envoi; exit 3 s'est terminée avec le code de retour 3."}},
+      {L"exit 0", {}},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.commande));
+    zyl::test::JournalTemporaire journal;
+    EXPECT_EQ(messageDe([&] { zyl::utils::ExecuteEtEspionne(c.commande, nullptr); }), L"");
+    EXPECT_EQ(lignesDuNiveau(journal, L"ATTENTION"), c.attention);
+    EXPECT_TRUE(lignesDuNiveau(journal, L"ERREUR").empty());
+  }
+  EXPECT_EQ(zyl::test::litFichier(temoin), "0|\n0|\n");
 }
 
 TEST(ExecuteEtEspionne, UneExceptionDeLObservateurArreteLaCommande) {

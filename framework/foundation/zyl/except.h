@@ -146,6 +146,19 @@ class EtatInexistant : public ZYLException {
   std::wstring fichier;
 };
 
+// A report definition file that is there but cannot be read (no right to
+// read it): the message "L'état " + file + " ne peut être lu : " + the
+// system's reason + ".". Told apart from a file that is not there.
+class EtatIllisible : public ZYLException {
+ public:
+  EtatIllisible(std::wstring const& fichier, std::wstring const& raison);
+
+  std::wstring const& getFichier() const { return fichier; }
+
+ private:
+  std::wstring fichier;
+};
+
 // A printer name the machine does not know. The log line carries the name as
 // message and debug text; the message then becomes
 // "L'imprimante " + name + " n'existe pas sur ce système.".

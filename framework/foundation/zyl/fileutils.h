@@ -25,6 +25,11 @@ class FileUtils {
   // A regular file (links followed) that can be opened for reading; never
   // waits on a FIFO or a device, which are refused.
   static bool EstFichierLisible(std::wstring const& chemin);
+  // Why a regular file (links followed) that is there cannot be opened for
+  // reading: the system's text ("Permission denied"). Empty when it can,
+  // and when no regular file is there (nothing, a folder, a FIFO, a link
+  // to nothing), which is not a file that cannot be read but no file.
+  static std::wstring RaisonIllisible(std::wstring const& chemin);
   // Something (file or folder) exists at the path.
   static bool TesteAccesDossier(std::wstring const& chemin);
 

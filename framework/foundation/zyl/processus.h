@@ -4,8 +4,15 @@
 //
 // Command lines run through the system's command interpreter, /bin/sh -c,
 // as one argument: running what the configuration says is their purpose.
-// Everything runs on the calling thread and blocks it until the child ends;
-// the child's exit code is not looked at.
+// A command whose text, once its variables are expanded, is the path of an
+// existing file as a whole (it holds a '/' and names a regular file, a link
+// to one included) runs that file as a program, with no argument and no
+// shell reading its name: a script chosen in "Mes scripts" or "scripts
+// d'envoi" runs whatever blanks, apostrophes or '$' its path holds. A file
+// the system cannot start by itself (a script without a "#!" line) is read
+// by the interpreter, as a shell runs it. Any other text, "envoi.sh --test"
+// included, stays a command line. Everything runs on the calling thread and
+// blocks it until the child ends.
 #pragma once
 
 #include <string>
@@ -16,17 +23,19 @@ class observateur;
 
 namespace zyl::utils {
 
-// Runs the command through the interpreter, standard input from /dev/null,
-// and waits for its end without limit. First expands %NAME% of the defined
-// environment variables as the Windows interpreter did, again while values
-// name variables; an undefined name or a lone "%" stays as written, and the
-// values are not quoted (the command is the administrator's own text). Logs
-// at INFO level
+// Runs the command (through the interpreter, or the program it names),
+// standard input from /dev/null, and waits for its end without limit. First
+// expands %NAME% of the defined environment variables as the Windows
+// interpreter did, again while values name variables; an undefined name or
+// a lone "%" stays as written, and the values are not quoted (the command
+// is the administrator's own text). Logs at INFO level
 //   Exécution de <commande>...
-//   Exécution de /bin/sh -c "<commande expanded>"...
+//   Exécution de /bin/sh -c "<commande expanded>"...   (Exécution de
+//                                       "<program>"... for a program file)
 //   Exécution terminée - valeur de retour : 1      (0 when it did not start)
-// and returns whether the interpreter could be started. Variables that name
-// each other without end are logged as an error; nothing is run (0).
+// and returns whether the interpreter, or the program, could be started;
+// the exit code is not looked at. Variables that name each other without
+// end are logged as an error; nothing is run (0).
 bool ExecuteCmd(std::wstring const& commande);
 
 // Opens a file, folder or address with the desktop's opener and returns at
@@ -41,19 +50,27 @@ void Execute(std::wstring const& chemin);
 bool EstAdresseWeb(std::wstring const& adresse);
 
 // Expands the %NAME% environment variables of the command (again and again
-// while the values bring new ones), runs it through the interpreter with
-// standard input from /dev/null, and every 50 ms, then once more after its
-// end, relays what it wrote on its standard output and error: each chunk,
-// cut at its first NUL byte and read as UTF-8 (Latin-1 for bytes that are
-// not), goes to the observer as a MsgObs and to the log at INFO level. A
-// character split between two chunks waits for the rest of its bytes. With
-// a null observer the command still runs to its end but nothing is relayed.
-// Returns when the command has ended.
+// while the values bring new ones), runs it (through the interpreter, or
+// the program it names) with standard input from /dev/null, and every
+// 50 ms, then once more after its end, relays what it wrote on its standard
+// output and error: each chunk, cut at its first NUL byte and read as UTF-8
+// (Latin-1 for bytes that are not), goes to the observer as a MsgObs and to
+// the log at INFO level. A character split between two chunks waits for the
+// rest of its bytes. With a null observer the command still runs to its end
+// but nothing is relayed. Returns when the command has ended; any exit code
+// other than 0 (or than the interpreter's 126 and 127, below) is logged as
+// one ATTENTION line, "La commande <commande> s'est terminée avec le code
+// de retour <code>.".
 //
-// Throws except::ZYLException titled "Erreur", with the message
-// "Impossible d'exécuter <commande> car la création des pipes a échoué."
-// or "... car CreateProcess a échoué." (an empty command included); and
-// passes on the exceptions of the variable expansion and of the observer.
+// A command that cannot be started throws except::ZYLException titled
+// "Erreur", with the message "Impossible d'exécuter <commande> car " and the
+// reason: "la création des pipes a échoué.", "CreateProcess a échoué." (an
+// empty command included), "le programme n'est pas exécutable." (a program
+// file without the right to run, or the interpreter's 126), "le programme
+// est introuvable." (the interpreter's 127), "l'interpréteur que demande le
+// programme est introuvable." (its "#!" line names none); 126 and 127 are
+// told once the output is relayed. Passes on the exceptions of the variable
+// expansion and of the observer.
 void ExecuteEtEspionne(std::wstring const& commande, observateur* obs);
 
 }  // namespace zyl::utils

@@ -112,7 +112,11 @@ void etat::SauveParamsSpec(params::param*) const {}
 
 void etat::Charge(std::wstring const& fichier) {
   // A FIFO or a device is no definition, and is never waited on.
-  if (!FileUtils::EstFichierLisible(fichier)) throw except::EtatInexistant(fichier);
+  if (!FileUtils::EstFichierLisible(fichier)) {
+    if (std::wstring const raison = FileUtils::RaisonIllisible(fichier); !raison.empty())
+      throw except::EtatIllisible(fichier, raison);
+    throw except::EtatInexistant(fichier);
+  }
   std::unique_ptr<params::param> const p = parametres(fichier);
   p->abonne(this);
   try {

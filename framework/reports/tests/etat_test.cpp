@@ -22,6 +22,7 @@
 #include "zyl/params/param.h"
 #include "zyl/params/paramxml.h"
 #include "zyl/textes.h"
+#include "zyltest/FichierIllisible.h"
 #include "zyltest/Outils.h"
 
 namespace {
@@ -216,6 +217,27 @@ TEST_F(Definition, SeuleLaVersion5EstAcceptee) {
   }
   std::wstring const sansParametres = ecrit("rien.xml", L"<?xml version=\"1.0\"?><rien.xml/>");
   EXPECT_THROW(EtatTest{sansParametres}, zyl::except::ZYLException);
+}
+
+// A definition that is there but that this user may not read is called
+// unreadable, with the system's reason, not missing (before, "L'état … n'existe
+// pas."). Read again once it may be.
+TEST_F(Definition, UneDefinitionIllisibleEstDiteIllisible) {
+  std::wstring const fichier = ecrit("illisible.xml", definitionComplete(L"illisible.xml"));
+  {
+    zyl::test::FichierIllisible const illisible(chemin("illisible.xml"));
+    try {
+      EtatTest rapport(fichier);
+      ADD_FAILURE() << "chargé";
+    } catch (zyl::except::EtatIllisible const& e) {
+      EXPECT_STREQ(e.getTitre(), L"Etat illisible");
+      EXPECT_EQ(std::wstring(e.getMessage()), L"L'état " + fichier + L" ne peut être lu : Permission denied.");
+      EXPECT_EQ(e.getFichier(), fichier);
+    } catch (zyl::except::ZYLException const& e) {
+      ADD_FAILURE() << zylwin::wideVersUtf8(e.getMessage());
+    }
+  }
+  EXPECT_EQ(EtatTest(fichier).getTitre(), L"Journal d'expédition & retours");
 }
 
 TEST_F(Definition, FichierAbsentOuSansBackEnd) {

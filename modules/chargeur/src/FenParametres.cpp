@@ -74,6 +74,16 @@ std::optional<std::wstring> fichierModele(std::wstring const& nom) {
   return chemin;
 }
 
+// Why a template name gives no file to read: a file of the reports folder
+// that cannot be read is told apart from no file.
+std::wstring refusModele(std::wstring const& nom) {
+  if (std::optional<std::wstring> const chemin = zyl::chemins::etatExistant(nom)) {
+    std::wstring const raison = zyl::FileUtils::RaisonIllisible(*chemin);
+    if (!raison.empty()) return L"Le modèle " + nom + L" ne peut être lu (" + *chemin + L") : " + raison + L".";
+  }
+  return L"Le modèle " + nom + L" n'existe pas dans le dossier des états.";
+}
+
 // The printer a template's file holds, read as the report engine reads it:
 // from a set of its own, so that the file, only looked at, is never written
 // back. A file that is not well-formed throws vcl::EDOMParseError.
@@ -378,10 +388,7 @@ void TFParametres::enregistre() {
                       {etatDemandeEnlevement, imprimanteDemandeEnlevement, {}, {}}};
   for (Modele& m : modeles) {
     std::optional<std::wstring> chemin = fichierModele(m.etat->Text());
-    if (!chemin) {
-      throw zyl::except::ZYLException(
-          L"Erreur", L"Le modèle " + m.etat->Text() + L" n'existe pas dans le dossier des états.", L"");
-    }
+    if (!chemin) throw zyl::except::ZYLException(L"Erreur", refusModele(m.etat->Text()), L"");
     m.fichier = std::move(*chemin);
     try {
       m.imprimanteLue = imprimanteDuModele(m.fichier);

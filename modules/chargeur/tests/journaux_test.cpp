@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "zyl/test/EtatDeTest.h"
 #include "zyl/test/JournalDeTest.h"
 #include "zyl/textes.h"
+#include "zyltest/FichierIllisible.h"
 #include "zyltest/Outils.h"
 
 namespace zyl::test {
@@ -189,18 +191,21 @@ TEST_F(JournauxFlux, UnNomDEtatQuiSortDuDossierEstRefuse) {
 }
 
 // The notes of a flow printed at the sender's are stamped only once their
-// template is found: a refused or missing one stamps nothing and says why,
-// and once it is mended the notes print and are stamped.
+// template is found: a refused, missing or unreadable one stamps nothing
+// and says why (an unreadable one was said to be missing), and once it is
+// mended the notes print and are stamped.
 TEST_F(JournauxFlux, UnModeleDeLettreIntrouvableNeMarqueRien) {
   std::wstring const etats = chemins::get(L"etats");
   struct Cas {
     std::wstring modele;
     std::wstring titre;
     std::wstring message;
+    bool illisible = false;  // LV.xml there, but not to be read
   };
   Cas const cas[] = {
       {L"../x.xml", L"Erreur", L"Nom d'état invalide : ../x.xml"},
       {L"absent.xml", L"Etat inexistant", L"L'état " + etats + L"absent.xml n'existe pas."},
+      {L"LV.xml", L"Etat illisible", L"L'état " + etats + L"LV.xml ne peut être lu : Permission denied.", true},
   };
   for (Cas const& c : cas) {
     SCOPED_TRACE(toUtf8(c.modele));
@@ -208,6 +213,8 @@ TEST_F(JournauxFlux, UnModeleDeLettreIntrouvableNeMarqueRien) {
     regle(L"lv", c.modele);
     auto const lvs = notes("Express", "Locale", {"ALICE MARTIN", "BRUNO PETIT"});
     try {
+      std::optional<FichierIllisible> illisible;
+      if (c.illisible) illisible.emplace(toUtf8(etats) + "LV.xml");
       imprimeJournaux(lvs);
       ADD_FAILURE() << "no error";
     } catch (except::ZYLException const& e) {

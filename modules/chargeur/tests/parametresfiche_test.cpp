@@ -22,6 +22,7 @@
 #include "vcl/testing/Doubles.h"
 #include "zyl/chargeur/FenParametres.h"
 #include "zyl/params/chargeur.h"
+#include "zyltest/FichierIllisible.h"
 #include "zyltest/Outils.h"
 
 namespace {
@@ -200,6 +201,27 @@ TEST_F(FenParametresTest, UnModeleHorsDuDossierOuAbsentEstRefuse) {
   }
   EXPECT_EQ(valides, 0);
   fs::remove(etats_ / "sous-dossier" / "b.xml");
+}
+
+// A template of the reports folder that this user may not read is called
+// unreadable, with its file and the system's reason; nothing is written.
+// Before, it was said not to exist in the reports folder.
+TEST_F(FenParametresTest, UnModeleIllisibleEstDitIllisible) {
+  TFParametres* f = ouvre();
+  choisitModeles(f);
+  std::string const chargeur = litChargeur();
+  f->MarchandiseDefaut->SetText(L"Autre chose");
+  {
+    zyl::test::FichierIllisible const illisible(etats_ / "journal.xml");
+    clique(f->Valider);
+  }
+  EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Erreur"),
+                                          L"Le modèle journal.xml ne peut être lu (" +
+                                              zyl::toUtf16((etats_ / "journal.xml").string()) +
+                                              L") : Permission denied."));
+  EXPECT_EQ(valides, 0);
+  EXPECT_EQ(litChargeur(), chargeur);
+  f->cancel();
 }
 
 // Settings written on a system that ignores case name the templates in

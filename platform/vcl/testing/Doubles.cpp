@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +133,20 @@ SelecteurPilote::Geste Valide() {
 
 SelecteurPilote::Geste Echappe() {
   return [](QWidget*) { Touche(Qt::Key_Escape); };
+}
+
+SelecteurPilote::Geste TapeNom(const std::wstring& texte) {
+  return [texte](QWidget* fenetre) {
+    auto* nom = fenetre->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (nom == nullptr) {
+      ADD_FAILURE() << "« " << fenetre->windowTitle().toStdString() << " » n'a pas de champ de nom";
+      return;
+    }
+    nom->setFocus();
+    nom->clear();
+    QTest::keyClicks(nom, QString::fromStdWString(texte));
+    Touche(Qt::Key_Return);
+  };
 }
 
 SelecteurPilote::Geste Repond(const std::wstring& bouton, std::vector<std::wstring>* textes) {

@@ -78,11 +78,14 @@ class SelecteurPilote {
 void CliqueSurBouton(QWidget* fenetre, const std::wstring& texte);
 
 // Gestures of a user in the chooser: Enter (the proposed or typed name),
-// Escape; and the answer, by its button, to the question the chooser asks
-// (the test fails when the window is no question), its text noted in
-// `textes` when given.
+// Escape, a name typed; and the answer, by its button, to the question the
+// chooser asks (the test fails when the window is no question), its text
+// noted in `textes` when given.
 SelecteurPilote::Geste Valide();
 SelecteurPilote::Geste Echappe();
+// The text typed key by key into the chooser's file name field (a name of
+// its folder, or a path), then Enter.
+SelecteurPilote::Geste TapeNom(const std::wstring& texte);
 SelecteurPilote::Geste Repond(const std::wstring& bouton, std::vector<std::wstring>* textes = nullptr);
 
 // What the dialog the layer shows for a request (when a display is there)

@@ -278,17 +278,35 @@ std::vector<std::wstring> ArgumentsCommande(const std::wstring& commande,
   return {interpreteur, L"-c", commande};
 }
 
-FinCommande ExecuteCommande(const std::wstring& commande, const std::wstring& interpreteur) {
-  Processus enfant(ArgumentsCommande(commande, interpreteur), Sorties::Heritees);
-  if (!enfant.demarre()) return {enfant.echec(), std::nullopt};
+namespace {
+
+// The child of a command, started as its form says (FormeCommande).
+Processus lanceCommande(const std::wstring& commande, const std::wstring& interpreteur, FormeCommande forme,
+                        Sorties sorties) {
+  if (forme == FormeCommande::Ligne) return Processus(ArgumentsCommande(commande, interpreteur), sorties);
+  // A name without '/' would be searched in PATH.
+  const std::wstring programme = commande.find(L'/') == std::wstring::npos ? L"./" + commande : commande;
+  Processus enfant({programme}, sorties);
+  if (enfant.demarre() || enfant.echec() != EchecLancement::Creation || enfant.erreur() != ENOEXEC) return enfant;
+  return Processus({interpreteur, programme}, sorties);
+}
+
+FinCommande echecDe(const Processus& enfant) { return {enfant.echec(), enfant.erreur(), std::nullopt}; }
+
+}  // namespace
+
+FinCommande ExecuteCommande(const std::wstring& commande, const std::wstring& interpreteur, FormeCommande forme) {
+  Processus enfant = lanceCommande(commande, interpreteur, forme, Sorties::Heritees);
+  if (!enfant.demarre()) return echecDe(enfant);
   enfant.attends();
-  return {EchecLancement::Aucun, enfant.codeSortie()};
+  return {EchecLancement::Aucun, 0, enfant.codeSortie()};
 }
 
 FinCommande ExecuteEtRelaie(const std::wstring& commande, const RelaisSorties& relais,
-                            std::chrono::milliseconds periode, const std::wstring& interpreteur) {
-  Processus enfant(ArgumentsCommande(commande, interpreteur), Sorties::Capturees);
-  if (!enfant.demarre()) return {enfant.echec(), std::nullopt};
+                            std::chrono::milliseconds periode, const std::wstring& interpreteur,
+                            FormeCommande forme) {
+  Processus enfant = lanceCommande(commande, interpreteur, forme, Sorties::Capturees);
+  if (!enfant.demarre()) return echecDe(enfant);
   enfant.limiteAttente(kMorceauRelais);
   // Both pipes are emptied at every step, relay or not. True when a chunk
   // was full: more may wait in its pipe.
@@ -313,7 +331,7 @@ FinCommande ExecuteEtRelaie(const std::wstring& commande, const RelaisSorties& r
       break;
     }
   }
-  return {EchecLancement::Aucun, enfant.codeSortie()};
+  return {EchecLancement::Aucun, 0, enfant.codeSortie()};
 }
 
 bool LanceDetache(const std::vector<std::wstring>& arguments, const std::wstring& dossier) {

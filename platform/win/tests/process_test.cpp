@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "zylwin/kernel.h"
+#include "zyltest/DossierTemporaire.h"
 
 namespace {
 
@@ -143,6 +145,59 @@ TEST(Commande, DemarreeEtCodeDeSortie) {
   }
 }
 
+// A program file starts by itself: its path, blanks, quotes, '$' and ';'
+// included, reaches the system whole and no shell reads it. A script
+// without a "#!" line is read by the interpreter, as shells run it; a file
+// without the right to run, or whose "#!" names no interpreter, does not
+// start, with its errno.
+TEST(Commande, UnProgrammeDemarreSansQuUnShellLiseSonChemin) {
+  namespace fs = std::filesystem;
+  const zyl::test::DossierTemporaire dossier("programme");
+  const fs::path temoin = dossier.chemin() / "temoin";
+  const std::string ecritTemoin = "printf '%s|%s' \"$0\" \"$#\" > '" + temoin.string() + "'\nexit 5\n";
+  struct Cas {
+    const char* nom;
+    const char* relatif;
+    std::string contenu;
+    fs::perms droits;
+    EchecLancement echec;
+    zylwin::DWORD erreur;
+  };
+  const Cas cas[] = {
+      {"blank and apostrophe", "scripts d'envoi/envoi", "#!/bin/sh\n" + ecritTemoin, fs::perms::owner_all,
+       EchecLancement::Aucun, 0},
+      {"shell's characters", "a $HOME `id`; touch x/envoi", "#!/bin/sh\n" + ecritTemoin, fs::perms::owner_all,
+       EchecLancement::Aucun, 0},
+      {"no #! line", "Mes scripts/sans-entete", ecritTemoin, fs::perms::owner_all, EchecLancement::Aucun, 0},
+      {"not executable", "Mes scripts/lecture", "#!/bin/sh\n" + ecritTemoin,
+       fs::perms::owner_read | fs::perms::owner_write, EchecLancement::Creation, EACCES},
+      {"no interpreter", "Mes scripts/perdu", "#!/nulle/part/sh\n" + ecritTemoin, fs::perms::owner_all,
+       EchecLancement::Creation, ENOENT},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    fs::remove(temoin);
+    const fs::path programme = dossier.ecrit(c.relatif, c.contenu);
+    fs::permissions(programme, c.droits);
+    const std::wstring chemin = zylwin::oemVersWide(programme.string());
+    for (const bool relaye : {false, true}) {
+      const auto fin = relaye ? zylwin::ExecuteEtRelaie(chemin, nullptr, 50ms, L"/bin/sh",
+                                                        zylwin::FormeCommande::Programme)
+                              : zylwin::ExecuteCommande(chemin, L"/bin/sh", zylwin::FormeCommande::Programme);
+      EXPECT_EQ(fin.echec, c.echec);
+      EXPECT_EQ(fin.erreur, c.erreur);
+      if (c.echec != EchecLancement::Aucun) {
+        EXPECT_FALSE(fs::exists(temoin));
+        continue;
+      }
+      EXPECT_EQ(fin.codeSortie, 5);
+      ASSERT_TRUE(fs::exists(temoin));
+      EXPECT_EQ(zyl::test::litFichier(temoin), programme.string() + "|0") << "the file itself, no argument";
+      fs::remove(temoin);
+    }
+  }
+}
+
 TEST(Commande, LaCommandeEstUnSeulArgument) {
   EXPECT_EQ(zylwin::ArgumentsCommande(L"echo \"a b\" > f"),
             (std::vector<std::wstring>{L"/bin/sh", L"-c", L"echo \"a b\" > f"}));
@@ -246,7 +301,9 @@ TEST(ProcessusDeathTest, PipesImpossibles) {
         const bool attendu = !p.demarre() && p.echec() == EchecLancement::Pipes &&
                              p.erreur() == static_cast<zylwin::DWORD>(EMFILE);
         ::setrlimit(RLIMIT_NOFILE, &avant);  // the end of the process needs descriptors
-        std::exit(attendu ? 0 : 1);
+        // Without the destructors of statics, one of which would remove the
+        // run's private folders under the tests that follow.
+        std::_Exit(attendu ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -101,37 +101,52 @@ class Processus {
 std::vector<std::wstring> ArgumentsCommande(const std::wstring& commande,
                                             const std::wstring& interpreteur = L"/bin/sh");
 
+// What the text of a command is for ExecuteCommande and ExecuteEtRelaie.
+enum class FormeCommande {
+  // A command line, read by the interpreter (ArgumentsCommande).
+  Ligne,
+  // The path of a program file, started by itself with no argument: no
+  // shell reads the path, whatever blanks, quotes or '$' it holds (a path
+  // without '/' is taken in the current folder, never searched in PATH). A
+  // file the system cannot start by itself (ENOEXEC: a script without a
+  // "#!" line) is handed to the interpreter as the script to read, as the
+  // shells and execvp do.
+  Programme,
+};
+
 // The end of a command run by ExecuteCommande or ExecuteEtRelaie.
 struct FinCommande {
   EchecLancement echec = EchecLancement::Aucun;  // what failed at start
+  DWORD erreur = 0;                              // its errno value
   std::optional<int> codeSortie;                 // as Processus::codeSortie
-  // The interpreter could be started.
+  // The interpreter, or the program, could be started.
   bool demarree() const { return echec == EchecLancement::Aucun; }
 };
 
-// Runs a command line through the interpreter with standard input from
-// /dev/null and the caller's own standard output and error, and waits for
-// its end without limit.
+// Runs a command with standard input from /dev/null and the caller's own
+// standard output and error, and waits for its end without limit.
 FinCommande ExecuteCommande(const std::wstring& commande,
-                            const std::wstring& interpreteur = L"/bin/sh");
+                            const std::wstring& interpreteur = L"/bin/sh",
+                            FormeCommande forme = FormeCommande::Ligne);
 
 // Which output a relayed chunk comes from.
 enum class Flux { Sortie, Erreur };
 using RelaisSorties = std::function<void(Flux flux, std::string_view morceau)>;
 
-// Runs a command line through the interpreter with standard input from
-// /dev/null and both outputs captured. At every period until the child
-// ends, and after its end, hands the relay what each output holds (the
-// standard output's chunk first; empty chunks are not handed), in chunks of
-// at most kMorceauRelais bytes: a chunk that fills is handed at once, and a
-// child that writes faster waits for the relay. A null
-// relay still drains and waits. Returns at once when the child cannot be
-// waited for (codeSortie then stays empty). An exception out of the relay
-// passes through, and the child is killed.
+// Runs a command (a command line through the interpreter, or a program
+// file: FormeCommande) with standard input from /dev/null and both outputs
+// captured. At every period until the child ends, and after its end, hands
+// the relay what each output holds (the standard output's chunk first;
+// empty chunks are not handed), in chunks of at most kMorceauRelais bytes:
+// a chunk that fills is handed at once, and a child that writes faster
+// waits for the relay. A null relay still drains and waits. Returns at once
+// when the child cannot be waited for (codeSortie then stays empty). An
+// exception out of the relay passes through, and the child is killed.
 inline constexpr std::size_t kMorceauRelais = 64 * 1024;
 FinCommande ExecuteEtRelaie(const std::wstring& commande, const RelaisSorties& relais,
                             std::chrono::milliseconds periode = std::chrono::milliseconds(50),
-                            const std::wstring& interpreteur = L"/bin/sh");
+                            const std::wstring& interpreteur = L"/bin/sh",
+                            FormeCommande forme = FormeCommande::Ligne);
 
 // Starts a program and returns without waiting: standard input from
 // /dev/null, outputs inherited, in a session of its own (it outlives us and

@@ -160,6 +160,51 @@ TEST(CodesPostaux, UneSourceQuiNEstPasUnFichierEstRefusee) {
   EXPECT_FALSE(fs::exists(dossier.chemin() / "fr.villes"));
 }
 
+// Another country's list, "postcode name" lines: a city file the list
+// reads, its postcodes of any length, its names in the files' form (a name
+// written with blanks is found as typed); a line it cannot take is refused
+// with its number, and the destination kept.
+TEST(CodesPostaux, UneListeDUnAutrePaysDonneSonFichierDeVilles) {
+  zyl::test::DossierTemporaire dossier;
+  const fs::path source = dossier.ecrit("be.txt", "9100 Sint Niklaas\r\n\n  1000 BRUXELLES\n4000 liege\n1000 Bruxelles\n");
+  const fs::path villes = dossier.chemin() / "be.villes";
+  EXPECT_EQ(zyl::villes::convertitPaires(source, villes), 3u);
+  const std::vector<std::string> ecrites = lignes(villes);
+  ASSERT_EQ(ecrites.size(), 3u);
+  EXPECT_EQ(ecrites[0].rfind("1000 BRUXELLES ", 0), 0u) << ecrites[0];
+  EXPECT_EQ(ecrites[1].rfind("4000 LIEGE ", 0), 0u) << ecrites[1];
+  EXPECT_EQ(ecrites[2].rfind("9100 SINT-NIKLAAS ", 0), 0u) << ecrites[2];
+  for (std::string const& ligne : ecrites) {
+    const std::wstring entree = zylwin::utf8VersWide(ligne);
+    EXPECT_EQ(ListeVilles::Phonex(entree), ListeVilles::CalculePhonex(ListeVilles::Nom(entree))) << ligne;
+  }
+  ListeVilles liste;
+  liste.Charge(zylwin::utf8VersWide(villes.string()));
+  EXPECT_TRUE(liste.Existe(L"9100 SINT-NIKLAAS"));
+  std::vector<std::wstring> propositions;
+  liste.Propose(L"LIEGE", propositions, L"be");
+  EXPECT_EQ(propositions, std::vector<std::wstring>{L"4000 LIEGE"});
+
+  const Refus refus[] = {
+      {"sans nom", "1000 BRUXELLES\n9100\n", "ligne 2 : pas de nom"},
+      {"code", "91-00 SINT-NIKLAAS\n", "ligne 1 : le code postal « 91-00 »"},
+      {"code long", "12345678901 X\n", "ligne 1 : le code postal"},
+      {"tabulation", "1000\tBRUXELLES\n", "ligne 1 : le code postal"},
+      {"accent", "1000 BRUXELLES\n4000 LI\xc3\x88GE\n", "ligne 2 : caractère interdit"},
+      {"vide", "\n  \n", "aucune ville"},
+  };
+  for (Refus const& r : refus) {
+    const fs::path mauvaise = dossier.ecrit("mauvaise.txt", r.json);
+    try {
+      zyl::villes::convertitPaires(mauvaise, villes);
+      ADD_FAILURE() << r.nom << " : acceptée";
+    } catch (ErreurCodesPostaux const& e) {
+      EXPECT_NE(std::string(e.what()).find(r.raison), std::string::npos) << r.nom << " : " << e.what();
+    }
+    EXPECT_EQ(lignes(villes), ecrites) << r.nom;
+  }
+}
+
 int lance(std::string const& commande) {
   int const statut = std::system(commande.c_str());
   return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
@@ -180,6 +225,14 @@ TEST(CodesPostaux, LeProgrammeDitCeQuIlAEcritOuPourquoiIlRefuse) {
       << zyl::test::litFichier(sortie);
   EXPECT_EQ(zyl::test::litFichier(villes), "69002 LYON LION\n");
   EXPECT_EQ(lance(programme + "2> /dev/null"), 2);
+  EXPECT_EQ(lance(programme + "--paires '" + bon.string() + "' 2> /dev/null"), 2);
+
+  const fs::path belges = dossier.ecrit("be.txt", "9100 SINT-NIKLAAS\n1000 BRUXELLES\n");
+  const fs::path be = dossier.chemin() / "be.villes";
+  ASSERT_EQ(lance(programme + "--paires '" + belges.string() + "' '" + be.string() + "' > '" + sortie.string() + "'"),
+            0);
+  EXPECT_EQ(zyl::test::litFichier(sortie), "2 villes écrites dans " + be.string() + "\n");
+  EXPECT_EQ(lignes(be).size(), 2u);
 }
 
 // The package itself, when scripts/setup has put it in the cache: every

@@ -51,11 +51,13 @@ class etat : public non_copiable, public sujet, public observateur {
   virtual void ChargeParamsSpec(params::param* p);
   virtual void SauveParamsSpec(params::param* p) const;
 
-  // Reads a definition file into this report. A file that cannot be opened
-  // (or is not a regular file) throws except::EtatInexistant; a malformed
-  // file, or a "Version" other than exactly "5", throws
-  // except::ZYLException "Erreur au chargement d'un état" (with the
-  // parser's text as debug text) before anything changes; an extension that names no parameter back-end throws
+  // Reads a definition file into this report. A regular file that is
+  // there but cannot be opened throws except::EtatIllisible with the
+  // system's reason; no regular file (nothing, a folder, a FIFO) throws
+  // except::EtatInexistant; a malformed file, or a "Version" other than
+  // exactly "5", throws except::ZYLException "Erreur au chargement d'un
+  // état" (with the parser's text as debug text) before anything changes;
+  // an extension that names no parameter back-end throws
   // except::MauvaisFormat. Sections "Bande<i>" are read into the bands
   // already at those positions, a new empty band being appended for each,
   // then the four special bands. The report's file name is not changed.

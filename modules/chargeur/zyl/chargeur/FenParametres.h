@@ -14,7 +14,8 @@
 //
 // Valider first checks the typed login and password against the database,
 // then that each of the five templates names a readable, well-formed file
-// that way; only then does it write every setting (the names as the combos
+// that way (a file that is there but cannot be read is called so, with the
+// system's reason, not missing); only then does it write every setting (the names as the combos
 // hold them) and each printer that differs from the one its template holds,
 // and close. A refusal is shown over the dialog, which stays open with what
 // was typed and has written nothing. Annuler writes nothing. The password

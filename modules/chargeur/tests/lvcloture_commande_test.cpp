@@ -1,0 +1,161 @@
+// The command run after the DISPOR file of a closing, as the settings
+// dialog's chooser writes it: the script chosen wherever it lies, a program
+// that cannot start, a script that ends with an error code, and a command
+// line with an argument.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "BancEncours.h"
+#include "hurnet/button.h"
+#include "hurnet/edit.h"
+#include "vcl/testing/Doubles.h"
+#include "zyl/chargeur/FenParametres.h"
+#include "zyl/params/chargeur.h"
+#include "zyltest/Outils.h"
+
+namespace zyl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommandeCloture : public AvecEncours<CommandeCloture> {
+ protected:
+  void SetUp() override {
+    AvecEncours::SetUp();
+    // The settings dialog saves only when every template names a file.
+    for (wchar_t const* cle : {L"etiquette", L"controleRamasse", L"demandeEnlevement"})
+      regle(L"etats", cle, L"journal.xml");
+    regle(L"dispor", L"generationCloture", L"1");
+    regle(L"dispor", L"dossier", toUtf16((dossier_.chemin() / "sortie").string()));
+    fs::create_directories(dossier_.chemin() / "sortie");
+    temoin_ = dossier_.chemin() / "temoin";
+  }
+
+  // A script that says it runs, writes its folder's name and its arguments
+  // into the witness file, and ends with that code.
+  fs::path script(fs::path const& fichier, int code = 0) const {
+    fs::create_directories(fichier.parent_path());
+    std::ofstream(fichier, std::ios::binary)
+        << "#!/bin/sh\necho envoi du fichier dispor\nprintf '%s|%s\\n' \"$(basename \"$(dirname \"$0\")\")\" \"$*\" >> '"
+        << temoin_.string() << "'\nexit " << code << "\n";
+    fs::permissions(fichier, fs::perms::owner_all);
+    return fichier;
+  }
+
+  // The script chosen with "..." in the settings dialog, the path typed into
+  // the chooser a user meets, and saved.
+  void choisitScript(fs::path const& fichier) {
+    auto* f = new TFParametres();
+    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    vcl::test::SelecteurPilote pilote;
+    pilote.Puis(vcl::test::TapeNom(toUtf16(fichier.string())));
+    clique(f->ParcourirScriptDispor);
+    EXPECT_TRUE(pilote.Epuise());
+    EXPECT_EQ(f->ScriptDispor->Text(), toUtf16(fichier.string()));
+    clique(f->Valider);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+    EXPECT_EQ(params::chargeur::disporScript(), toUtf16(fichier.string())) << "the chosen text, as it is";
+  }
+
+  // One note of a depot flow closed: its question answered "oui".
+  TFLVEnCours* clotureUneNote() {
+    note("Messagerie", "Dépôt", "ALICE");
+    TFLVEnCours* f = ouvre();
+    clique(f->Cloturer);
+    auto* q = vcl::test::Derniere<TFQuestion>();
+    EXPECT_NE(q, nullptr);
+    if (q != nullptr) q->validate();
+    vcl::test::Traite();
+    return f;
+  }
+
+  std::size_t fichiersDispor() const {
+    auto const fichiers = fs::directory_iterator(dossier_.chemin() / "sortie");
+    return static_cast<std::size_t>(std::distance(fs::begin(fichiers), fs::end(fichiers)));
+  }
+  int lignesAvec(std::wstring const& texte) const {
+    auto const lignes = journal.lignes();
+    return static_cast<int>(
+        std::count_if(lignes.begin(), lignes.end(), [&](auto const& l) { return l.find(texte) != l.npos; }));
+  }
+  // The ATTENTION lines about the command.
+  std::vector<std::wstring> attentionsCommande() const {
+    std::vector<std::wstring> lignes;
+    for (std::wstring const& l : journal.lignes())
+      if (l.rfind(L"ATTENTION La commande ", 0) == 0) lignes.push_back(l);
+    return lignes;
+  }
+  std::string temoin() const { return fs::exists(temoin_) ? litFichier(temoin_) : std::string(); }
+
+  DossierTemporaire dossier_{"commande"};
+  fs::path temoin_;
+};
+
+// The same script chosen with "..." in "scripts", "Mes scripts" and
+// "scripts d'envoi": each closing runs it, its output in the log, and the
+// documents print. Before, a folder with a blank or an apostrophe ran its
+// first word through the shell, which said "not found", and every closing
+// wrote the DISPOR file and never sent it.
+TEST_F(CommandeCloture, LeScriptChoisiTourneQuelQueSoitSonDossier) {
+  fs::path const racine = fs::path(toUtf8(chemins::get(L"scripts"))).parent_path().parent_path();
+  std::string attendu;
+  int fois = 0;
+  for (char const* dossier : {"scripts", "Mes scripts", "scripts d'envoi"}) {
+    SCOPED_TRACE(dossier);
+    choisitScript(script(racine / dossier / "envoi_dispor"));
+    TFLVEnCours* f = clotureUneNote();
+    ++fois;
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+    attendu += std::string(dossier) + "|\n";
+    EXPECT_EQ(temoin(), attendu);
+    EXPECT_EQ(lignesAvec(L"envoi du fichier dispor"), fois) << journal.brut();
+    EXPECT_EQ(fichiersDispor(), static_cast<std::size_t>(fois));
+    EXPECT_EQ(documents("Journal du flux Messagerie").size(), static_cast<std::size_t>(fois));
+    EXPECT_TRUE(attentionsCommande().empty());
+    f->Close();
+  }
+}
+
+// A setting that names no program: the closing's error names the command
+// and why, once the DISPOR file is written; nothing prints. Before, the
+// shell started, said "not found" in the log, and the closing went on.
+TEST_F(CommandeCloture, UnProgrammeAbsentEstUneErreurApresLeFichierDispor) {
+  std::wstring const absent = toUtf16((dossier_.chemin() / "Mes scripts" / "envoi_dispor").string());
+  regle(L"dispor", L"script", absent);
+  TFLVEnCours* f = clotureUneNote();
+  EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Erreur"), L"Impossible d'exécuter " + absent +
+                                                                         L" car le programme est introuvable."));
+  EXPECT_EQ(fichiersDispor(), 1u) << "the DISPOR file is written first";
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NOT NULL"), "1");
+  EXPECT_TRUE(documents().empty()) << "nothing printed";
+  f->Close();
+}
+
+// A script that ends with 3: one ATTENTION line names it and its code, the
+// documents print, the closing ends without a message. The false positive
+// of the rule that runs a file named whole: a script's path followed by an
+// argument is still a command line, its argument given.
+TEST_F(CommandeCloture, UnCodeDeRetourEstUneLigneAttentionEtUneLigneDeCommandeLeReste) {
+  std::wstring const trois = toUtf16(script(dossier_.chemin() / "Mes scripts" / "envoi_dispor", 3).string());
+  regle(L"dispor", L"script", trois);
+  TFLVEnCours* f = clotureUneNote();
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  EXPECT_EQ(temoin(), "Mes scripts|\n");
+  EXPECT_EQ(attentionsCommande(), std::vector<std::wstring>{L"ATTENTION La commande " + trois +
+                                                          L" s'est terminée avec le code de retour 3."});
+  EXPECT_EQ(documents("Journal du flux Messagerie").size(), 1u);
+  f->Close();
+
+  fs::path const envoi = script(dossier_.chemin() / "scripts" / "envoi.sh");
+  regle(L"dispor", L"script", toUtf16(envoi.string()) + L" --test");
+  f = clotureUneNote();
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  EXPECT_EQ(temoin(), "Mes scripts|\nscripts|--test\n");
+  EXPECT_EQ(documents("Journal du flux Messagerie").size(), 2u);
+  f->Close();
+}
+
+}  // namespace
+}  // namespace zyl::test
