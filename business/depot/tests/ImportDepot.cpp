@@ -32,17 +32,6 @@ void ecritReglages(std::optional<std::string> const& utiliseBAN) {
                          << "</depot_import.xml>\n";
 }
 
-boost::shared_ptr<bd::Sgbd> connecteParRelais(BaseDeTest const& base, Relais const& relais) {
-  auto sgbd = creePostgres(base, L"relais");
-  sgbd->ConnecteChaine(toUtf16("host=127.0.0.1 port=" + std::to_string(relais.port()) + " dbname=" + base.nom() +
-                               " user=" + BaseDeTest::utilisateur() + " sslmode=disable gssencmode=disable"));
-  return sgbd;
-}
-
-std::unique_ptr<Relais> relaisDeTest() {
-  return Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
-}
-
 int lignesCommencant(JournalDeTest const& journal, std::wstring const& debut) {
   int n = 0;
   for (std::wstring const& ligne : journal.lignes()) {

@@ -18,7 +18,7 @@
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/JournalDeTest.h"
 #include "zyl/test/LecturePython.h"
-#include "zyl/test/Relais.h"
+#include "zyl/test/RelaisPostgres.h"
 
 namespace zyl::test {
 
@@ -41,13 +41,6 @@ class ObservateurActif : public ObservateurDeTest {
   }
   std::function<void(int)> apres;
 };
-
-// A connection of the connector to the test database through the relay
-// (which stands in front of the server's socket), connected.
-boost::shared_ptr<bd::Sgbd> connecteParRelais(BaseDeTest const& base, Relais const& relais);
-
-// A relay in front of the test server's socket.
-std::unique_ptr<Relais> relaisDeTest();
 
 // The log lines that begin with that text.
 int lignesCommencant(JournalDeTest const& journal, std::wstring const& debut);

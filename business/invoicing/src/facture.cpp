@@ -88,10 +88,16 @@ void facture::erase() {
   boost::shared_ptr<bd::Sgbd> const base = getBase();
   // The state is tested again by the statement itself: the invoice may have
   // been issued since it was loaded. A count of the draft before and after
-  // would race; RETURNING tells in the same statement.
-  auto const supprimee =
-      base->OpenSQL(L"DELETE FROM facture.facture WHERE id = " + id + L" AND etat = 'Brouillon' RETURNING id;");
-  if (supprimee->NombreLignes() == 0) log::warning(L"Facture non supprimée : elle n'est plus un brouillon");
+  // would race; RETURNING tells in the same statement. In a transaction:
+  // sent again after a lost answer, the statement would find the draft
+  // gone and say it was no draft any more.
+  bool supprimee = false;
+  bd::DansTransaction(*base, [&] {
+    supprimee = base->OpenSQL(L"DELETE FROM facture.facture WHERE id = " + id +
+                              L" AND etat = 'Brouillon' RETURNING id;")
+                    ->NombreLignes() != 0;
+  });
+  if (!supprimee) log::warning(L"Facture non supprimée : elle n'est plus un brouillon");
 }
 
 }  // namespace zyl::dossan

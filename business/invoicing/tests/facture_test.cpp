@@ -8,6 +8,7 @@
 #include "zyl/cobrel/facture.h"
 #include "zyl/test/Depot.h"
 #include "zyl/test/JournalDeTest.h"
+#include "zyl/test/RelaisPostgres.h"
 #include "zyl/test/SgbdEnregistreur.h"
 
 namespace zyl::test {
@@ -55,7 +56,8 @@ TEST(FactureEnregistre, SeulUnBrouillonEstSupprime) {
   f.set(L"etat", L"Brouillon");
   f.erase();
   EXPECT_EQ(base->journal(),
-            std::vector<std::wstring>{L"DELETE FROM facture.facture WHERE id = 5 AND etat = 'Brouillon' RETURNING id;"});
+            (std::vector<std::wstring>{
+                L"BEGIN", L"DELETE FROM facture.facture WHERE id = 5 AND etat = 'Brouillon' RETURNING id;", L"COMMIT"}));
 }
 
 class Factures : public AvecDepot<Factures> {
@@ -132,6 +134,32 @@ TEST_F(Suppressions, BrouillonsSeulement) {
   liste[2]->erase();
   EXPECT_EQ(compte("SELECT count(*) FROM facture.facture WHERE id = " + std::to_string(bientotEmise)), 1);
   EXPECT_TRUE(journal.contient(L"ATTENTION Facture non supprimée : elle n'est plus un brouillon"));
+}
+
+// The deletion's answer lost once the server ran it (a relay in front of
+// the server): the draft stays, with the link's error. Before, the
+// deletion was sent again on a new link, found the draft gone, and the log
+// said it was no draft any more.
+TEST_F(Suppressions, UneReponsePerdueNeSupprimeRienEtLeDit) {
+  int const exp = creeExpediteur(sgbd_, L"FACT4", L"Perdeur");
+  execute("INSERT INTO facture.facture (numero, etat, idexpediteur) VALUES ('P-001', 'Brouillon', " +
+          std::to_string(exp) + ")");
+  auto const relais = relaisDeTest();
+  auto const parRelais = connecteParRelais(base(), *relais);
+  datetime const nulle = datetime::DateNulle();
+  auto const liste = facture::Liste(parRelais, nulle, nulle, nulle, nulle, facture::TousEtats, L"Perdeur", {});
+  ASSERT_EQ(liste.size(), 1u);
+
+  relais->perdReponse("DELETE FROM facture.facture");
+  JournalDeTest journal;
+  EXPECT_EQ(echec([&] { liste[0]->erase(); }).message,
+            L"La connexion au serveur a été perdue : la transaction en cours est annulée.");
+  EXPECT_EQ(relais->pertes(), 1);
+  EXPECT_EQ(compte("SELECT count(*) FROM facture.facture WHERE numero = 'P-001'"), 1);
+  EXPECT_FALSE(journal.contient(L"ATTENTION Facture non supprimée : elle n'est plus un brouillon"));
+
+  liste[0]->erase();
+  EXPECT_EQ(compte("SELECT count(*) FROM facture.facture WHERE numero = 'P-001'"), 0);
 }
 
 }  // namespace

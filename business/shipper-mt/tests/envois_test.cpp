@@ -171,11 +171,13 @@ TEST_F(Envois, DeletionNamesEachEmptiedBatchOnceInAscendingOrder) {
     return boost::shared_ptr<bd::Vue>(new VueMemoire({L"idconsignation"}, {{Variant(8)}, {Variant(3)}, {Variant(8)}}));
   });
   ot::eraseListe(base_, {objet<ot>(5), objet<ot>(2), objet<ot>(7)});
-  ASSERT_EQ(journal().size(), 2u);
-  EXPECT_EQ(journal()[0], L"DELETE FROM exp.ot WHERE id IN (5, 2, 7) RETURNING idconsignation;");
-  EXPECT_EQ(journal()[1],
+  ASSERT_EQ(journal().size(), 4u);
+  EXPECT_EQ(journal()[0], L"BEGIN");
+  EXPECT_EQ(journal()[1], L"DELETE FROM exp.ot WHERE id IN (5, 2, 7) RETURNING idconsignation;");
+  EXPECT_EQ(journal()[2],
             L"DELETE FROM exp.consignation WHERE id IN (3, 8) AND NOT EXISTS (SELECT * FROM exp.ot WHERE "
             L"ot.idconsignation = consignation.id);");
+  EXPECT_EQ(journal()[3], L"COMMIT");
   sgbd_->oublie();
   exp::consignation::effaceSiVide(base_, {7, 3});
   ASSERT_EQ(journal().size(), 1u);

@@ -99,10 +99,15 @@ void lv::imprime(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs
 std::set<long long> lv::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
   std::set<long long> supprimees;
   if (lvs.empty()) return supprimees;
-  auto const vue = base->OpenSQL(L"DELETE FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() +
-                                 L"\nAND datecloture IS NULL\nAND id IN (" +
-                                 bd::ListeIdsPourEcriture(lvs, L"lv", L"eraseListe") + L")\nRETURNING id;");
-  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) supprimees.insert(vue->ValeurColonne(L"id").Entier());
+  std::wstring const sql = L"DELETE FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() +
+                           L"\nAND datecloture IS NULL\nAND id IN (" +
+                           bd::ListeIdsPourEcriture(lvs, L"lv", L"eraseListe") + L")\nRETURNING id;";
+  // Sent again after a lost answer, the statement would find the notes
+  // gone and name none.
+  bd::DansTransaction(*base, [&] {
+    auto const vue = base->OpenSQL(sql);
+    for (vue->Premier(); !vue->EstFini(); vue->Suivant()) supprimees.insert(vue->ValeurColonne(L"id").Entier());
+  });
   return supprimees;
 }
 

@@ -265,6 +265,8 @@ Lot::Issue PipelinePostgres::echec(pg_result const* resultat) const {
   if (resultat != nullptr) {
     char const* const code = PQresultErrorField(resultat, PG_DIAG_SQLSTATE);
     if (code != nullptr) issue.etatSql = code;
+    char const* const principal = PQresultErrorField(resultat, PG_DIAG_MESSAGE_PRIMARY);
+    if (principal != nullptr) issue.messageServeur = MasqueTexteServeur(texteLibpq(principal));
   }
   return issue;
 }

@@ -392,10 +392,12 @@ boost::shared_ptr<Vue> SgbdPostgres::executePrepare(std::wstring const& sql, Par
     }
     if (issue.etat == Lot::Etat::Echouee) {
       fermeBlocServeur();
-      // With its code, as a failure on the first link: a caller tells a
-      // lock conflict or a refused text after a reconnection too.
+      // With its code and the server's sentence, as a failure on the first
+      // link: a caller tells a lock conflict or a refused text after a
+      // reconnection too, and names the server's reason.
       except::BDException erreur(L"Erreur", TexteEchecApresReprise(issue.message), instruction);
       erreur.setEtatSQL(std::wstring(issue.etatSql.begin(), issue.etatSql.end()));
+      erreur.setMessageServeur(issue.messageServeur);
       throw erreur;
     }
     if (lignesAttendues && !issue.lignes) {

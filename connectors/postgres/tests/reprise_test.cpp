@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "zyl/test/Postgres.h"
+#include "zyl/test/RelaisPostgres.h"
 #include "zyltest/Horloge.h"
 
 namespace zyl::test {
@@ -242,8 +244,52 @@ TEST_F(Reprise, AFailureOnTheNewLinkCarriesTheServersCodeAsOnTheFirst) {
                                                  L"requête malgré une tentative de reconnexion.\n"))
         << toUtf8(second.getMessage());
     EXPECT_EQ(premier.getEtatSQL(), c.etat);
+    EXPECT_FALSE(premier.getMessageServeur().empty());
     EXPECT_EQ(second.getEtatSQL(), premier.getEtatSQL());
     EXPECT_EQ(second.getMessageServeur(), premier.getMessageServeur());
+  }
+}
+
+// The answer to an insertion lost once the server ran it (a relay in
+// front of the server): sent again on the new link, the insertion meets
+// its own row, and the failure carries the server's code and sentence
+// with the re-send's text, by the plain path as by the one with values.
+// Before, the path with values lost the server's sentence there.
+TEST_F(Reprise, ARefusalOfTheReSentStatementNamesTheServersReason) {
+  auto const relais = relaisDeTest();
+  auto const parRelais = connecteParRelais(base(), *relais);
+  struct Cas {
+    char const* nom;
+    std::string code;
+    std::function<void()> envoi;
+  };
+  std::vector<Cas> const cas = {
+      {"ExecSQL", "simple", [&] { parRelais->ExecSQL(L"INSERT INTO uniques(code) VALUES ('simple')"); }},
+      {"OpenSQL", "lignes", [&] { parRelais->OpenSQL(L"INSERT INTO uniques(code) VALUES ('lignes') RETURNING id"); }},
+      {"ExecPrepare", "valeurs",
+       [&] { parRelais->ExecPrepare(L"INSERT INTO uniques(code) VALUES ($1)", {L"valeurs"}); }},
+      {"OpenPrepare", "retour",
+       [&] { parRelais->OpenPrepare(L"INSERT INTO uniques(code) VALUES ($1) RETURNING id", {L"retour"}); }},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    relais->perdReponse(c.code);
+    JournalDeTest journal;
+    std::optional<except::BDException> erreur;
+    try {
+      c.envoi();
+    } catch (except::BDException const& e) {
+      erreur = e;
+    }
+    ASSERT_TRUE(erreur) << "no BDException";
+    EXPECT_EQ(relais->pertes(), &c - cas.data() + 1);
+    EXPECT_TRUE(journal.contient(reussie)) << journal.brut();
+    EXPECT_TRUE(commencePar(erreur->getMessage(), L"Impossible de se reconnecter au serveur et de réexécuter la "
+                                                  L"requête malgré une tentative de reconnexion.\n"))
+        << toUtf8(erreur->getMessage());
+    EXPECT_EQ(erreur->getEtatSQL(), L"23505");
+    EXPECT_EQ(erreur->getMessageServeur(), L"duplicate key value violates unique constraint \"uniques_code_key\"");
+    EXPECT_EQ(valeur("SELECT count(*) FROM uniques WHERE code = '" + c.code + "'"), "1");
   }
 }
 

@@ -54,8 +54,12 @@ class TriRefuse : public AvecBase<TriRefuse> {
     return {L"essai.xml", L"liste/ordre", texte, L"poids DESC"};
   }
   static int lignesDeRefus(JournalDeTest const& journal) {
+    return lignesCommencant(journal, L"ERREUR Clé de tri refusée");
+  }
+  static int lignesErreur(JournalDeTest const& journal) { return lignesCommencant(journal, L"ERREUR "); }
+  static int lignesCommencant(JournalDeTest const& journal, std::wstring const& debut) {
     int n = 0;
-    for (std::wstring const& l : journal.lignes()) n += l.rfind(L"ERREUR Clé de tri refusée", 0) == 0 ? 1 : 0;
+    for (std::wstring const& l : journal.lignes()) n += l.rfind(debut, 0) == 0 ? 1 : 0;
     return n;
   }
   static std::string valeur(std::string const& sql) { return *base().connecte().valeur(sql); }
@@ -66,9 +70,11 @@ class TriRefuse : public AvecBase<TriRefuse> {
 };
 
 // Each text the server refuses, outside and inside a transaction: the line
-// with the server's sentence, the default order, and the transaction's
-// earlier work kept. Guards against a refused text stopping the work, and
-// against a transaction lost to the refusal.
+// with the server's sentence, the only ERREUR line written, the default
+// order, and the transaction's earlier work kept. Guards against a refused
+// text stopping the work, against a transaction lost to the refusal, and
+// against the connector's and the exception's lines written beside the
+// one line (three in all, before).
 TEST_F(TriRefuse, ARefusedTextGivesTheLineAndTheDefaultOrder) {
   struct Cas {
     std::wstring texte;
@@ -95,6 +101,7 @@ TEST_F(TriRefuse, ARefusedTextGivesTheLineAndTheDefaultOrder) {
                                L" : " + c.serveur),
                 1)
           << journal.brut();
+      EXPECT_EQ(lignesErreur(journal), 1) << journal.brut();
       if (enTransaction) {
         EXPECT_FALSE(sgbd_->EnIsolement());
         sgbd_->ExecSQL(L"INSERT INTO traces VALUES (2)");
@@ -264,6 +271,7 @@ TEST_F(TriRefuse, ARefusalAfterANewLinkGivesTheDefaultOrder) {
                            L"column \"poidtotal\" does not exist"),
             1)
       << journal.brut();
+  EXPECT_EQ(lignesErreur(journal), 1) << journal.brut();
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ void Lot::leve(std::size_t i) const {
   except::BDException erreur(instruction.issue.base, instruction.issue.message, MasqueSecrets(instruction.sql));
   // The code lets a caller tell a lock conflict, worth running again.
   erreur.setEtatSQL(std::wstring(instruction.issue.etatSql.begin(), instruction.issue.etatSql.end()));
+  erreur.setMessageServeur(instruction.issue.messageServeur);
   throw erreur;
 }
 

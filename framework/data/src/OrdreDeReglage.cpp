@@ -3,6 +3,7 @@
 #include "zyl/bd/Sgbd.h"
 #include "zyl/except.h"
 #include "zyl/log.h"
+#include "zyl/retenuelog.h"
 
 namespace zyl::metier::tri {
 
@@ -30,20 +31,29 @@ void AvecOrdreDeReglage(bd::Sgbd const& base, OrdreDeReglage const& ordre,
     }
   } const fin{base, isole};
 
-  try {
-    travail(true);
-    return;
-  } catch (except::BDException const& refus) {
-    if (!EstRefusDuServeur(refus)) throw;
-    // From here on the setting's text is out of the statements: whatever
-    // stops the run without it (the link lost meanwhile, a transaction
-    // gone with it) is what the caller must hear, not the refusal.
-    if (isole) base.AnnuleIsolement();
-    travail(false);
-    std::wstring const& serveur = refus.getMessageServeur();
-    log::error(L"Clé de tri refusée par le serveur dans " + ordre.fichier + L" " + ordre.cle + L" : " + ordre.texte +
-               L" : " + (serveur.empty() ? std::wstring(refus.getMessage()) : serveur));
+  std::wstring raison;
+  {
+    // The lines of the run with the setting wait for its outcome: the
+    // ERREUR lines of a refusal (the connector's, the exception's) give way
+    // to the one line below, which names the text and the server's reason.
+    RetenueLog retenue;
+    try {
+      travail(true);
+      return;
+    } catch (except::BDException const& refus) {
+      if (!EstRefusDuServeur(refus)) throw;
+      retenue.ecarteErreurs();
+      std::wstring const& serveur = refus.getMessageServeur();
+      raison = serveur.empty() ? std::wstring(refus.getMessage()) : serveur;
+    }
   }
+  // From here on the setting's text is out of the statements: whatever
+  // stops the run without it (the link lost meanwhile, a transaction gone
+  // with it) is what the caller must hear, not the refusal.
+  if (isole) base.AnnuleIsolement();
+  travail(false);
+  log::error(L"Clé de tri refusée par le serveur dans " + ordre.fichier + L" " + ordre.cle + L" : " + ordre.texte +
+             L" : " + raison);
 }
 
 }  // namespace zyl::metier::tri

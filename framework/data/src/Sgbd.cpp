@@ -245,6 +245,21 @@ void Sgbd::ExecScript(std::wstring const& script) {
   }
 }
 
+void DansTransaction(Sgbd const& base, std::function<void()> const& travail) {
+  if (base.EnTransaction()) {
+    travail();
+    return;
+  }
+  base.BeginTransaction();
+  try {
+    travail();
+    base.Commit();
+  } catch (...) {
+    annuleEnSilence(base);
+    throw;
+  }
+}
+
 bool Sgbd::autoriseImportCSV() const {
   boost::shared_ptr<Vue> const vue = OpenSQL(L"SELECT valeur FROM params WHERE param = 'autoriseimportcsv';");
   vue->Premier();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "zyl/datetime.h"
 #include "zyl/dossier.h"
 #include "zyl/except.h"
+#include "zyl/retenuelog.h"
 #include "zylwin/clock.h"
 #include "zylwin/files.h"
 #include "zylwin/paths.h"
@@ -65,7 +67,36 @@ void versStderr(std::wstring const& ligne) noexcept {
   }
 }
 
+// The holding of this thread's lines, if any.
+thread_local RetenueLog* retenue = nullptr;
+
+// Writes a line as it stands in the file, and on standard error when asked.
+void ecrit(log::Niveau niveau, std::wstring const& ligne) noexcept {
+  ajoute(reglages().fichier, {ligne});
+  if (reglages().erreursSurStderr && niveau >= log::Erreur) versStderr(ligne);
+}
+
 }  // namespace
+
+RetenueLog::RetenueLog() : englobante_(retenue) { retenue = this; }
+
+RetenueLog::~RetenueLog() {
+  retenue = englobante_;
+  if (englobante_ == nullptr) {
+    for (Ligne const& ligne : lignes_) ecrit(ligne.niveau, ligne.texte);
+    return;
+  }
+  try {
+    std::move(lignes_.begin(), lignes_.end(), std::back_inserter(englobante_->lignes_));
+  } catch (...) {
+    // Memory ran out: the lines are lost, as a file that cannot be written
+    // loses them.
+  }
+}
+
+void RetenueLog::ecarteErreurs() {
+  std::erase_if(lignes_, [](Ligne const& ligne) { return ligne.niveau >= log::Erreur; });
+}
 
 log::MsgLog::MsgLog(std::wstring const& texte, Niveau niveau, Variant const& valeur)
     : MsgObs(texte, valeur), niveau(niveau) {}
@@ -132,8 +163,11 @@ void log::Message(MsgObs const& message) const {
   auto const* msg = dynamic_cast<MsgLog const*>(&message);
   if (msg == nullptr || !retient(msg->niveau)) return;
   std::wstring ligne = L"[" + dateHeureSysteme() + L"] " + texteNiveau(msg->niveau) + L" " + msg->texte;
-  ajoute(reglages().fichier, {ligne});
-  if (reglages().erreursSurStderr && msg->niveau >= Erreur) versStderr(ligne);
+  if (retenue != nullptr) {
+    retenue->lignes_.push_back({msg->niveau, std::move(ligne)});
+    return;
+  }
+  ecrit(msg->niveau, ligne);
 }
 
 void log::Avancement(int) {}

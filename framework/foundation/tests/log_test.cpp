@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -14,6 +15,7 @@
 
 #include "journal_temporaire.h"
 #include "zyl/observateur.h"
+#include "zyl/retenuelog.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Horloge.h"
 
@@ -170,6 +172,33 @@ TEST_F(LogTest, ObservateurNEcritQueLesMsgLog) {
   log::get()->Avancement(100);
   log::get()->Annule();
   EXPECT_THAT(journal.lignes(), ElementsAre(L"INFO Connecté.", L"INFO Annulation"));
+}
+
+// Held lines are written at the end of their holding, in order, with the
+// time they were written at; dropped errors are never written, the other
+// lines of the holding are; a holding inside another hands its lines on;
+// another thread writes at once.
+TEST_F(LogTest, UneRetenueEcritSesLignesASaFinSaufLesErreursEcartees) {
+  zyl::test::JournalTemporaire journal;
+  {
+    zyl::test::HorlogeFixe horloge("2024-12-13 09:05:03.042");
+    zyl::RetenueLog retenue;
+    log::info(L"avant");
+    log::error(L"refus");
+    std::thread([] { log::info(L"autre fil"); }).join();
+    EXPECT_THAT(journal.lignes(), ElementsAre(L"INFO autre fil"));
+    retenue.ecarteErreurs();
+    {
+      zyl::RetenueLog dedans;
+      log::warning(L"dedans");
+    }
+    EXPECT_THAT(journal.lignes(), ElementsAre(L"INFO autre fil"));
+    log::fatal(L"après");
+  }
+  log::info(L"libre");
+  EXPECT_THAT(journal.lignes(), ElementsAre(L"INFO autre fil", L"INFO avant", L"ATTENTION dedans",
+                                            L"ERREUR FATALE après", L"INFO libre"));
+  EXPECT_THAT(litFichier(journal.fichier()), HasSubstr("[13/12/2024 09:05:03:0042] INFO avant\r\n"));
 }
 
 // ---- Creation: start line and size check ---------------------------------

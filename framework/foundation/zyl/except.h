@@ -85,7 +85,7 @@ class BDException : public ZYLException {
   void setEtatSQL(std::wstring const& etat) { etatSQL = etat; }
   // The server's own sentence for that error, with its secrets masked:
   // 'column "poidtotal" does not exist'. Empty when the connector read
-  // none (a statement of a batch, a failure of the link).
+  // none (a failure of the link).
   std::wstring const& getMessageServeur() const { return messageServeur; }
   void setMessageServeur(std::wstring const& texte) { messageServeur = texte; }
 

@@ -21,6 +21,7 @@
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bavrin/lv.h"
 #include "zyl/bd/Bdd.h"
+#include "zyl/bd/Sgbd.h"
 #include "zyl/chargeur/Etiquettes.h"
 #include "zyl/chargeur/Poids.h"
 #include "zyl/chemins.h"
@@ -329,10 +330,14 @@ void TFSaisieEnlevement::imprimeEtiquettes(vcl::TObject*) {
       // The report is looked up before the parcels are stamped: one that
       // cannot be found leaves them unprinted and shows its error.
       zyl::chargeur::ModeleEtiquettes const etiquettes;
-      zyl::metier::ListeObjets const conteneurs = etiquettes.trouve()
-                                                      ? zyl::bavrin::conteneur::nonImprimes(Bdd::BD(), idDemande)
-                                                      : zyl::metier::ListeObjets();
-      etiquettes.imprime(conteneurs);
+      if (!etiquettes.trouve()) etiquettes.imprime({});
+      // The stamps and the printing in one transaction: a failed printing
+      // rolls the stamps back, and a lost answer to the stamps shows the
+      // link's error with the labels still to print, where the stamps sent
+      // again on a new link would find nothing left to stamp and print none.
+      auto const base = Bdd::BD();
+      zyl::bd::DansTransaction(*base,
+                               [&] { etiquettes.imprime(zyl::bavrin::conteneur::nonImprimes(base, idDemande)); });
     } catch (zyl::except::ZYLException const&) {
       reinitialise(nullptr);
       throw;

@@ -22,6 +22,7 @@
 #include "vcl/system/Strings.h"
 #include "zyl/chargeur/FenSaisieEnlevement.h"
 #include "zyl/etats/EtatVCL.h"
+#include "zyl/test/RelaisPostgres.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Outils.h"
 
@@ -463,6 +464,48 @@ TEST_F(FenSaisieEnlevementTest, UnModeleDEtiquetteIntrouvableNeMarqueRien) {
   std::string const etiquettes = zyl::test::textePdf(pdfs("ETIQ").front());
   for (char const* rang : {"1/3", "2/3", "3/3"}) EXPECT_NE(etiquettes.find(rang), std::string::npos) << rang;
   ferme(f);
+}
+
+// The answer to the labels' stamps is lost once the server ran them: the
+// stamps were sent in the transaction of the printing, so the clerk reads
+// the link's error, nothing is stamped, and the next request's "oui"
+// prints every label of the note once. Before, the stamps went alone and
+// were sent again on a new link, where they found nothing left to stamp:
+// no label printed, no error, and the parcels stamped for good.
+TEST_F(FenSaisieEnlevementTest, UneReponsePerdueAuxTamponsLaisseLesEtiquettesAImprimer) {
+  ASSERT_TRUE(zyl::test::outilsPdfDisponibles());
+  auto const relais = zyl::test::relaisDeTest();
+  zyl::bd::Bdd::reinitialisePourTest();
+  zyl::bd::Bdd::InitBD(zyl::test::connecteParRelais(base(), *relais, L"essai"), L"essai");
+  TFSaisieEnlevement* f = ouvre();
+  choisitClient(f, L"DEST001");
+  f->ValiderClick(f->Valider);
+  vcl::test::Traite();
+  auto* q = vcl::test::Derniere<TFQuestion>();
+  ASSERT_NE(q, nullptr) << "the label question";
+  relais->perdReponse("SET dateimpression = NOW() WHERE dateimpression IS NULL AND idlv");
+  clique(q->Oui);
+  EXPECT_EQ(relais->pertes(), 1);
+  EXPECT_EQ(fermeMessage(),
+            Vu(L"Erreur de base de données",
+               L"La connexion au serveur a été perdue : la transaction en cours est annulée."));
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL"), "0") << "nothing stamped";
+  EXPECT_TRUE(pdfs("ETIQ").empty());
+  EXPECT_EQ(f->Client->Text(), L"") << "emptied for the next request";
+
+  // The next request joins the note: its labels and the one that waited.
+  choisitClient(f, L"DEST001");
+  valideEtRepond(f, true);
+  EXPECT_EQ(fermeMessage(), Vu());
+  EXPECT_EQ(valeur("SELECT count(DISTINCT idlv) || '/' || count(*) FILTER (WHERE dateimpression IS NULL) FROM "
+                   "conteneur"),
+            "1/0");
+  ASSERT_EQ(pdfs("ETIQ").size(), 1u);
+  std::string const etiquettes = zyl::test::textePdf(pdfs("ETIQ").front());
+  for (char const* rang : {"1/2", "2/2"}) EXPECT_NE(etiquettes.find(rang), std::string::npos) << rang;
+  ferme(f);
+  zyl::bd::Bdd::reinitialisePourTest();
+  zyl::bd::Bdd::InitBD(sgbd_, L"essai");
 }
 
 TEST_F(FenSaisieEnlevementTest, UnEtatManquantSAfficheEtLaQuestionSuit) {

@@ -56,17 +56,7 @@ void imprime(zyl::etats::EtatVCL& etat, ListeObjets const& liste) {
 
 // Runs the work in a transaction of the default connection, rolled back
 // when the work fails.
-void enTransaction(std::function<void()> const& travail) {
-  auto const base = zyl::bd::Bdd::BD();
-  base->BeginTransaction();
-  try {
-    travail();
-    base->Commit();
-  } catch (...) {
-    base->Rollback();
-    throw;
-  }
-}
+void enTransaction(std::function<void()> const& travail) { zyl::bd::DansTransaction(*zyl::bd::Bdd::BD(), travail); }
 
 std::set<unsigned int> ids(ListeObjets const& liste) {
   std::set<unsigned int> resultat;
@@ -145,7 +135,9 @@ EtiquettesEnlevement etiquettesEnlevement(ListeObjets const& notes) {
   return etiquettes;
 }
 
-// Prints the labels chosen that belong to those notes.
+// Prints the labels chosen that belong to those notes, their parcels
+// stamped as printed first, in the caller's transaction: a printing that
+// fails rolls the stamps back.
 void imprimeEtiquettes(EtiquettesEnlevement const& etiquettes, ListeObjets const& notes) {
   if (!etiquettes.etatSpecifie) {
     log::info(L"Impossible d'imprimer d'éventuelles étiquettes d'enlèvement car aucun état n'est spécifié.");
@@ -160,13 +152,14 @@ void imprimeEtiquettes(EtiquettesEnlevement const& etiquettes, ListeObjets const
   if (colis.empty()) return;
   log::info(zyl::to_wstring(static_cast<unsigned long long>(colis.size())) +
             L" étiquette(s) d'enlèvement à imprimer");
+  zyl::dossan::conteneur::AffecteDateImpression(colis);
   imprime(*etiquettes.etat, colis);
   log::info(L"Impression des étiquettes d'enlèvement terminée.");
 }
 
 }  // namespace
 
-bool imprimeLv(Arret const& arret) {
+Bilan imprimeLv(Arret const& arret) {
   auto const base = zyl::bd::Bdd::BD();
   bool const justificationMQ = false;
   // Sort keys the server refuses give way to the selection's own order.
@@ -194,19 +187,23 @@ bool imprimeLv(Arret const& arret) {
   }
   log::info(zyl::to_wstring(static_cast<unsigned long long>(parClasse.size())) +
             L" classe(s) différente(s) trouvée(s) pour le dépôt " + zyl::to_wstring(depotImpression()));
+  Bilan bilan;
   for (auto const& [classe, liste] : parClasse) {
-    if (arret && arret()) return false;
-    imprimeLvClasse(liste, classe);
+    if (arret && arret()) {
+      bilan.complet = false;
+      break;
+    }
+    if (!imprimeLvClasse(liste, classe)) ++bilan.classesEnEchec;
   }
-  return true;
+  return bilan;
 }
 
-void imprimeLvClasse(ListeObjets const& notes, int classe) {
+bool imprimeLvClasse(ListeObjets const& notes, int classe) {
   ListeObjets lot = notes;
   // Only whole batches, the rest waiting for a later run, unless every
   // note is due now.
   if (!dansPlage(plagesImpressionTotale, zyl::time())) lot.resize(lot.size() - lot.size() % tailleLotImpression);
-  if (lot.empty()) return;
+  if (lot.empty()) return true;
 
   log::info(L"Impression automatique des LV...");
   log::info(zyl::to_wstring(static_cast<unsigned long long>(lot.size())) +
@@ -231,9 +228,13 @@ void imprimeLvClasse(ListeObjets const& notes, int classe) {
                   L" lettre(s) de voiture déjà imprimée(s) entre-temps");
       }
       if (!imprimees.empty()) imprime(*etatNotes, imprimees);
+      log::info(L"Impression des lettres de voiture terminée.");
+      // Before the notes' stamps are committed: once they are, no run
+      // finds these labels again, so a label printing that fails rolls
+      // the notes back with them, for the next run to print both.
+      imprimeEtiquettes(etiquettes, imprimees);
     });
-    log::info(L"Impression des lettres de voiture terminée.");
-    imprimeEtiquettes(etiquettes, imprimees);
+    return true;
   } catch (zyl::except::ZYLException const&) {
     // Its line is written; the next class goes on.
   } catch (std::exception const& e) {
@@ -243,10 +244,12 @@ void imprimeLvClasse(ListeObjets const& notes, int classe) {
     log::error(L"Erreur inconnue lors de l'impression des lettres de voiture de la classe " +
                zyl::to_wstring(classe));
   }
+  return false;
 }
 
 void imprimeEtiquettesEnlevement(ListeObjets const& notes) {
-  imprimeEtiquettes(etiquettesEnlevement(notes), notes);
+  EtiquettesEnlevement const etiquettes = etiquettesEnlevement(notes);
+  enTransaction([&] { imprimeEtiquettes(etiquettes, notes); });
 }
 
 bool imprimeJournalSoustraitance(Arret const& arret) {

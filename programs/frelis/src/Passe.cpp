@@ -41,19 +41,21 @@ int lance(std::wstring const& ligneCommande, std::wstring const& cheminProgramme
     cadre.annonceDemarrage();
     cadre.connecte();
 
-    bool complet = true;
+    Bilan bilan;
     if (dansPlage(plagesPause, zyl::time())) {
       zyl::log::info(L"Impression automatique des lettres de voiture en pause");
     } else {
-      complet = imprimeLv(arret);
+      bilan = imprimeLv(arret);
     }
     // The journals do not wait for the end of a pause.
-    if (complet && !litImpressionDepot(L"EtatJournalSoustraitance").empty())
-      complet = imprimeJournalSoustraitance(arret);
-    if (!complet) zyl::log::info(L"Arrêt demandé par le système.");
+    if (bilan.complet && !litImpressionDepot(L"EtatJournalSoustraitance").empty())
+      bilan.complet = imprimeJournalSoustraitance(arret);
+    if (!bilan.complet) zyl::log::info(L"Arrêt demandé par le système.");
 
     cadre.termine(true);
-    return 0;
+    // A class that failed waits for the next run: whoever started this one
+    // hears that it did not print everything.
+    return bilan.classesEnEchec == 0 ? 0 : 1;
   } catch (zyl::except::ZYLException const&) {
     // Its line was written when it was built.
   } catch (std::exception const& e) {

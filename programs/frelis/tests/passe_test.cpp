@@ -2,12 +2,14 @@
 // clock: notes printed by sender class in whole batches with the template
 // of their class, the pause and full-printing windows, the pickup labels
 // read back from the PDF, the subcontracting journals, and the failures
-// that end one class or the whole run.
+// that end one class (the run then ends with 1) or the whole run.
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include "FrelisDeTest.h"
+#include "vcl/graphics/Printer.h"
+#include "zyl/etats/EtatVCL.h"
 #include "zyl/test/Programme.h"
 #include "zylwin/text.h"
 #include "zyltest/Outils.h"
@@ -24,6 +26,17 @@ class Passe : public AvecFrelis {
     AvecFrelis::SetUp();
   }
   int lignes(std::wstring const& niveauEtTexte) const { return compteLignes(journal(), niveauEtTexte); }
+  // The ids of the parcels of the notes, by note then id.
+  static std::vector<int> colisDe(std::vector<int> const& notes) {
+    std::vector<int> ids;
+    for (int note : notes) {
+      int const n = compte("SELECT count(*) FROM conteneur WHERE idlv = " + std::to_string(note));
+      for (int i = 0; i < n; ++i)
+        ids.push_back(compte("SELECT id FROM conteneur WHERE idlv = " + std::to_string(note) +
+                             " ORDER BY id LIMIT 1 OFFSET " + std::to_string(i)));
+    }
+    return ids;
+  }
 };
 
 std::vector<int> premiers(std::vector<int> const& ids, std::size_t n) { return {ids.begin(), ids.begin() + n}; }
@@ -136,7 +149,8 @@ TEST_F(Passe, TheTemplateOfAClassFallsBackOnTheConfiguredOne) {
   impressionDepot("<imprimerAvecDepot>1</imprimerAvecDepot><depot><depotImpression>1</depotImpression></depot>"
                   "<EtatLV>../etats/lv.xml</EtatLV>");
   std::vector<int> const dehors = notes(3, expediteur(L"T3D", 3));
-  ASSERT_EQ(lance("12:00:00"), 0);
+  // The class waits: the run says it did not print everything.
+  ASSERT_EQ(lance("12:00:00"), 1);
   EXPECT_EQ(lignes(L"ERREUR Le fichier " + etats + L"../etats/lv.xml n'existe pas : ?"), 1);
   EXPECT_EQ(imprimees(dehors), 0);
   EXPECT_EQ(pdfs(L"NotesClasse3").size(), 2u);
@@ -150,7 +164,7 @@ TEST_F(Passe, WithoutATemplateEachClassFailsAloneAndTheJournalsStillPrint) {
   std::vector<int> const b = notes(10, expediteur(L"V2", 2));
   int const record = soustraitance(notes(1, expediteur(L"VS", 7)));
 
-  ASSERT_EQ(lance("12:00:00"), 0);
+  ASSERT_EQ(lance("12:00:00"), 1);
 
   std::wstring const etats = zylwin::utf8VersWide(etats_.string()) + L"/";
   // Classes 0 and 2; class 7 has no whole batch.
@@ -191,9 +205,12 @@ TEST_F(Passe, PickupLabelsForThePickupNotesOfSendersWhoAskForThem) {
   EXPECT_EQ(lusJoints, colis);
   EXPECT_EQ(lignes(L"INFO 3 étiquette(s) d'enlèvement à imprimer"), 1);
   EXPECT_EQ(lignes(L"INFO Impression des étiquettes d'enlèvement terminée."), 1);
-  // The notes are printed; the labels leave the parcels' dates alone.
+  // The notes are printed, and the parcels whose labels printed stamped.
   EXPECT_EQ(imprimees(enlevements) + imprimees(parLeDepot) + imprimees(livraisons) + imprimees(sansEtiquettes), 5);
-  EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL"), 1);
+  EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL"), 4);
+  EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE dateimpression IS NULL AND idlv IN (" +
+                   listeIds(enlevements) + ")"),
+            0);
 
   // "toujours" prints again the labels of parcels printed before; without
   // a template the line says why none is printed.
@@ -244,7 +261,7 @@ TEST_F(Passe, APickupLabelTemplateThatCannotBeFoundStampsNothing) {
     SCOPED_TRACE(c.modele);
     std::vector<int> const enlevements = notes(2, demandeur, "Enlèvement", "Expéditeur", 2);
     depot(c.modele);
-    ASSERT_EQ(lance("12:00:00"), 0);
+    ASSERT_EQ(lance("12:00:00"), 1);
     EXPECT_EQ(lignes(c.erreur), 1);
     EXPECT_EQ(imprimees(enlevements), 0);
     EXPECT_EQ(pdfs(L"Notes").size(), imprimes);
@@ -255,12 +272,7 @@ TEST_F(Passe, APickupLabelTemplateThatCannotBeFoundStampsNothing) {
     EXPECT_EQ(imprimees(enlevements), 2);
     ++imprimes;
     ASSERT_EQ(pdfs(L"Etiquettes").size(), imprimes);
-    std::vector<int> colis;
-    for (int note : enlevements) {
-      for (int i = 0; i < 2; ++i)
-        colis.push_back(compte("SELECT id FROM conteneur WHERE idlv = " + std::to_string(note) +
-                               " ORDER BY id LIMIT 1 OFFSET " + std::to_string(i)));
-    }
+    std::vector<int> const colis = colisDe(enlevements);
     EXPECT_EQ(presents(textePdf(pdfs(L"Etiquettes").back()), colis, "conteneur"), colis);
   }
 
@@ -269,6 +281,45 @@ TEST_F(Passe, APickupLabelTemplateThatCannotBeFoundStampsNothing) {
   ASSERT_EQ(lance("12:00:00"), 0);
   EXPECT_EQ(imprimees(livraisons), 2);
   EXPECT_EQ(pdfs(L"Etiquettes").size(), imprimes);
+}
+
+// The pickup labels' printer missing: their printing fails in the notes'
+// transaction, which it rolls back, so nothing is stamped, the class's
+// ERREUR line is written and the run ends with 1; with the printer back,
+// the next run prints the notes and their labels. Before, the notes were
+// committed before their labels printed: stamped, labels never printed,
+// and the run ended with 0.
+TEST_F(Passe, APickupLabelPrinterMissingStampsNothingAndTheNextRunPrints) {
+  reglagesOrdinaires();
+  reglages("<tailleLotImpression>1</tailleLotImpression><tailleMaxiJournal>1000000</tailleMaxiJournal>");
+  {
+    etats::EtatVCL etat(zylwin::utf8VersWide((etats_ / "etiquette.xml").string()), nullptr);
+    etat.setImprimante(L"Quai");
+    etat.Sauve(zylwin::utf8VersWide((etats_ / "etiquette.xml").string()));
+  }
+  std::vector<int> const enlevements = notes(2, expediteur(L"EN1", 0, true), "Enlèvement", "Expéditeur", 2);
+  std::string const colisDesNotes = "SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL AND idlv IN (" +
+                                    listeIds(enlevements) + ")";
+
+  ASSERT_EQ(lance("12:00:00"), 1);
+  int erreurs = 0;
+  for (std::wstring const& ligne : journal()) {
+    erreurs += ligne.find(L"ERREUR ") != std::wstring::npos && ligne.find(L"Quai") != std::wstring::npos ? 1 : 0;
+  }
+  EXPECT_EQ(erreurs, 1);
+  EXPECT_EQ(imprimees(enlevements), 0);
+  EXPECT_EQ(compte(colisDesNotes), 0);
+  EXPECT_TRUE(pdfs(L"Etiquettes").empty());
+  EXPECT_TRUE(contient(journal(), L"INFO Fermeture de l'application "));
+
+  setenv("ZYL_PDF_PRINTERS", ("Depot=" + imprimante_.string() + ";Quai=" + imprimante_.string()).c_str(), 1);
+  vcl::Printer()->Refresh();
+  ASSERT_EQ(lance("12:00:00"), 0);
+  EXPECT_EQ(imprimees(enlevements), 2);
+  EXPECT_EQ(compte(colisDesNotes), 4);
+  ASSERT_EQ(pdfs(L"Etiquettes").size(), 1u);
+  std::vector<int> const colis = colisDe(enlevements);
+  EXPECT_EQ(presents(textePdf(pdfs(L"Etiquettes").front()), colis, "conteneur"), colis);
 }
 
 TEST_F(Passe, InRoundModeTheListedRoundsAndOnRequestTheNotesWithoutARound) {

@@ -1,6 +1,8 @@
 #include "zyl/tarvik/impression.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -123,10 +125,26 @@ std::wstring cheminEtatLvTransporteur(std::wstring const& siret, int tournee) {
 }
 
 void imprimeEtiquettes(ListeObjets const& ums) {
-  if (ums.empty()) return;
-  zyl::metier::Objet const& premier = *ums.front();
-  auto const e = etat(cheminEtatEtiquette(texte(premier, L"transporteur_siret"), tourneeDe(premier)), ums);
-  e->Imprime(L"");
+  // One report per carrier and round, in the order the list first names
+  // them, each with its units in the list's order.
+  struct Tournee {
+    std::wstring siret;
+    int id;
+    ListeObjets ums;
+  };
+  std::vector<Tournee> tournees;
+  for (auto const& unite : ums) {
+    std::wstring const siret = texte(*unite, L"transporteur_siret");
+    int const id = tourneeDe(*unite);
+    auto t = std::find_if(tournees.begin(), tournees.end(),
+                          [&](Tournee const& deja) { return deja.siret == siret && deja.id == id; });
+    if (t == tournees.end()) t = tournees.insert(tournees.end(), Tournee{siret, id, {}});
+    t->ums.push_back(unite);
+  }
+  // Every template is found and loaded before the first label prints.
+  std::vector<boost::shared_ptr<zyl::etats::EtatVCL>> etats;
+  for (Tournee const& t : tournees) etats.push_back(etat(cheminEtatEtiquette(t.siret, t.id), t.ums));
+  for (auto const& e : etats) e->Imprime(L"");
 }
 
 void imprimeEtiquettesUm(ListeObjets const& ums) {

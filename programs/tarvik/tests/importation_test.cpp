@@ -123,6 +123,41 @@ TEST_F(Passe, SeulsLesDossiersSiretSontImportesEtLeursEtiquettesImprimees) {
   EXPECT_TRUE(refusee);
 }
 
+// Units of two rounds printed in one pass: each unit's label with the
+// template of its round, read back from the pages printed. Before, every
+// unit of the SIRET printed with the template of the first unit's round.
+TEST_F(Passe, ChaqueTourneeSImprimeAvecSonModele) {
+  auto const ligne = [](std::string const& code, std::string const& tournee) {
+    return code + ";1 QUAI;13002;MARSEILLE;1,5;" + tournee + ";" + code;
+  };
+  // A first file, left unprinted, makes the two rounds.
+  reglages(chemin_.string(), false);
+  depose(Siret, "a.csv", fichier("conteneur", {ligne("A1", "RAMASSE 1"), ligne("A2", "RAMASSE 2")}));
+  tarvik::passe();
+  ASSERT_EQ(numeros(), "A1,A2") << journal_.brut();
+  for (auto const& [nom, marque] : {std::pair{"RAMASSE 1", "T1"}, std::pair{"RAMASSE 2", "T2"}}) {
+    std::string const id = valeur(std::string("SELECT id FROM exp.tournee WHERE nom = '") + nom + "'");
+    ecritEtat("etiquette_" + Siret + "_" + id + ".xml", toUtf16(std::string("codebarres;# ") + marque + "#"), false);
+  }
+  ecritEtat("etiquette.xml", L"codebarres;# défaut#", false);
+
+  reglages(chemin_.string(), true);
+  depose(Siret, "b.csv", fichier("conteneur", {ligne("B2", "RAMASSE 2"), ligne("B1", "RAMASSE 1")}));
+  tarvik::passe();
+
+  EXPECT_EQ(nonImprimes(), "0");
+  std::vector<std::string> pages;
+  for (fs::path const& pdf : pdfs()) {
+    std::istringstream texte(zyl::test::textePdf(pdf));
+    for (std::string page; std::getline(texte, page, '\f');) {
+      boost::algorithm::trim(page);
+      if (!page.empty()) pages.push_back(page);
+    }
+  }
+  EXPECT_THAT(pages, ::testing::UnorderedElementsAre("A1 T1", "A2 T2", "B1 T1", "B2 T2")) << journal_.brut();
+  EXPECT_EQ(pdfs().size(), 2u);
+}
+
 // A driver reads a label's "N/M" as unit N of the M of its transport
 // order. A later file groups a unit onto an order whose two units were
 // printed: its label reads 3/3, where it read 1/1.

@@ -50,7 +50,8 @@ class facture : public metier::Objet {
   // throws except::ZYLException ("Erreur", "Seuls les brouillons de facture
   // sont supprimables.") and sends nothing. The statement deletes only a
   // draft: an invoice issued since it was loaded stays, with a warning in
-  // the log.
+  // the log. It runs in the caller's transaction or in one of its own: a
+  // lost answer is the link's error with nothing deleted.
   void erase() override;
 };
 

@@ -238,14 +238,19 @@ void ot::cloture(metier::ListeObjets const& ots) {
 
 void ot::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots) {
   if (ots.empty()) return;
-  boost::shared_ptr<bd::Vue> const supprimes =
-      base->OpenSQL(L"DELETE FROM exp.ot WHERE id IN (" + bd::ListeIdsPourEcriture(ots, L"ot", L"eraseListe") +
-                    L") RETURNING idconsignation;");
-  std::set<int> consignations;
-  for (supprimes->Premier(); !supprimes->EstFini(); supprimes->Suivant()) {
-    consignations.insert(static_cast<int>(supprimes->ValeurColonne(L"idconsignation").Entier()));
-  }
-  consignation::effaceSiVide(base, consignations);
+  std::wstring const sql =
+      L"DELETE FROM exp.ot WHERE id IN (" + bd::ListeIdsPourEcriture(ots, L"ot", L"eraseListe") +
+      L") RETURNING idconsignation;";
+  // Sent again after a lost answer, the deletion would find the orders
+  // gone and name no batch: those it emptied would stay.
+  bd::DansTransaction(*base, [&] {
+    boost::shared_ptr<bd::Vue> const supprimes = base->OpenSQL(sql);
+    std::set<int> consignations;
+    for (supprimes->Premier(); !supprimes->EstFini(); supprimes->Suivant()) {
+      consignations.insert(static_cast<int>(supprimes->ValeurColonne(L"idconsignation").Entier()));
+    }
+    consignation::effaceSiVide(base, consignations);
+  });
 }
 
 metier::ListeObjets ot::ListeConsignation(boost::shared_ptr<bd::Sgbd> const& base, int idconsignation,

@@ -89,7 +89,10 @@ class conteneur : public metier::Objet {
   static metier::ListeObjets nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& flux);
   // The note's parcels that were unprinted, stamped as printed by this call
   // (in the caller's transaction), numbered within the note. Nothing for
-  // another sender's note. A second call gives nothing.
+  // another sender's note. A second call gives nothing: so the caller runs
+  // it in a transaction (bd::DansTransaction), where a lost answer is the
+  // link's error with nothing stamped; sent alone, the stamp would be sent
+  // again on a new link and give nothing, its parcels stamped unprinted.
   static metier::ListeObjets nonImprimes(boost::shared_ptr<bd::Sgbd> const& base, int idlv);
   // The printers named by the tags ("...#<printer>") of the sender's
   // unprinted parcels; tags without "#" or ending with it name none.

@@ -192,7 +192,9 @@ class lv : public metier::Objet {
   // Stamps the sender's notes as printed now.
   static void imprime(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& lvs);
   // Deletes the sender's notes that are still open, in one statement;
-  // returns the ids of those it deleted.
+  // returns the ids of those it deleted. The statement runs in the
+  // caller's transaction or in one of its own (bd::DansTransaction): a lost
+  // answer is the link's error with nothing deleted.
   static std::set<long long> eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& lvs);
   // Asks the carrier to delete the sender's closed notes, once per note; the
   // reason is cut to its column's width.

@@ -59,10 +59,12 @@ class Lot {
     Etat etat = Etat::NonEnvoyee;
     // Echouee: what the connector's exception carries (base "Erreur",
     // "La requête a échoué." + status + the server's message, secrets
-    // masked), and the server's SQLSTATE ("23505"), empty without one.
+    // masked), the server's SQLSTATE ("23505") and its one-line sentence
+    // (except::BDException::getMessageServeur), each empty without one.
     std::wstring base;
     std::wstring message;
     std::string etatSql;
+    std::wstring messageServeur;
     // Reussie: the command tag ("INSERT 0 1") and, for a statement that
     // gives rows, its rows (null otherwise).
     std::wstring commande;

@@ -213,6 +213,17 @@ class Sgbd : public sujet {
   mutable bool liberationEnAttente = false;
 };
 
+// Runs travail inside base's open transaction, or else inside one of its
+// own, committed when travail returns and rolled back when it throws (the
+// exception then passes on). For work that acts on the rows a write
+// returned (stamped labels, deleted notes): the connector sends no
+// statement of a transaction again after a lost link, so a lost answer
+// reaches the caller as the link's error with nothing of the work kept,
+// where a write sent alone would run again on a new link, find its work
+// done and return nothing. Only the answer of the COMMIT itself, lost,
+// leaves the caller unsure whether the work was kept.
+void DansTransaction(Sgbd const& base, std::function<void()> const& travail);
+
 // The statements of a script, cut at the semicolons that stand outside
 // quoted literals ('...', E'...'), quoted identifiers ("..."), dollar-quoted
 // bodies ($tag$...$tag$) and comments (-- to the line end, /* ... */);

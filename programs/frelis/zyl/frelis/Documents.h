@@ -1,7 +1,8 @@
 // What frelis prints: the closed notes waiting at its depot, grouped by the
 // class of their sender and printed in whole batches with a template chosen
 // per class, the pickup labels of those notes, and the journals of the
-// subcontracting records. Everything printed is then stamped as printed.
+// subcontracting records. Everything printed is stamped as printed in the
+// transaction of its printing.
 //
 // Templates are report definitions of the folder "etats", printed over the
 // objects on the report's own printer (else the suite's default printer).
@@ -22,29 +23,39 @@ namespace frelis {
 // waits for the next run.
 using Arret = std::function<bool()>;
 
+// What the printing of the notes did.
+struct Bilan {
+  // False when the stop ended it before its last class.
+  bool complet = true;
+  // The classes whose printing failed, each with its ERREUR line.
+  int classesEnEchec = 0;
+};
+
 // The notes waiting for printing (by print depot or by round, as
 // "imprimerAvecDepot" says), each class of senders in ascending order
 // through imprimeLvClasse. A failure of the selection or of the class query
-// passes out. The stop is looked at before each class: false when it ended
-// the printing there.
-bool imprimeLv(Arret const& arret = {});
+// passes out. The stop is looked at before each class.
+Bilan imprimeLv(Arret const& arret = {});
 // The notes of one class: outside a full-printing window only the whole
 // batches; the template "EtatLV" with "_<classe>" after its stem (class 0:
 // none), else "EtatLV" itself; then their pickup labels. The notes are
 // claimed by their stamps (lv::reserveImpression) in the transaction of
 // their printing, which a failed printing rolls back: of two runs at once,
 // each prints the notes it claimed and none twice. Any failure after the
-// counting line ends this class only. The pickup labels go with the notes
-// they belong to, a stop notwithstanding: they are found through notes not
-// yet printed, so that once those are stamped no later run would print
-// them. So the class's templates, the notes' and, when its notes have
-// pickup labels to print, the labels', are found and loaded before any
-// note is claimed: a template that cannot be found or read ends the class
-// with the lookup's error, nothing stamped.
-void imprimeLvClasse(zyl::metier::ListeObjets const& notes, int classe);
+// counting line ends this class only: false. The pickup labels go with the
+// notes they belong to, a stop notwithstanding: they are found through
+// notes not yet printed, so that once those are stamped no later run would
+// print them. So they are stamped and printed in the notes' transaction,
+// whose stamps a failed label printing rolls back too (the next run prints
+// the notes and their labels), and the class's templates, the notes' and,
+// when its notes have pickup labels to print, the labels', are found and
+// loaded before any note is claimed: a template that cannot be found or
+// read ends the class with the lookup's error, nothing stamped.
+bool imprimeLvClasse(zyl::metier::ListeObjets const& notes, int classe);
 // The labels of the parcels of the pickup notes ("Enlèvement" created by
 // "Expéditeur") whose sender asks for them; parcels printed before only
-// when impressionEtiquettesToujours. The parcels are not stamped.
+// when impressionEtiquettesToujours. The parcels are stamped as printed in
+// the transaction of their printing, which a failed printing rolls back.
 void imprimeEtiquettesEnlevement(zyl::metier::ListeObjets const& notes);
 // One journal per subcontracting record not printed yet, in list order,
 // each over the record's notes (even none), its template found and loaded

@@ -14,9 +14,11 @@
 // except::ZYLException titled "Le fichier <path> n'existe pas"; a SIRET
 // that is not a plain name gives no specialised candidate.
 //
-// A list is printed whole with the template of its first element's carrier
-// ("transporteur_siret") and round ("tournee_id"), on the report's own
-// printer, else the suite's default one; an empty list prints nothing.
+// Labels are printed per carrier ("transporteur_siret") and round
+// ("tournee_id") with the template of each; the documents of a batch (one
+// round) whole with the template of their first element's carrier and
+// round. Each on the report's own printer, else the suite's default one;
+// an empty list prints nothing.
 // Labels are stamped before they print, in the transaction of the
 // printing; the other documents are stamped after the printing and only
 // when it went through. Every failure (template, report, printer,
@@ -43,7 +45,9 @@ std::wstring cheminEtatListingConsignation(std::wstring const& siret, int tourne
 // file), or none at all (the failure is logged).
 std::wstring cheminEtatLvTransporteur(std::wstring const& siret, int tournee);
 
-// Prints the labels of the handling units; stamps nothing.
+// Prints the labels of the handling units, those of each carrier and round
+// with the template of that round (cheminEtatEtiquette), every template
+// found before anything prints; stamps nothing.
 void imprimeEtiquettes(ListeObjets const& ums);
 // Prints the labels of the units no other run printed, stamped as printed
 // in the transaction of their printing (um::reserveImpression), which a

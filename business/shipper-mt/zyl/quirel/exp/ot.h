@@ -100,7 +100,9 @@ class ot : public metier::Objet {
   // it; nothing for an empty list.
   static void cloture(metier::ListeObjets const& ots);
   // Deletes the listed orders (their units and references go with them),
-  // then their batches that hold no order any more.
+  // then their batches that hold no order any more, in the caller's
+  // transaction or in one of its own: a lost answer is the link's error
+  // with nothing deleted.
   static void eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& ots);
 
   // The orders of one batch from exp.vueot, ordered by the sort text when

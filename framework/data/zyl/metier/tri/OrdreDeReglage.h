@@ -15,12 +15,15 @@
 //     runs travail(false) once, with the key's default order. When that
 //     goes through, the setting was at fault: one ERREUR line "Clé de tri
 //     refusée par le serveur dans " + fichier + " " + cle + " : " + texte +
-//     " : " + the server's sentence, and the work goes on. When it fails
-//     too, or the return to the savepoint fails, that failure reaches the
-//     caller as it stands, without the line: the setting is out of the
-//     statements by then, and what stopped them (a link lost between the
-//     two runs, the transaction gone with it, a statement the server
-//     refuses whatever its order) is what the caller must hear;
+//     " : " + the server's sentence, the only ERREUR line of the call (the
+//     lines of the first run wait for its outcome, and a refusal drops its
+//     ERREUR lines: the connector's and the exception's), and the work goes
+//     on. When it fails too, or the return to the savepoint fails, that
+//     failure reaches the caller as it stands, without the line: the
+//     setting is out of the statements by then, and what stopped them (a
+//     link lost between the two runs, the transaction gone with it, a
+//     statement the server refuses whatever its order) is what the caller
+//     must hear;
 //   - any other failure (a lost link, a missing permission, a lock, an
 //     exception that is not the database's) reaches the caller at once,
 //     the work never run again;

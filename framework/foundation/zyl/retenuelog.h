@@ -1,0 +1,40 @@
+// Holding back log lines for a caller that learns only afterwards what a
+// piece of work should have said.
+//
+// While a RetenueLog lives, the lines its thread writes to the log (those
+// at or above the minimum level) are held, in order and with the time they
+// were written at, instead of being written; at its end those still held
+// are written, into the holding around it when there is one. The run of a
+// sort order that the server refuses gives way so to one line of its
+// caller's, where the connector and the exception wrote theirs. Other
+// threads write as usual.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zyl/log.h"
+
+namespace zyl {
+
+class RetenueLog {
+ public:
+  RetenueLog();
+  ~RetenueLog();
+  RetenueLog(RetenueLog const&) = delete;
+  RetenueLog& operator=(RetenueLog const&) = delete;
+
+  // Drops the lines held so far at level Erreur and above.
+  void ecarteErreurs();
+
+ private:
+  friend class log;
+  struct Ligne {
+    log::Niveau niveau;
+    std::wstring texte;
+  };
+  std::vector<Ligne> lignes_;
+  RetenueLog* englobante_;
+};
+
+}  // namespace zyl
