@@ -1,8 +1,7 @@
 // frelis: the depot's unattended printing. One run, then the end: 0 when
 // it went through, and after a run stopped by SIGTERM or SIGINT (between two
 // documents, what is printed stamped, the rest left for the next run); 1
-// when it failed, or left a class of notes unprinted (the reason is in
-// "frelis.log" and on standard error).
+// when it failed (the reason is in "frelis.log" and on standard error).
 #include <cstdlib>
 
 #include "zyl/cadre/Arret.h"

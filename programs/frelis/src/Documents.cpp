@@ -159,7 +159,7 @@ void imprimeEtiquettes(EtiquettesEnlevement const& etiquettes, ListeObjets const
 
 }  // namespace
 
-Bilan imprimeLv(Arret const& arret) {
+bool imprimeLv(Arret const& arret) {
   auto const base = zyl::bd::Bdd::BD();
   bool const justificationMQ = false;
   // Sort keys the server refuses give way to the selection's own order.
@@ -187,15 +187,11 @@ Bilan imprimeLv(Arret const& arret) {
   }
   log::info(zyl::to_wstring(static_cast<unsigned long long>(parClasse.size())) +
             L" classe(s) différente(s) trouvée(s) pour le dépôt " + zyl::to_wstring(depotImpression()));
-  Bilan bilan;
   for (auto const& [classe, liste] : parClasse) {
-    if (arret && arret()) {
-      bilan.complet = false;
-      break;
-    }
-    if (!imprimeLvClasse(liste, classe)) ++bilan.classesEnEchec;
+    if (arret && arret()) return false;
+    imprimeLvClasse(liste, classe);
   }
-  return bilan;
+  return true;
 }
 
 bool imprimeLvClasse(ListeObjets const& notes, int classe) {

@@ -2,7 +2,7 @@
 // clock: notes printed by sender class in whole batches with the template
 // of their class, the pause and full-printing windows, the pickup labels
 // read back from the PDF, the subcontracting journals, and the failures
-// that end one class (the run then ends with 1) or the whole run.
+// that end one class or the whole run.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -149,8 +149,8 @@ TEST_F(Passe, TheTemplateOfAClassFallsBackOnTheConfiguredOne) {
   impressionDepot("<imprimerAvecDepot>1</imprimerAvecDepot><depot><depotImpression>1</depotImpression></depot>"
                   "<EtatLV>../etats/lv.xml</EtatLV>");
   std::vector<int> const dehors = notes(3, expediteur(L"T3D", 3));
-  // The class waits: the run says it did not print everything.
-  ASSERT_EQ(lance("12:00:00"), 1);
+  // The class waits for the next run; the run itself went through.
+  ASSERT_EQ(lance("12:00:00"), 0);
   EXPECT_EQ(lignes(L"ERREUR Le fichier " + etats + L"../etats/lv.xml n'existe pas : ?"), 1);
   EXPECT_EQ(imprimees(dehors), 0);
   EXPECT_EQ(pdfs(L"NotesClasse3").size(), 2u);
@@ -164,7 +164,7 @@ TEST_F(Passe, WithoutATemplateEachClassFailsAloneAndTheJournalsStillPrint) {
   std::vector<int> const b = notes(10, expediteur(L"V2", 2));
   int const record = soustraitance(notes(1, expediteur(L"VS", 7)));
 
-  ASSERT_EQ(lance("12:00:00"), 1);
+  ASSERT_EQ(lance("12:00:00"), 0);
 
   std::wstring const etats = zylwin::utf8VersWide(etats_.string()) + L"/";
   // Classes 0 and 2; class 7 has no whole batch.
@@ -261,7 +261,7 @@ TEST_F(Passe, APickupLabelTemplateThatCannotBeFoundStampsNothing) {
     SCOPED_TRACE(c.modele);
     std::vector<int> const enlevements = notes(2, demandeur, "Enlèvement", "Expéditeur", 2);
     depot(c.modele);
-    ASSERT_EQ(lance("12:00:00"), 1);
+    ASSERT_EQ(lance("12:00:00"), 0);
     EXPECT_EQ(lignes(c.erreur), 1);
     EXPECT_EQ(imprimees(enlevements), 0);
     EXPECT_EQ(pdfs(L"Notes").size(), imprimes);
@@ -285,10 +285,9 @@ TEST_F(Passe, APickupLabelTemplateThatCannotBeFoundStampsNothing) {
 
 // The pickup labels' printer missing: their printing fails in the notes'
 // transaction, which it rolls back, so nothing is stamped, the class's
-// ERREUR line is written and the run ends with 1; with the printer back,
-// the next run prints the notes and their labels. Before, the notes were
-// committed before their labels printed: stamped, labels never printed,
-// and the run ended with 0.
+// ERREUR line is written; with the printer back, the next run prints the
+// notes and their labels. Before, the notes were committed before their
+// labels printed: stamped, and their labels never printed.
 TEST_F(Passe, APickupLabelPrinterMissingStampsNothingAndTheNextRunPrints) {
   reglagesOrdinaires();
   reglages("<tailleLotImpression>1</tailleLotImpression><tailleMaxiJournal>1000000</tailleMaxiJournal>");
@@ -301,7 +300,7 @@ TEST_F(Passe, APickupLabelPrinterMissingStampsNothingAndTheNextRunPrints) {
   std::string const colisDesNotes = "SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL AND idlv IN (" +
                                     listeIds(enlevements) + ")";
 
-  ASSERT_EQ(lance("12:00:00"), 1);
+  ASSERT_EQ(lance("12:00:00"), 0);
   int erreurs = 0;
   for (std::wstring const& ligne : journal()) {
     erreurs += ligne.find(L"ERREUR ") != std::wstring::npos && ligne.find(L"Quai") != std::wstring::npos ? 1 : 0;

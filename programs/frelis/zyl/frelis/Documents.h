@@ -23,19 +23,12 @@ namespace frelis {
 // waits for the next run.
 using Arret = std::function<bool()>;
 
-// What the printing of the notes did.
-struct Bilan {
-  // False when the stop ended it before its last class.
-  bool complet = true;
-  // The classes whose printing failed, each with its ERREUR line.
-  int classesEnEchec = 0;
-};
-
 // The notes waiting for printing (by print depot or by round, as
 // "imprimerAvecDepot" says), each class of senders in ascending order
 // through imprimeLvClasse. A failure of the selection or of the class query
-// passes out. The stop is looked at before each class.
-Bilan imprimeLv(Arret const& arret = {});
+// passes out. The stop is looked at before each class: false when it
+// ended the printing before the last class.
+bool imprimeLv(Arret const& arret = {});
 // The notes of one class: outside a full-printing window only the whole
 // batches; the template "EtatLV" with "_<classe>" after its stem (class 0:
 // none), else "EtatLV" itself; then their pickup labels. The notes are

@@ -12,12 +12,9 @@
 
 namespace frelis {
 
-// Runs once and gives the exit code: 0 after a complete run; 1 when the
-// printing of a class of notes failed (the run goes on with the other
-// classes and the journals and ends with its closing line; the class waits
-// for the next run); 1 as soon as anything outside the printing of one
-// class of notes fails, without the closing line and without releasing the
-// connection nor the settings file.
+// Runs once and gives the exit code: 0 after a complete run; 1 as soon as
+// anything outside the printing of one class of notes fails, without the
+// closing line and without releasing the connection nor the settings file.
 // A "frelis.xml" that cannot be parsed gives 1 before the log starts. A
 // failure from outside the framework is logged at ERREUR once the log has
 // started, and said on standard error alone before; the framework's own
