@@ -145,13 +145,3 @@ class TFLVEnCours : public TFListeLVChargeur {
   // once the window is gone.
   void sousAttente(std::function<void(zyl::ihm::Attendre&)> const& travail);
 };
-
-namespace zyl::chargeur {
-
-// The DISPOR file of a closing: the folder joined with "dispor", the local
-// time as YYYYMMDDHHMMSS and ".edi". While a file (or link) of that name
-// exists, waits for the clock to give another second, up to ten seconds;
-// then throws except::ZYLException.
-std::wstring nomFichierDispor(std::wstring const& dossier);
-
-}  // namespace zyl::chargeur
