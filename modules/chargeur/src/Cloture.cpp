@@ -1,21 +1,13 @@
 // The closing of notes in progress apart from its window (Cloture.h).
 #include "zyl/chargeur/Cloture.h"
 
-#include <chrono>
-#include <filesystem>
-#include <system_error>
-#include <thread>
-
 #include "zyl/bavrin/lv.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
-#include "zyl/datetime.h"
-#include "zyl/except.h"
 #include "zyl/log.h"
 #include "zyl/metier/tri/OrdreDeReglage.h"
 #include "zyl/observateur.h"
 #include "zyl/params/chargeur.h"
-#include "zylwin/paths.h"
 
 namespace zyl::chargeur {
 
@@ -70,8 +62,7 @@ BilanEnvoi clotureEtEnvoi(metier::ListeObjets lvs, observateur* suivi) {
   if (reglages::disporGenerationCloture()) {
     avancement(suivi, 77);
     message(suivi, L"Création du fichier dispor...");
-    if (!envoi.groupes.empty()) envoi.fichierDispor = nomFichierDispor(reglages::disporDossier());
-    dispor::genere(envoi.groupes, envoi.fichierDispor);
+    envoi.fichierDispor = dispor::genereDansDossier(envoi.groupes, reglages::disporDossier());
   }
   resultat.envois.push_back(std::move(envoi));
   return resultat;
@@ -83,22 +74,6 @@ void groupesCloture(dispor::Groupes& groupes, metier::ListeObjets const& lvs) {
                                     static_cast<int>(note->get(L"idadresseexpedition").Entier()));
     groupes[cle].push_back(note);
   }
-}
-
-std::wstring nomFichierDispor(std::wstring const& dossier) {
-  using namespace std::chrono_literals;
-  // The carrier picks the files up by name: a closing never replaces an
-  // earlier one's file, it takes a later second instead.
-  constexpr int kEssais = 100;
-  std::wstring nom;
-  for (int essai = 0; essai < kEssais; ++essai) {
-    nom = zylwin::joinPath(dossier, L"dispor" + datetime().PourSuffixeFichier() + L".edi");
-    std::error_code erreur;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(zylwin::nativePathUtf8(nom), erreur))) return nom;
-    std::this_thread::sleep_for(100ms);
-  }
-  throw except::ZYLException(L"Erreur", L"Impossible d'écrire le fichier DISPOR " + nom + L" : le nom est pris.",
-                             L"");
 }
 
 }  // namespace zyl::chargeur

@@ -2,12 +2,14 @@
 // one batch and one call of the closing procedure per flow and sending
 // address, the DISPOR file read back by the DISPOR tests' own EDIFACT
 // reader, the command run after it, the documents of each group on a
-// virtual PDF printer, and what a failing step leaves.
+// virtual PDF printer, what a failing step leaves, and closings of several
+// workstations at once.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,9 @@
 #include "hurnet/button.h"
 #include "hurnet/label.h"
 #include "hurnet/lightclickablelabel.h"
+#include "zyl/bavrin/lv.h"
+#include "zyl/chargeur/Cloture.h"
+#include "zyl/test/PostesEnsemble.h"
 #include "zyltest/Outils.h"
 
 namespace zyl::test {
@@ -27,6 +32,19 @@ using V = std::vector<std::wstring>;
 std::string lit(fs::path const& f) {
   std::ifstream in(f, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The numbers of the notes a DISPOR file sends, sorted and joined by ",".
+std::string notesDuFichier(fs::path const& f) {
+  std::string const texte = lit(f);
+  std::set<std::string> numeros;
+  std::regex const rff("RFF\\+SEN\\+([^']*)'");
+  for (auto it = std::sregex_iterator(texte.begin(), texte.end(), rff); it != std::sregex_iterator(); ++it) {
+    numeros.insert((*it)[1]);
+  }
+  std::string liste;
+  for (std::string const& n : numeros) liste += (liste.empty() ? "" : ",") + n;
+  return liste;
 }
 
 // The DISPOR name of a local time `decalage` seconds from now.
@@ -404,6 +422,62 @@ TEST_F(ClotureLV, UneClotureNEnvoieQueCeQuElleAClos) {
   bd::Bdd::ChangeDefaut(L"essai");
   ailleurs->Close();
   ici->Close();
+}
+
+// Five workstations of one sender close their notes at the same moment
+// into one DISPOR folder, five rounds: five files each round, each holding
+// the notes its closing closed and those only. Before, the name was found
+// free and the finished file then renamed onto it: closings of one second
+// replaced each other's file, and the notes of a file replaced were
+// closed, numbered and never sent.
+TEST_F(ClotureLV, CinqCloturesSimultaneesEcriventChacuneSonFichier) {
+  execute("CREATE TABLE envois (poste integer, numero text, fichier text)");
+  constexpr int kPostes = 5;
+  for (int tour = 0; tour < 5; ++tour) {
+    SCOPED_TRACE(tour);
+    std::vector<std::vector<int>> notes(kPostes);
+    for (int rang = 0; rang < kPostes; ++rang) {
+      for (auto const& [flux, impression] : {std::pair{"Express", "Locale"}, std::pair{"Messagerie", "Dépôt"}}) {
+        std::wstring const numero = note(flux, impression, "POSTE" + std::to_string(rang));
+        notes[rang].push_back(std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'")));
+      }
+    }
+    PostesEnsemble postes(kPostes, [&](int rang, std::function<void()> const& depart) {
+      auto sgbd = creePostgres(base(), L"poste");
+      sgbd->Connecte(L"chargeur_test poste");
+      bd::Bdd::InitBD(sgbd, L"poste");
+      bd::Bdd::ChangeDefaut(L"poste");
+      metier::ListeObjets lvs;
+      for (int id : notes[rang]) {
+        for (auto const& n : bavrin::lv::Cherche(sgbd, id)) lvs.push_back(n);
+      }
+      depart();
+      for (chargeur::Envoi const& envoi : chargeur::clotureEtEnvoi(lvs, nullptr).envois) {
+        for (auto const& [cle, groupe] : envoi.groupes) {
+          for (auto const& n : groupe) {
+            sgbd->ExecSQL(L"INSERT INTO envois VALUES (" + std::to_wstring(rang) + L", '" +
+                          sgbd->EchappeChaine(n->get(L"numero").Chaine()) + L"', '" +
+                          sgbd->EchappeChaine(envoi.fichierDispor) + L"')");
+          }
+        }
+      }
+    });
+    EXPECT_EQ(postes.lache(), 0) << "a workstation failed";
+    // Each closing closed its two notes and sent them in a file of its own.
+    EXPECT_EQ(valeur("SELECT count(*) || '/' || count(DISTINCT numero) || '/' || count(DISTINCT fichier) FROM envois"),
+              "10/10/5");
+    std::vector<fs::path> const fichiers = fichiersDispor();
+    EXPECT_EQ(fichiers.size(), static_cast<std::size_t>(kPostes));
+    for (fs::path const& f : fichiers) {
+      EXPECT_EQ(notesDuFichier(f), valeur("SELECT COALESCE(string_agg(numero, ',' ORDER BY numero), '') FROM "
+                                          "envois WHERE fichier = '" +
+                                          f.string() + "'"))
+          << f;
+      fs::remove(f);
+    }
+    execute("DELETE FROM envois");
+  }
+  EXPECT_EQ(fermees(), "50");
 }
 
 }  // namespace

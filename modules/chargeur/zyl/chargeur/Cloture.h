@@ -4,8 +4,10 @@
 // "cleTriImpression", else the library's order, which also stands in for
 // an order the server refuses) and grouped by (flow, sending address), and,
 // when "dispor"/"generationCloture" is set, their DISPOR file written into
-// "dispor"/"dossier". The command after the file and the documents are the
-// form's (TFLVEnCours).
+// "dispor"/"dossier" under "dispor" + the closing's second as
+// YYYYMMDDHHMMSS + ".edi", or the next free second's name when another
+// closing holds that one (dispor::genereDansDossier). The command after the
+// file and the documents are the form's (TFLVEnCours).
 //
 // Messages and progress go to the observer, when one is given, as the
 // closing's progress window shows them. Nothing is caught: a failure stops
@@ -47,11 +49,5 @@ BilanEnvoi clotureEtEnvoi(metier::ListeObjets lvs, observateur* suivi);
 // Appends each note to the group of its "idflux" and "idadresseexpedition"
 // (null: 0), keeping their order.
 void groupesCloture(dispor::Groupes& groupes, metier::ListeObjets const& lvs);
-
-// The DISPOR file of a closing: the folder joined with "dispor", the local
-// time as YYYYMMDDHHMMSS and ".edi". While a file (or link) of that name
-// exists, waits for the clock to give another second, up to ten seconds;
-// then throws except::ZYLException.
-std::wstring nomFichierDispor(std::wstring const& dossier);
 
 }  // namespace zyl::chargeur

@@ -36,11 +36,11 @@
 // for an order the server refuses), grouped by (flow, sending address).
 // Selected notes another workstation or window closed meanwhile went with
 // that closing: one ATTENTION line counts them, and they are neither sent
-// nor printed again. When "dispor"/
-// "generationCloture" is set the DISPOR file of every group is written to
-// "dispor"/"dossier" under "dispor" + YYYYMMDDHHMMSS + ".edi" (a name
-// already taken waits for a later second) and the command "dispor"/
-// "script", unless empty, runs to its end; each group's documents then
+// nor printed again. When "dispor"/"generationCloture" is set the DISPOR
+// file of every group is written to "dispor"/"dossier" under "dispor" +
+// YYYYMMDDHHMMSS + ".edi" (never over another file: a name taken moves it
+// to the next free second) and the command "dispor"/"script", unless
+// empty, runs to its end; each group's documents then
 // print (the proforma journal too for a locally printed group when
 // "encours"/"impressionJournalEnPlus" is set) and the list reloads. A
 // closing that closed nothing writes no file and says "Aucune lettre de
