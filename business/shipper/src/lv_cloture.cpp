@@ -47,6 +47,14 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs) {
     return liste;
   };
 
+  // Every note it may close, locked by ascending id before any changes:
+  // two closings of overlapping selections then wait for each other in
+  // that one order, where their statements, each locking in its own order,
+  // could each hold a note the other waits for.
+  std::wstring corps = L" DECLARE fermees bigint[] := '{}'; groupe bigint[]; BEGIN PERFORM 1 FROM lv WHERE "
+                       L"idexpediteur = " +
+                       sender + L" AND datecloture IS NULL AND id IN (" + enListe(selection) +
+                       L") ORDER BY id FOR UPDATE; ";
   // Only open, due notes close; one NOW() for the whole script. One
   // statement per group closes its notes and gives them its batch: the
   // number goes to exactly the notes this closing closes, never to one
@@ -58,7 +66,6 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs) {
   // of the selection would also take the notes another session closed
   // meanwhile, and send them twice. They leave the block through a setting
   // of the transaction, read by the script's last statement.
-  std::wstring corps = L" DECLARE fermees bigint[] := '{}'; groupe bigint[]; BEGIN ";
   for (auto const& [cle, ids] : groupes) {
     corps += L"WITH f AS (UPDATE lv SET datecloture = NOW(), numerolot = (SELECT nextnumero('J')) "
              L"WHERE idexpediteur = " +

@@ -4,8 +4,12 @@
 
 #include <boost/make_shared.hpp>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "zyl/bavrin/conteneur.h"
@@ -14,6 +18,7 @@
 #include "zyl/bavrin/lv.h"
 #include "zyl/test/AutrePoste.h"
 #include "zyl/test/Chargeur.h"
+#include "zyl/test/PostesEnsemble.h"
 #include "zyl/test/SgbdEnregistreur.h"
 #include "zyl/test/VueMemoire.h"
 
@@ -119,6 +124,8 @@ TEST_F(Cloture, TheScriptGroupsByFlowThenAddress) {
   EXPECT_LT(ici(L"id IN (8" + suite), ici(L"id IN (3, 5" + suite));
   EXPECT_LT(ici(L"id IN (3, 5" + suite), ici(L"id IN (9" + suite));
   EXPECT_EQ(ici(L"DO $zyl1$ DECLARE"), script.find(L"DO "));
+  // The notes locked in one order before anything changes.
+  EXPECT_LT(ici(L"AND datecloture IS NULL AND id IN (3, 5, 8, 9) ORDER BY id FOR UPDATE; "), ici(L"UPDATE lv"));
   // Then what it closed, and what it found closed, of the whole selection.
   EXPECT_GT(ici(L"AND datecloture IS NOT NULL AND id IN (3, 5, 8, 9);"), ici(L"END $zyl1$;"));
 }
@@ -230,6 +237,74 @@ TEST_F(Cloture, TwoWorkstationsClosingAtOnceHandOnEachNoteOnce) {
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE id NOT IN (SELECT idlv FROM remises)"), "0");
   // Both workstations did close notes.
   EXPECT_EQ(valeur("SELECT count(DISTINCT poste) FROM remises"), "2");
+}
+
+// Two workstations close the sender's notes at the same moment, round
+// after round: one from the list it reads then, the other from a list it
+// read before another window moved every note to the other flow (notes
+// written after their creation), so that each closing's statements, one per
+// flow, take the notes in another order. A third session holds the notes
+// until both closings wait for them, then lets them go at once. Neither
+// closing fails, every note closes once, handed on by exactly one closing.
+// Before, each statement locked its notes as it changed them: each closing
+// held the notes of its first flow while waiting for those the other held,
+// and the server rolled one back with "deadlock detected".
+// ZYL_TOURS_CLOTURES sets the number of rounds.
+TEST_F(Cloture, TwoClosingsOfOverlappingSelectionsNeverDeadlock) {
+  char const* const reglage = std::getenv("ZYL_TOURS_CLOTURES");
+  int const tours = reglage != nullptr ? std::stoi(reglage) : 5;
+  constexpr int kNotes = 10;
+  struct Lue {
+    int id, flux;
+  };
+  Connexion gardienne = base().connecte();
+  Connexion observatrice = base().connecte();
+  int echecs = 0;
+  for (int tour = 0; tour < tours; ++tour) {
+    // The list as one workstation read it: half the notes in each flow.
+    std::vector<Lue> avant;
+    for (int i = 0; i < kNotes; ++i) {
+      int const flux = i % 2 == 0 ? 2 : 4;
+      avant.push_back({note(flux, 10), flux});
+    }
+    execute("UPDATE lv SET idflux = 6 - idflux, datemodification = now() WHERE datecloture IS NULL");
+    gardienne.execute("BEGIN; SELECT id FROM lv WHERE datecloture IS NULL FOR UPDATE");
+    PostesEnsemble postes(2, [&](int rang, std::function<void()> const& depart) {
+      auto sgbd = creePostgres(base(), L"poste");
+      sgbd->Connecte(L"bavrin_test poste");
+      ListeObjets liste;
+      if (rang == 0) {
+        liste = lv::ListeEnCours(sgbd, L"", L"", L"", lv::StatutLvEnCours::ACloturer, {});
+      } else {
+        for (Lue const& l : avant) {
+          auto n = boost::make_shared<lv>(sgbd, false);
+          n->set(L"id", Variant(l.id));
+          n->set(L"idflux", Variant(l.flux));
+          n->set(L"idadresseexpedition", Variant(10));
+          liste.push_back(n);
+        }
+      }
+      depart();
+      for (long long id : lv::cloture(liste).cloturees) {
+        sgbd->ExecSQL(L"INSERT INTO remises VALUES ('" + std::to_wstring(rang) + L"', " + std::to_wstring(id) + L")");
+      }
+    });
+    postes.lache();
+    bool attendent = false;
+    for (int i = 0; i < 1000 && !attendent; ++i) {
+      attendent = observatrice.valeur("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
+                                      "datname = current_database()") == "2";
+      if (!attendent) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(attendent) << "the closings never both waited";
+    gardienne.execute("COMMIT");
+    echecs += postes.attend();
+  }
+  EXPECT_EQ(echecs, 0) << "closings that failed, in " << tours << " rounds";
+  // Every note closed, and handed on by exactly one closing.
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NULL"), "0");
+  EXPECT_EQ(valeur("SELECT count(*) || '/' || count(DISTINCT idlv) FROM remises"),
+            std::to_string(tours * kNotes) + "/" + std::to_string(tours * kNotes));
 }
 
 TEST_F(Cloture, AClosedNoteKeepsItsDateAndBatch) {

@@ -462,7 +462,7 @@ TEST_F(ClotureLV, CinqCloturesSimultaneesEcriventChacuneSonFichier) {
         }
       }
     });
-    EXPECT_EQ(postes.lache(), 0) << "a workstation failed";
+    EXPECT_EQ(postes.attend(), 0) << "a workstation failed";
     // Each closing closed its two notes and sent them in a file of its own.
     EXPECT_EQ(valeur("SELECT count(*) || '/' || count(DISTINCT numero) || '/' || count(DISTINCT fichier) FROM envois"),
               "10/10/5");

@@ -179,7 +179,9 @@ class lv : public metier::Objet {
   };
   // Closes the sender's selected notes that are open and due (planned date
   // before now), all at one time (the script's NOW()), in one request, on
-  // the first note's connection. Each group of one flow and one sending
+  // the first note's connection. The notes are locked first, by ascending
+  // id, so that two closings of overlapping selections wait for each other
+  // instead of locking each other out. Each group of one flow and one sending
   // address, in that order, gets a batch number of series "J" and a call of
   // the procedure "cloture" with it, only when it closed notes. Notes
   // already closed keep their date and batch. The ids come from the

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "zyl/except.h"
@@ -46,6 +47,10 @@ class PostesEnsemble {
             // The test closes its end: every child reads the end at once.
             if (read(depart[0], &lu, 1) != 0) throw std::runtime_error("barrier");
           });
+        } catch (except::BDException const& e) {
+          std::cerr << "workstation " << rang << ": " << toUtf8(e.getMessage()) << " "
+                    << toUtf8(e.getMessageServeur()) << std::endl;
+          code = 1;
         } catch (except::ZYLException const& e) {
           std::cerr << "workstation " << rang << ": " << toUtf8(e.getTitre()) << " : " << toUtf8(e.getMessage())
                     << std::endl;
@@ -66,15 +71,21 @@ class PostesEnsemble {
     depart_ = depart[1];
   }
 
-  // Waits until every child is ready (or gone), releases them together,
-  // then waits for each: how many failed.
-  int lache() {
+  // Waits until every child is ready (or gone), then releases them
+  // together.
+  void lache() {
+    if (prets_ < 0) return;
     char lu = 0;
     for (std::size_t i = 0; i < enfants_.size(); ++i) {
       if (read(prets_, &lu, 1) != 1) break;
     }
-    close(prets_);
-    close(depart_);
+    close(std::exchange(prets_, -1));
+    close(std::exchange(depart_, -1));
+  }
+
+  // Releases them if need be, then waits for each: how many failed.
+  int attend() {
+    lache();
     int echecs = 0;
     for (pid_t const pid : enfants_) {
       int statut = 0;
@@ -84,9 +95,7 @@ class PostesEnsemble {
     return echecs;
   }
 
-  ~PostesEnsemble() {
-    if (!enfants_.empty()) lache();
-  }
+  ~PostesEnsemble() { attend(); }
   PostesEnsemble(PostesEnsemble const&) = delete;
   PostesEnsemble& operator=(PostesEnsemble const&) = delete;
 
