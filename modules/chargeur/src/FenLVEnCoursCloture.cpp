@@ -4,6 +4,7 @@
 #include "zyl/chargeur/Cloture.h"
 #include "zyl/chargeur/FenLVEnCours.h"
 #include "zyl/chargeur/Journaux.h"
+#include "zyl/except.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/FenAttente.h"
 #include "zyl/observateur.h"
@@ -30,7 +31,17 @@ bool TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
   namespace reglages = zyl::params::chargeur;
   zyl::ObjetsMetier lvs;
   zyl::ListeObjetsSelectionnes(lvs, Liste);
-  zyl::chargeur::BilanEnvoi const bilan = zyl::chargeur::clotureEtEnvoi(lvs, &attente);
+  zyl::chargeur::BilanEnvoi bilan;
+  try {
+    bilan = zyl::chargeur::clotureEtEnvoi(lvs, &attente);
+  } catch (zyl::except::ZYLException const& e) {
+    // Whatever the closing did stays done: the clerk learns where it goes.
+    throw zyl::except::ZYLException(e.getTitre(),
+                                    e.getMessage() + std::wstring(L"\n\nLes lettres de voiture que cette clôture a pu "
+                                                                  L"clôturer seront envoyées et imprimées par la "
+                                                                  L"prochaine clôture."),
+                                    e.getDebug());
+  }
 
   if (reglages::disporGenerationCloture()) {
     attente.Avancement(88);
@@ -40,8 +51,12 @@ bool TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
     if (!script.empty()) zyl::utils::ExecuteEtEspionne(script, &attente);
   }
 
-  for (zyl::chargeur::Envoi const& envoi : bilan.envois) imprimeGroupes(envoi.groupes);
-  return bilan.aClos;
+  bool remis = bilan.aClos;
+  for (zyl::chargeur::Envoi const& envoi : bilan.envois) {
+    imprimeGroupes(envoi.groupes);
+    remis = remis || !envoi.groupes.empty();
+  }
+  return remis;
 }
 
 void TFLVEnCours::groupesCloture(Groupes& groupes, zyl::ObjetsMetier const& lvs) {

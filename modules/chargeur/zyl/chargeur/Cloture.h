@@ -9,6 +9,13 @@
 // closing holds that one (dispor::genereDansDossier). The command after the
 // file and the documents are the form's (TFLVEnCours).
 //
+// The notes a closing closes keep its mark until their DISPOR file is
+// written (or, without one, until they are read back): a closing whose
+// answer was lost to a renewed link still hands on what it closed, and one
+// that stops before (a failure, a link that cannot be renewed, a program
+// that ends) leaves its notes to the next closing, which hands them on
+// first, in a file of their own, as that closing would have.
+//
 // Messages and progress go to the observer, when one is given, as the
 // closing's progress window shows them. Nothing is caught: a failure stops
 // the closing where it stands, the notes closed so far staying so.
@@ -34,7 +41,8 @@ struct Envoi {
 };
 
 struct BilanEnvoi {
-  // Each closing's notes, to print in this order.
+  // Each closing's notes, to print in this order: an earlier closing's
+  // left to this one first, then this one's.
   std::vector<Envoi> envois;
   // Whether this closing closed any note of its selection.
   bool aClos = false;

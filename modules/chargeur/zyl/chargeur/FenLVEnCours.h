@@ -42,11 +42,16 @@
 // to the next free second) and the command "dispor"/"script", unless
 // empty, runs to its end; each group's documents then
 // print (the proforma journal too for a locally printed group when
-// "encours"/"impressionJournalEnPlus" is set) and the list reloads. A
-// closing that closed nothing writes no file and says "Aucune lettre de
-// voiture à clôturer." over the form once the list has reloaded. A
-// framework error closes the progress window, is shown over the form and
-// stops the closing where it stood, the notes closed so far staying so.
+// "encours"/"impressionJournalEnPlus" is set) and the list reloads. Notes
+// an earlier closing closed and could not hand on (its link lost, its
+// program stopped) go first, with one ATTENTION line, in a file of their
+// own. A closing that neither closes nor hands on any note writes no file
+// and says "Aucune lettre de voiture à clôturer." over the form once the
+// list has reloaded.
+// A framework error closes the progress window, is shown over the form
+// with the sentence that the next closing sends and prints what this one
+// closed, and stops the closing where it stood, the notes closed so far
+// staying so.
 #pragma once
 
 #include <functional>
@@ -135,7 +140,7 @@ class TFLVEnCours : public TFListeLVChargeur {
   // The note of the current row, or null.
   boost::shared_ptr<zyl::metier::Objet> noteCourante() const;
   // Steps of the closing up to the printing, under the progress window;
-  // whether it closed any note.
+  // whether it closed or handed on any note.
   bool clotureSelection(zyl::ihm::Attendre& attente);
   // Checks every note when none is, then asks "Voulez-vous vraiment " +
   // action + " cette lettre de voiture ? " (or "ces n lettres"); "oui" runs
