@@ -118,7 +118,12 @@ CREATE TABLE lv (
     referenceinovert            varchar(35),
     conditionscontrat           text,
     statutvalo                  smallint NOT NULL DEFAULT 0,
-    ges                         integer
+    ges                         integer,
+    -- The mark of the closing that closed the note, kept until that closing
+    -- has handed the note on (its DISPOR file written): a closing whose
+    -- answer was lost finds its notes by it, and one that never got so far
+    -- leaves them to the next closing.
+    jetoncloture                bigint
 );
 ALTER SEQUENCE cle_lv OWNED BY lv.id;
 CREATE INDEX lv_numero ON lv (numero);
@@ -130,6 +135,7 @@ CREATE INDEX lv_idexpediteur ON lv (idexpediteur, datecloture);
 -- with each row.
 CREATE INDEX lv_groupage ON lv (idexpediteur, idadressedestination) WHERE datecloture IS NULL;
 CREATE INDEX lv_datecloture ON lv (datecloture);
+CREATE INDEX lv_jetoncloture ON lv (idexpediteur, jetoncloture) WHERE jetoncloture IS NOT NULL;
 CREATE INDEX lv_idsoustraitance ON lv (idsoustraitance);
 CREATE INDEX lv_idtournee ON lv (idtournee);
 

@@ -39,7 +39,12 @@ ALTER TABLE public.fichierimporte
 -- batch opened once under two imports).
 \ir 81_multitransporteur_import.sql
 
-UPDATE public.parametres SET valeur = '5'
- WHERE cle = 'version' AND CASE WHEN valeur ~ '^[0-9]{1,9}$' THEN valeur::integer < 5 ELSE false END;
+-- The mark a closing leaves on the notes it closed until it has handed
+-- them on (version 6).
+ALTER TABLE public.lv ADD COLUMN IF NOT EXISTS jetoncloture bigint;
+CREATE INDEX IF NOT EXISTS lv_jetoncloture ON public.lv (idexpediteur, jetoncloture) WHERE jetoncloture IS NOT NULL;
+
+UPDATE public.parametres SET valeur = '6'
+ WHERE cle = 'version' AND CASE WHEN valeur ~ '^[0-9]{1,9}$' THEN valeur::integer < 6 ELSE false END;
 
 COMMIT;

@@ -18,7 +18,10 @@ cp -r "$ZYL_ROOT/db" "$ZYL_DB_DIR"
 # The schema of version 3: fichierimporte without the identity of its files.
 sed -i -e '/^    appareil  /d' -e '/^    inode  /d' -e '/^    naissance  /d' -e '/^    generation  /d' \
   -e 's/^\(    dateimport .*now()\),$/\1/' "$ZYL_DB_DIR/00_base.sql"
-sed -i "s/('version', '5')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
+sed -i "s/('version', '6')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
+# Nor the mark of the closings on their notes.
+sed -i -e '/^    -- The mark of the closing/,/^    jetoncloture  /d' -e '/^CREATE INDEX lv_jetoncloture /d' \
+  -e 's/^\(    ges  *integer\),$/\1/' "$ZYL_DB_DIR/30_lv.sql"
 # The self-test checks the current schema.
 rm "$ZYL_DB_DIR/tests/verifie.sql"
 arrete() {
@@ -50,6 +53,12 @@ table_fichiers() {
   "$pg_dump" -h "$ZYL_PGDATA" -p "$ZYL_PGPORT" -U postgres --schema-only --no-owner --no-privileges \
     -t public.fichierimporte -t public.cle_fichierimporte -d "$1" | sed -E 's/^\\(un)?restrict .*/\\\1restrict <clé>/'
 }
+# The columns of the notes and the index of the closings' mark.
+table_lv() {
+  demo -d "$1" -c "SELECT string_agg(column_name || ' ' || data_type, ', ' ORDER BY ordinal_position)
+                   FROM information_schema.columns WHERE table_schema = 'public' AND table_name = 'lv'"
+  demo -d "$1" -c "SELECT indexdef FROM pg_indexes WHERE schemaname = 'public' AND indexname = 'lv_jetoncloture'"
+}
 
 lance
 dit "template zyl_modele built"
@@ -59,6 +68,8 @@ taire "NOTICE"
 demo -d zyl -c "CREATE TABLE donnees_utilisateur (x integer); INSERT INTO donnees_utilisateur VALUES (1)" >/dev/null
 [ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'fichierimporte' AND column_name = 'inode'")" ] ||
   zyl_die "the first run did not build the older schema"
+[ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'lv' AND column_name = 'jetoncloture'")" ] ||
+  zyl_die "the first run built the closings' mark"
 # Databases made before a round's open batch had its function of its own.
 for base in zyl zylmt; do
   demo -d "$base" -c "DROP FUNCTION exp.consignation_ouverte(integer)" >/dev/null
@@ -86,7 +97,7 @@ droits zylmt exp.ot
 grep -qxF 'local all zylsuite scram-sha-256' "$ZYL_PGDATA/pg_hba.conf" || zyl_die "pg_hba.conf lacks the role's line"
 
 # The current schema, and one more change.
-cp "$ZYL_ROOT/db/00_base.sql" "$ZYL_ROOT/db/90_reference.sql" "$ZYL_DB_DIR/"
+cp "$ZYL_ROOT/db/00_base.sql" "$ZYL_ROOT/db/30_lv.sql" "$ZYL_ROOT/db/90_reference.sql" "$ZYL_DB_DIR/"
 cp "$ZYL_ROOT/db/tests/verifie.sql" "$ZYL_DB_DIR/tests/"
 echo "-- changed" >> "$ZYL_DB_DIR/95_demo.sql"
 lance
@@ -102,13 +113,15 @@ demo -d postgres -c "CREATE DATABASE zyl_frais TEMPLATE zyl_modele" >/dev/null
 for base in zyl zylmt; do
   diff -u <(table_fichiers zyl_frais) <(table_fichiers "$base") ||
     zyl_die "fichierimporte of $base brought up to date is not the table of a fresh load"
+  diff -u <(table_lv zyl_frais) <(table_lv "$base") ||
+    zyl_die "lv of $base brought up to date is not the table of a fresh load"
   for fonction in exp.consignation_ouverte exp.importe_um; do
     diff -u <(demo -d zyl_frais -c "SELECT pg_get_functiondef('$fonction'::regproc)") \
       <(demo -d "$base" -c "SELECT pg_get_functiondef('$fonction'::regproc)") ||
       zyl_die "$fonction of $base brought up to date is not the function of a fresh load"
   done
-  [ "$(demo -d "$base" -c "SELECT valeur FROM parametres WHERE cle = 'version'")" = 5 ] ||
-    zyl_die "$base is not at version 5"
+  [ "$(demo -d "$base" -c "SELECT valeur FROM parametres WHERE cle = 'version'")" = 6 ] ||
+    zyl_die "$base is not at version 6"
 done
 demo -d postgres -c "DROP DATABASE zyl_frais" >/dev/null
 [ "$(demo -d zyl -c "SELECT nom || ' ' || lignesimportees || ' ' || num_nulls(appareil, inode, naissance, generation) FROM fichierimporte")" = \

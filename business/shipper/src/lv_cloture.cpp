@@ -1,5 +1,8 @@
 // The closing of notes and their changes of state (lv.h).
+#include <cstdint>
+#include <exception>
 #include <map>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -26,9 +29,33 @@ std::wstring etiquetteDollar(std::wstring const& corps) {
   }
 }
 
+std::wstring enListe(std::set<long long> const& ids) {
+  std::wstring liste;
+  for (long long id : ids) liste += (liste.empty() ? L"" : L", ") + std::to_wstring(id);
+  return liste;
+}
+
+// A closing's mark, drawn afresh: 62 random bits above the 32-bit keys of
+// the other advisory locks of the suite (hashtext's), so that no lock
+// stands for two things.
+long long nouveauJeton() {
+  std::random_device hasard;
+  std::uint64_t const bits = (static_cast<std::uint64_t>(hasard()) << 32) | hasard();
+  return static_cast<long long>((bits & ((std::uint64_t{1} << 62) - 1)) | (std::uint64_t{1} << 32));
+}
+
+// Whether this session holds the closing of that mark (a 64-bit advisory
+// key shows its halves in classid and objid).
+std::wstring tenueParLaSession(long long jeton) {
+  std::wstring const marque = std::to_wstring(jeton);
+  return L"EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid() AND granted AND "
+         L"objsubid = 1 AND classid = (" +
+         marque + L"::bigint >> 32)::oid AND objid = (" + marque + L"::bigint & 4294967295)::oid)";
+}
+
 }  // namespace
 
-lv::BilanCloture lv::cloture(ListeObjets const& lvs) {
+lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
   BilanCloture bilan;
   if (lvs.empty()) return bilan;
   std::wstring const sender = session::instance().sqlIdExpediteur();
@@ -41,12 +68,21 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs) {
     groupes[{bd::EntierSQL(note->get(L"idflux")), bd::EntierSQL(note->get(L"idadresseexpedition"))}].insert(id);
     selection.insert(id);
   }
-  auto const enListe = [](std::set<long long> const& ids) {
-    std::wstring liste;
-    for (long long id : ids) liste += (liste.empty() ? L"" : L", ") + std::to_wstring(id);
-    return liste;
-  };
+  long long const jeton = remise == Remise::ParLAppelant ? nouveauJeton() : 0;
+  std::wstring const marque = std::to_wstring(jeton);
 
+  // The session holds the closing before anything is closed under its
+  // mark, and keeps it after the script; sent again, the script waits for
+  // the first session to be gone (or for a closing that took its notes
+  // over to be done).
+  std::wstring corps = L" DECLARE fermees bigint[] := '{}'; groupe bigint[]; BEGIN ";
+  if (jeton != 0) corps += L"PERFORM pg_advisory_lock(" + marque + L"); ";
+  // Every note it may close, locked by ascending id before any changes:
+  // two closings of overlapping selections then wait for each other in
+  // that one order, where their statements, each locking in its own order,
+  // could each hold a note the other waits for.
+  corps += L"PERFORM 1 FROM lv WHERE idexpediteur = " + sender + L" AND datecloture IS NULL AND id IN (" +
+           enListe(selection) + L") ORDER BY id FOR UPDATE; ";
   // Only open, due notes close; one NOW() for the whole script. One
   // statement per group closes its notes and gives them its batch: the
   // number goes to exactly the notes this closing closes, never to one
@@ -57,12 +93,12 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs) {
   // The ids each statement closed are what the closing hands on: a reload
   // of the selection would also take the notes another session closed
   // meanwhile, and send them twice. They leave the block through a setting
-  // of the transaction, read by the script's last statement.
-  std::wstring corps = L" DECLARE fermees bigint[] := '{}'; groupe bigint[]; BEGIN ";
+  // of the transaction, read by the script's last statement; the notes
+  // that a first run of the same script closed are known by their mark.
   for (auto const& [cle, ids] : groupes) {
-    corps += L"WITH f AS (UPDATE lv SET datecloture = NOW(), numerolot = (SELECT nextnumero('J')) "
-             L"WHERE idexpediteur = " +
-             sender + L" AND dateclotureprevue < NOW() AND datecloture IS NULL AND id IN (" + enListe(ids) +
+    corps += L"WITH f AS (UPDATE lv SET datecloture = NOW(), numerolot = (SELECT nextnumero('J'))" +
+             (jeton != 0 ? L", jetoncloture = " + marque : L"") + L" WHERE idexpediteur = " + sender +
+             L" AND dateclotureprevue < NOW() AND datecloture IS NULL AND id IN (" + enListe(ids) +
              L") RETURNING id) SELECT array_agg(id) INTO groupe FROM f; IF groupe IS NOT NULL THEN CALL "
              L"cloture(currentnumero('J')); fermees := fermees || groupe; END IF; ";
   }
@@ -70,17 +106,88 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs) {
   std::wstring const etiquette = etiquetteDollar(corps);
   // Beside the notes it closed, those of the selection found closed
   // already.
-  std::wstring const script =
-      L"DO " + etiquette + corps + etiquette +
-      L";\nSELECT id, id = ANY(current_setting('zyl.lv_cloturees')::bigint[]) AS cloturee FROM lv "
-      L"WHERE idexpediteur = " +
-      sender + L" AND datecloture IS NOT NULL AND id IN (" + enListe(selection) + L");";
-  auto const vue = lvs.front()->getBase()->OpenSQL(script);
-  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
-    long long const id = vue->ValeurColonne(L"id").Entier();
-    (vue->ValeurColonne(L"cloturee").Booleen() ? bilan.cloturees : bilan.dejaCloturees).insert(id);
+  std::wstring const script = L"DO " + etiquette + corps + etiquette +
+                              L";\nSELECT id, COALESCE(id = ANY(current_setting('zyl.lv_cloturees')::bigint[])" +
+                              (jeton != 0 ? L" OR jetoncloture = " + marque : L"") +
+                              L", false) AS cloturee FROM lv WHERE idexpediteur = " + sender +
+                              L" AND datecloture IS NOT NULL AND id IN (" + enListe(selection) + L");";
+  auto const& base = lvs.front()->getBase();
+  try {
+    auto const vue = base->OpenSQL(script);
+    for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
+      long long const id = vue->ValeurColonne(L"id").Entier();
+      (vue->ValeurColonne(L"cloturee").Booleen() ? bilan.cloturees : bilan.dejaCloturees).insert(id);
+    }
+  } catch (...) {
+    // A script that failed after it took the closing keeps it for the
+    // session: what it may have closed goes to the next closing.
+    if (jeton != 0) relacheCloture(base, jeton);
+    throw;
+  }
+  if (!bilan.cloturees.empty()) {
+    bilan.jeton = jeton;
+  } else if (jeton != 0) {
+    relacheCloture(base, jeton);
   }
   return bilan;
+}
+
+std::map<long long, std::set<long long>> lv::cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& base) {
+  // A closing that no session holds ended before it handed its notes on.
+  // Its notes are read again once it is held: one that handed them on just
+  // before has taken its mark off them.
+  std::wstring const corps =
+      L" DECLARE j bigint; prises bigint[] := '{}'; BEGIN FOR j IN SELECT DISTINCT jetoncloture FROM lv WHERE "
+      L"idexpediteur = " +
+      session::instance().sqlIdExpediteur() +
+      L" AND jetoncloture IS NOT NULL LOOP IF pg_try_advisory_lock(j) THEN IF EXISTS (SELECT 1 FROM lv WHERE "
+      L"jetoncloture = j) THEN prises := prises || j; ELSE PERFORM pg_advisory_unlock(j); END IF; END IF; END "
+      L"LOOP; PERFORM set_config('zyl.clotures_a_remettre', prises::text, true); END ";
+  std::wstring const etiquette = etiquetteDollar(corps);
+  auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette +
+                                 L";\nSELECT id, jetoncloture FROM lv WHERE jetoncloture = "
+                                 L"ANY(current_setting('zyl.clotures_a_remettre')::bigint[]);");
+  std::map<long long, std::set<long long>> clotures;
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
+    clotures[vue->ValeurColonne(L"jetoncloture").Entier()].insert(vue->ValeurColonne(L"id").Entier());
+  }
+  return clotures;
+}
+
+bool lv::retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) {
+  std::wstring const marque = std::to_wstring(jeton);
+  // Waits for a session that holds it: the one a renewed link left behind
+  // ends at once, and one that took the notes over hands them on. They are
+  // read once it is held.
+  std::wstring const corps = L" BEGIN IF NOT " + tenueParLaSession(jeton) + L" THEN PERFORM pg_advisory_lock(" +
+                             marque + L"); END IF; IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = " + marque +
+                             L") THEN PERFORM set_config('zyl.cloture_retenue', 'true', true); ELSE PERFORM "
+                             L"pg_advisory_unlock(" +
+                             marque + L"); PERFORM set_config('zyl.cloture_retenue', 'false', true); END IF; END ";
+  std::wstring const etiquette = etiquetteDollar(corps);
+  auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette +
+                                 L";\nSELECT current_setting('zyl.cloture_retenue')::boolean AS retenue;");
+  vue->Premier();
+  return vue->ValeurColonne(L"retenue").Booleen();
+}
+
+void lv::remiseFaite(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) {
+  // The mark goes first, in a request of its own: once the closing is let
+  // go, another session may look for its notes.
+  base->ExecSQL(L"UPDATE lv SET jetoncloture = NULL WHERE jetoncloture = " + std::to_wstring(jeton) + L";");
+  relacheCloture(base, jeton);
+}
+
+void lv::relacheCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) noexcept {
+  try {
+    // Held only once; a session renewed since holds nothing to let go.
+    base->ExecSQL(L"SELECT CASE WHEN " + tenueParLaSession(jeton) + L" THEN pg_advisory_unlock(" +
+                  std::to_wstring(jeton) + L") END;");
+  } catch (std::exception const&) {
+    // The failure is logged by the connection; a session that lost its
+    // link let the closing go with it.
+  } catch (...) {
+  }
 }
 
 std::wstring lv::nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base) {

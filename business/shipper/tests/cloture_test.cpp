@@ -4,8 +4,12 @@
 
 #include <boost/make_shared.hpp>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "zyl/bavrin/conteneur.h"
@@ -14,6 +18,8 @@
 #include "zyl/bavrin/lv.h"
 #include "zyl/test/AutrePoste.h"
 #include "zyl/test/Chargeur.h"
+#include "zyl/test/PostesEnsemble.h"
+#include "zyl/test/Relais.h"
 #include "zyl/test/SgbdEnregistreur.h"
 #include "zyl/test/VueMemoire.h"
 
@@ -119,6 +125,8 @@ TEST_F(Cloture, TheScriptGroupsByFlowThenAddress) {
   EXPECT_LT(ici(L"id IN (8" + suite), ici(L"id IN (3, 5" + suite));
   EXPECT_LT(ici(L"id IN (3, 5" + suite), ici(L"id IN (9" + suite));
   EXPECT_EQ(ici(L"DO $zyl1$ DECLARE"), script.find(L"DO "));
+  // The notes locked in one order before anything changes.
+  EXPECT_LT(ici(L"AND datecloture IS NULL AND id IN (3, 5, 8, 9) ORDER BY id FOR UPDATE; "), ici(L"UPDATE lv"));
   // Then what it closed, and what it found closed, of the whole selection.
   EXPECT_GT(ici(L"AND datecloture IS NOT NULL AND id IN (3, 5, 8, 9);"), ici(L"END $zyl1$;"));
 }
@@ -230,6 +238,166 @@ TEST_F(Cloture, TwoWorkstationsClosingAtOnceHandOnEachNoteOnce) {
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE id NOT IN (SELECT idlv FROM remises)"), "0");
   // Both workstations did close notes.
   EXPECT_EQ(valeur("SELECT count(DISTINCT poste) FROM remises"), "2");
+}
+
+// Two workstations close the sender's notes at the same moment, round
+// after round: one from the list it reads then, the other from a list it
+// read before another window moved every note to the other flow (notes
+// written after their creation), so that each closing's statements, one per
+// flow, take the notes in another order. A third session holds the notes
+// until both closings wait for them, then lets them go at once. Neither
+// closing fails, every note closes once, handed on by exactly one closing.
+// Before, each statement locked its notes as it changed them: each closing
+// held the notes of its first flow while waiting for those the other held,
+// and the server rolled one back with "deadlock detected".
+// ZYL_TOURS_CLOTURES sets the number of rounds.
+TEST_F(Cloture, TwoClosingsOfOverlappingSelectionsNeverDeadlock) {
+  char const* const reglage = std::getenv("ZYL_TOURS_CLOTURES");
+  int const tours = reglage != nullptr ? std::stoi(reglage) : 5;
+  constexpr int kNotes = 10;
+  struct Lue {
+    int id, flux;
+  };
+  Connexion gardienne = base().connecte();
+  Connexion observatrice = base().connecte();
+  int echecs = 0;
+  for (int tour = 0; tour < tours; ++tour) {
+    // The list as one workstation read it: half the notes in each flow.
+    std::vector<Lue> avant;
+    for (int i = 0; i < kNotes; ++i) {
+      int const flux = i % 2 == 0 ? 2 : 4;
+      avant.push_back({note(flux, 10), flux});
+    }
+    execute("UPDATE lv SET idflux = 6 - idflux, datemodification = now() WHERE datecloture IS NULL");
+    gardienne.execute("BEGIN; SELECT id FROM lv WHERE datecloture IS NULL FOR UPDATE");
+    PostesEnsemble postes(2, [&](int rang, std::function<void()> const& depart) {
+      auto sgbd = creePostgres(base(), L"poste");
+      sgbd->Connecte(L"bavrin_test poste");
+      ListeObjets liste;
+      if (rang == 0) {
+        liste = lv::ListeEnCours(sgbd, L"", L"", L"", lv::StatutLvEnCours::ACloturer, {});
+      } else {
+        for (Lue const& l : avant) {
+          auto n = boost::make_shared<lv>(sgbd, false);
+          n->set(L"id", Variant(l.id));
+          n->set(L"idflux", Variant(l.flux));
+          n->set(L"idadresseexpedition", Variant(10));
+          liste.push_back(n);
+        }
+      }
+      depart();
+      for (long long id : lv::cloture(liste).cloturees) {
+        sgbd->ExecSQL(L"INSERT INTO remises VALUES ('" + std::to_wstring(rang) + L"', " + std::to_wstring(id) + L")");
+      }
+    });
+    postes.lache();
+    bool attendent = false;
+    for (int i = 0; i < 1000 && !attendent; ++i) {
+      attendent = observatrice.valeur("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
+                                      "datname = current_database()") == "2";
+      if (!attendent) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(attendent) << "the closings never both waited";
+    gardienne.execute("COMMIT");
+    echecs += postes.attend();
+  }
+  EXPECT_EQ(echecs, 0) << "closings that failed, in " << tours << " rounds";
+  // Every note closed, and handed on by exactly one closing.
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NULL"), "0");
+  EXPECT_EQ(valeur("SELECT count(*) || '/' || count(DISTINCT idlv) FROM remises"),
+            std::to_string(tours * kNotes) + "/" + std::to_string(tours * kNotes));
+}
+
+// The link lost after the server ran the closing's script, before its
+// answer came back: the connector sends the script again on a renewed
+// link. That second run closes nothing more, and the closing still hands
+// back what the first one closed, by its mark. Before, it handed back
+// nothing, and the notes closed by the first run were never sent.
+TEST_F(Cloture, AClosingWhoseAnswerIsLostHandsBackWhatItClosed) {
+  std::vector<int> const ids = {note(4, 10), note(4, 10), note(2, 10)};
+  auto const relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
+  auto const sgbd = connexionParRelais(base(), relais->port());
+  relais->perdReponse("numerolot = (SELECT nextnumero('J'))");
+  lv::BilanCloture const bilan = lv::cloture(notes(ids, sgbd), lv::Remise::ParLAppelant);
+  EXPECT_EQ(relais->pertes(), 1);
+  EXPECT_EQ(bilan.cloturees, (std::set<long long>(ids.begin(), ids.end())));
+  EXPECT_TRUE(bilan.dejaCloturees.empty());
+  // Closed once: two groups, two batches.
+  EXPECT_EQ(valeur("SELECT count(DISTINCT numerolot) FROM lv"), "2");
+  EXPECT_EQ(appels(), de(ids[2], "numerolot") + "," + de(ids[0], "numerolot"));
+  lv::remiseFaite(sgbd, bilan.jeton);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+}
+
+// A closing that hands its notes on keeps its mark on them, and its
+// session holds it, until they are handed on. Another workstation's
+// closing takes over only the notes of a closing no session holds any
+// more (let go after a failure, or its session ended), and then it alone;
+// a closing whose link was renewed meanwhile holds its notes again, and
+// one whose notes another closing handed on holds nothing.
+TEST_F(Cloture, NotesLeftUnhandedGoToOneNextClosing) {
+  std::vector<int> const ids = {note(4, 10), note(2, 10)};
+  std::set<long long> const tous(ids.begin(), ids.end());
+  auto poste2 = creePostgres(base(), L"poste2");
+  poste2->Connecte(L"bavrin_test poste2");
+  auto poste3 = creePostgres(base(), L"poste3");
+  poste3->Connecte(L"bavrin_test poste3");
+
+  // Closed without anyone to hand them on: no mark.
+  lv::BilanCloture const sansRemise = lv::cloture(notes({note(4, 11)}));
+  EXPECT_EQ(sansRemise.jeton, 0);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+
+  lv::BilanCloture const bilan = lv::cloture(notes(ids), lv::Remise::ParLAppelant);
+  ASSERT_NE(bilan.jeton, 0);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture = " + std::to_string(bilan.jeton)), "2");
+  EXPECT_TRUE(lv::cloturesARemettre(poste2).empty()) << "held by its session";
+  EXPECT_TRUE(lv::retientCloture(sgbd_, bilan.jeton));
+
+  // Let go after a failure: the next closing takes it, and only that one.
+  lv::relacheCloture(sgbd_, bilan.jeton);
+  auto const reprises = lv::cloturesARemettre(poste2);
+  ASSERT_EQ(reprises.size(), 1u);
+  EXPECT_EQ(reprises.begin()->first, bilan.jeton);
+  EXPECT_EQ(reprises.begin()->second, tous);
+  EXPECT_TRUE(lv::cloturesARemettre(poste3).empty());
+  lv::remiseFaite(poste2, bilan.jeton);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+  EXPECT_TRUE(lv::cloturesARemettre(poste3).empty());
+  // The first session, its notes handed on by the other, holds nothing.
+  EXPECT_FALSE(lv::retientCloture(sgbd_, bilan.jeton));
+  EXPECT_EQ(valeur("SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE l.locktype = "
+                   "'advisory' AND d.datname = current_database()"),
+            "0");
+
+  // A session that ends leaves its closing to the next one.
+  std::vector<int> const autres = {note(4, 10), note(4, 10)};
+  {
+    auto poste4 = creePostgres(base(), L"poste4");
+    poste4->Connecte(L"bavrin_test poste4");
+    ASSERT_NE(lv::cloture(notes(autres, poste4), lv::Remise::ParLAppelant).jeton, 0);
+    std::string const pid = toUtf8(premiere(*poste4, L"SELECT pg_backend_pid()"));
+    poste4->Deconnecte();
+    // Gone on the server's side too before another looks.
+    tueServeur(pid);
+  }
+  auto const abandonnees = lv::cloturesARemettre(poste3);
+  ASSERT_EQ(abandonnees.size(), 1u);
+  EXPECT_EQ(abandonnees.begin()->second, (std::set<long long>(autres.begin(), autres.end())));
+  lv::remiseFaite(poste3, abandonnees.begin()->first);
+
+  // A link renewed under a closing: its session held nothing any more, and
+  // holds its closing again before its notes go on.
+  auto const relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
+  auto const sgbd = connexionParRelais(base(), relais->port());
+  lv::BilanCloture const renouvelee = lv::cloture(notes({note(4, 10)}, sgbd), lv::Remise::ParLAppelant);
+  relais->perdReponse("SELECT 'apres la cloture'");
+  premiere(*sgbd, L"SELECT 'apres la cloture'");
+  EXPECT_EQ(relais->pertes(), 1);
+  EXPECT_TRUE(lv::retientCloture(sgbd, renouvelee.jeton));
+  EXPECT_TRUE(lv::cloturesARemettre(poste2).empty());
+  lv::remiseFaite(sgbd, renouvelee.jeton);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
 }
 
 TEST_F(Cloture, AClosedNoteKeepsItsDateAndBatch) {

@@ -1,7 +1,10 @@
 #include "zyl/dispor/dispor.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cwchar>
 #include <exception>
+#include <iterator>
 #include <string_view>
 
 #include "fichierprovisoire.h"
@@ -18,6 +21,8 @@
 #include "zyl/metier/Objet.h"
 #include "zyl/money.h"
 #include "zyl/textes.h"
+#include "zylwin/clock.h"
+#include "zylwin/paths.h"
 #include "zylwin/text.h"
 
 namespace zyl::dispor {
@@ -222,9 +227,9 @@ void ecritMessage(Redaction& r, Notes const& notes, Parties const& parties) {
   r.segment(L"UNT+" + std::to_wstring(r.segments() + 1) + L"+" + lot);
 }
 
-// Writes and publishes the interchange; returns who owns the texts that
-// needed a replacement.
-std::vector<std::wstring> ecritInterchange(Groupes const& groupes, std::wstring const& chemin) {
+// Writes the interchange into the provisional file; returns who owns the
+// texts that needed a replacement.
+std::vector<std::wstring> ecritInterchange(Groupes const& groupes, FichierProvisoire& fichier) {
   metier::Objet const& premiere = *groupes.begin()->second.front();
   boost::shared_ptr<bd::Sgbd> const base = premiere.getBase();
 
@@ -234,7 +239,6 @@ std::vector<std::wstring> ecritInterchange(Groupes const& groupes, std::wstring 
                         bavrin::transporteur::nom(base)};
   datetime const maintenant;
 
-  FichierProvisoire fichier(chemin);
   Redaction r(fichier);
   std::wstring const lot = r.valeur(texte(premiere, L"numerolot"), texte(premiere, L"numero"));
   r.segment(L"UNA:+,? ");
@@ -243,8 +247,54 @@ std::vector<std::wstring> ecritInterchange(Groupes const& groupes, std::wstring 
             formateHeure(maintenant) + L"+" + lot);
   for (auto const& [cle, notes] : groupes) ecritMessage(r, notes, parties);
   r.segment(L"UNZ+" + std::to_wstring(groupes.size()) + L"+" + lot, true);
-  fichier.publie();
   return r.concernes();
+}
+
+// Refuses, before anything is written, a group the caller should never
+// build, naming its key.
+void verifieGroupes(Groupes const& groupes, std::wstring const& chemin) {
+  for (auto const& [cle, notes] : groupes) {
+    std::wstring raison;
+    if (notes.empty()) {
+      raison = L"n'a aucune lettre de voiture.";
+    } else if (std::find(notes.begin(), notes.end(), nullptr) != notes.end()) {
+      raison = L"a une lettre de voiture vide.";
+    } else if (std::any_of(notes.begin(), notes.end(), [](auto const& n) { return !n->getBase(); })) {
+      raison = L"a une lettre de voiture sans connexion.";
+    }
+    if (!raison.empty()) {
+      throw except::ZYLException(L"Erreur",
+                                 messageEchec(chemin) + L" : le groupe (flux " + std::to_wstring(cle.first) +
+                                     L", adresse " + std::to_wstring(cle.second) + L") " + raison,
+                                 L"");
+    }
+  }
+}
+
+// "... : lettres de voiture L1, L2 ; expéditeur ; transporteur"
+void signaleRemplacements(std::vector<std::wstring> const& concernes, std::wstring const& chemin) {
+  if (concernes.empty()) return;
+  std::wstring notes;
+  std::wstring autres;
+  for (std::wstring const& qui : concernes) {
+    if (qui == kExpediteur || qui == kTransporteur) {
+      autres += L" ; " + qui;
+    } else {
+      notes += (notes.empty() ? L"" : L", ") + qui;
+    }
+  }
+  std::wstring liste = notes.empty() ? autres.substr(3) : L"lettres de voiture " + notes + autres;
+  log::warning(L"Caractères hors ISO 8859-1 remplacés dans le fichier DISPOR " + chemin + L" : " + liste);
+}
+
+// The file name of a closing written at that second: "dispor", the local
+// time as YYYYMMDDHHMMSS, ".edi".
+std::wstring nomDeSeconde(zylwin::horloge::Instant const seconde) {
+  zylwin::SYSTEMTIME const t = zylwin::horloge::heureLocale(seconde);
+  wchar_t texte[16];
+  std::swprintf(texte, std::size(texte), L"%04u%02u%02u%02u%02u%02u", unsigned{t.wYear}, unsigned{t.wMonth},
+                unsigned{t.wDay}, unsigned{t.wHour}, unsigned{t.wMinute}, unsigned{t.wSecond});
+  return L"dispor" + std::wstring(texte) + L".edi";
 }
 
 std::wstring raison(std::exception_ptr const& erreur) {
@@ -300,44 +350,44 @@ std::wstring resumeMarchandises(Notes const& lvs) {
 
 void genere(Groupes const& groupes, std::wstring const& chemin) {
   if (groupes.empty()) return;
-  for (auto const& [cle, notes] : groupes) {
-    std::wstring raison;
-    if (notes.empty()) {
-      raison = L"n'a aucune lettre de voiture.";
-    } else if (std::find(notes.begin(), notes.end(), nullptr) != notes.end()) {
-      raison = L"a une lettre de voiture vide.";
-    } else if (std::any_of(notes.begin(), notes.end(), [](auto const& n) { return !n->getBase(); })) {
-      raison = L"a une lettre de voiture sans connexion.";
-    }
-    if (!raison.empty()) {
-      throw except::ZYLException(L"Erreur",
-                                 messageEchec(chemin) + L" : le groupe (flux " + std::to_wstring(cle.first) +
-                                     L", adresse " + std::to_wstring(cle.second) + L") " + raison,
-                                 L"");
-    }
-  }
+  verifieGroupes(groupes, chemin);
   log::info(L"Génération du fichier dispor " + chemin);
 
   std::vector<std::wstring> concernes;
   try {
-    concernes = ecritInterchange(groupes, chemin);
+    FichierProvisoire fichier(chemin);
+    concernes = ecritInterchange(groupes, fichier);
+    fichier.publie();
   } catch (...) {
     throw except::ZYLException(L"Erreur", messageEchec(chemin), raison(std::current_exception()));
   }
-  if (!concernes.empty()) {
-    // "... : lettres de voiture L1, L2 ; expéditeur ; transporteur"
-    std::wstring notes;
-    std::wstring autres;
-    for (std::wstring const& qui : concernes) {
-      if (qui == kExpediteur || qui == kTransporteur) {
-        autres += L" ; " + qui;
-      } else {
-        notes += (notes.empty() ? L"" : L", ") + qui;
-      }
-    }
-    std::wstring liste = notes.empty() ? autres.substr(3) : L"lettres de voiture " + notes + autres;
-    log::warning(L"Caractères hors ISO 8859-1 remplacés dans le fichier DISPOR " + chemin + L" : " + liste);
+  signaleRemplacements(concernes, chemin);
+}
+
+std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossier) {
+  if (groupes.empty()) return L"";
+  // A second is worth one name; a few closings at once take as many, and a
+  // folder that holds every name of the next hour is not one to write into.
+  constexpr int kSecondes = 3600;
+  auto const debut = std::chrono::time_point_cast<std::chrono::seconds>(zylwin::horloge::maintenant());
+  auto const nom = [&](int decalage) {
+    return zylwin::joinPath(dossier, nomDeSeconde(debut + std::chrono::seconds(decalage)));
+  };
+  std::wstring chemin = nom(0);
+  verifieGroupes(groupes, chemin);
+
+  std::vector<std::wstring> concernes;
+  try {
+    FichierProvisoire fichier(chemin);
+    concernes = ecritInterchange(groupes, fichier);
+    chemin = nom(fichier.publieSansRemplacer([&](int decalage) { return zylwin::nativePathUtf8(nom(decalage)); },
+                                             kSecondes));
+  } catch (...) {
+    throw except::ZYLException(L"Erreur", messageEchec(chemin), raison(std::current_exception()));
   }
+  log::info(L"Génération du fichier dispor " + chemin);
+  signaleRemplacements(concernes, chemin);
+  return chemin;
 }
 
 }  // namespace zyl::dispor

@@ -1,6 +1,7 @@
 #include "fichierprovisoire.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "zyl/pannes.h"
 #include "zylwin/paths.h"
 
 namespace zyl::dispor {
@@ -32,6 +34,63 @@ mode_t masque() {
     if (ligne.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(ligne.substr(6), nullptr, 8) & 0777);
   }
   return 022;
+}
+
+// What one way of putting a file under a name that must be free gave.
+enum class Pose { Faite, NomPris, Refusee };
+
+// A second link to the file, then its provisional name removed.
+Pose parLien(std::string const& source, std::string const& cible) {
+  if (panne("dispor-sans-lien")) {
+    errno = EPERM;  // test builds: a file system without links
+  } else if (::link(source.c_str(), cible.c_str()) == 0) {
+    // The file is in place; a provisional name left behind is only a
+    // ".tmp" beside it.
+    ::unlink(source.c_str());
+    return Pose::Faite;
+  }
+  if (errno == EEXIST) return Pose::NomPris;
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) return Pose::Refusee;
+  echec("lien en " + cible + " de", source);
+}
+
+// A rename that refuses a taken name.
+Pose parRenommage(std::string const& source, std::string const& cible) {
+  if (panne("dispor-sans-renommage-exclusif")) {
+    errno = EINVAL;  // test builds: a file system whose renames always replace
+  } else if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, cible.c_str(), RENAME_NOREPLACE) == 0) {
+    return Pose::Faite;
+  }
+  if (errno == EEXIST) return Pose::NomPris;
+  if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return Pose::Refusee;
+  echec("renommage en " + cible + " de", source);
+}
+
+// The name claimed by a file created there exclusively, then the file
+// renamed onto that claim.
+Pose parReservation(std::string const& source, std::string const& cible) {
+  int const fd = ::open(cible.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) return Pose::NomPris;
+    echec("réservation de", cible);
+  }
+  ::close(fd);
+  if (::rename(source.c_str(), cible.c_str()) != 0) {
+    int const erreur = errno;
+    ::unlink(cible.c_str());
+    errno = erreur;
+    echec("renommage en " + cible + " de", source);
+  }
+  return Pose::Faite;
+}
+
+// Puts the folder's entries on the disk, where its file system can.
+void synchroniseDossier(std::string const& fichier) {
+  std::string const dossier = fichier.substr(0, fichier.rfind('/') + 1);
+  int const fd = ::open(dossier.empty() ? "." : dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -74,12 +133,40 @@ void FichierProvisoire::vide() {
   tampon_.clear();
 }
 
-void FichierProvisoire::publie() {
+void FichierProvisoire::termine() {
   vide();
   if (::fsync(fd_) != 0) echec("synchronisation de", nom_);
   if (::close(std::exchange(fd_, -1)) != 0) echec("fermeture de", nom_);
+}
+
+void FichierProvisoire::publie() {
+  termine();
   if (::rename(nom_.c_str(), cible_.c_str()) != 0) echec("renommage en " + cible_ + " de", nom_);
   publie_ = true;
+}
+
+int FichierProvisoire::publieSansRemplacer(std::function<std::string(int)> const& nom, int essais) {
+  termine();
+  Pose (*const manieres[])(std::string const&, std::string const&) = {parLien, parRenommage, parReservation};
+  std::size_t maniere = 0;
+  for (int essai = 0; essai < essais;) {
+    std::string const cible = nom(essai);
+    switch (manieres[maniere](nom_, cible)) {
+      case Pose::Faite:
+        publie_ = true;
+        synchroniseDossier(cible);
+        return essai;
+      case Pose::NomPris:
+        ++essai;
+        break;
+      case Pose::Refusee:
+        // The same name, the next way; the last one never refuses.
+        ++maniere;
+        break;
+    }
+  }
+  errno = EEXIST;
+  echec("aucun nom libre pour", nom_);
 }
 
 }  // namespace zyl::dispor

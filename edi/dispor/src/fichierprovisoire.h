@@ -5,6 +5,7 @@
 // (two closings in the same second) never share the provisional file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,9 +30,26 @@ class FichierProvisoire {
   // Throws std::system_error; the provisional file then goes with the
   // object.
   void publie();
+  // Writes what is buffered, syncs and closes the file, then puts it under
+  // the first name that `nom` gives for 0, 1, 2... (at most `essais`
+  // names) that nothing holds, never over a file or a link: a second link
+  // to it, the provisional name then removed; where the file system makes
+  // no links, a rename that refuses a taken name; where it has neither,
+  // the name claimed by creating it exclusively (a reader may meet it empty
+  // for that moment), then the file renamed onto the claim. Returns the
+  // number of the name used. Throws std::system_error naming the file
+  // (EEXIST when every name was taken); the provisional file then goes with
+  // the object.
+  //
+  // Test builds: the fault point "dispor-sans-lien" stands for a file
+  // system without links, "dispor-sans-renommage-exclusif" for one whose
+  // renames cannot refuse a taken name.
+  int publieSansRemplacer(std::function<std::string(int)> const& nom, int essais);
 
  private:
   void vide();
+  // Writes, syncs and closes the file.
+  void termine();
 
   std::string cible_;
   std::string nom_;

@@ -2,12 +2,14 @@
 // one batch and one call of the closing procedure per flow and sending
 // address, the DISPOR file read back by the DISPOR tests' own EDIFACT
 // reader, the command run after it, the documents of each group on a
-// virtual PDF printer, and what a failing step leaves.
+// virtual PDF printer, what a failing step leaves, closings of several
+// workstations at once and a link lost under the closing.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,10 @@
 #include "hurnet/button.h"
 #include "hurnet/label.h"
 #include "hurnet/lightclickablelabel.h"
+#include "zyl/bavrin/lv.h"
+#include "zyl/chargeur/Cloture.h"
+#include "zyl/test/PostesEnsemble.h"
+#include "zyl/test/Relais.h"
 #include "zyltest/Outils.h"
 
 namespace zyl::test {
@@ -27,6 +33,19 @@ using V = std::vector<std::wstring>;
 std::string lit(fs::path const& f) {
   std::ifstream in(f, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The numbers of the notes a DISPOR file sends, sorted and joined by ",".
+std::string notesDuFichier(fs::path const& f) {
+  std::string const texte = lit(f);
+  std::set<std::string> numeros;
+  std::regex const rff("RFF\\+SEN\\+([^']*)'");
+  for (auto it = std::sregex_iterator(texte.begin(), texte.end(), rff); it != std::sregex_iterator(); ++it) {
+    numeros.insert((*it)[1]);
+  }
+  std::string liste;
+  for (std::string const& n : numeros) liste += (liste.empty() ? "" : ",") + n;
+  return liste;
 }
 
 // The DISPOR name of a local time `decalage` seconds from now.
@@ -174,7 +193,10 @@ TEST_F(ClotureLV, UnLotParGroupeLeFichierDisporLaCommandeEtLesDocuments) {
   f->Close();
 }
 
-TEST_F(ClotureLV, UnDossierDisporImpossibleLaisseLesLettresClotureesSansSuite) {
+// A DISPOR folder that cannot take the file: the notes stay closed, nothing
+// follows, the clerk is told; they go with the first closing that can
+// write its file.
+TEST_F(ClotureLV, UnDossierDisporImpossibleLaisseLesLettresALaClotureSuivante) {
   std::ofstream(dispor_.chemin() / "plein") << "un fichier";
   regle(L"dispor", L"dossier", toUtf16((dispor_.chemin() / "plein" / "sous").string()));
   note("Express", "Locale", "ALICE");
@@ -184,12 +206,50 @@ TEST_F(ClotureLV, UnDossierDisporImpossibleLaisseLesLettresClotureesSansSuite) {
   auto const [titre, texte] = fermeMessage();
   EXPECT_EQ(titre, L"Erreur");
   EXPECT_EQ(texte.rfind(L"Impossible d'écrire le fichier DISPOR ", 0), 0u) << toUtf8(texte);
+  EXPECT_NE(texte.find(L"\n\nLes lettres de voiture que cette clôture a pu clôturer seront envoyées et imprimées "
+                       L"par la prochaine clôture."),
+            std::wstring::npos)
+      << toUtf8(texte);
   EXPECT_EQ(fermees(), "2");
   EXPECT_FALSE(fs::exists(marqueur_)) << "no command";
   EXPECT_TRUE(documents().empty()) << "nothing printed";
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE dateimpression IS NOT NULL"), "0");
   EXPECT_EQ(champs(f).size(), 2u) << "the list is not reloaded";
   f->Close();
+
+  // A next closing meeting the same folder fails the same way, and leaves
+  // them to the one after.
+  TFLVEnCours* suivante = ouvre();
+  clotureAvecReponse(suivante, true);
+  EXPECT_EQ(fermeMessage().second.rfind(L"Impossible d'écrire le fichier DISPOR ", 0), 0u);
+  EXPECT_FALSE(fs::exists(marqueur_));
+  EXPECT_TRUE(documents().empty());
+
+  // The folder set right, the next closing, with nothing of its own to
+  // close, sends and prints them, once. Before, they were never sent.
+  regle(L"dispor", L"dossier", toUtf16((dispor_.chemin() / "sortie").string()));
+  EXPECT_TRUE(champs(suivante).empty());
+  clotureAvecReponse(suivante, true);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  auto const fichiers = fichiersDispor();
+  ASSERT_EQ(fichiers.size(), 1u);
+  EXPECT_EQ(notesDuFichier(fichiers[0]), valeur("SELECT string_agg(numero, ',' ORDER BY numero) FROM lv"));
+  EXPECT_TRUE(fs::exists(marqueur_));
+  EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+  EXPECT_EQ(documents("Journal du flux Messagerie").size(), 1u);
+  EXPECT_EQ(documents().size(), 2u);
+  // Once by each closing that took them.
+  EXPECT_EQ(journal.compte(L"ATTENTION 2 lettres de voiture clôturées par une clôture interrompue sont envoyées et "
+                           L"imprimées par celle-ci."),
+            2)
+      << journal.brut();
+
+  // And only once.
+  clotureAvecReponse(suivante, true);
+  EXPECT_EQ(fermeMessage().second, L"Aucune lettre de voiture à clôturer.");
+  EXPECT_EQ(fichiersDispor().size(), 1u);
+  EXPECT_EQ(documents().size(), 2u);
+  suivante->Close();
 }
 
 TEST_F(ClotureLV, UnScriptVideNeLanceRienEtLesDocumentsSImpriment) {
@@ -404,6 +464,141 @@ TEST_F(ClotureLV, UneClotureNEnvoieQueCeQuElleAClos) {
   bd::Bdd::ChangeDefaut(L"essai");
   ailleurs->Close();
   ici->Close();
+}
+
+// Five workstations of one sender close their notes at the same moment
+// into one DISPOR folder, five rounds: five files each round, each holding
+// the notes its closing closed and those only. Before, the name was found
+// free and the finished file then renamed onto it: closings of one second
+// replaced each other's file, and the notes of a file replaced were
+// closed, numbered and never sent.
+TEST_F(ClotureLV, CinqCloturesSimultaneesEcriventChacuneSonFichier) {
+  execute("CREATE TABLE envois (poste integer, numero text, fichier text)");
+  constexpr int kPostes = 5;
+  for (int tour = 0; tour < 5; ++tour) {
+    SCOPED_TRACE(tour);
+    std::vector<std::vector<int>> notes(kPostes);
+    for (int rang = 0; rang < kPostes; ++rang) {
+      for (auto const& [flux, impression] : {std::pair{"Express", "Locale"}, std::pair{"Messagerie", "Dépôt"}}) {
+        std::wstring const numero = note(flux, impression, "POSTE" + std::to_string(rang));
+        notes[rang].push_back(std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'")));
+      }
+    }
+    PostesEnsemble postes(kPostes, [&](int rang, std::function<void()> const& depart) {
+      auto sgbd = creePostgres(base(), L"poste");
+      sgbd->Connecte(L"chargeur_test poste");
+      bd::Bdd::InitBD(sgbd, L"poste");
+      bd::Bdd::ChangeDefaut(L"poste");
+      metier::ListeObjets lvs;
+      for (int id : notes[rang]) {
+        for (auto const& n : bavrin::lv::Cherche(sgbd, id)) lvs.push_back(n);
+      }
+      depart();
+      for (chargeur::Envoi const& envoi : chargeur::clotureEtEnvoi(lvs, nullptr).envois) {
+        for (auto const& [cle, groupe] : envoi.groupes) {
+          for (auto const& n : groupe) {
+            sgbd->ExecSQL(L"INSERT INTO envois VALUES (" + std::to_wstring(rang) + L", '" +
+                          sgbd->EchappeChaine(n->get(L"numero").Chaine()) + L"', '" +
+                          sgbd->EchappeChaine(envoi.fichierDispor) + L"')");
+          }
+        }
+      }
+    });
+    EXPECT_EQ(postes.attend(), 0) << "a workstation failed";
+    // Each closing closed its two notes and sent them in a file of its own.
+    EXPECT_EQ(valeur("SELECT count(*) || '/' || count(DISTINCT numero) || '/' || count(DISTINCT fichier) FROM envois"),
+              "10/10/5");
+    std::vector<fs::path> const fichiers = fichiersDispor();
+    EXPECT_EQ(fichiers.size(), static_cast<std::size_t>(kPostes));
+    for (fs::path const& f : fichiers) {
+      EXPECT_EQ(notesDuFichier(f), valeur("SELECT COALESCE(string_agg(numero, ',' ORDER BY numero), '') FROM "
+                                          "envois WHERE fichier = '" +
+                                          f.string() + "'"))
+          << f;
+      fs::remove(f);
+    }
+    execute("DELETE FROM envois");
+  }
+  EXPECT_EQ(fermees(), "50");
+}
+
+// The link lost after the server ran a statement of the closing, before
+// its answer came back (a relay in front of the server swallows the answer
+// and cuts the link). The connector sends the statement again on a renewed
+// link: the closing still hands on what it closed, once: its DISPOR file
+// and its documents hold its notes, and it never says "Aucune lettre de
+// voiture à clôturer.". When the link cannot be renewed the clerk is told,
+// and the next closing sends and prints the notes, once. Before, the
+// closing's script sent again closed nothing more, the closing said there
+// was nothing to close, and the notes stayed closed and numbered, never
+// sent nor printed.
+TEST_F(ClotureLV, UneReponsePerdueNeFaitPerdreAucuneLettre) {
+  struct Cas {
+    char const* marque;  // the statement whose answer is lost
+    bool renouvelable;   // whether the link can be renewed
+  };
+  Cas const cas[] = {
+      {"numerolot = (SELECT nextnumero('J'))", true},
+      {"numerolot = (SELECT nextnumero('J'))", false},
+      {"SELECT * FROM vueLV\nWHERE datecloture IS NOT NULL", true},
+      {"SET jetoncloture = NULL", true},
+  };
+  regle(L"dispor", L"script", toUtf16("echo commande >> '" + marqueur_.string() + "'"));
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(std::string(c.marque) + (c.renouvelable ? "" : ", sans retour"));
+    std::wstring const locale = note("Express", "Locale", "ALICE");
+    std::wstring const depot = note("Messagerie", "Dépôt", "BRUNO");
+    std::string const attendues = toUtf8(locale < depot ? locale + L"," + depot : depot + L"," + locale);
+    auto const relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
+    auto const parRelais = connexionParRelais(base(), relais->port());
+    std::string const serveur = toUtf8(premiere(*parRelais, L"SELECT pg_backend_pid()"));
+    bd::Bdd::InitBD(parRelais, L"relais");
+    bd::Bdd::ChangeDefaut(L"relais");
+    TFLVEnCours* f = ouvre();
+    ASSERT_EQ(champs(f).size(), 2u);
+    relais->perdReponse(c.marque, {}, !c.renouvelable);
+    clotureAvecReponse(f, true);
+    EXPECT_EQ(relais->pertes(), 1);
+    auto const [titre, texte] = fermeMessage();
+    EXPECT_EQ(fermees(), "2");
+    if (!c.renouvelable) {
+      // Told, and nothing sent or printed yet.
+      EXPECT_NE(texte.find(L"Impossible de se reconnecter au serveur"), std::wstring::npos) << toUtf8(texte);
+      EXPECT_NE(texte.find(L"Les lettres de voiture que cette clôture a pu clôturer seront envoyées et imprimées "
+                           L"par la prochaine clôture."),
+                std::wstring::npos)
+          << toUtf8(texte);
+      EXPECT_TRUE(fichiersDispor().empty());
+      EXPECT_TRUE(documents().empty());
+      f->Close();
+      // Its session gone on the server's side too.
+      tueServeur(serveur);
+      // The next closing, on a link that works, with nothing of its own.
+      bd::Bdd::ChangeDefaut(L"essai");
+      f = ouvre();
+      EXPECT_TRUE(champs(f).empty());
+      clotureAvecReponse(f, true);
+      auto const [titreSuivante, texteSuivante] = fermeMessage();
+      EXPECT_EQ(texteSuivante, L"") << toUtf8(titreSuivante);
+    } else {
+      EXPECT_EQ(texte, L"") << toUtf8(titre);
+    }
+    std::vector<fs::path> const fichiers = fichiersDispor();
+    EXPECT_EQ(fichiers.size(), 1u);
+    for (fs::path const& fichier : fichiers) EXPECT_EQ(notesDuFichier(fichier), attendues);
+    EXPECT_EQ(lit(marqueur_), "commande\n");
+    EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+    EXPECT_EQ(documents("Journal du flux Messagerie").size(), 1u);
+    EXPECT_EQ(documents().size(), 2u);
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+
+    f->Close();
+    bd::Bdd::ChangeDefaut(L"essai");
+    for (auto const& d : documents()) fs::remove(d);
+    for (auto const& d : fichiersDispor()) fs::remove(d);
+    fs::remove(marqueur_);
+    execute("DELETE FROM lv");
+  }
 }
 
 }  // namespace

@@ -32,9 +32,11 @@
 // take a list of notes read only their fields "id" (and, for the closing,
 // "idflux" and "idadresseexpedition") as whole numbers: a value that is not
 // one throws except::VariantException before anything is sent. An empty
-// list sends nothing. None opens a transaction or catches anything.
+// list sends nothing. None opens a transaction or catches anything, but
+// relacheCloture, which never throws.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -169,6 +171,15 @@ class lv : public metier::Objet {
       unsigned long long decalage, metier::tri::ClesTri const& tri);
 
   // --- Closing and state changes -------------------------------------------------
+  // Who hands on the notes a closing closes (their DISPOR file, their
+  // documents).
+  enum class Remise {
+    // Nobody: they are closed and that is all (a pickup request closed at
+    // once).
+    Aucune,
+    // The caller, which ends with remiseFaite once they are handed on.
+    ParLAppelant,
+  };
   // What one closing did with its selection, by note id.
   struct BilanCloture {
     // The notes this closing closed: those its caller sends and prints.
@@ -176,17 +187,47 @@ class lv : public metier::Objet {
     // The sender's notes of the selection it found closed already (by
     // another workstation or window since the list was read): left alone.
     std::set<long long> dejaCloturees;
+    // With Remise::ParLAppelant, the closing's mark on the notes it closed
+    // (0 when it closed none): they keep it, and this connection's session
+    // holds it, until remiseFaite; a session that ends first (its link
+    // lost, its program stopped) leaves them to the next closing
+    // (cloturesARemettre).
+    long long jeton = 0;
   };
   // Closes the sender's selected notes that are open and due (planned date
   // before now), all at one time (the script's NOW()), in one request, on
-  // the first note's connection. Each group of one flow and one sending
-  // address, in that order, gets a batch number of series "J" and a call of
-  // the procedure "cloture" with it, only when it closed notes. Notes
-  // already closed keep their date and batch. The ids come from the
+  // the first note's connection. The notes are locked first, by ascending
+  // id, so that two closings of overlapping selections wait for each other
+  // instead of locking each other out. Each group of one flow and one
+  // sending address, in that order, gets a batch number of series "J" and a
+  // call of the procedure "cloture" with it, only when it closed notes.
+  // Notes already closed keep their date and batch. The ids come from the
   // statements that closed the notes, never from a later read, so a note
   // another session closed meanwhile is never among them. Notes of the
   // selection left open (not due) are in neither set.
-  static BilanCloture cloture(metier::ListeObjets const& lvs);
+  //
+  // With Remise::ParLAppelant the notes closed carry the closing's mark: a
+  // request sent again on a renewed link after its answer was lost (the
+  // server had run it) closes nothing more and hands back what the first
+  // run closed.
+  static BilanCloture cloture(metier::ListeObjets const& lvs, Remise remise = Remise::Aucune);
+  // The sender's notes that earlier closings closed and never handed on
+  // (their session ended first), by the closing's mark: this connection's
+  // session now holds each of those closings, which no other session held,
+  // and hands them on as its own (remiseFaite, or relacheCloture).
+  static std::map<long long, std::set<long long>> cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& base);
+  // Whether this connection's session holds the closing of that mark and
+  // its notes still wait. A session that does not hold it (its link
+  // renewed) waits for it first: for the session it had before to end, or
+  // for a closing that took the notes over to hand them on, and then it
+  // gives false and holds nothing.
+  static bool retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton);
+  // The closing's notes are handed on: they lose its mark, then the session
+  // lets the closing go.
+  static void remiseFaite(boost::shared_ptr<bd::Sgbd> const& base, long long jeton);
+  // Lets the closing go without handing its notes on: the next closing
+  // takes them. Throws nothing: a lost link lets it go as well.
+  static void relacheCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) noexcept;
   // Draws a batch number of series "J"; empty when the database gives none.
   static std::wstring nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base);
   // Stamps the sender's notes as printed now.

@@ -56,6 +56,17 @@ using Groupes = std::map<std::pair<int, int>, Notes>;
 // logged.
 void genere(Groupes const& groupes, std::wstring const& chemin);
 
+// Writes the interchange of a closing's groups into `dossier` under
+// "dispor" + the local time of the call as YYYYMMDDHHMMSS + ".edi" (joined
+// as zylwin::joinPath joins), and returns the path used. The file is put
+// there whole and never over a file or a link: when that name is taken (by
+// another closing of the same second, on this machine or another one
+// writing into the folder), the next free second's name is used. Then the
+// INFO line "Génération du fichier dispor " + that path. Nothing is written
+// or logged for no group, and the path is then empty. Fails as genere
+// does, naming the path of the call's second.
+std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossier);
+
 // EDIFACT release: "?" becomes "??", then "'", "+" and ":" get a "?" before
 // them; nothing else changes.
 std::wstring echappe(std::wstring const& texte);

@@ -47,6 +47,16 @@ inline boost::shared_ptr<bd::Sgbd> creePostgres(BaseDeTest const& base, std::wst
                                 toUtf16(BaseDeTest::utilisateur()), L"", L"", L"");
 }
 
+// A connection of the "Postgres" connector to the test database through a
+// relay of 127.0.0.1 (Relais::port), connected.
+inline boost::shared_ptr<bd::Sgbd> connexionParRelais(BaseDeTest const& base, int port,
+                                                      std::wstring const& nom = L"relais") {
+  auto sgbd = creePostgres(base, nom);
+  sgbd->ConnecteChaine(toUtf16("host=127.0.0.1 port=" + std::to_string(port) + " dbname=" + base.nom() +
+                               " user=" + BaseDeTest::utilisateur() + " sslmode=disable gssencmode=disable"));
+  return sgbd;
+}
+
 // The first cell of a query through the connection, as text.
 inline std::wstring premiere(bd::Sgbd const& sgbd, std::wstring const& sql) {
   boost::shared_ptr<bd::Vue> const vue = sgbd.OpenSQL(sql);

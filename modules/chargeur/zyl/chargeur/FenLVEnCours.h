@@ -36,17 +36,22 @@
 // for an order the server refuses), grouped by (flow, sending address).
 // Selected notes another workstation or window closed meanwhile went with
 // that closing: one ATTENTION line counts them, and they are neither sent
-// nor printed again. When "dispor"/
-// "generationCloture" is set the DISPOR file of every group is written to
-// "dispor"/"dossier" under "dispor" + YYYYMMDDHHMMSS + ".edi" (a name
-// already taken waits for a later second) and the command "dispor"/
-// "script", unless empty, runs to its end; each group's documents then
+// nor printed again. When "dispor"/"generationCloture" is set the DISPOR
+// file of every group is written to "dispor"/"dossier" under "dispor" +
+// YYYYMMDDHHMMSS + ".edi" (never over another file: a name taken moves it
+// to the next free second) and the command "dispor"/"script", unless
+// empty, runs to its end; each group's documents then
 // print (the proforma journal too for a locally printed group when
-// "encours"/"impressionJournalEnPlus" is set) and the list reloads. A
-// closing that closed nothing writes no file and says "Aucune lettre de
-// voiture à clôturer." over the form once the list has reloaded. A
-// framework error closes the progress window, is shown over the form and
-// stops the closing where it stood, the notes closed so far staying so.
+// "encours"/"impressionJournalEnPlus" is set) and the list reloads. Notes
+// an earlier closing closed and could not hand on (its link lost, its
+// program stopped) go first, with one ATTENTION line, in a file of their
+// own. A closing that neither closes nor hands on any note writes no file
+// and says "Aucune lettre de voiture à clôturer." over the form once the
+// list has reloaded.
+// A framework error closes the progress window, is shown over the form
+// with the sentence that the next closing sends and prints what this one
+// closed, and stops the closing where it stood, the notes closed so far
+// staying so.
 #pragma once
 
 #include <functional>
@@ -135,7 +140,7 @@ class TFLVEnCours : public TFListeLVChargeur {
   // The note of the current row, or null.
   boost::shared_ptr<zyl::metier::Objet> noteCourante() const;
   // Steps of the closing up to the printing, under the progress window;
-  // whether it closed any note.
+  // whether it closed or handed on any note.
   bool clotureSelection(zyl::ihm::Attendre& attente);
   // Checks every note when none is, then asks "Voulez-vous vraiment " +
   // action + " cette lettre de voiture ? " (or "ces n lettres"); "oui" runs
@@ -145,13 +150,3 @@ class TFLVEnCours : public TFListeLVChargeur {
   // once the window is gone.
   void sousAttente(std::function<void(zyl::ihm::Attendre&)> const& travail);
 };
-
-namespace zyl::chargeur {
-
-// The DISPOR file of a closing: the folder joined with "dispor", the local
-// time as YYYYMMDDHHMMSS and ".edi". While a file (or link) of that name
-// exists, waits for the clock to give another second, up to ten seconds;
-// then throws except::ZYLException.
-std::wstring nomFichierDispor(std::wstring const& dossier);
-
-}  // namespace zyl::chargeur

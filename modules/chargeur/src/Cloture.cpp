@@ -1,0 +1,154 @@
+// The closing of notes in progress apart from its window (Cloture.h).
+#include "zyl/chargeur/Cloture.h"
+
+#include <deque>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <boost/make_shared.hpp>
+
+#include "zyl/bavrin/lv.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/bd/Sgbd.h"
+#include "zyl/log.h"
+#include "zyl/metier/tri/OrdreDeReglage.h"
+#include "zyl/observateur.h"
+#include "zyl/params/chargeur.h"
+
+namespace zyl::chargeur {
+
+namespace {
+
+using bavrin::lv;
+
+void message(observateur* suivi, std::wstring const& texte) {
+  if (suivi != nullptr) suivi->Message(MsgObs(texte, Variant()));
+}
+
+void avancement(observateur* suivi, int valeur) {
+  if (suivi != nullptr) suivi->Avancement(valeur);
+}
+
+// "1 lettre de voiture ..." or "n lettres de voiture ...".
+std::wstring compte(std::size_t n, std::wstring const& un, std::wstring const& plusieurs) {
+  return n == 1 ? L"1 lettre de voiture " + un : std::to_wstring(n) + L" lettres de voiture " + plusieurs;
+}
+
+// The closing of that mark, held by this session until its notes are
+// handed on, or let go for the next closing when anything fails first.
+class Tenue {
+ public:
+  Tenue(boost::shared_ptr<bd::Sgbd> base, long long jeton) : base_(std::move(base)), jeton_(jeton) {}
+  ~Tenue() {
+    if (jeton_ != 0) lv::relacheCloture(base_, jeton_);
+  }
+  Tenue(Tenue const&) = delete;
+  Tenue& operator=(Tenue const&) = delete;
+
+  // Whether this session still holds it, taken again if a renewed link
+  // lost it; false when another closing took the notes over and handed
+  // them on.
+  bool retient() {
+    if (jeton_ == 0 || lv::retientCloture(base_, jeton_)) return true;
+    jeton_ = 0;
+    return false;
+  }
+  void remiseFaite() {
+    if (jeton_ != 0) lv::remiseFaite(base_, std::exchange(jeton_, 0));
+  }
+
+ private:
+  boost::shared_ptr<bd::Sgbd> base_;
+  long long jeton_;
+};
+
+// Reads the closed notes back in print order, groups them and writes their
+// DISPOR file; then they are handed on.
+Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Tenue& tenue, observateur* suivi) {
+  namespace reglages = params::chargeur;
+  avancement(suivi, 33);
+  message(suivi, L"Rechargement des lettres de voiture...");
+  // The notes are closed: a print order the server refuses gives way to
+  // the library's, and the closing goes on.
+  metier::tri::OrdreDeReglage const ordre = reglages::ordreCleTriImpression();
+  metier::tri::AvecOrdreDeReglage(*base, ordre, [&](bool avecReglage) {
+    lv::rechargeCloturees(base, lvs, avecReglage ? ordre.texte : ordre.parDefaut);
+  });
+
+  avancement(suivi, 66);
+  message(suivi, L"Impression des lettres de voiture...");
+  Envoi envoi;
+  if (!tenue.retient()) {
+    log::warning(compte(lvs.size(), L"clôturée ici est envoyée et imprimée par une autre clôture.",
+                        L"clôturées ici sont envoyées et imprimées par une autre clôture."));
+    return envoi;
+  }
+  groupesCloture(envoi.groupes, lvs);
+  if (reglages::disporGenerationCloture()) {
+    avancement(suivi, 77);
+    message(suivi, L"Création du fichier dispor...");
+    envoi.fichierDispor = dispor::genereDansDossier(envoi.groupes, reglages::disporDossier());
+  }
+  tenue.remiseFaite();
+  return envoi;
+}
+
+}  // namespace
+
+std::wstring const texteAucuneACloturer = L"Aucune lettre de voiture à clôturer.";
+
+BilanEnvoi clotureEtEnvoi(metier::ListeObjets lvs, observateur* suivi) {
+  message(suivi, L"Clôture des lettres de voiture...");
+  BilanEnvoi resultat;
+  // What an earlier closing closed and never handed on (its link lost, its
+  // program stopped before its DISPOR file) goes first, as that closing's
+  // own: its batches, its file.
+  auto const base = bd::Bdd::BD();
+  auto const reprises = lv::cloturesARemettre(base);
+  // Each let go for the next closing should one fail first.
+  std::deque<Tenue> tenues;
+  for (auto const& reprise : reprises) tenues.emplace_back(base, reprise.first);
+  auto reprise = reprises.begin();
+  for (Tenue& tenue : tenues) {
+    std::set<long long> const& ids = (reprise++)->second;
+    log::warning(compte(ids.size(), L"clôturée par une clôture interrompue est envoyée et imprimée par celle-ci.",
+                        L"clôturées par une clôture interrompue sont envoyées et imprimées par celle-ci."));
+    metier::ListeObjets notes;
+    for (long long const id : ids) {
+      auto note = boost::make_shared<lv>(base, false);
+      note->set(L"id", Variant(id));
+      notes.push_back(note);
+    }
+    resultat.envois.push_back(remet(base, notes, tenue, suivi));
+  }
+
+  auto const bilan = lv::cloture(lvs, lv::Remise::ParLAppelant);
+  Tenue tenue(lvs.empty() ? base : lvs.front()->getBase(), bilan.jeton);
+  // What this closing closed, and that only, goes on: a note another
+  // workstation or window closed since the list was read went with its own
+  // closing, and sent again the carrier would take it twice.
+  std::erase_if(lvs,
+                [&bilan](auto const& note) { return bilan.cloturees.count(note->get(L"id").Entier()) == 0; });
+  if (!bilan.dejaCloturees.empty()) {
+    log::warning(compte(bilan.dejaCloturees.size(),
+                        L"de la sélection était déjà clôturée ailleurs : elle n'est ni envoyée ni imprimée par "
+                        L"cette clôture.",
+                        L"de la sélection étaient déjà clôturées ailleurs : elles ne sont ni envoyées ni imprimées "
+                        L"par cette clôture."));
+  }
+  resultat.aClos = !lvs.empty();
+  if (!resultat.aClos) log::info(texteAucuneACloturer);
+  resultat.envois.push_back(remet(lvs.empty() ? base : lvs.front()->getBase(), lvs, tenue, suivi));
+  return resultat;
+}
+
+void groupesCloture(dispor::Groupes& groupes, metier::ListeObjets const& lvs) {
+  for (auto const& note : lvs) {
+    auto const cle = std::make_pair(static_cast<int>(note->get(L"idflux").Entier()),
+                                    static_cast<int>(note->get(L"idadresseexpedition").Entier()));
+    groupes[cle].push_back(note);
+  }
+}
+
+}  // namespace zyl::chargeur

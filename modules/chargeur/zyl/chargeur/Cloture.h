@@ -1,0 +1,61 @@
+// The closing of notes in progress apart from its window: the selected
+// notes closed in the database (one batch per flow and sending address),
+// those this closing closed read back in print order ("encours"/
+// "cleTriImpression", else the library's order, which also stands in for
+// an order the server refuses) and grouped by (flow, sending address), and,
+// when "dispor"/"generationCloture" is set, their DISPOR file written into
+// "dispor"/"dossier" under "dispor" + the closing's second as
+// YYYYMMDDHHMMSS + ".edi", or the next free second's name when another
+// closing holds that one (dispor::genereDansDossier). The command after the
+// file and the documents are the form's (TFLVEnCours).
+//
+// The notes a closing closes keep its mark until their DISPOR file is
+// written (or, without one, until they are read back): a closing whose
+// answer was lost to a renewed link still hands on what it closed, and one
+// that stops before (a failure, a link that cannot be renewed, a program
+// that ends) leaves its notes to the next closing, which hands them on
+// first, in a file of their own, as that closing would have.
+//
+// Messages and progress go to the observer, when one is given, as the
+// closing's progress window shows them. Nothing is caught: a failure stops
+// the closing where it stands, the notes closed so far staying so.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zyl/dispor/dispor.h"
+#include "zyl/metier/Objet.h"
+
+namespace zyl {
+class observateur;
+}
+
+namespace zyl::chargeur {
+
+// What one closing hands on: its groups, each in print order, and the
+// DISPOR file written for them (empty when none was).
+struct Envoi {
+  dispor::Groupes groupes;
+  std::wstring fichierDispor;
+};
+
+struct BilanEnvoi {
+  // Each closing's notes, to print in this order: an earlier closing's
+  // left to this one first, then this one's.
+  std::vector<Envoi> envois;
+  // Whether this closing closed any note of its selection.
+  bool aClos = false;
+};
+
+// What a closing that closed nothing says.
+extern std::wstring const texteAucuneACloturer;
+
+// Closes the notes and writes their DISPOR file (see above).
+BilanEnvoi clotureEtEnvoi(metier::ListeObjets lvs, observateur* suivi);
+
+// Appends each note to the group of its "idflux" and "idadresseexpedition"
+// (null: 0), keeping their order.
+void groupesCloture(dispor::Groupes& groupes, metier::ListeObjets const& lvs);
+
+}  // namespace zyl::chargeur
