@@ -116,16 +116,32 @@ TEST_F(SaisieAdresseTiersTest, LeClavierDeLaVille) {
       // apostrophe, a ligature's two letters.
       {L"Sainte-Foy-lès-Lyon", L"SAINTE-FOY-LES-LYON"}, {L"l’isle-d'abeau", L"L-ISLE-D-ABEAU"},
       {L"Œuilly", L"OEUILLY"}, {L"ÇA Ÿ æ ÄÖ", L"CA-Y-AE-AO"},
+      // Every blank and dash a town is written with: the non-breaking
+      // space (AltGr+space), the narrow one, the non-breaking hyphen, the en
+      // and em dashes, the minus sign; they were dropped ("LEMANS").
+      {L"le\u00A0mans", L"LE-MANS"}, {L"75001\u00A0paris", L"75001 PARIS"}, {L"le\u202Fmans", L"LE-MANS"},
+      {L"aix\u2011en\u2013provence", L"AIX-EN-PROVENCE"}, {L"a\u2014b\u2212c\u2010d", L"A-B-C-D"},
+      {L"75001\u2013paris", L"75001PARIS"}, {L"a\u3000b\u2009c", L"A-B-C"},
+      {L"l’isle–d’abeau", L"L-ISLE-D-ABEAU"},
   };
   for (auto const& c : cas) {
     tape(f->ville, c.tape);
     EXPECT_EQ(f->ville->Text(), c.attendu) << zyl::toUtf8(c.tape);
   }
-  for (auto [touche, reste] : {std::pair{L'é', L'E'}, std::pair{L'a', L'A'}, std::pair{wchar_t(13), wchar_t(0)}}) {
+  // A tab (pasted from a spreadsheet) is a blank.
+  for (auto [touche, reste] : {std::pair{L'é', L'E'}, std::pair{L'a', L'A'}, std::pair{wchar_t(13), wchar_t(0)},
+                               std::pair{L'\t', L'-'}, std::pair{L'\u00A0', L'-'}, std::pair{L'\u2013', L'-'}}) {
     wchar_t c = touche;
     f->villeKeyPress(f->ville, c);
     EXPECT_EQ(c, reste);
   }
+  // A text put in otherwise than by keys (a stored city, a street chosen)
+  // is read alike when the field is left: its blanks and dashes around the
+  // name go, one between postcode and name stays.
+  f->ville->SetText(L"\u00A075001\u202F\u00A0PARIS\u2013\t");
+  focus(f->ville);
+  focus(f->libelle);
+  EXPECT_EQ(f->ville->Text(), L"75001 PARIS");
   f->cancel();
 }
 
@@ -215,6 +231,34 @@ TEST_F(SaisieAdresseTiersTest, LesLignesSontEnPlaceDesLOuverture) {
   f->ligne1->SetText(L"");
   EXPECT_TRUE(f->pnlLigne2->Visible());
   EXPECT_EQ(f->ClientHeight(), hauteur);
+  f->cancel();
+}
+
+// The proposals of "Paris" listed, "75002 Paris" typed over the whole
+// field: the note and address forms complete "75002" as "75002 PARIS", its
+// tail selected, and the blank then typed read the whole field, so it
+// became a hyphen (75002-PARIS, refused). It reads the text before the
+// caret, as does the hyphen after a postcode.
+TEST_F(SaisieAdresseTiersTest, LeBlancApresLeCodePostalLitLeTexteAvantLeCurseur) {
+  TFTiers* f = ouvreNouveau();
+  f->ville->SetAutoComplete(true);  // as in the note and address forms
+  struct {
+    wchar_t const* tape;
+    wchar_t const* laissee;
+  } const cas[] = {{L"75002 Paris", L"75002 PARIS"}, {L"75002-Paris", L"75002PARIS"}, {L"7500 2", L"7500-2"}};
+  for (auto const& c : cas) {
+    tape(f->ville, L"PARI");
+    ASSERT_EQ(propositions(f->ville), (std::vector<std::wstring>{L"75001 PARIS", L"75002 PARIS"}));
+    vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+    vcl::test::Tape(c.tape);
+    vcl::test::Traite();
+    EXPECT_EQ(f->ville->Text(), c.laissee) << zyl::toUtf8(c.tape);
+  }
+  // Typed in the middle: what stands before the caret.
+  tape(f->ville, L"75002PARIS");
+  for (int i = 0; i < 5; ++i) vcl::test::Touche(Qt::Key_Left);
+  vcl::test::Tape(L" ");
+  EXPECT_EQ(f->ville->Text(), L"75002 PARIS");
   f->cancel();
 }
 
