@@ -404,28 +404,39 @@ TEST_F(VilleTapeeTest, DansLaFicheAdresseDuProfil) {
 // changing the text: Tab dropped the one highlighted, the text stayed
 // "SAINT-ETIENNE" and the save said "la ville est obligatoire". In every
 // form the highlighted proposal is the field's value, left with Tab or
-// chosen with Enter.
+// chosen with Enter. Escape drops it: Tab then gives what the typed text
+// gives, its first proposal (Escape only closed the list, and Tab took the
+// highlighted one).
 TEST_F(VilleTapeeTest, UnePropositionSurligneeEstLaValeur) {
-  std::vector<int> const touches[] = {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab},
-                                      {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_Tab}};
-  auto const choisit = [](SComboBox* champ, std::vector<int> const& suite) {
+  struct Suite {
+    char const* nom;
+    std::vector<int> touches;
+    int rang;  // of the proposal the field takes
+  } const suites[] = {{"Bas, Bas, Tab", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab}, 1},
+                      {"Bas, Bas, Entrée, Tab", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_Tab}, 1},
+                      {"Bas, Bas, Échap, Tab", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape, Qt::Key_Tab}, 0}};
+  auto const choisit = [](SComboBox* champ, Suite const& suite) {
     champ->Clear();
     focus(champ);
     vcl::test::Tape(L"Saint-Étienne");
     vcl::test::Traite();
     EXPECT_TRUE(champ->DroppedDown());
     EXPECT_GT(champ->GetItems()->Count(), 2);
-    std::wstring const deuxieme = champ->GetItems()->Strings(1);
-    for (int touche : suite) {
+    std::wstring const attendue = champ->GetItems()->Strings(suite.rang);
+    for (int touche : suite.touches) {
+      if (touche == Qt::Key_Tab && suite.rang == 0) {
+        EXPECT_EQ(champ->Text(), L"SAINT-ETIENNE") << "as typed again";
+        EXPECT_EQ(champ->GetItemIndex(), -1) << "none highlighted";
+      }
       vcl::test::Touche(touche);
       vcl::test::Traite();
     }
     EXPECT_FALSE(champ->Focused()) << "left with Tab";
-    return deuxieme;
+    return attendue;
   };
   int n = 0;
-  for (auto const& suite : touches) {
-    SCOPED_TRACE(suite.size() == 3 ? "Bas, Bas, Tab" : "Bas, Bas, Entrée, Tab");
+  for (Suite const& suite : suites) {
+    SCOPED_TRACE(suite.nom);
     ++n;
     std::wstring const reference = L"VS" + std::to_wstring(n);
 
@@ -435,7 +446,7 @@ TEST_F(VilleTapeeTest, UnePropositionSurligneeEstLaValeur) {
     t->raisonsociale->SetText(L"VILLE CHOISIE");
     t->ligne1->SetText(L"1 RUE DE LA GARE");
     std::wstring const choisie = choisit(t->ville, suite);
-    EXPECT_EQ(choisie, L"42100 ST-ETIENNE") << "the list's second, after 42000 ST-ETIENNE";
+    EXPECT_EQ(choisie, suite.rang == 1 ? L"42100 ST-ETIENNE" : L"42000 ST-ETIENNE") << "the list's first two";
     EXPECT_EQ(t->ville->Text(), choisie);
     clique(t->Valider);
     EXPECT_EQ(valeur("SELECT coalesce((SELECT concat_ws('|', a.codepostal, a.ville) FROM tiers t JOIN adresse a ON "
@@ -460,7 +471,8 @@ TEST_F(VilleTapeeTest, UnePropositionSurligneeEstLaValeur) {
   regle(L"saisieLv", L"autocompletionDestinataire", L"1");
   TFSaisieLV* s = zyl::test::ouvreSaisieLV();
   s->Destinataire->SetText(L"DEST001");
-  for (auto const& suite : touches) {
+  for (Suite const& suite : suites) {
+    SCOPED_TRACE(suite.nom);
     std::wstring const choisie = choisit(s->AdresseVille, suite);
     EXPECT_EQ(s->AdresseVille->Text(), choisie);
   }
