@@ -210,8 +210,8 @@ void TFSaisieLV::proposeEnregistrementAdresse() {
   if (!choisie) {
     zyl::ihm::Dialogues::Question(this, L"Ajout d'une adresse",
                                   L"Vous avez saisi une nouvelle adresse. Voulez-vous l'enregistrer ?",
-                                  vcl::TNotifyEvent(this, &TFSaisieLV::demandeLibelleAdresse), vcl::TNotifyEvent(),
-                                  L"oui", L"non");
+                                  vcl::TNotifyEvent(this, &TFSaisieLV::demandeLibelleAdresse),
+                                  vcl::TNotifyEvent(this, &TFSaisieLV::refuseNouvelleAdresse), L"oui", L"non");
     return;
   }
   // Compared as texts, in this order; the label and the tag are not. The
@@ -239,6 +239,10 @@ void TFSaisieLV::demandeLibelleAdresse(vcl::TObject*) {
   zyl::ihm::Dialogues::Saisie(this, L"Nouvelle adresse", L"Veuillez saisir le libellé de la nouvelle adresse :",
                               zyl::ihm::RappelTexte(this, &TFSaisieLV::enregistreNouvelleAdresse), initial, 65536);
 }
+
+// The note is saved: a form left filled was saved again by the next
+// "Valider", its parcels grouped onto the same note with a second label.
+void TFSaisieLV::refuseNouvelleAdresse(vcl::TObject*) { reinitialise(); }
 
 void TFSaisieLV::enregistreNouvelleAdresse(std::wstring const& libelle) {
   zyl::chargeur::garde(this, [&] {
