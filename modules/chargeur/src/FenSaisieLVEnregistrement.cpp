@@ -82,7 +82,7 @@ void TFSaisieLV::verifie() {
   bool const operateurObligatoire = ch::operateurObligatoire();
   bool const referenceObligatoire = ch::referenceObligatoire();
   // Each refusal names its field: the message opens beside it.
-  auto const refuse = [](vcl::TControl const* champ, wchar_t const* message) {
+  auto const refuse = [](vcl::TControl const* champ, std::wstring const& message) {
     throw zyl::chargeur::RefusChamp(champ, message);
   };
   if (operateurObligatoire && Operateur->Text().empty()) refuse(Operateur, L"L'opérateur est obligatoire.");
@@ -96,7 +96,10 @@ void TFSaisieLV::verifie() {
       refuse(AdresseVille, L"Le code postal est obligatoire.");
     }
   } else if (!zyl::chargeur::SaisieAdresse::villeConnue(AdresseVille->Text())) {
-    refuse(AdresseVille, L"La ville est obligatoire.");
+    // A town of a country without a city file cannot be found: the clerk
+    // is told which file is missing.
+    std::wstring const sansFichier = saisie_->villeSansFichier();
+    refuse(AdresseVille, sansFichier.empty() ? std::wstring(L"La ville est obligatoire.") : sansFichier);
   }
   if (AdressePays->Text().empty()) refuse(AdressePays, L"Le pays est obligatoire.");
   // Only a date chosen is sent, so only a date chosen is checked: a form

@@ -14,6 +14,8 @@
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "vcl/system/Strings.h"
+#include "zyl/except.h"
+#include "zyl/fileutils.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
@@ -394,6 +396,39 @@ SaisieAdresse::Adresse SaisieAdresse::lue() const {
     std::tie(a.codePostal, a.ville) = codePostalEtVille(a.texteVille);
   }
   return a;
+}
+
+std::wstring SaisieAdresse::villeSansFichier() const {
+  std::wstring const pays =
+      regles_.paysEnMinuscules ? zylwin::minuscules(champs_.pays->Text()) : std::wstring(champs_.pays->Text());
+  std::wstring const fichier = utils::ListeVilles::fichierVilles(pays);
+  if (fichier.empty() || FileUtils::TesteAccesDossier(fichier)) return {};
+  return L"Aucun fichier des villes pour le pays « " + pays + L" » : le fichier " + fichier + L" est introuvable.";
+}
+
+void SaisieAdresse::valide(metier::Objet& objet) const {
+  std::wstring const sansFichier = texteChamp(objet, L"ville").empty() ? villeSansFichier() : std::wstring();
+  if (sansFichier.empty()) {
+    objet.ValideContraintesMetier();
+    return;
+  }
+  // First with a name in the city's place: a refusal then is an earlier
+  // check's, and stands. Then as read: a refusal can only be the city's (a
+  // consignee already stored has no address checked, and passes).
+  Variant const ville = objet.get(L"ville");
+  objet.set(L"ville", Variant(std::wstring(L"?")));
+  try {
+    objet.ValideContraintesMetier();
+  } catch (...) {
+    objet.set(L"ville", ville);
+    throw;
+  }
+  objet.set(L"ville", ville);
+  try {
+    objet.ValideContraintesMetier();
+  } catch (except::ZYLException const&) {
+    throw except::ZYLException(L"Exception", sansFichier, L"");
+  }
 }
 
 void SaisieAdresse::vide() {

@@ -169,6 +169,18 @@ class SaisieAdresse {
   // is empty. Every form reads a typed city so.
   static std::pair<std::wstring, std::wstring> codePostalEtVille(std::wstring const& texte);
 
+  // The refusal of a city for a country without a city file: with none
+  // for "be", the blank after "9100" becomes a hyphen and no town of that
+  // country can be read. It names the file expected; empty when the
+  // country field names no country (not two or three letters) or its file
+  // exists.
+  std::wstring villeSansFichier() const;
+  // The checks of an address or consignee object read from the form; where
+  // they refuse its empty city for a country without a city file, that
+  // message instead (villeSansFichier). A check that comes before the
+  // city's is still reported first.
+  void valide(metier::Objet& objet) const;
+
   // Empties the proposal lists (the form is freed or reset).
   void videPropositions();
   // Empties lines 1 to 4, the city and their proposals with the change

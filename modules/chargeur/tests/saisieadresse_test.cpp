@@ -2,17 +2,23 @@
 // proposals from the city file or from the address service, the key filter
 // of the city, street proposals, the four lines in place from the opening,
 // and the country choosing the city list.
+#include <filesystem>
+
 #include <QtCore/Qt>
 
 #include <boost/make_shared.hpp>
 
 #include "Banc.h"
+#include "SaisieLV.h"
 #include "hurnet/button.h"
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "hurnet/panel.h"
 #include "vcl/system/Strings.h"
+#include "zyl/bavrin/adresse.h"
 #include "zyl/bavrin/destinataire.h"
+#include "zyl/chargeur/FenAdresse.h"
+#include "zyl/chargeur/FenSaisieLV.h"
 #include "zyl/chargeur/FenTiers.h"
 #include "zyl/listevilles.h"
 
@@ -260,6 +266,70 @@ TEST_F(SaisieAdresseTiersTest, LeBlancApresLeCodePostalLitLeTexteAvantLeCurseur)
   vcl::test::Tape(L" ");
   EXPECT_EQ(f->ville->Text(), L"75002 PARIS");
   f->cancel();
+}
+
+// A town of a country that has no city file (a Belgian one, "be.villes"
+// missing): the blank after its postcode became a hyphen and each form
+// refused it as a missing city, naming no cause. The message names the
+// file expected, in the consignee, address and note forms; a town missing
+// from a file that exists keeps the form's own message, and a check before
+// the city's still comes first.
+TEST_F(SaisieAdresseTiersTest, UneVilleDUnPaysSansFichierDeVilles) {
+  std::filesystem::remove(std::filesystem::path(zyl::toUtf8(zyl::chemins::get(L"villes"))) / "be.villes");
+  std::wstring const sansFichier = L"Aucun fichier des villes pour le pays « be » : le fichier " +
+                                   zyl::chemins::get(L"villes") + L"be.villes est introuvable.";
+  using Vu = std::pair<std::wstring, std::wstring>;
+  struct {
+    wchar_t const* pays;
+    wchar_t const* reference;
+    Vu attendu;
+  } const cas[] = {
+      {L"be", L"N1", {L"Exception", sansFichier}},
+      {L"be", L"", {L"Exception", L"La référence est obligatoire"}},
+      {L"fr", L"N1", {L"Exception", L"la ville est obligatoire"}},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.pays) + " " + zyl::toUtf8(c.reference));
+    TFTiers* f = ouvreNouveau();
+    f->reference->SetText(c.reference);
+    f->raisonsociale->SetText(L"GROTE MARKT");
+    f->ligne1->SetText(L"1 GROTE MARKT");
+    f->pays->SetText(c.pays);
+    tape(f->ville, L"9100 Sint Niklaas");
+    focus(f->libelle);
+    EXPECT_EQ(f->ville->Text(), L"9100-SINT-NIKLAAS");
+    clique(f->Valider);
+    EXPECT_EQ(fermeMessage(), c.attendu);
+    EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE ligne1 = '1 GROTE MARKT'"), "0");
+    f->cancel();
+    vcl::test::Traite();
+  }
+
+  auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
+  a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
+  auto* adresse = new TFAdresse(a);
+  adresse->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+  vcl::test::Traite();
+  adresse->Ligne1->SetText(L"1 GROTE MARKT");
+  adresse->Pays->SetText(L"be");  // as the default country, or a stored address, gives it
+  tape(adresse->Ville, L"9100 Sint Niklaas");
+  clique(adresse->Valider);
+  EXPECT_EQ(fermeMessage(), (Vu{L"Exception", sansFichier}));
+  adresse->cancel();
+  vcl::test::Traite();
+
+  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  TFSaisieLV* lv = zyl::test::ouvreSaisieLV();
+  lv->Destinataire->SetText(L"DEST001");
+  for (auto const& [pays, attendu] : {std::pair{L"be", sansFichier}, std::pair{L"fr", std::wstring(L"La ville est obligatoire.")}}) {
+    lv->AdressePays->SetText(pays);
+    tape(lv->AdresseVille, L"9100 Sint Niklaas");
+    lv->ValiderClick(lv->Valider);
+    vcl::test::Traite();
+    EXPECT_EQ(fermeMessage(), (Vu{L"Erreur", attendu})) << zyl::toUtf8(pays);
+  }
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv"), "0");
+  zyl::test::fermeSaisieLV(lv);
 }
 
 TEST_F(SaisieAdresseTiersTest, CommunesEtVoiesDuService) {
