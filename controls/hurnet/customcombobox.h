@@ -17,8 +17,11 @@
 // Keys: Up and Down open a closed list, walk an open one (copying the item
 // into the field with ChangeTextWithArrowKeys); Enter closes it (and,
 // without ChangeTextWithArrowKeys, copies the current item); Escape closes
-// it. A click in the field, leaving the field, the arrow button, a click on
-// an item or a click outside the list close it.
+// it and undoes the walk: the current item, the text, caret and selection
+// from before the first arrow come back, without completion. Typing, Enter,
+// a click, new items or leaving the field end the walk. A click in the
+// field, leaving the field, the arrow button, a click on an item or a click
+// outside the list close it.
 //
 // The list's colours and the scroll-bar settings are the popup's (LB...
 // and SB...); BorderColor, BgColor and the selection colours of the combo
@@ -30,6 +33,7 @@
 // popup calls it directly, with the popup as Sender.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "hurnet/customedit.h"
@@ -145,6 +149,11 @@ class SCustomComboBox : public SCustomEdit {
  private:
   // The width the arrow button takes from the field.
   int largeurBouton() const;
+  // One step of the arrow keys to that item; the first keeps what stood
+  // before it.
+  void parcourt(int index);
+  // Escape: what stood before the walk comes back.
+  void annuleParcours();
 
   SArrowSpeedButton* bouton_ = nullptr;
   SPopupListBox* popup_ = nullptr;
@@ -153,6 +162,14 @@ class SCustomComboBox : public SCustomEdit {
   // Asked to open while it had no items.
   bool ouvertureAttendue_ = false;
   bool changeTextWithArrowKeys_ = false;
+  // The field before the arrow keys walked the list, while they walk it.
+  struct AvantParcours {
+    std::wstring texte;
+    int index, caret, selStart, selCount;
+  };
+  std::optional<AvantParcours> avantParcours_;
+  // The walk, or its undoing, is changing the text.
+  bool parcours_ = false;
   vcl::TNotifyEvent onSelChange_;
   int minPopupWidth_ = 0;
 };

@@ -103,6 +103,8 @@ int SCustomComboBox::Cherche(const std::wstring& text) const {
 }
 
 void SCustomComboBox::SelChanged(TObject*) {
+  // A line clicked, or the list emptied: the walk, if any, is over.
+  if (!parcours_) avantParcours_.reset();
   const int i = popup_->ItemIndex();
   if (i >= 0 && GetItems()->Strings(i) != text_ && changeTextWithArrowKeys_) SetText(GetItems()->Strings(i));
   onSelChange_(this);
@@ -116,9 +118,11 @@ void SCustomComboBox::SetOnSelChange(const TNotifyEvent& handler) {
 // ------------------------------------------------------------- completion
 
 void SCustomComboBox::Changed() {
+  // Typed or set otherwise than by the walk: the text is the clerk's now.
+  if (!parcours_) avantParcours_.reset();
   const int i = GetItemIndex();
   if (i >= 0 && GetItems()->Strings(i) != text_) SetItemIndex(-1);
-  if (autoComplete_ && !deleting_) Complete();
+  if (autoComplete_ && !deleting_ && !parcours_) Complete();
   SCustomEdit::Changed();
 }
 
@@ -168,6 +172,7 @@ void SCustomComboBox::CloseUp() {
 }
 
 void SCustomComboBox::ItemsChanged(TObject*) {
+  avantParcours_.reset();
   if (GetItems()->Count() == 0) {
     // Emptied while open, as when its proposals are replaced: it opens
     // again with the new ones.
@@ -206,19 +211,21 @@ void SCustomComboBox::KeyDown(WORD& key, TShiftState shift) {
   const int n = GetItems()->Count();
   switch (key) {
     case zylwin::VK_RETURN: {
+      avantParcours_.reset();
       const int i = GetItemIndex();
       if (!changeTextWithArrowKeys_ && i >= 0) SetText(GetItems()->Strings(i));
       if (popup_->Visible() && GetItemIndex() >= 0) CloseUp();
       return;
     }
     case zylwin::VK_ESCAPE:
+      annuleParcours();
       CloseUp();
       return;
     case zylwin::VK_UP:
       if (!popup_->Visible()) {
         DropDown();
       } else if (GetItemIndex() >= 1) {
-        SetItemIndex(GetItemIndex() - 1);
+        parcourt(GetItemIndex() - 1);
       }
       popup_->ScrollToItemIndex();
       return;
@@ -226,7 +233,7 @@ void SCustomComboBox::KeyDown(WORD& key, TShiftState shift) {
       if (!popup_->Visible()) {
         DropDown();
       } else if (GetItemIndex() < n - 1) {
-        SetItemIndex(GetItemIndex() + 1);
+        parcourt(GetItemIndex() + 1);
       }
       popup_->ScrollToItemIndex();
       return;
@@ -234,12 +241,34 @@ void SCustomComboBox::KeyDown(WORD& key, TShiftState shift) {
   }
 }
 
+void SCustomComboBox::parcourt(int index) {
+  if (!avantParcours_) avantParcours_ = AvantParcours{text_, GetItemIndex(), CaretPos(), SelStart(), SelCount()};
+  parcours_ = true;
+  SetItemIndex(index);
+  parcours_ = false;
+}
+
+void SCustomComboBox::annuleParcours() {
+  if (!avantParcours_) return;
+  const AvantParcours avant = *avantParcours_;
+  avantParcours_.reset();
+  parcours_ = true;
+  popup_->SetItemIndex(avant.index);
+  if (text_ != avant.texte) SetText(avant.texte);
+  MoveCaret(avant.caret, false);
+  SetSelStart(avant.selStart);
+  SetSelCount(avant.selCount);
+  parcours_ = false;
+}
+
 void SCustomComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  avantParcours_.reset();
   SCustomEdit::MouseDown(button, shift, x, y);
   if (popup_->Visible()) CloseUp();
 }
 
 void SCustomComboBox::DoExit() {
+  avantParcours_.reset();
   CloseUp();
   SCustomEdit::DoExit();
 }

@@ -106,6 +106,57 @@ TEST_F(Combos, UpOrDownFirstOnlyOpensTheListThenWalksIt) {
   EXPECT_FALSE(c->DroppedDown());
 }
 
+// Escape closed the list and left the item the arrows had reached: the
+// form leaving the field then took it for the clerk's choice. It undoes
+// the walk: the item, the text, caret and selection from before the first
+// arrow come back, without a completion of the text given back; typing
+// ends the walk, and a later Escape undoes only the new one.
+TEST_F(Combos, EscapeUndoesTheWalkOfTheArrowKeys) {
+  for (const bool copie : {true, false}) {
+    SCOPED_TRACE(copie ? "copying the items" : "leaving the text");
+    auto* c = combo({L"Lille", L"Lyon", L"Lyons-la-Forêt"}, copie ? 20 : 60);
+    c->SetChangeTextWithArrowKeys(copie);
+    int changements = 0;
+    c->OnChange = TNotifyEvent::Of([&](TObject*) { ++changements; });
+    montre();
+    c->SetFocus();
+    test::Tape(L"Ly");
+    EXPECT_EQ(c->Text(), L"Lyon");
+    EXPECT_EQ(selection(c), L"on");
+    test::Touche(Qt::Key_Backspace);
+    test::Touche(Qt::Key_Backspace);
+    EXPECT_EQ(c->Text(), L"L");
+    c->DropDown();
+    changements = 0;
+    test::Touche(Qt::Key_Down);
+    test::Touche(Qt::Key_Down);
+    EXPECT_EQ(c->GetItemIndex(), 1);
+    EXPECT_EQ(c->Text(), copie ? L"Lyon" : L"L");
+    test::Touche(Qt::Key_Escape);
+    EXPECT_FALSE(c->DroppedDown());
+    EXPECT_EQ(c->GetItemIndex(), -1);
+    EXPECT_EQ(c->Text(), L"L") << "not completed again";
+    EXPECT_EQ(c->CaretPos(), 2);
+    if (!copie) {
+      EXPECT_EQ(changements, 0) << "the text never changed";
+    }
+    // A walk from a completed text gives it back, its tail selected.
+    test::Tape(L"y");
+    EXPECT_EQ(c->Text(), L"Lyon");
+    c->DropDown();
+    test::Touche(Qt::Key_Down);
+    EXPECT_EQ(c->GetItemIndex(), 2);
+    test::Touche(Qt::Key_Escape);
+    EXPECT_EQ(c->GetItemIndex(), 1);
+    EXPECT_EQ(c->Text(), L"Lyon");
+    EXPECT_EQ(selection(c), L"on");
+    // Escape without a walk changes nothing.
+    test::Touche(Qt::Key_Escape);
+    EXPECT_EQ(c->GetItemIndex(), 1);
+    EXPECT_EQ(c->Text(), L"Lyon");
+  }
+}
+
 TEST_F(Combos, WithoutCopyingWalkingLeavesTheTextAndEnterCopies) {
   auto* c = combo({L"Lille", L"Lyon"});
   c->SetChangeTextWithArrowKeys(false);

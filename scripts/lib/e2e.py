@@ -19,7 +19,9 @@ files and comptes.json, the counts a second run must repeat.
 The road: the login refused then given; a consignee in the address book;
 a note for the demo's consignee in 69002 LYON saved at the first try, the
 status bar naming its number; two more notes for the new consignee, each
-with its labels, one of them to a town typed "Paris " with its blank; a proforma journal, then the closing, its DISPOR file, the
+with its labels, one of them to a town typed "Paris " with its blank, the
+other to a town pasted through the clipboard with a non-breaking space
+("Le Mans", as a web page writes it); a proforma journal, then the closing, its DISPOR file, the
 command after it and the journals; a pickup request at the consignee's with
 its form and labels; the closed notes searched in the history and exported.
 Then a second session, the address service switched on (the switch is read
@@ -70,7 +72,7 @@ def attend(condition, quoi, delai=DELAI, pas=0.1):
 
 
 class Ecran:
-    """A private X display (Xvfb) with xdotool and ImageMagick on it."""
+    """A private X display (Xvfb) with xdotool, xclip and ImageMagick on it."""
 
     def __init__(self, sortie, largeur=1280, hauteur=1024):
         lecture, ecriture = os.pipe()
@@ -86,6 +88,7 @@ class Ecran:
         self.display = ":" + numero
         self.sortie = sortie
         self.numero = 0
+        self.presse_papiers = None
         self.lettres_francaises()
 
     # The accented letters of French, each on a key of its own (the small
@@ -178,6 +181,31 @@ class Ecran:
         else:
             self.xdo("type", "--delay", "20", texte)
 
+    def colle(self, fenetre, texte):
+        """Pastes the text with Ctrl+V into the window's focused field, from
+        the display's clipboard, which xclip holds as the program the clerk
+        copied it from would: it serves the text until the next paste or
+        the end of the run."""
+        self.lache_presse_papiers()
+        self.presse_papiers = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"], env=self.env(),
+                                               stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+        self.presse_papiers.stdin.write(texte.encode("utf-8"))
+        self.presse_papiers.stdin.close()
+
+        def tenu():
+            r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env(), capture_output=True,
+                               timeout=DELAI)
+            return r.returncode == 0 and r.stdout == texte.encode("utf-8")
+        attend(tenu, "le presse-papiers tenu par xclip")
+        self.touches(fenetre, "ctrl+v")
+
+    def lache_presse_papiers(self):
+        if self.presse_papiers is not None:
+            self.presse_papiers.terminate()
+            self.presse_papiers.wait(10)
+            self.presse_papiers = None
+
     def clic(self, fenetre, x, y, bouton=1):
         """A click at (x, y) within the window (negative: from the right or
         bottom edge)."""
@@ -223,6 +251,7 @@ class Ecran:
         return fichier
 
     def ferme(self):
+        self.lache_presse_papiers()
         if self.xvfb.poll() is None:
             self.xvfb.terminate()
             try:
@@ -650,13 +679,13 @@ class Parcours:
                      "Quincaillerie Roannaise": ("42300", "ROANNE")}
 
     def saisie(self, colis, poids, reference, option, flux=None, rue=None, destinataire="Quincaillerie Roannaise",
-               ville=None):
+               ville=None, collee=False):
         """A note for a consignee: parcels, a reference, an option; with
         `rue`, line 1 typed again and its street chosen from the address
         service's proposals; with `ville`, (text typed, postcode, city): the
-        city typed again as a clerk writes it, the field left with Tab, the
-        note going to that town. Valider stores it at the first click and
-        prints its labels."""
+        city typed again as a clerk writes it (pasted with `collee`), the
+        field left with Tab, the note going to that town. Valider stores it
+        at the first click and prints its labels."""
         self.entree("Saisie LV")
         fiche = self.ecran.attend_fenetre("^Saisie d.une lettre de voiture$")
         self.ecran.stable(fiche, "le formulaire à sa taille d'ouverture")
@@ -703,7 +732,7 @@ class Parcours:
             self.rue(fiche, rue)
         livree = self.destinataires[destinataire]
         if ville:
-            self.ville(fiche, ville[0])
+            self.ville(fiche, ville[0], collee)
             livree = ville[1:]
         autre_ville = livree != self.destinataires[destinataire]
         self.ecran.capture("saisie-lv")
@@ -800,17 +829,29 @@ class Parcours:
         self.ecran.touches(fiche, "Down", "Return")
         self.ecran.capture("saisie-lv-voie")
 
-    # Where the note form's city field is, below line 1.
+    # Where the note form's city field is, below line 1, and the start of
+    # its text.
     VILLE_SAISIE = (399, 289)
+    VILLE_TEXTE = (101, 282, 200, 14)
 
-    def ville(self, fiche, texte):
+    def ville(self, fiche, texte, collee=False):
         """The city field emptied, then the town typed as a clerk writes it,
-        blanks included; its proposals open, and Tab takes the town of that
-        name."""
+        blanks included, or pasted; its proposals open, and Tab takes the
+        town of that name."""
         self.ecran.clic(fiche, *self.VILLE_SAISIE)
         self.efface(fiche, 40)
         avant = self.ecran.visibles()
-        self.ecran.tape(fiche, texte, a_la_fenetre=True)
+        if collee:
+            # The field's text drawn, not the caret alone: the capture shows
+            # what the paste gave.
+            fx, fy = self.ecran.geometrie(fiche)[:2]
+            champ = (fx + self.VILLE_TEXTE[0], fy + self.VILLE_TEXTE[1]) + self.VILLE_TEXTE[2:]
+            vide = self.ecran.zone(*champ)
+            self.ecran.colle(fiche, texte)
+            attend(lambda: sum(a != b for a, b in zip(self.ecran.zone(*champ), vide)) > 150,
+                   "le texte collé « %s » affiché dans la ville" % texte)
+        else:
+            self.ecran.tape(fiche, texte, a_la_fenetre=True)
         attend(lambda: self.ecran.visibles() - avant, "la liste des villes proposées pour « %s »" % texte)
         self.ecran.capture("saisie-lv-ville")
         self.ecran.touches(fiche, "Tab")
@@ -1170,7 +1211,11 @@ class Parcours:
                 ("saisie-lv-1", lambda: self.saisie(2, "12,5", "CMD-E2E-1", True, destinataire="M. DUPONT Jean")),
                 # A town typed with the blank a clerk leaves after it.
                 ("saisie-lv-2", lambda: self.saisie(1, "4", "CMD-E2E-2", False, ville=("Paris ", "75001", "PARIS"))),
-                ("saisie-lv-3", lambda: self.saisie(1, "6", "CMD-E2E-3", False, "Mess")),
+                # A town pasted from a web page: its words parted by a
+                # non-breaking space, which the field dropped (LEMANS gave
+                # 01400 L-ABERGEMENT-CLEMENCIAT).
+                ("saisie-lv-3", lambda: self.saisie(1, "6", "CMD-E2E-3", False, "Mess",
+                                                    ville=("Le\u00a0Mans", "72000", "LE-MANS"), collee=True)),
                 ("cloture", self.cloture),
                 ("enlevement", self.enlevement),
                 ("historique", self.historique),

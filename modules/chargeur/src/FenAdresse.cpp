@@ -148,7 +148,7 @@ void TFAdresse::enregistre() {
   auto const copie = boost::make_shared<zyl::bavrin::adresse>(adresse_->getBase(), adresse_->EstNouveau());
   for (auto const& nom : adresse_->NomsChamps()) copie->set(nom, adresse_->get(nom));
   for (auto const& [nom, valeur] : champs) copie->set(nom, Variant(valeur));
-  copie->ValideContraintesMetier();
+  saisie_->valide(*copie);
   if (copie->EstNouveau()) {
     copie->insert();
   } else {

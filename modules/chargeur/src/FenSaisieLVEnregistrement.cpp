@@ -82,7 +82,7 @@ void TFSaisieLV::verifie() {
   bool const operateurObligatoire = ch::operateurObligatoire();
   bool const referenceObligatoire = ch::referenceObligatoire();
   // Each refusal names its field: the message opens beside it.
-  auto const refuse = [](vcl::TControl const* champ, wchar_t const* message) {
+  auto const refuse = [](vcl::TControl const* champ, std::wstring const& message) {
     throw zyl::chargeur::RefusChamp(champ, message);
   };
   if (operateurObligatoire && Operateur->Text().empty()) refuse(Operateur, L"L'opérateur est obligatoire.");
@@ -96,7 +96,10 @@ void TFSaisieLV::verifie() {
       refuse(AdresseVille, L"Le code postal est obligatoire.");
     }
   } else if (!zyl::chargeur::SaisieAdresse::villeConnue(AdresseVille->Text())) {
-    refuse(AdresseVille, L"La ville est obligatoire.");
+    // A town of a country without a city file cannot be found: the clerk
+    // is told which file is missing.
+    std::wstring const sansFichier = saisie_->villeSansFichier();
+    refuse(AdresseVille, sansFichier.empty() ? std::wstring(L"La ville est obligatoire.") : sansFichier);
   }
   if (AdressePays->Text().empty()) refuse(AdressePays, L"Le pays est obligatoire.");
   // Only a date chosen is sent, so only a date chosen is checked: a form
@@ -210,8 +213,8 @@ void TFSaisieLV::proposeEnregistrementAdresse() {
   if (!choisie) {
     zyl::ihm::Dialogues::Question(this, L"Ajout d'une adresse",
                                   L"Vous avez saisi une nouvelle adresse. Voulez-vous l'enregistrer ?",
-                                  vcl::TNotifyEvent(this, &TFSaisieLV::demandeLibelleAdresse), vcl::TNotifyEvent(),
-                                  L"oui", L"non");
+                                  vcl::TNotifyEvent(this, &TFSaisieLV::demandeLibelleAdresse),
+                                  vcl::TNotifyEvent(this, &TFSaisieLV::refuseNouvelleAdresse), L"oui", L"non");
     return;
   }
   // Compared as texts, in this order; the label and the tag are not. The
@@ -239,6 +242,10 @@ void TFSaisieLV::demandeLibelleAdresse(vcl::TObject*) {
   zyl::ihm::Dialogues::Saisie(this, L"Nouvelle adresse", L"Veuillez saisir le libellé de la nouvelle adresse :",
                               zyl::ihm::RappelTexte(this, &TFSaisieLV::enregistreNouvelleAdresse), initial, 65536);
 }
+
+// The note is saved: a form left filled was saved again by the next
+// "Valider", its parcels grouped onto the same note with a second label.
+void TFSaisieLV::refuseNouvelleAdresse(vcl::TObject*) { reinitialise(); }
 
 void TFSaisieLV::enregistreNouvelleAdresse(std::wstring const& libelle) {
   zyl::chargeur::garde(this, [&] {

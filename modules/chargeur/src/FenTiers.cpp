@@ -313,7 +313,7 @@ void TFTiers::enregistre() {
   for (auto const& [champ, valeur] : champs) d.set(champ, Variant(valeur));
   for (auto const& [champ, valeur] : adresse.champs()) d.set(champ, Variant(valeur));
   d.set(L"tag", Variant(tag->GetString()));
-  d.ValideContraintesMetier();
+  saisie_->valide(d);
   if (d.EstNouveau()) {
     // Line 1 and line 4 each go into a column of their own width.
     auto const tropLongue = [](std::wstring const& ligne, wchar_t const* colonne) {

@@ -14,6 +14,8 @@
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "vcl/system/Strings.h"
+#include "zyl/except.h"
+#include "zyl/fileutils.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
@@ -44,10 +46,47 @@ std::wstring texteChamp(metier::Objet const& objet, std::wstring const& champ) {
   return objet.champExiste(champ) ? objet.get(champ).Chaine() : std::wstring();
 }
 
+// How the city field reads a character: every space separator of Unicode
+// (the non-breaking and narrow ones that French typography, web pages and
+// word processors put between words) and the tab as a blank; the dashes
+// U+2010 to U+2015 (the non-breaking hyphen, the en dash...) and the minus
+// sign as a hyphen; any other character as itself. Dropped, they ran the
+// words together: "Le Mans" pasted so gave LEMANS.
+wchar_t lu(wchar_t c) {
+  switch (c) {
+    case L'\t':
+    case 0x00A0:
+    case 0x1680:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return L' ';
+    case 0x2212: return L'-';
+    default: break;
+  }
+  if (c >= 0x2000 && c <= 0x200A) return L' ';
+  if (c >= 0x2010 && c <= 0x2015) return L'-';
+  return c;
+}
+
+std::wstring lu(std::wstring texte) {
+  for (wchar_t& c : texte) c = lu(c);
+  return texte;
+}
+
 // A blank or a hyphen typed around a name: a blank becomes a hyphen as it
 // is typed, and a name never begins or ends with either.
 std::wstring sansBlancsNiTraits(std::wstring const& texte) {
   return boost::algorithm::trim_copy_if(texte, boost::algorithm::is_any_of(L" -"));
+}
+
+// What stands before the place a key goes: the caret, or the start of the
+// selection the key replaces. The tail the completion selected after the
+// text typed is none of it: after "75002" completed as 75002 PARIS, a blank
+// read the whole field and became a hyphen.
+std::wstring avantLaTouche(SCustomEdit const& champ) {
+  int const fin = champ.SelCount() > 0 ? champ.SelStart() : champ.CaretPos();
+  std::wstring const& texte = champ.Text();
+  return texte.substr(0, static_cast<std::size_t>(std::clamp(fin - 1, 0, static_cast<int>(texte.size()))));
 }
 
 // Whether a blank typed after the text parts a postcode from the name: a
@@ -151,6 +190,7 @@ void SaisieAdresse::villeKeyPress(wchar_t& touche) {
   } else {
     ville->DropDown();
   }
+  touche = lu(touche);
   // The city files spell names in plain capitals, words joined by hyphens
   // where a blank or an apostrophe stands ("L-ISLE-D-ABEAU"): a town typed
   // as it is written must read so to be found.
@@ -169,7 +209,7 @@ void SaisieAdresse::villeKeyPress(wchar_t& touche) {
     // After a whole postcode a blank parts it from the name; in the name
     // the city files join words with hyphens, so a hyphen typed there is
     // meant as one ("SAINT-ETIENNE", not SAINTETIENNE and its proposals).
-    if (!estUnCodePostal(ville->Text())) {
+    if (!estUnCodePostal(avantLaTouche(*ville))) {
       touche = L'-';
     } else if (touche == L'-') {
       touche = 0;
@@ -304,10 +344,10 @@ bool SaisieAdresse::villeConnue(std::wstring const& texte) {
 }
 
 std::wstring SaisieAdresse::sansBords(std::wstring const& texte) {
-  std::wstring const lu = sansBlancsNiTraits(texte);
-  auto const blanc = lu.find(L' ');
-  if (blanc == std::wstring::npos) return lu;
-  return lu.substr(0, blanc) + L" " + sansBlancsNiTraits(lu.substr(blanc + 1));
+  std::wstring const sien = sansBlancsNiTraits(lu(texte));
+  auto const blanc = sien.find(L' ');
+  if (blanc == std::wstring::npos) return sien;
+  return sien.substr(0, blanc) + L" " + sansBlancsNiTraits(sien.substr(blanc + 1));
 }
 
 std::pair<std::wstring, std::wstring> SaisieAdresse::codePostalEtVille(std::wstring const& texte) {
@@ -356,6 +396,39 @@ SaisieAdresse::Adresse SaisieAdresse::lue() const {
     std::tie(a.codePostal, a.ville) = codePostalEtVille(a.texteVille);
   }
   return a;
+}
+
+std::wstring SaisieAdresse::villeSansFichier() const {
+  std::wstring const pays =
+      regles_.paysEnMinuscules ? zylwin::minuscules(champs_.pays->Text()) : std::wstring(champs_.pays->Text());
+  std::wstring const fichier = utils::ListeVilles::fichierVilles(pays);
+  if (fichier.empty() || FileUtils::TesteAccesDossier(fichier)) return {};
+  return L"Aucun fichier des villes pour le pays « " + pays + L" » : le fichier " + fichier + L" est introuvable.";
+}
+
+void SaisieAdresse::valide(metier::Objet& objet) const {
+  std::wstring const sansFichier = texteChamp(objet, L"ville").empty() ? villeSansFichier() : std::wstring();
+  if (sansFichier.empty()) {
+    objet.ValideContraintesMetier();
+    return;
+  }
+  // First with a name in the city's place: a refusal then is an earlier
+  // check's, and stands. Then as read: a refusal can only be the city's (a
+  // consignee already stored has no address checked, and passes).
+  Variant const ville = objet.get(L"ville");
+  objet.set(L"ville", Variant(std::wstring(L"?")));
+  try {
+    objet.ValideContraintesMetier();
+  } catch (...) {
+    objet.set(L"ville", ville);
+    throw;
+  }
+  objet.set(L"ville", ville);
+  try {
+    objet.ValideContraintesMetier();
+  } catch (except::ZYLException const&) {
+    throw except::ZYLException(L"Exception", sansFichier, L"");
+  }
 }
 
 void SaisieAdresse::vide() {

@@ -105,14 +105,18 @@ class SaisieAdresse {
   // them. A name whose key has fewer than two sounds is proposed only the
   // towns of that very name or key.
   void villeChange();
-  // Before a key reaches the city field: Enter and Escape close its list,
-  // any other key opens it (when it holds proposals); a letter with an
-  // accent, a diaeresis or a cedilla loses it and a ligature gives its two
-  // letters ("Œ" gives OE), letters a-z become capitals, other letters
-  // stay; an apostrophe (' or ’) counts as a "-"; a blank stays only after
-  // a complete postcode and becomes "-" otherwise, a "-" stays where a
-  // blank becomes one and is dropped after a complete postcode, digits
-  // stay, anything else is dropped (0).
+  // Before a key reaches the city field (a pasted text comes character by
+  // character): Enter and Escape close its list, any other key opens it
+  // (when it holds proposals). Every Unicode space separator and the tab
+  // count as a blank, the dashes U+2010 to U+2015 and the minus sign as a
+  // "-"; a letter with an accent, a diaeresis or a cedilla loses it and a
+  // ligature gives its two letters ("Œ" gives OE), letters a-z become
+  // capitals, other letters stay; an apostrophe (' or ’) counts as a "-";
+  // a blank stays only after a complete postcode and becomes "-"
+  // otherwise, a "-" stays where a blank becomes one and is dropped after a
+  // complete postcode, digits stay, anything else is dropped (0). What
+  // precedes the key is the text before the caret, or before the selection
+  // the key replaces (a completed tail is not typed text).
   void villeKeyPress(wchar_t& touche);
   // The city field is left (without a new search): a proposal chosen or
   // highlighted with the arrow keys is its value; otherwise the first
@@ -155,13 +159,27 @@ class SaisieAdresse {
   static bool villeConnue(std::wstring const& texte);
   // A city field's text without the blanks and hyphens before and after
   // its name, the postcode parted from it by one blank: " PARIS" and
-  // "PARIS-" give PARIS, "75001 PARIS-" gives "75001 PARIS".
+  // "PARIS-" give PARIS, "75001 PARIS-" gives "75001 PARIS". Blanks and
+  // hyphens are read as the key filter reads them: a non-breaking space is
+  // a blank, an en dash a hyphen, and so they come out.
   static std::wstring sansBords(std::wstring const& texte);
   // A city field's text, read sansBords, as postcode and city: its first
   // blank-separated word, then the rest, its runs of blanks made one
   // ("17000 LA ROCHELLE" gives "17000" and "LA ROCHELLE"); a missing part
   // is empty. Every form reads a typed city so.
   static std::pair<std::wstring, std::wstring> codePostalEtVille(std::wstring const& texte);
+
+  // The refusal of a city for a country without a city file: with none
+  // for "be", the blank after "9100" becomes a hyphen and no town of that
+  // country can be read. It names the file expected; empty when the
+  // country field names no country (not two or three letters) or its file
+  // exists.
+  std::wstring villeSansFichier() const;
+  // The checks of an address or consignee object read from the form; where
+  // they refuse its empty city for a country without a city file, that
+  // message instead (villeSansFichier). A check that comes before the
+  // city's is still reported first.
+  void valide(metier::Objet& objet) const;
 
   // Empties the proposal lists (the form is freed or reset).
   void videPropositions();

@@ -2,17 +2,23 @@
 // proposals from the city file or from the address service, the key filter
 // of the city, street proposals, the four lines in place from the opening,
 // and the country choosing the city list.
+#include <filesystem>
+
 #include <QtCore/Qt>
 
 #include <boost/make_shared.hpp>
 
 #include "Banc.h"
+#include "SaisieLV.h"
 #include "hurnet/button.h"
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "hurnet/panel.h"
 #include "vcl/system/Strings.h"
+#include "zyl/bavrin/adresse.h"
 #include "zyl/bavrin/destinataire.h"
+#include "zyl/chargeur/FenAdresse.h"
+#include "zyl/chargeur/FenSaisieLV.h"
 #include "zyl/chargeur/FenTiers.h"
 #include "zyl/listevilles.h"
 
@@ -116,16 +122,32 @@ TEST_F(SaisieAdresseTiersTest, LeClavierDeLaVille) {
       // apostrophe, a ligature's two letters.
       {L"Sainte-Foy-lès-Lyon", L"SAINTE-FOY-LES-LYON"}, {L"l’isle-d'abeau", L"L-ISLE-D-ABEAU"},
       {L"Œuilly", L"OEUILLY"}, {L"ÇA Ÿ æ ÄÖ", L"CA-Y-AE-AO"},
+      // Every blank and dash a town is written with: the non-breaking
+      // space (AltGr+space), the narrow one, the non-breaking hyphen, the en
+      // and em dashes, the minus sign; they were dropped ("LEMANS").
+      {L"le\u00A0mans", L"LE-MANS"}, {L"75001\u00A0paris", L"75001 PARIS"}, {L"le\u202Fmans", L"LE-MANS"},
+      {L"aix\u2011en\u2013provence", L"AIX-EN-PROVENCE"}, {L"a\u2014b\u2212c\u2010d", L"A-B-C-D"},
+      {L"75001\u2013paris", L"75001PARIS"}, {L"a\u3000b\u2009c", L"A-B-C"},
+      {L"l’isle–d’abeau", L"L-ISLE-D-ABEAU"},
   };
   for (auto const& c : cas) {
     tape(f->ville, c.tape);
     EXPECT_EQ(f->ville->Text(), c.attendu) << zyl::toUtf8(c.tape);
   }
-  for (auto [touche, reste] : {std::pair{L'é', L'E'}, std::pair{L'a', L'A'}, std::pair{wchar_t(13), wchar_t(0)}}) {
+  // A tab (pasted from a spreadsheet) is a blank.
+  for (auto [touche, reste] : {std::pair{L'é', L'E'}, std::pair{L'a', L'A'}, std::pair{wchar_t(13), wchar_t(0)},
+                               std::pair{L'\t', L'-'}, std::pair{L'\u00A0', L'-'}, std::pair{L'\u2013', L'-'}}) {
     wchar_t c = touche;
     f->villeKeyPress(f->ville, c);
     EXPECT_EQ(c, reste);
   }
+  // A text put in otherwise than by keys (a stored city, a street chosen)
+  // is read alike when the field is left: its blanks and dashes around the
+  // name go, one between postcode and name stays.
+  f->ville->SetText(L"\u00A075001\u202F\u00A0PARIS\u2013\t");
+  focus(f->ville);
+  focus(f->libelle);
+  EXPECT_EQ(f->ville->Text(), L"75001 PARIS");
   f->cancel();
 }
 
@@ -216,6 +238,98 @@ TEST_F(SaisieAdresseTiersTest, LesLignesSontEnPlaceDesLOuverture) {
   EXPECT_TRUE(f->pnlLigne2->Visible());
   EXPECT_EQ(f->ClientHeight(), hauteur);
   f->cancel();
+}
+
+// The proposals of "Paris" listed, "75002 Paris" typed over the whole
+// field: the note and address forms complete "75002" as "75002 PARIS", its
+// tail selected, and the blank then typed read the whole field, so it
+// became a hyphen (75002-PARIS, refused). It reads the text before the
+// caret, as does the hyphen after a postcode.
+TEST_F(SaisieAdresseTiersTest, LeBlancApresLeCodePostalLitLeTexteAvantLeCurseur) {
+  TFTiers* f = ouvreNouveau();
+  f->ville->SetAutoComplete(true);  // as in the note and address forms
+  struct {
+    wchar_t const* tape;
+    wchar_t const* laissee;
+  } const cas[] = {{L"75002 Paris", L"75002 PARIS"}, {L"75002-Paris", L"75002PARIS"}, {L"7500 2", L"7500-2"}};
+  for (auto const& c : cas) {
+    tape(f->ville, L"PARI");
+    ASSERT_EQ(propositions(f->ville), (std::vector<std::wstring>{L"75001 PARIS", L"75002 PARIS"}));
+    vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+    vcl::test::Tape(c.tape);
+    vcl::test::Traite();
+    EXPECT_EQ(f->ville->Text(), c.laissee) << zyl::toUtf8(c.tape);
+  }
+  // Typed in the middle: what stands before the caret.
+  tape(f->ville, L"75002PARIS");
+  for (int i = 0; i < 5; ++i) vcl::test::Touche(Qt::Key_Left);
+  vcl::test::Tape(L" ");
+  EXPECT_EQ(f->ville->Text(), L"75002 PARIS");
+  f->cancel();
+}
+
+// A town of a country that has no city file (a Belgian one, "be.villes"
+// missing): the blank after its postcode became a hyphen and each form
+// refused it as a missing city, naming no cause. The message names the
+// file expected, in the consignee, address and note forms; a town missing
+// from a file that exists keeps the form's own message, and a check before
+// the city's still comes first.
+TEST_F(SaisieAdresseTiersTest, UneVilleDUnPaysSansFichierDeVilles) {
+  std::filesystem::remove(std::filesystem::path(zyl::toUtf8(zyl::chemins::get(L"villes"))) / "be.villes");
+  std::wstring const sansFichier = L"Aucun fichier des villes pour le pays « be » : le fichier " +
+                                   zyl::chemins::get(L"villes") + L"be.villes est introuvable.";
+  using Vu = std::pair<std::wstring, std::wstring>;
+  struct {
+    wchar_t const* pays;
+    wchar_t const* reference;
+    Vu attendu;
+  } const cas[] = {
+      {L"be", L"N1", {L"Exception", sansFichier}},
+      {L"be", L"", {L"Exception", L"La référence est obligatoire"}},
+      {L"fr", L"N1", {L"Exception", L"la ville est obligatoire"}},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.pays) + " " + zyl::toUtf8(c.reference));
+    TFTiers* f = ouvreNouveau();
+    f->reference->SetText(c.reference);
+    f->raisonsociale->SetText(L"GROTE MARKT");
+    f->ligne1->SetText(L"1 GROTE MARKT");
+    f->pays->SetText(c.pays);
+    tape(f->ville, L"9100 Sint Niklaas");
+    focus(f->libelle);
+    EXPECT_EQ(f->ville->Text(), L"9100-SINT-NIKLAAS");
+    clique(f->Valider);
+    EXPECT_EQ(fermeMessage(), c.attendu);
+    EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE ligne1 = '1 GROTE MARKT'"), "0");
+    f->cancel();
+    vcl::test::Traite();
+  }
+
+  auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
+  a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
+  auto* adresse = new TFAdresse(a);
+  adresse->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+  vcl::test::Traite();
+  adresse->Ligne1->SetText(L"1 GROTE MARKT");
+  adresse->Pays->SetText(L"be");  // as the default country, or a stored address, gives it
+  tape(adresse->Ville, L"9100 Sint Niklaas");
+  clique(adresse->Valider);
+  EXPECT_EQ(fermeMessage(), (Vu{L"Exception", sansFichier}));
+  adresse->cancel();
+  vcl::test::Traite();
+
+  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  TFSaisieLV* lv = zyl::test::ouvreSaisieLV();
+  lv->Destinataire->SetText(L"DEST001");
+  for (auto const& [pays, attendu] : {std::pair{L"be", sansFichier}, std::pair{L"fr", std::wstring(L"La ville est obligatoire.")}}) {
+    lv->AdressePays->SetText(pays);
+    tape(lv->AdresseVille, L"9100 Sint Niklaas");
+    lv->ValiderClick(lv->Valider);
+    vcl::test::Traite();
+    EXPECT_EQ(fermeMessage(), (Vu{L"Erreur", attendu})) << zyl::toUtf8(pays);
+  }
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv"), "0");
+  zyl::test::fermeSaisieLV(lv);
 }
 
 TEST_F(SaisieAdresseTiersTest, CommunesEtVoiesDuService) {

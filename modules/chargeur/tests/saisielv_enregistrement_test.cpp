@@ -890,4 +890,51 @@ TEST_F(FenSaisieLVEnregistrementTest, UnChampLaisseTelQuelRevientOctetPourOctet)
   execute("DELETE FROM lv; DELETE FROM tiers WHERE reference = 'DEST178'");
 }
 
+// "non" to the new address left the saved note on the form: a clerk who
+// saw it filled pressed "Valider" again, and its parcels were stored a
+// second time, grouped onto the same note, with a second label ("1/1"
+// beside "2/2"). "non", or the question closed by its window, empties the
+// form as a recording does; the shipping address stays.
+TEST_F(FenSaisieLVEnregistrementTest, NonALaNouvelleAdresseVideLaFiche) {
+  struct {
+    char const* nom;
+    vcl::test::Reponse reponse;
+  } const reponses[] = {
+      {"non", vcl::test::CliqueSur(L"Non")},
+      {"fermée par sa fenêtre", [](vcl::TCustomForm* question) { question->Close(); }},
+  };
+  TFSaisieLV* f = ouvre();
+  std::wstring const expedition = f->AdresseExpedition->Text();
+  ASSERT_NE(expedition, L"");
+  int colis = std::stoi(lignes("conteneur"));
+  std::size_t etiquettes = pdfs().size();
+  for (auto const& r : reponses) {
+    SCOPED_TRACE(r.nom);
+    remplit(f);
+    f->Adresse->SetText(L"Quai 3");  // no address of the consignee: a new one
+    f->AdresseLigne1->SetText(L"1 PLACE BELLECOUR");
+    ASSERT_EQ(f->Adresse->GetItemIndex(), -1);
+    {
+      vcl::test::RepondeurFiches repondeur;
+      repondeur.Puis(r.reponse);
+      valide(f);
+      ASSERT_EQ(repondeur.Noms(), std::vector<std::wstring>{L"FQuestion"}) << "no label asked";
+    }
+    ++colis;
+    ++etiquettes;
+    EXPECT_EQ(lignes("conteneur"), std::to_string(colis));
+    EXPECT_EQ(f->Destinataire->Text(), L"") << "emptied";
+    EXPECT_EQ(f->Adresse->Text(), L"");
+    EXPECT_EQ(f->AdresseLigne1->Text(), L"");
+    EXPECT_TRUE(f->lignesColis.empty());
+    EXPECT_EQ(f->AdresseExpedition->Text(), expedition);
+    valide(f);
+    EXPECT_EQ(fermeMessage(), (Vu{L"Erreur", L"Un destinataire est obligatoire."}));
+    EXPECT_EQ(lignes("conteneur"), std::to_string(colis)) << "nothing stored again";
+    EXPECT_EQ(pdfs().size(), etiquettes) << "no second label";
+  }
+  EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Quai 3'"), "0");
+  fermeFiche(f);
+}
+
 }  // namespace

@@ -4,12 +4,14 @@
 // in the cache), in each form that takes a city: the note form, the
 // consignee form, whose towns the pickup form then shows, and the address
 // form, opened alone and from the profile. Keys go through the forms as a
-// user's would, or the text is pasted from the clipboard, and the field is
-// left with Tab. A town of that name ends in the field, with the postcode
-// typed before it; a text that names no town stays as typed, without the
-// blanks around it, and the save refuses it with the form's own message. A
-// proposal highlighted with the arrow keys is the field's value, and a
-// stored city that the clerk did not touch stays as it was stored.
+// user's would, or the text is pasted from the clipboard (with the blanks
+// and dashes of a web page too), and the field is left with Tab. A town of
+// that name ends in the field, with the postcode typed before it; a text
+// that names no town stays as typed, without the blanks around it, and the
+// save refuses it with the form's own message. A proposal highlighted with
+// the arrow keys is the field's value unless Escape drops it, and a stored
+// city that the clerk did not touch stays as it was stored.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,20 +124,58 @@ std::vector<CasVille> const casVilles = {
 
 // How the text reaches the field: typed, or pasted with Ctrl+V (each
 // pasted character then goes through the field's key filter as a typed
-// one).
-enum class Entree { tapee, collee };
+// one), or typed over the whole field (Ctrl+A) while the proposals of
+// "Paris" are listed, which the note and address forms complete the text
+// from.
+enum class Entree { tapee, collee, parDessus };
 Entree const entrees[] = {Entree::tapee, Entree::collee};
 
-std::string trace(CasVille const& c, Entree e) {
-  return (e == Entree::tapee ? "tapé « " : "collé « ") + zyl::toUtf8(c.tape) + " »";
+std::string trace(std::wstring const& texte, Entree e) {
+  char const* comment = e == Entree::tapee ? "tapé « " : e == Entree::collee ? "collé « " : "tapé par-dessus « ";
+  return comment + zyl::toUtf8(texte) + " »";
 }
+std::string trace(CasVille const& c, Entree e) { return trace(c.tape, e); }
 
-// The postcode and the name of what the field holds, as the consignee and
-// address forms store them.
-std::string enregistree(CasVille const& c) {
-  std::string const laissee = zyl::toUtf8(c.laissee);
-  return laissee.substr(0, laissee.find(' ')) + "|" + laissee.substr(laissee.find(' ') + 1);
+// The postcode and the name of what the field holds, as the forms store
+// them.
+std::string enregistree(std::wstring const& laissee) {
+  std::string const texte = zyl::toUtf8(laissee);
+  return texte.substr(0, texte.find(' ')) + "|" + texte.substr(texte.find(' ') + 1);
 }
+std::string enregistree(CasVille const& c) { return enregistree(c.laissee); }
+
+// A town as a web page, a PDF or a word processor writes it, pasted: each
+// blank or hyphen of its name a non-breaking space, a narrow one, a
+// non-breaking hyphen or an en dash. They were dropped, and the words ran
+// together: LEMANS, whose first proposal is 01400 L-ABERGEMENT-CLEMENCIAT;
+// LAROCHELLE and AIXENPROVENCE, which name no town. Then a postcode typed
+// over the proposals of another text: completed as "75002 PARIS", the
+// blank after it read the whole field and became a hyphen. (The key filter
+// itself, apostrophes and tabs beside these, is the consignee form's test.)
+struct CasEntree {
+  Entree entree;
+  std::wstring texte;
+  std::wstring laissee;
+};
+
+std::vector<CasEntree> const casCollesEtParDessus = [] {
+  struct {
+    wchar_t const* nom;
+    wchar_t const* laissee;
+  } const villes[] = {
+      {L"Le Mans", L"72000 LE-MANS"}, {L"La Rochelle", L"17000 LA-ROCHELLE"},
+      {L"Aix-en-Provence", L"13090 AIX-EN-PROVENCE"}};
+  std::vector<CasEntree> cas;
+  for (wchar_t const separateur : {L'\u00A0', L'\u202F', L'\u2011', L'\u2013'}) {
+    for (auto const& v : villes) {
+      std::wstring texte = v.nom;
+      std::replace_if(texte.begin(), texte.end(), [](wchar_t c) { return c == L' ' || c == L'-'; }, separateur);
+      cas.push_back({Entree::collee, texte, v.laissee});
+    }
+  }
+  cas.push_back({Entree::parDessus, L"75002 Paris", L"75002 PARIS"});
+  return cas;
+}();
 
 class VilleTapeeTest : public zyl::test::AvecFichesChargeur<VilleTapeeTest> {
  protected:
@@ -148,15 +188,24 @@ class VilleTapeeTest : public zyl::test::AvecFichesChargeur<VilleTapeeTest> {
     fs::copy_file(villesLivrees().fichier, dossier / "fr.villes", fs::copy_options::overwrite_existing);
   }
 
+  static void colle(std::wstring const& texte) {
+    vcl::Clipboard()->SetAsText(texte);
+    vcl::test::Touche(Qt::Key_V, Qt::ControlModifier);
+  }
   // Types or pastes into the emptied field, then leaves it with Tab.
   static void tapeEtQuitte(SComboBox* champ, std::wstring const& texte, Entree entree = Entree::tapee) {
     champ->Clear();
     focus(champ);
-    if (entree == Entree::tapee) {
-      vcl::test::Tape(texte);
+    if (entree == Entree::collee) {
+      colle(texte);
     } else {
-      vcl::Clipboard()->SetAsText(texte);
-      vcl::test::Touche(Qt::Key_V, Qt::ControlModifier);
+      if (entree == Entree::parDessus) {
+        colle(L"Paris");
+        vcl::test::Traite();
+        EXPECT_TRUE(champ->DroppedDown()) << "the proposals of PARIS listed";
+        vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+      }
+      vcl::test::Tape(texte);
     }
     vcl::test::Traite();
     vcl::test::Touche(Qt::Key_Tab);
@@ -196,37 +245,68 @@ TEST_F(VilleTapeeTest, DansLaFicheDeSaisie) {
     }
   }
   EXPECT_EQ(valeur("SELECT count(*) FROM lv"), "0");
+
+  // Saved to the town: no label report is set here, so the note is stored
+  // with its parcels left to print, the form emptied for the next one and
+  // the report engine's refusal shown.
+  for (CasEntree const& c : casCollesEtParDessus) {
+    SCOPED_TRACE(trace(c.texte, c.entree));
+    f->Destinataire->SetText(L"DEST001");
+    f->NbColis->SetValue(1);
+    f->Poids->SetValue(2);
+    f->Marchandise->SetText(L"Textile");
+    tapeEtQuitte(f->AdresseVille, c.texte, c.entree);
+    EXPECT_EQ(f->AdresseVille->Text(), c.laissee);
+    f->ValiderClick(f->Valider);
+    vcl::test::Traite();
+    EXPECT_NE(fermeMessage().second, L"") << "the label report's refusal";
+    EXPECT_EQ(f->Destinataire->Text(), L"") << "stored, the form emptied";
+    EXPECT_EQ(valeur("SELECT coalesce((SELECT concat_ws('|', d.codepostal, d.ville) FROM conteneur c "
+                     "JOIN lv ON lv.id = c.idlv JOIN adressestatique d ON d.id = lv.idadressedestination "
+                     "ORDER BY c.id DESC LIMIT 1), 'aucune')"),
+              enregistree(c.laissee));
+  }
   zyl::test::fermeSaisieLV(f);
 }
 
 // The pickup form shows the consignee's address as the consignee form
 // stored it.
 TEST_F(VilleTapeeTest, DansLaFicheDestinataireEtDansLEnlevement) {
+  // A new consignee with that town, saved (or refused).
+  auto const enregistre = [&](std::wstring const& ref, std::wstring const& texte, Entree entree,
+                              std::wstring const& laissee, bool uneVille) {
+    auto* f = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), ref);
+    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    f->raisonsociale->SetText(L"VILLE TAPEE");
+    f->ligne1->SetText(L"1 RUE DE LA GARE");
+    tapeEtQuitte(f->ville, texte, entree);
+    EXPECT_EQ(f->ville->Text(), laissee);
+    f->ValiderClick(f->Valider);
+    vcl::test::Traite();
+    std::string const ligne =
+        valeur("SELECT coalesce((SELECT concat_ws('|', a.codepostal, a.ville) FROM tiers t JOIN adresse a ON "
+               "a.idtiers = t.id WHERE t.reference = '" + zyl::toUtf8(ref) + "'), 'aucune')");
+    if (uneVille) {
+      EXPECT_EQ(ligne, enregistree(laissee));
+    } else {
+      EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Exception", L"la ville est obligatoire"}));
+      EXPECT_EQ(ligne, "aucune");
+      f->cancel();
+      vcl::test::Traite();
+    }
+  };
   for (Entree entree : entrees) {
     for (std::size_t i = 0; i < casVilles.size(); ++i) {
       CasVille const& c = casVilles[i];
       SCOPED_TRACE(trace(c, entree));
-      auto* f = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), reference(i, entree));
-      f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-      vcl::test::Traite();
-      f->raisonsociale->SetText(L"VILLE TAPEE");
-      f->ligne1->SetText(L"1 RUE DE LA GARE");
-      tapeEtQuitte(f->ville, c.tape, entree);
-      EXPECT_EQ(f->ville->Text(), c.laissee);
-      f->ValiderClick(f->Valider);
-      vcl::test::Traite();
-      std::string const ligne =
-          valeur("SELECT coalesce((SELECT concat_ws('|', a.codepostal, a.ville) FROM tiers t JOIN adresse a ON "
-                 "a.idtiers = t.id WHERE t.reference = '" + zyl::toUtf8(reference(i, entree)) + "'), 'aucune')");
-      if (c.uneVille) {
-        EXPECT_EQ(ligne, enregistree(c));
-      } else {
-        EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Exception", L"la ville est obligatoire"}));
-        EXPECT_EQ(ligne, "aucune");
-        f->cancel();
-        vcl::test::Traite();
-      }
+      enregistre(reference(i, entree), c.tape, entree, c.laissee, c.uneVille);
     }
+  }
+  for (std::size_t i = 0; i < casCollesEtParDessus.size(); ++i) {
+    CasEntree const& c = casCollesEtParDessus[i];
+    SCOPED_TRACE(trace(c.texte, c.entree));
+    enregistre(L"VA" + std::to_wstring(i), c.texte, c.entree, c.laissee, true);
   }
 
   auto* e = new TFSaisieEnlevement();
@@ -252,31 +332,41 @@ TEST_F(VilleTapeeTest, DansLaFicheDestinataireEtDansLEnlevement) {
 }
 
 TEST_F(VilleTapeeTest, DansLaFicheAdresse) {
+  // A new address of the sender with that town, saved (or refused).
+  auto const enregistre = [&](std::wstring const& libelle, std::wstring const& texte, Entree entree,
+                              std::wstring const& laissee, bool uneVille) {
+    auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
+    a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
+    auto* f = new TFAdresse(a);
+    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    f->Libelle->SetText(libelle);
+    f->Ligne1->SetText(L"1 RUE DE LA GARE");
+    tapeEtQuitte(f->Ville, texte, entree);
+    EXPECT_EQ(f->Ville->Text(), laissee);
+    f->ValiderClick(f->Valider);
+    vcl::test::Traite();
+    if (uneVille) {
+      EXPECT_EQ(adresseDe(libelle), enregistree(laissee));
+    } else {
+      EXPECT_EQ(fermeMessage(),
+                (std::pair<std::wstring, std::wstring>{L"Exception", L"Le code postal de l'adresse est incorrect"}));
+      EXPECT_EQ(adresseDe(libelle), "aucune");
+      f->cancel();
+      vcl::test::Traite();
+    }
+  };
   for (Entree entree : entrees) {
     for (std::size_t i = 0; i < casVilles.size(); ++i) {
       CasVille const& c = casVilles[i];
       SCOPED_TRACE(trace(c, entree));
-      auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
-      a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
-      auto* f = new TFAdresse(a);
-      f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-      vcl::test::Traite();
-      f->Libelle->SetText(reference(i, entree));
-      f->Ligne1->SetText(L"1 RUE DE LA GARE");
-      tapeEtQuitte(f->Ville, c.tape, entree);
-      EXPECT_EQ(f->Ville->Text(), c.laissee);
-      f->ValiderClick(f->Valider);
-      vcl::test::Traite();
-      if (c.uneVille) {
-        EXPECT_EQ(adresseDe(reference(i, entree)), enregistree(c));
-      } else {
-        EXPECT_EQ(fermeMessage(),
-                  (std::pair<std::wstring, std::wstring>{L"Exception", L"Le code postal de l'adresse est incorrect"}));
-        EXPECT_EQ(adresseDe(reference(i, entree)), "aucune");
-        f->cancel();
-        vcl::test::Traite();
-      }
+      enregistre(reference(i, entree), c.tape, entree, c.laissee, c.uneVille);
     }
+  }
+  for (std::size_t i = 0; i < casCollesEtParDessus.size(); ++i) {
+    CasEntree const& c = casCollesEtParDessus[i];
+    SCOPED_TRACE(trace(c.texte, c.entree));
+    enregistre(L"VA" + std::to_wstring(i), c.texte, c.entree, c.laissee, true);
   }
 }
 
@@ -314,28 +404,39 @@ TEST_F(VilleTapeeTest, DansLaFicheAdresseDuProfil) {
 // changing the text: Tab dropped the one highlighted, the text stayed
 // "SAINT-ETIENNE" and the save said "la ville est obligatoire". In every
 // form the highlighted proposal is the field's value, left with Tab or
-// chosen with Enter.
+// chosen with Enter. Escape drops it: Tab then gives what the typed text
+// gives, its first proposal (Escape only closed the list, and Tab took the
+// highlighted one).
 TEST_F(VilleTapeeTest, UnePropositionSurligneeEstLaValeur) {
-  std::vector<int> const touches[] = {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab},
-                                      {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_Tab}};
-  auto const choisit = [](SComboBox* champ, std::vector<int> const& suite) {
+  struct Suite {
+    char const* nom;
+    std::vector<int> touches;
+    int rang;  // of the proposal the field takes
+  } const suites[] = {{"Bas, Bas, Tab", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab}, 1},
+                      {"Bas, Bas, Entrée, Tab", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return, Qt::Key_Tab}, 1},
+                      {"Bas, Bas, Échap, Tab", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape, Qt::Key_Tab}, 0}};
+  auto const choisit = [](SComboBox* champ, Suite const& suite) {
     champ->Clear();
     focus(champ);
     vcl::test::Tape(L"Saint-Étienne");
     vcl::test::Traite();
     EXPECT_TRUE(champ->DroppedDown());
     EXPECT_GT(champ->GetItems()->Count(), 2);
-    std::wstring const deuxieme = champ->GetItems()->Strings(1);
-    for (int touche : suite) {
+    std::wstring const attendue = champ->GetItems()->Strings(suite.rang);
+    for (int touche : suite.touches) {
+      if (touche == Qt::Key_Tab && suite.rang == 0) {
+        EXPECT_EQ(champ->Text(), L"SAINT-ETIENNE") << "as typed again";
+        EXPECT_EQ(champ->GetItemIndex(), -1) << "none highlighted";
+      }
       vcl::test::Touche(touche);
       vcl::test::Traite();
     }
     EXPECT_FALSE(champ->Focused()) << "left with Tab";
-    return deuxieme;
+    return attendue;
   };
   int n = 0;
-  for (auto const& suite : touches) {
-    SCOPED_TRACE(suite.size() == 3 ? "Bas, Bas, Tab" : "Bas, Bas, Entrée, Tab");
+  for (Suite const& suite : suites) {
+    SCOPED_TRACE(suite.nom);
     ++n;
     std::wstring const reference = L"VS" + std::to_wstring(n);
 
@@ -345,7 +446,7 @@ TEST_F(VilleTapeeTest, UnePropositionSurligneeEstLaValeur) {
     t->raisonsociale->SetText(L"VILLE CHOISIE");
     t->ligne1->SetText(L"1 RUE DE LA GARE");
     std::wstring const choisie = choisit(t->ville, suite);
-    EXPECT_EQ(choisie, L"42100 ST-ETIENNE") << "the list's second, after 42000 ST-ETIENNE";
+    EXPECT_EQ(choisie, suite.rang == 1 ? L"42100 ST-ETIENNE" : L"42000 ST-ETIENNE") << "the list's first two";
     EXPECT_EQ(t->ville->Text(), choisie);
     clique(t->Valider);
     EXPECT_EQ(valeur("SELECT coalesce((SELECT concat_ws('|', a.codepostal, a.ville) FROM tiers t JOIN adresse a ON "
@@ -370,7 +471,8 @@ TEST_F(VilleTapeeTest, UnePropositionSurligneeEstLaValeur) {
   regle(L"saisieLv", L"autocompletionDestinataire", L"1");
   TFSaisieLV* s = zyl::test::ouvreSaisieLV();
   s->Destinataire->SetText(L"DEST001");
-  for (auto const& suite : touches) {
+  for (Suite const& suite : suites) {
+    SCOPED_TRACE(suite.nom);
     std::wstring const choisie = choisit(s->AdresseVille, suite);
     EXPECT_EQ(s->AdresseVille->Text(), choisie);
   }
