@@ -19,6 +19,7 @@
 #include "zyl/ihm/Listes.h"
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
+#include "zyl/retenuelog.h"
 #include "zyl/metier/Objet.h"
 #include "zyl/stringutils.h"
 #include "zyl/webapi.h"
@@ -424,11 +425,18 @@ void SaisieAdresse::valide(metier::Objet& objet) const {
     throw;
   }
   objet.set(L"ville", ville);
-  try {
-    objet.ValideContraintesMetier();
-  } catch (except::ZYLException const&) {
-    throw except::ZYLException(L"Exception", sansFichier, L"");
+  {
+    // The line of the city's refusal would say only that it is missing:
+    // the one of the message that replaces it says why.
+    RetenueLog retenue;
+    try {
+      objet.ValideContraintesMetier();
+      return;
+    } catch (except::ZYLException const&) {
+      retenue.ecarteErreurs();
+    }
   }
+  throw except::ZYLException(L"Exception", sansFichier, L"");
 }
 
 void SaisieAdresse::vide() {

@@ -2,6 +2,7 @@
 // proposals from the city file or from the address service, the key filter
 // of the city, street proposals, the four lines in place from the opening,
 // and the country choosing the city list.
+#include <algorithm>
 #include <filesystem>
 
 #include <QtCore/Qt>
@@ -288,8 +289,14 @@ TEST_F(SaisieAdresseTiersTest, UneVilleDUnPaysSansFichierDeVilles) {
       {L"be", L"", {L"Exception", L"La référence est obligatoire"}},
       {L"fr", L"N1", {L"Exception", L"la ville est obligatoire"}},
   };
+  // One refusal, one ERREUR line: the city's own, which said only that it
+  // is missing, gives way to the message that says why.
+  auto const erreurs = [this] {
+    return std::ranges::count_if(journal.lignes(), [](std::wstring const& l) { return l.starts_with(L"ERREUR "); });
+  };
   for (auto const& c : cas) {
     SCOPED_TRACE(zyl::toUtf8(c.pays) + " " + zyl::toUtf8(c.reference));
+    auto const avant = erreurs();
     TFTiers* f = ouvreNouveau();
     f->reference->SetText(c.reference);
     f->raisonsociale->SetText(L"GROTE MARKT");
@@ -300,6 +307,7 @@ TEST_F(SaisieAdresseTiersTest, UneVilleDUnPaysSansFichierDeVilles) {
     EXPECT_EQ(f->ville->Text(), L"9100-SINT-NIKLAAS");
     clique(f->Valider);
     EXPECT_EQ(fermeMessage(), c.attendu);
+    EXPECT_EQ(erreurs() - avant, 1);
     EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE ligne1 = '1 GROTE MARKT'"), "0");
     f->cancel();
     vcl::test::Traite();
@@ -313,8 +321,10 @@ TEST_F(SaisieAdresseTiersTest, UneVilleDUnPaysSansFichierDeVilles) {
   adresse->Ligne1->SetText(L"1 GROTE MARKT");
   adresse->Pays->SetText(L"be");  // as the default country, or a stored address, gives it
   tape(adresse->Ville, L"9100 Sint Niklaas");
+  auto const avant = erreurs();
   clique(adresse->Valider);
   EXPECT_EQ(fermeMessage(), (Vu{L"Exception", sansFichier}));
+  EXPECT_EQ(erreurs() - avant, 1);
   adresse->cancel();
   vcl::test::Traite();
 
