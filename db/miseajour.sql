@@ -36,7 +36,8 @@ ALTER TABLE public.fichierimporte
     ADD COLUMN IF NOT EXISTS generation bigint;
 
 -- The multi-carrier import's functions as they now stand (a round's open
--- batch opened once under two imports).
+-- batch opened once under two imports; rounds and addresses made once, an
+-- import file's locks taken before its first row).
 \ir 81_multitransporteur_import.sql
 
 -- The mark a closing leaves on the notes it closed until it has handed

@@ -115,7 +115,9 @@ for base in zyl zylmt; do
     zyl_die "fichierimporte of $base brought up to date is not the table of a fresh load"
   diff -u <(table_lv zyl_frais) <(table_lv "$base") ||
     zyl_die "lv of $base brought up to date is not the table of a fresh load"
-  for fonction in exp.consignation_ouverte exp.importe_um; do
+  for fonction in exp.cle_tournee exp.verrouille_tournee exp.cle_adresse exp.verrouille_adresse exp.tournee_de \
+    exp.adresse_trouvee exp.adresse_de base.adresse_libre_de exp.verrouille_adresses exp.verrouille_tournees exp.consignation_ouverte \
+    exp.importe_um; do
     diff -u <(demo -d zyl_frais -c "SELECT pg_get_functiondef('$fonction'::regproc)") \
       <(demo -d "$base" -c "SELECT pg_get_functiondef('$fonction'::regproc)") ||
       zyl_die "$fonction of $base brought up to date is not the function of a fresh load"

@@ -52,20 +52,37 @@ SELECT pg_temp.verifie((SELECT count(*) FROM ihm.tournee_defaut_by_site_client(-
 
 \echo '== Import d''une unité de manutention : adresses, transporteur, tournée, consignation'
 SELECT id FROM exp.adresse WHERE exp.adresse.nom =  'DEMO EXPEDITIONS' AND exp.adresse.ligne1 = '3 RUE DES ENTREPOTS' AND exp.adresse.ligne2 = '' AND exp.adresse.ligne3 = '' AND exp.adresse.codepostal = '69200' AND exp.adresse.ville = 'VENISSIEUX' AND exp.adresse.pays = 'fr' AND exp.adresse.tag = '' AND exp.adresse.contact_nom = 'Service expédition' AND exp.adresse.contact_telephone = '0472000001' AND exp.adresse.contact_email = 'expedition@demo-expeditions.example';
-INSERT INTO exp.adresse(nom, ligne1, ligne2, ligne3, codepostal, ville, pays, tag, contact_nom, contact_telephone, contact_email)VALUES('DEMO EXPEDITIONS', '3 RUE DES ENTREPOTS', '', '', '69200', 'VENISSIEUX', 'fr', '', 'Service expédition', '0472000001', 'expedition@demo-expeditions.example');
-SELECT id AS idexped FROM exp.adresse WHERE exp.adresse.nom =  'DEMO EXPEDITIONS' AND exp.adresse.ligne1 = '3 RUE DES ENTREPOTS' AND exp.adresse.ligne2 = '' AND exp.adresse.ligne3 = '' AND exp.adresse.codepostal = '69200' AND exp.adresse.ville = 'VENISSIEUX' AND exp.adresse.pays = 'fr' AND exp.adresse.tag = '' AND exp.adresse.contact_nom = 'Service expédition' AND exp.adresse.contact_telephone = '0472000001' AND exp.adresse.contact_email = 'expedition@demo-expeditions.example' \gset
-INSERT INTO exp.adresse(nom, ligne1, ligne2, ligne3, codepostal, ville, pays, tag, contact_nom, contact_telephone, contact_email)VALUES('L''ISLE GOURMANDE', '2 PL DU MARCHE', '', '', '95290', 'L''ISLE-ADAM', 'fr', '', '', '', '');
-SELECT id AS iddest FROM exp.adresse WHERE exp.adresse.nom =  'L''ISLE GOURMANDE' AND exp.adresse.ligne1 = '2 PL DU MARCHE' AND exp.adresse.ligne2 = '' AND exp.adresse.ligne3 = '' AND exp.adresse.codepostal = '95290' AND exp.adresse.ville = 'L''ISLE-ADAM' AND exp.adresse.pays = 'fr' AND exp.adresse.tag = '' AND exp.adresse.contact_nom = '' AND exp.adresse.contact_telephone = '' AND exp.adresse.contact_email = '' \gset
-INSERT INTO exp.adresse(nom, ligne1, ligne2, ligne3, codepostal, ville, pays, tag, contact_nom, contact_telephone, contact_email)VALUES('TRANSPORTS RAPIDES', '5 RUE DU PORT', '', '', '13002', 'MARSEILLE', 'fr', '', '', '', '');
-SELECT currval('exp.adresse_id_seq') AS idadrtr \gset
+SELECT exp.adresse_de(ARRAY['DEMO EXPEDITIONS', '3 RUE DES ENTREPOTS', '', '', '69200', 'VENISSIEUX', 'fr', '', 'Service expédition', '0472000001', 'expedition@demo-expeditions.example']::text[]) AS idexped \gset
+SELECT pg_temp.verifie(:idexped = (SELECT id FROM exp.adresse WHERE exp.adresse.nom =  'DEMO EXPEDITIONS' AND exp.adresse.ligne1 = '3 RUE DES ENTREPOTS' AND exp.adresse.ligne2 = '' AND exp.adresse.ligne3 = '' AND exp.adresse.codepostal = '69200' AND exp.adresse.ville = 'VENISSIEUX' AND exp.adresse.pays = 'fr' AND exp.adresse.tag = '' AND exp.adresse.contact_nom = 'Service expédition' AND exp.adresse.contact_telephone = '0472000001' AND exp.adresse.contact_email = 'expedition@demo-expeditions.example'),
+                       'adresse insérée puis trouvée');
+SELECT pg_temp.verifie(exp.adresse_de(ARRAY['DEMO EXPEDITIONS', '3 RUE DES ENTREPOTS', '', '', '69200', 'VENISSIEUX', 'fr', '', 'Service expédition', '0472000001', 'expedition@demo-expeditions.example']::text[]) = :idexped
+                       AND (SELECT count(*) FROM exp.adresse) = 1, 'adresse insérée une fois');
+SELECT id AS iddest FROM exp.adresse WHERE exp.adresse.nom =  'L''ISLE GOURMANDE' AND exp.adresse.ligne1 = '2 PL DU MARCHE' AND exp.adresse.ligne2 = '' AND exp.adresse.ligne3 = '' AND exp.adresse.codepostal = '95290' AND exp.adresse.ville = 'L''ISLE-ADAM' AND exp.adresse.pays = 'fr' AND exp.adresse.tag = '' AND exp.adresse.contact_nom = '' AND exp.adresse.contact_telephone = '' AND exp.adresse.contact_email = '';
+SELECT exp.adresse_de(ARRAY['L''ISLE GOURMANDE', '2 PL DU MARCHE', '', '', '95290', 'L''ISLE-ADAM', 'fr', '', '', '', '']::text[]) AS iddest \gset
+SELECT exp.adresse_de(ARRAY['TRANSPORTS RAPIDES', '5 RUE DU PORT', '', '', '13002', 'MARSEILLE', 'fr', '', '', '', '']::text[]) AS idadrtr \gset
+-- An import file's locks, before its first row, held to its commit: the
+-- addresses it names that do not exist yet, then its rounds, each once.
+BEGIN;
+SELECT exp.verrouille_adresses(ARRAY['L''ISLE GOURMANDE', '2 PL DU MARCHE', '', '', '95290', 'L''ISLE-ADAM', 'fr', '', '', '', '',
+                                     'NOUVELLE', '1 RUE', '', '', '13002', 'MARSEILLE', 'fr', '', '', '', '']::text[]);
+SELECT pg_temp.verifie((SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()
+                         AND classid::integer = hashtext('exp.adresse')
+                         AND objid::integer = exp.cle_adresse(ARRAY['NOUVELLE', '1 RUE', '', '', '13002', 'MARSEILLE', 'fr', '', '', '', ''])) = 1
+                       AND (SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()
+                             AND classid::integer = hashtext('exp.adresse')) = 1,
+                       'verrou des seules adresses à créer');
 INSERT INTO exp.transporteur(nom, siren, siret, numerocontrat, idadresse)VALUES('Transports Rapides', '900000004', '90000000400012', 'CT-RAP-0001', :idadrtr)ON CONFLICT DO NOTHING;
 INSERT INTO exp.transporteur(nom, siren, siret, numerocontrat, idadresse)VALUES('Transports Rapides', '900000004', '90000000400012', 'CT-RAP-0001', :idadrtr)ON CONFLICT DO NOTHING;
 SELECT id AS idtransp FROM exp.transporteur WHERE nom = 'Transports Rapides'AND siren = '900000004'AND siret = '90000000400012'AND numerocontrat = 'CT-RAP-0001'AND idadresse = :idadrtr \gset
 SELECT pg_temp.verifie((SELECT count(*) FROM exp.transporteur) = 1, 'transporteur inséré une fois');
 SELECT id FROM exp.tournee WHERE nom = 'RAMASSE 1' AND idtransporteur = :idtransp;
-SELECT pg_advisory_xact_lock(hashtext('exp.tournee:' || :idtransp || ':' || 'RAMASSE 1'));
-INSERT INTO exp.tournee(nom, idtransporteur) SELECT 'RAMASSE 1', :idtransp WHERE NOT EXISTS (SELECT 1 FROM exp.tournee WHERE nom = 'RAMASSE 1' AND idtransporteur = :idtransp);
-SELECT id FROM exp.tournee WHERE nom = 'RAMASSE 1' AND idtransporteur = :idtransp ORDER BY id LIMIT 1 \gset tournee_
+SELECT exp.verrouille_tournees(:idtransp, ARRAY['RAMASSE 1', 'RAMASSE 2', 'RAMASSE 1']);
+SELECT pg_temp.verifie((SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()
+                         AND classid::integer = hashtext('exp.tournee')) = 2, 'un verrou par tournée');
+COMMIT;
+SELECT exp.tournee_de(:idtransp, 'RAMASSE 1') AS id \gset tournee_
+SELECT pg_temp.verifie(exp.tournee_de(:idtransp, 'RAMASSE 1') = :tournee_id
+                       AND (SELECT count(*) FROM exp.tournee) = 1, 'tournée insérée une fois');
 SELECT exp.consignation_ouverte(:tournee_id) AS idconsignation \gset
 SELECT pg_temp.verifie(exp.consignation_ouverte(:tournee_id) = :idconsignation, 'une consignation ouverte par tournée');
 SELECT ot.id FROM exp.ot
@@ -251,7 +268,7 @@ SELECT pg_temp.verifie((SELECT nom = :'long_nom' AND adresse_nom = :'long_nom' F
 UPDATE base.site SET nom = :'long_nom' WHERE id = (SELECT min(id) FROM ihm.site_expediteur);
 SELECT nom AS sitenom, adresse_ligne1 AS ligne1, adresse_codepostal AS codepostal, adresse_ville AS ville, adresse_pays AS pays
   FROM ihm.vuesite_expediteur ORDER BY id LIMIT 1 \gset site_
-INSERT INTO exp.adresse(nom, ligne1, ligne2, ligne3, codepostal, ville, pays, tag, contact_nom, contact_telephone, contact_email)VALUES(:'site_sitenom', :'site_ligne1', '', '', :'site_codepostal', :'site_ville', :'site_pays', '', '', '', '');
+SELECT exp.adresse_de(ARRAY[:'site_sitenom', :'site_ligne1', '', '', :'site_codepostal', :'site_ville', :'site_pays', '', '', '', '']::text[]);
 SELECT id AS idexplong FROM exp.adresse WHERE exp.adresse.nom =  :'site_sitenom' AND exp.adresse.ligne1 = :'site_ligne1' AND exp.adresse.ligne2 = '' AND exp.adresse.ligne3 = '' AND exp.adresse.codepostal = :'site_codepostal' AND exp.adresse.ville = :'site_ville' AND exp.adresse.pays = :'site_pays' AND exp.adresse.tag = '' AND exp.adresse.contact_nom = '' AND exp.adresse.contact_telephone = '' AND exp.adresse.contact_email = '' \gset
 SELECT pg_temp.verifie((SELECT nom FROM exp.adresse WHERE id = :idexplong) = :'long_nom', 'expédition au nom d''un site de 50 caractères');
 

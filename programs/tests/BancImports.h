@@ -281,22 +281,29 @@ class BancImports : public ::testing::Test {
   // it may be, a pass every periode ms for the window programs, the settling
   // delay given, labels printed or not.
   void reglages(int delai, bool etiquettes = true, int periode = 100) const {
-    std::string const commun = "<niveauLogMini>1</niveauLogMini><tailleMaxiJournal>1024576</tailleMaxiJournal>"
-                               "<delaiStabilite>" + std::to_string(delai) + "</delaiStabilite>";
-    auto const ecrit = [](fs::path const& chemin, std::string const& racineXml, std::string const& contenu) {
-      std::ofstream(chemin, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" << racineXml << ">"
-                                              << contenu << "</" << racineXml << ">\n";
-    };
-    ecrit(racine(Prog::Kaldun) / "conf" / "kaldun.xml", "kaldun.xml", commun);
-    ecrit(racine(Prog::Tarvik) / "conf" / "tarvik.xml", "tarvik.xml",
-          commun + "<chemin>" + (racine(Prog::Tarvik) / "import").string() +
-              "</chemin><periode>" + std::to_string(periode) + "</periode><impressionEtiquettes>" + (etiquettes ? "1" : "0") +
-              "</impressionEtiquettes>");
-    ecrit(racine(Prog::Solmek) / "conf" / "solmek.xml", "solmek.xml",
-          commun + "<chemin>" + dossier(Prog::Solmek).string() +
-              "</chemin><periode>" + std::to_string(periode) + "</periode><impressionEtiquettes>" + (etiquettes ? "1" : "0") +
-              "</impressionEtiquettes><imprimanteDansConteneurTag>1</imprimanteDansConteneurTag>"
-              "<etatEtiquette>etiquette.xml</etatEtiquette>");
+    ecritReglages(racine(Prog::Kaldun) / "conf" / "kaldun.xml", "kaldun.xml", communReglages(delai));
+    reglagesTarvik(racine(Prog::Tarvik), delai, etiquettes, periode);
+    ecritReglages(racine(Prog::Solmek) / "conf" / "solmek.xml", "solmek.xml",
+                  communReglages(delai) + "<chemin>" + dossier(Prog::Solmek).string() + "</chemin><periode>" +
+                      std::to_string(periode) + "</periode><impressionEtiquettes>" + (etiquettes ? "1" : "0") +
+                      "</impressionEtiquettes><imprimanteDansConteneurTag>1</imprimanteDansConteneurTag>"
+                      "<etatEtiquette>etiquette.xml</etatEtiquette>");
+  }
+  // tarvik's settings in a data root (the samples', or another
+  // workstation's copy of it): its SIRET folders in that root's "import".
+  static void reglagesTarvik(fs::path const& racineTarvik, int delai, bool etiquettes = true, int periode = 100) {
+    ecritReglages(racineTarvik / "conf" / "tarvik.xml", "tarvik.xml",
+                  communReglages(delai) + "<chemin>" + (racineTarvik / "import").string() + "</chemin><periode>" +
+                      std::to_string(periode) + "</periode><impressionEtiquettes>" + (etiquettes ? "1" : "0") +
+                      "</impressionEtiquettes>");
+  }
+  static std::string communReglages(int delai) {
+    return "<niveauLogMini>1</niveauLogMini><tailleMaxiJournal>1024576</tailleMaxiJournal><delaiStabilite>" +
+           std::to_string(delai) + "</delaiStabilite>";
+  }
+  static void ecritReglages(fs::path const& chemin, std::string const& racineXml, std::string const& contenu) {
+    std::ofstream(chemin, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" << racineXml << ">"
+                                            << contenu << "</" << racineXml << ">\n";
   }
 
   fs::path depose(Prog p, Fichier const& f) const {

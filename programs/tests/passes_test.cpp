@@ -1,10 +1,10 @@
 // The unattended imports against what a depot's folders do to their files:
 // a file that grows while it is imported or after its commit, a writer that
 // holds a file open and pauses, a folder the run cannot write (a fault
-// point, and a read-only mount where the run may mount), a file of the same
-// name as one still in "EnCours", a file changed between its digest and its
-// view, and files no pass can import while the server stops and starts
-// again. The real kaldun, tarvik and solmek run as processes on the sample
+// point, and a read-only mount where the run may mount), a duplicate a full
+// "ImportsRates" cannot take, a file of the same name as one still in
+// "EnCours", a file changed between its digest and its view, and files no
+// pass can import while the server stops and starts again. The real kaldun, tarvik and solmek run as processes on the sample
 // folders of scripts/echantillons; they stop themselves at the pause points
 // of test builds (ZYL_PANNE) while the test acts on the files, then go on.
 #include <fcntl.h>
@@ -161,11 +161,11 @@ class LectureSeule {
   int erreur_ = 0;
 };
 
-// A tmpfs mounted over a folder for the object's life.
+// A tmpfs of that size mounted over a folder for the object's life.
 class MontageTmpfs {
  public:
-  explicit MontageTmpfs(fs::path chemin) : chemin_(std::move(chemin)) {
-    if (::mount("tmpfs", chemin_.c_str(), "tmpfs", 0, "size=16m") != 0) erreur_ = errno;
+  explicit MontageTmpfs(fs::path chemin, std::string const& taille = "16m") : chemin_(std::move(chemin)) {
+    if (::mount("tmpfs", chemin_.c_str(), "tmpfs", 0, ("size=" + taille).c_str()) != 0) erreur_ = errno;
   }
   ~MontageTmpfs() {
     if (pret()) ::umount2(chemin_.c_str(), MNT_DETACH);
@@ -791,6 +791,63 @@ TEST_F(Passes, AFileInProgressNoPassCanImportGivesWayToTheFileOfItsName) {
       EXPECT_EQ(copie(), copieApres20);
     }
   }
+}
+
+// A duplicate tarvik cannot move into a full "ImportsRates" (a small tmpfs
+// mounted over it and filled), over twenty passes: one ERREUR line saying
+// so, the file whole in "EnCours", not counted; once there is room, it goes
+// there whole, with its ATTENTION line and its end line. Needs the right to
+// mount. The fault guarded: an ATTENTION and an ERREUR line at every pass.
+TEST_F(Passes, ADuplicateThatCannotBeMovedIsOneLineAndGoesWholeOnceThereIsRoom) {
+  reglages(0, false, 10);
+  Prog const p = Prog::Tarvik;
+  Fichier const f = fichier(p, "unites.csv", "DT-", 10);
+  depose(p, f);
+  EXPECT_EQ(passe(p), 0);
+  verifie(p, f, "DT-", false);
+  std::string const date =
+      base(p).connecte().valeur("SELECT to_char(dateimport, 'DD/MM/YYYY HH24:MI:SS') FROM fichierimporte").value_or("");
+  fs::path const rates = resultats(p) / "ImportsRates";
+  MontageTmpfs const montage(rates, "256k");
+  if (!montage.pret()) GTEST_SKIP() << "a tmpfs mount needs the right to mount: " << montage.raison();
+  fs::path const remplissage = rates / ".remplissage";
+  {
+    int const fd = ::open(remplissage.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    std::string const bloc(4096, 'x');
+    while (::write(fd, bloc.data(), bloc.size()) > 0) {
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(fd);
+  }
+  Fichier copie = f;
+  copie.nom = "copie.csv";
+  depose(p, copie);
+  std::wstring const refus = L"ERREUR Fichier " + chemin(p, copie.nom) + L" déjà importé le " + toUtf16(date) +
+                             L" : impossible de le conserver dans ImportsRates (" + toUtf16(std::strerror(ENOSPC)) +
+                             L"), il reste en cours";
+  std::wstring const doublon = L"ATTENTION " + chemin(p, copie.nom) + L" : Fichier déjà importé le " + toUtf16(date);
+  Suivi suivi(journal(p));
+  auto const processus = demarre(p);
+  ASSERT_TRUE(suivi.passes(*processus, p, 20)) << processus->sorties();
+  EXPECT_EQ(suivi.compte(refus), 1);
+  EXPECT_EQ(suivi.compte(doublon), 0);
+  EXPECT_EQ(suivi.compte(L"INFO 1 fichier dont l'import a raté. "), 0);
+  EXPECT_EQ(litFichier(enCours(p, copie.nom)), copie.octets);
+
+  fs::remove(remplissage);
+  EXPECT_TRUE(suivi.attends(*processus, [&](std::wstring const& l) {
+    return l.starts_with(L"INFO Importation de " + chemin(p, copie.nom) + L" non effectuée : fichier déjà importé");
+  }));
+  EXPECT_EQ(arrete(*processus), 0);
+  EXPECT_EQ(suivi.compte(doublon), 1);
+  EXPECT_EQ(suivi.compte(refus), 1);
+  EXPECT_FALSE(fs::exists(enCours(p, copie.nom)));
+  int copies = 0;
+  for (auto const& e : fs::directory_iterator(rates))
+    if (litFichier(e.path()) == copie.octets) ++copies;
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(stockes(p, "DT-"), std::multiset<std::string>(f.bons.begin(), f.bons.end()));
 }
 
 // Files no pass can import (no plug-in converts one, the other is of a type

@@ -213,9 +213,10 @@ TEST_F(Reprises, OnExt4WithoutBirthTimeADayFileKilledBeforeItsCommitIsImportedWh
 // The same bytes sent again under the same name, the run killed before its
 // commit: the next run takes the file back as a new file (its identity is
 // another) whose contents were imported: it goes to "ImportsRates" with the
-// "déjà importé" ATTENTION line and counts as failed, the rows stored once,
-// as without the crash. The fault guarded: the file taken for the earlier
-// import, removed, "déjà enregistrée" and counted imported partially.
+// "déjà importé" ATTENTION line and counts as failed (kaldun ends with 1),
+// the rows stored once, as without the crash. The fault guarded: the file
+// taken for the earlier import, removed, "déjà enregistrée" and counted
+// imported partially.
 TEST_F(Reprises, TheSameBytesSentAgainAndKilledBeforeTheCommitAreADuplicate) {
   reglages(0, false);
   Fichier const f = fichier(Prog::Kaldun, "colis.csv", "RE-", 20);
@@ -226,7 +227,7 @@ TEST_F(Reprises, TheSameBytesSentAgainAndKilledBeforeTheCommitAreADuplicate) {
   ASSERT_TRUE(fs::exists(dossier(Prog::Kaldun) / "EnCours" / f.nom));
   Journal j(journal(Prog::Kaldun));
   j.nouvelles();
-  EXPECT_EQ(passe(Prog::Kaldun), 0);
+  EXPECT_EQ(passe(Prog::Kaldun), 1);
   std::vector<std::wstring> const lignes = j.nouvelles();
   std::wstring const doublon = L"ATTENTION " + versWide(dossier(Prog::Kaldun) / f.nom) + L" : Fichier déjà importé le ";
   EXPECT_EQ(std::count_if(lignes.begin(), lignes.end(),

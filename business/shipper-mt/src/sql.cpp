@@ -102,4 +102,19 @@ unsigned long long totalSQL(bd::Vue const& vue, std::wstring const& colonne) {
   return valeur > 0 ? static_cast<unsigned long long>(valeur) : 0ULL;
 }
 
+std::wstring tableauSQL(bd::Sgbd& base, std::vector<std::wstring> const& textes) {
+  std::wstring tableau;
+  for (std::wstring const& texte : textes) tableau += (tableau.empty() ? L"" : L", ") + texteSQL(base, texte);
+  return L"ARRAY[" + tableau + L"]::text[]";
+}
+
+std::optional<int> idTrouve(bd::Sgbd const& base, std::wstring const& sql) {
+  boost::shared_ptr<bd::Vue> const vue = base.OpenSQL(sql);
+  if (vue->NombreLignes() <= 0) return std::nullopt;
+  vue->Premier();
+  Variant const id = vue->ValeurColonne(L"id");
+  if (id.TypeReel() == Variant::tNul) return std::nullopt;
+  return static_cast<int>(id.Entier());
+}
+
 }  // namespace zyl::quirel

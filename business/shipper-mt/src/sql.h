@@ -1,7 +1,9 @@
 // Pieces of SQL text shared by the library's statements.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "zyl/bd/Sgbd.h"
 #include "zyl/metier/ChargeListe.h"
@@ -10,6 +12,10 @@ namespace zyl::quirel {
 
 // The text escaped by the connection, between single quotes.
 std::wstring texteSQL(bd::Sgbd& base, std::wstring const& texte);
+
+// The texts as a text[] of SQL: "ARRAY['...', '...']::text[]", each escaped
+// by the connection.
+std::wstring tableauSQL(bd::Sgbd& base, std::vector<std::wstring> const& textes);
 
 // The id field of a stored object as a whole number in decimal. A field
 // that is absent or null throws except::ZYLException ("Erreur", "<quoi>
@@ -56,5 +62,10 @@ boost::shared_ptr<bd::Vue> ligneUnique(bd::Sgbd const& base, std::wstring const&
 // A count or sum of that row as an unsigned whole number: null gives 0, and
 // so does a negative sum.
 unsigned long long totalSQL(bd::Vue const& vue, std::wstring const& colonne);
+
+// The id a find-or-insert query gives in the column "id" of its first row:
+// none when it gives no row or NULL (the database kept no row for the
+// insertion).
+std::optional<int> idTrouve(bd::Sgbd const& base, std::wstring const& sql);
 
 }  // namespace zyl::quirel

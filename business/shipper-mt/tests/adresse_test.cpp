@@ -74,5 +74,22 @@ TEST_F(AdresseExp, ARowTheDatabaseAltersEndsInAnErrorAfterOneInsert) {
   execute("DROP TRIGGER altere ON exp.adresse");
 }
 
+// Two sessions meeting a new address at once would insert it twice, and
+// parcels to it would no longer group: the second waits for the first's
+// transaction and finds its row.
+TEST_F(AdresseExp, ASecondSessionFindsTheAddressTheFirstInserted) {
+  zyl::test::Connexion observatrice = base().connecte();
+  sgbd_->BeginTransaction();
+  int const premiere = adresse(kReference);
+  auto seconde = enAutreSession([](auto const& autre) {
+    Textes const t = kReference;
+    return exp::adresse::insertOrSelect(autre, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10]);
+  });
+  EXPECT_TRUE(zyl::test::attendUneAttenteDeVerrou(observatrice)) << "the second session did not wait";
+  sgbd_->Commit();
+  EXPECT_EQ(seconde.get(), premiere);
+  EXPECT_EQ(valeur("SELECT count(*) FROM exp.adresse"), "1");
+}
+
 }  // namespace
 }  // namespace zyl::quirel::test

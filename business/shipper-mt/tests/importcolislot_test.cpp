@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <set>
@@ -17,7 +18,9 @@
 
 #include "Import.h"
 #include "zyl/bd/Vue.h"
+#include "zyl/except.h"
 #include "zyl/importcsv.h"
+#include "zyl/observateur.h"
 #include "zyl/quirel/exp/consignation.h"
 #include "zyl/quirel/exp/um.h"
 #include "zyl/test/Contenu.h"
@@ -305,6 +308,143 @@ TEST_F(ImportColisEnLot, TwoFilesOfARoundWithoutAnOpenBatchShareTheBatchOneOpens
               "1 2000,3000")
         << enLot;
     execute("DELETE FROM exp.ot; DELETE FROM exp.consignation;");
+  }
+}
+
+// Two files that need the same new round, or the same new address, imported
+// at once by two workstations, rows in batches and one by one: the second
+// waits for the first's transaction before its first row and finds the
+// round and its open batch, or the address, the first made. The fault
+// guarded: a round of that name twice for the carrier, each with its open
+// batch (the round's orders reach the carrier as two consignments), or the
+// address twice (its parcels no longer group).
+TEST_F(ImportColisEnLot, TwoFilesMeetingANewRoundOrAddressMakeItOnce) {
+  struct Cas {
+    char const* quoi;
+    std::string premier, second;
+    std::string compte;
+  };
+  for (bool const enLot : {true, false}) {
+    std::string const n = enLot ? "1" : "2";
+    std::vector<Cas> const cas = {
+        {"round", "A;1 RUE;75011;PARIS;1;;0;0;NOUVELLE " + n + ";0;;;;C1;E",
+         "B;2 RUE;13002;MARSEILLE;2;;0;0;NOUVELLE " + n + ";0;;;;C2;E",
+         "SELECT count(*) || ' ' || (SELECT count(*) FROM exp.consignation c JOIN exp.tournee t ON t.id = c.idtournee "
+         "WHERE t.nom = 'NOUVELLE " + n + "' AND c.datecloture IS NULL) FROM exp.tournee WHERE nom = 'NOUVELLE " +
+             n + "'"},
+        {"address", "NOUVEAU " + n + ";9 RUE;75011;PARIS;1;;0;0;RAMASSE 1;0;;;;C3;E",
+         "NOUVEAU " + n + ";9 RUE;75011;PARIS;2;;0;0;RAMASSE 2;0;;;;C4;E",
+         "SELECT count(*) || ' ' || count(*) FROM exp.adresse WHERE nom = 'NOUVEAU " + n + "'"},
+    };
+    for (Cas const& c : cas) {
+      SCOPED_TRACE(std::string(c.quoi) + (enLot ? " in batches" : " row by row"));
+      importcsv::changeEnvoiEnLot(enLot);
+      zyl::test::Connexion observatrice = base().connecte();
+      int reussites = 0, echecs = 0;
+      std::wostringstream importes, rejetes;
+      sgbd_->BeginTransaction();
+      auto const premier = fichierCSV(dossier_, "conteneur", kColonnesLot, {c.premier});
+      um::importe(sgbd_, kSiretLot, premier.get(), reussites, echecs, importes, rejetes, nullptr);
+      auto second = enAutreSession([this, &c](auto const& autre) {
+        int r = 0, e = 0;
+        std::wostringstream i, j;
+        auto const fichier = fichierCSV(dossier_, "conteneur", kColonnesLot, {c.second});
+        um::importe(autre, kSiretLot, fichier.get(), r, e, i, j, nullptr);
+        return r;
+      });
+      EXPECT_TRUE(zyl::test::attendUneAttenteDeVerrou(observatrice)) << "the second file did not wait";
+      sgbd_->Commit();
+      EXPECT_EQ(second.get(), 1);
+      EXPECT_EQ(reussites, 1);
+      EXPECT_EQ(valeur(c.compte), "1 1");
+    }
+  }
+}
+
+// Calls f at the first progress message of an import: the first row is
+// stored, the next not yet.
+class ApresLaPremiereLigne : public observateur {
+ public:
+  explicit ApresLaPremiereLigne(std::function<void()> f) : f_(std::move(f)) {}
+  void Message(MsgObs const&) const override {
+    if (fait_) return;
+    fait_ = true;
+    f_();
+  }
+  void Avancement(int) override {}
+  void Annule() override {}
+
+ private:
+  std::function<void()> f_;
+  mutable bool fait_ = false;
+};
+
+// Two files whose rows name two rounds without an open batch (the state
+// after a full closing) in opposite orders, imported at once by two
+// workstations, the second started once the first stored its first row,
+// rows in batches and one by one: the second waits for the first before
+// its own first row; no deadlock, every row stored once, one open batch
+// per round. The fault guarded: a round locked as a row meets it, the
+// first file holding the first round and waiting for the second, the other
+// file the reverse: "deadlock detected", rows run again, a file given up.
+TEST_F(ImportColisEnLot, TwoFilesCrossingTwoRoundsQueueInsteadOfDeadlocking) {
+  for (bool const enLot : {true, false}) {
+    SCOPED_TRACE(enLot ? "in batches" : "row by row");
+    std::string const n = enLot ? "1" : "2";
+    std::string const un = "CROISEE " + n + "A", deux = "CROISEE " + n + "B";
+    importcsv::changeEnvoiEnLot(true);
+    int reussites = 0, echecs = 0;
+    std::wostringstream importes, rejetes;
+    auto const avant = fichierCSV(dossier_, "conteneur", kColonnesLot,
+                                  {"A;1 RUE;75011;PARIS;1;;0;0;" + un + ";0;;;;C0;E",
+                                   "A;1 RUE;75011;PARIS;1;;0;0;" + deux + ";0;;;;C0;E"});
+    um::importe(sgbd_, kSiretLot, avant.get(), reussites, echecs, importes, rejetes, nullptr);
+    ASSERT_EQ(reussites, 2);
+    execute("UPDATE exp.consignation SET datecloture = now() WHERE datecloture IS NULL");
+
+    importcsv::changeEnvoiEnLot(enLot);
+    zyl::test::JournalDeTest journal;
+    zyl::test::Connexion observatrice = base().connecte();
+    std::future<int> second;
+    // New consignees: each row runs alone, its progress given before the
+    // next row.
+    ApresLaPremiereLigne barriere([&] {
+      second = enAutreSession([this, &un, &deux, &n](auto const& autre) {
+        int r = 0, e = 0;
+        std::wostringstream i, j;
+        auto const fichier = fichierCSV(dossier_, "conteneur", kColonnesLot,
+                                        {"Y1 " + n + ";1 RUE;75011;PARIS;1;;0;0;" + deux + ";0;;;;Y1;E",
+                                         "Y2 " + n + ";1 RUE;75011;PARIS;1;;0;0;" + un + ";0;;;;Y2;E"});
+        um::importe(autre, kSiretLot, fichier.get(), r, e, i, j, nullptr);
+        return r;
+      });
+      EXPECT_TRUE(zyl::test::attendUneAttenteDeVerrou(observatrice)) << "the second file did not wait";
+    });
+    reussites = 0;
+    sgbd_->BeginTransaction();
+    try {
+      auto const premier = fichierCSV(dossier_, "conteneur", kColonnesLot,
+                                      {"X1 " + n + ";1 RUE;75011;PARIS;1;;0;0;" + un + ";0;;;;X1;E",
+                                       "X2 " + n + ";1 RUE;75011;PARIS;1;;0;0;" + deux + ";0;;;;X2;E"});
+      um::importe(sgbd_, kSiretLot, premier.get(), reussites, echecs, importes, rejetes, &barriere);
+      sgbd_->Commit();
+    } catch (except::ZYLException const& e) {
+      ADD_FAILURE() << toUtf8(e.getMessage());
+      sgbd_->Rollback();
+    }
+    ASSERT_TRUE(second.valid());
+    try {
+      EXPECT_EQ(second.get(), 2);
+    } catch (except::ZYLException const& e) {
+      ADD_FAILURE() << toUtf8(e.getMessage());
+    }
+    EXPECT_EQ(reussites, 2);
+    EXPECT_EQ(journal.brut().find("deadlock"), std::string::npos) << journal.brut();
+    EXPECT_EQ(colonne("SELECT t.nom || ' ' || count(DISTINCT c.id) || ' ' || count(*) FROM exp.um u JOIN exp.ot o ON "
+                      "o.id = u.idot JOIN exp.consignation c ON c.id = o.idconsignation JOIN exp.tournee t ON t.id = "
+                      "c.idtournee WHERE c.datecloture IS NULL AND t.nom IN ('" + un + "', '" + deux +
+                      "') GROUP BY t.nom ORDER BY t.nom"),
+              un + " 1 2," + deux + " 1 2");
   }
 }
 

@@ -261,22 +261,6 @@ std::wstring const kGroupage =
     L"    OR (COALESCE(lv.message, '') = '' AND lv.message IS DISTINCT FROM COALESCE($9::text, ''))))\n"
     L"SELECT id, NOT EXISTS (SELECT 1 FROM candidate) AS nouvelle FROM cible";
 
-// A text[] value: each element between double quotes, its quotes and
-// backslashes escaped, so that any text comes back as it was.
-std::wstring tableauTexte(std::vector<std::wstring> const& elements) {
-  std::wstring litteral = L"{";
-  for (std::wstring const& element : elements) {
-    if (litteral.size() > 1) litteral += L',';
-    litteral += L'"';
-    for (wchar_t const c : element) {
-      if (c == L'"' || c == L'\\') litteral += L'\\';
-      litteral += c;
-    }
-    litteral += L'"';
-  }
-  return litteral + L"}";
-}
-
 // The parcel rows sent in batches. A row whose addresses and flow the run
 // already knows goes into the batch as one statement (kGroupage), which
 // asks the server for its note; a row that misses one of them runs alone:
@@ -365,7 +349,7 @@ class ColisEnLot : public importcsv::LignesEnLot {
                {expedition, destination, idflux, idexpediteur_, v.portdu, v.contreremboursement.Monnaie().Valeur(),
                 v.valeurdeclaree.Monnaie().Valeur(), v.instructions, v.message, c.poids, c.marchandise, c.operateur,
                 c.tag, c.numero.empty() ? std::optional<std::wstring>() : std::optional<std::wstring>(c.numero),
-                tableauTexte(references(v))},
+                bd::TableauTexte(references(v))},
                [](bd::Lot::Issue const& issue) {
                  if (issue.etat != bd::Lot::Etat::Reussie || !issue.lignes) return;
                  issue.lignes->Premier();

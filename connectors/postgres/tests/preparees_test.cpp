@@ -118,6 +118,12 @@ TEST_F(Preparees, ValuesAreStoredByteForByteAndNeverReadAsSql) {
               1);
   }
   EXPECT_EQ(valeur("SELECT count(*) FROM textes_p"), std::to_string(textes.size()));
+  // The same texts as the elements of one text[] value.
+  boost::shared_ptr<bd::Vue> const tableau = sgbd_->OpenPrepare(
+      L"SELECT t FROM unnest($1::text[]) WITH ORDINALITY AS u(t, n) ORDER BY n", {bd::TableauTexte(textes)});
+  std::vector<std::wstring> lus;
+  for (tableau->Premier(); !tableau->EstFini(); tableau->Suivant()) lus.push_back(tableau->ValeurColonne(0).Chaine());
+  EXPECT_EQ(lus, textes);
 }
 
 TEST_F(Preparees, NullIsNotTheEmptyText) {

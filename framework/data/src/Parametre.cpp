@@ -24,4 +24,18 @@ Parametre::Parametre(double valeur) : nul_(false) {
   octets_.assign(tampon, fin);
 }
 
+Parametre TableauTexte(std::vector<std::wstring> const& elements) {
+  std::wstring litteral = L"{";
+  for (std::wstring const& element : elements) {
+    if (litteral.size() > 1) litteral += L',';
+    litteral += L'"';
+    for (wchar_t const c : element) {
+      if (c == L'"' || c == L'\\') litteral += L'\\';
+      litteral += c;
+    }
+    litteral += L'"';
+  }
+  return Parametre(litteral + L"}");
+}
+
 }  // namespace zyl::bd

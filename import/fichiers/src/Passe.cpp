@@ -136,12 +136,30 @@ struct Observations::Memoire {
   std::map<std::wstring, Refus> refus;
   // By path: files held open for writing, logged for that state.
   std::map<std::wstring, Etat> ecrivains;
+  // By path in "EnCours": files that could not be moved into
+  // "ImportsRates", the line logged for that state.
+  std::map<std::wstring, Refus> deplacements;
   // The folders "ImportsRates" rid of the copies dead runs left there.
   std::set<std::wstring> sansCopiesAbandonnees;
+  // By path: the entries a program logged a line about, in that state.
+  std::map<std::wstring, std::wstring> signalees;
 };
 
 Observations::Observations() : memoire_(std::make_unique<Memoire>()) {}
 Observations::~Observations() = default;
+
+bool Observations::aSignaler(std::wstring const& entree, std::wstring const& etat) {
+  auto const [vue, nouvelle] = memoire_->signalees.try_emplace(entree, etat);
+  if (!nouvelle && vue->second == etat) return false;
+  vue->second = etat;
+  return true;
+}
+
+void Observations::oublieAutres(std::wstring const& dossier, std::set<std::wstring> const& presentes) {
+  std::wstring prefixe = dossier;
+  while (prefixe.size() > 1 && prefixe.back() == L'/') prefixe.pop_back();
+  oublieAbsents(memoire_->signalees, prefixe + L"/", presentes);
+}
 
 // The pass over one folder: the files left in "EnCours" by a run that
 // died, then the files of the folder, each taken once it settled and then
@@ -169,6 +187,7 @@ class Passe {
       oublieAbsents(memoire_->misesDeCote, dossier_ + L"/", presents);
       oublieAbsents(memoire_->refus, dossier_ + L"/", presents);
       oublieAbsents(memoire_->ecrivains, dossier_ + L"/", presents);
+      oublieAbsents(memoire_->deplacements, dossier_ + L"/", presents);
       retientStables(candidats);
     } else if (!candidats.empty() && r_.delaiStabilite > 0) {
       attends(r_.delaiStabilite, r_.arret);
@@ -594,14 +613,11 @@ class Passe {
       case systeme::Renommage::Fait: reste = f.nom; break;
       case systeme::Renommage::SourceAbsente: return;
       case systeme::Renommage::CibleExiste:
-        try {
-          metDansRates(f, nomLibreDansRates(f));
+        if (metDansRates(f, nomLibreDansRates(f), L"inimportable")) {
           compte(Issue::Conserve);
           signaleEchec();
           log::error(L"Fichier " + f.nom + L" inimportable : conservé dans ImportsRates");
           return;
-        } catch (...) {
-          journaliseEchec(f);
         }
         break;
       case systeme::Renommage::Echec:
@@ -615,13 +631,8 @@ class Passe {
   // it may end the program again (a plug-in that crashes on it), so it is
   // kept in "ImportsRates" and the pass goes on with the folder.
   void conserveApresDeuxMorts(Fichier const& f) {
+    if (!metDansRates(f, nomLibreDansRates(f), L"sur lequel deux passes ont été interrompues")) return;
     signaleEchec();
-    try {
-      metDansRates(f, nomLibreDansRates(f));
-    } catch (...) {
-      journaliseEchec(f);
-      return;
-    }
     compte(Issue::Conserve);
     log::error(L"Fichier " + f.nom + L" : deux passes interrompues sur ce fichier, conservé dans ImportsRates");
   }
@@ -643,14 +654,20 @@ class Passe {
 
   // After the commit: the file's results published, the file removed or
   // kept in "ImportsRates" (its marks with it), counted by what became of
-  // it; then what the program does after a file (tarvik: its labels). A
-  // failure here leaves the file in "EnCours": the next pass finishes it.
+  // it; then what the program does after a file (tarvik: its labels), or
+  // after one not imported since its contents were. A failure here leaves
+  // the file in "EnCours": the next pass finishes it; one that could not
+  // be kept in "ImportsRates" is not counted (it is a failure of the pass,
+  // logged once per state of the file).
   void acheve(Fichier const& f, Verrou const& verrou, Lecture const& lecture, Decision decision,
               std::optional<FichierImport>& import) {
     try {
       if (decision.issue == Issue::Doublon) {
+        if (!metDansRates(f, rates() + L"/" + systeme::nomAleatoire(L"zyl", L".csv"),
+                          L"déjà importé le " + decision.premierImport))
+          return;
+        signaleEchec();
         log::warning(f.nom + L" : Fichier déjà importé le " + decision.premierImport);
-        metDansRates(f, rates() + L"/" + systeme::nomAleatoire(L"zyl", L".csv"));
       } else {
         // Test builds: a run that dies between the commit and the
         // publication.
@@ -663,14 +680,17 @@ class Passe {
         }
         // Test builds: a run that stops between its commit and the removal.
         systeme::pause("pause-suppression");
-        retire(f, verrou, lecture, decision);
+        if (!retire(f, verrou, lecture, decision)) return;
       }
     } catch (...) {
       journaliseEchec(f);
     }
     compte(decision.issue, decision.nbOk, decision.nbKo);
     try {
-      programme_.apres(f, decision.nbOk, decision.nbKo);
+      if (decision.issue == Issue::Doublon)
+        programme_.dejaImporte(f);
+      else
+        programme_.apres(f, decision.nbOk, decision.nbKo);
     } catch (...) {
       journaliseEchec(f);
     }
@@ -678,23 +698,25 @@ class Passe {
 
   // Removes the imported file, unless it changed since it was read (or
   // since the import a dead run committed): it then holds rows nobody read,
-  // and is kept in "ImportsRates", its issue changed to say so.
-  void retire(Fichier const& f, Verrou const& verrou, Lecture const& lecture, Decision& decision) const {
+  // and is kept in "ImportsRates", its issue changed to say so. False when
+  // it could not be kept there.
+  bool retire(Fichier const& f, Verrou const& verrou, Lecture const& lecture, Decision& decision) {
     if (!verrou.designe(f.reclame)) {
       if (etatDe(f.reclame))
         log::warning(L"Le fichier " + f.reclame + L" n'est plus celui qui a été importé : il reste en cours");
-      return;
+      return true;
     }
     if (decision.issue == Issue::Modifie || verrou.etat() != lecture.etat) {
       decision.issue = Issue::Modifie;
+      if (!metDansRates(f, nomLibreDansRates(f), L"modifié après son importation")) return false;
       signaleEchec();
-      metDansRates(f, nomLibreDansRates(f));
       log::error(L"Fichier " + f.nom + L" modifié après son importation : conservé dans ImportsRates");
-      return;
+      return true;
     }
     if (systeme::panne("suppression") || ::unlink(systeme::natif(f.reclame).c_str()) != 0)
       throw except::ZYLException(L"Erreur", L"Impossible de supprimer " + f.reclame, L"");
     Marques(f.reclame).efface();
+    return true;
   }
 
   // Counting has this one home. A file kept in "ImportsRates" counts as
@@ -726,16 +748,20 @@ class Passe {
   }
 
   // A claim refused, the file not moved into "EnCours" or no mark made
-  // beside it: a failure, and a line logged once per state of the file
-  // (where it stands) when the passes keep observations; the file is tried
-  // again at every pass.
-  void refuse(std::wstring const& chemin, std::wstring const& ligne) const {
+  // beside it, or a file that could not be moved into "ImportsRates": a
+  // failure, and a line logged once per state of the file (where it
+  // stands) when the passes keep observations; the file is tried again at
+  // every pass.
+  void refuse(std::wstring const& chemin, std::wstring const& ligne,
+              std::map<std::wstring, Observations::Memoire::Refus> Observations::Memoire::*carte =
+                  &Observations::Memoire::refus) const {
     signaleEchec();
     if (memoire_ != nullptr) {
+      auto& refus = memoire_->*carte;
       std::optional<Etat> const etat = etatDe(chemin);
-      auto const deja = memoire_->refus.find(chemin);
-      if (etat && deja != memoire_->refus.end() && deja->second.etat == *etat && deja->second.ligne == ligne) return;
-      if (etat) memoire_->refus[chemin] = {*etat, ligne};
+      auto const deja = refus.find(chemin);
+      if (etat && deja != refus.end() && deja->second.etat == *etat && deja->second.ligne == ligne) return;
+      if (etat) refus[chemin] = {*etat, ligne};
     }
     log::error(ligne);
   }
@@ -826,11 +852,20 @@ class Passe {
     return cible;
   }
 
-  // Moves the claimed file to cible in "ImportsRates", its marks with it.
-  // Throws as systeme::deplace; the file then stays.
-  static void metDansRates(Fichier const& f, std::wstring const& cible) {
-    systeme::deplace(f.reclame, cible);
+  // Moves the claimed file to cible in "ImportsRates", its marks with it:
+  // whether it went. One that cannot go (a full file system) stays in
+  // "EnCours", where the next pass meets it again: a failure, logged once
+  // per state of the file, pourquoi saying why it was to be kept.
+  bool metDansRates(Fichier const& f, std::wstring const& cible, std::wstring const& pourquoi) const {
+    if (int const erreur = systeme::deplace(f.reclame, cible); erreur != 0) {
+      refuse(f.reclame,
+             L"Fichier " + f.nom + L" " + pourquoi + L" : impossible de le conserver dans ImportsRates (" +
+                 systeme::raison(erreur) + L"), il reste en cours",
+             &Observations::Memoire::deplacements);
+      return false;
+    }
     Marques(f.reclame).efface();
+    return true;
   }
 
   // Ends the file's transaction; a failing rollback is only logged.
@@ -857,6 +892,7 @@ void Programme::debut(Fichier const&) {}
 void Programme::avant(Fichier const&) {}
 void Programme::annonce(Fichier const&) {}
 void Programme::apres(Fichier const&, int, int) {}
+void Programme::dejaImporte(Fichier const&) {}
 
 Reglages reglagesPour(std::wstring const& dossier, int delaiStabilite, std::function<bool()> arret,
                       Observations* observations) {

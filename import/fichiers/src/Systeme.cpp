@@ -77,32 +77,44 @@ std::wstring const PrefixeCopieDeDeplacement = L".deplacement-";
 // The regular file source copied to a hidden name in cible's folder, held
 // locked while it is written, on the disk, then renamed to cible (never
 // over a file) with the folder's entry on the disk; then the source
-// removed. Whether it went through; on failure neither name holds a copy.
-bool deplaceParCopie(std::wstring const& source, std::wstring const& cible) {
+// removed. 0 when it went through, else the system's reason (errno); on
+// failure neither name holds a copy.
+int deplaceParCopie(std::wstring const& source, std::wstring const& cible) {
   int const fd = ::open(natif(source).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   struct stat etat{};
-  bool reussi = ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode);
+  int erreur = ::fstat(fd, &etat) != 0 ? errno : S_ISREG(etat.st_mode) ? 0 : EINVAL;
   std::wstring const dossier = cible.substr(0, cible.rfind(L'/') + 1);
   std::wstring const copie = dossier + nomAleatoire(PrefixeCopieDeDeplacement, L"");
   int destination = -1;
-  if (reussi) {
+  if (erreur == 0) {
     destination = ::open(natif(copie).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    bool const copiee = destination >= 0 && ::flock(destination, LOCK_EX | LOCK_NB) == 0 &&
-                        copieContenu(fd, destination, "pause-copie");
-    bool const placee = copiee && renommeSansRemplacer(copie, cible) == Renommage::Fait;
+    if (destination < 0 || ::flock(destination, LOCK_EX | LOCK_NB) != 0 ||
+        !copieContenu(fd, destination, "pause-copie")) {
+      erreur = errno != 0 ? errno : EIO;  // a write that wrote nothing sets none
+    } else {
+      switch (renommeSansRemplacer(copie, cible)) {
+        case Renommage::Fait: break;
+        case Renommage::CibleExiste: erreur = EEXIST; break;
+        case Renommage::SourceAbsente: erreur = ENOENT; break;
+        case Renommage::Echec: erreur = errno != 0 ? errno : EIO; break;
+      }
+    }
+    bool const placee = erreur == 0;
     if (destination >= 0 && !placee) ::unlink(natif(copie).c_str());
-    reussi = placee && synchroniseDossier(natif(dossier));
-    if (placee && !reussi) ::unlink(natif(cible).c_str());
+    if (placee && !synchroniseDossier(natif(dossier))) {
+      erreur = errno;
+      ::unlink(natif(cible).c_str());
+    }
   }
   if (destination >= 0) ::close(destination);
   ::close(fd);
   // Two copies of the file would be worse than none moved.
-  if (reussi && ::unlink(natif(source).c_str()) != 0) {
+  if (erreur == 0 && ::unlink(natif(source).c_str()) != 0) {
+    erreur = errno;
     ::unlink(natif(cible).c_str());
-    reussi = false;
   }
-  return reussi;
+  return erreur;
 }
 
 }  // namespace
@@ -141,15 +153,20 @@ bool synchroniseDossier(std::string const& dossier) {
   return erreur == 0;
 }
 
-void deplace(std::wstring const& source, std::wstring const& cible) {
+int deplace(std::wstring const& source, std::wstring const& cible) {
   Renommage renomme = Renommage::Echec;
   if (panne("deplacement-copie"))
     errno = EXDEV;  // test builds: another file system
   else
     renomme = renommeSansRemplacer(source, cible);
-  if (renomme == Renommage::Fait) return;
-  if (renomme != Renommage::Echec || errno != EXDEV || !deplaceParCopie(source, cible))
-    throw except::ZYLException(L"Erreur", L"Impossible de déplacer " + source + L" vers " + cible, L"");
+  switch (renomme) {
+    case Renommage::Fait: return 0;
+    case Renommage::CibleExiste: return EEXIST;
+    case Renommage::SourceAbsente: return ENOENT;
+    case Renommage::Echec: break;
+  }
+  int const erreur = errno;
+  return erreur == EXDEV ? deplaceParCopie(source, cible) : erreur;
 }
 
 void retireCopiesAbandonnees(std::wstring const& dossier) {

@@ -35,14 +35,13 @@ bool synchroniseDossier(std::string const& dossier);
 // own in cible's folder, held locked while it is written, put on the disk,
 // then renamed to cible, and only then the source removed: a run that dies
 // meanwhile leaves the source whole and, at most, that hidden copy, never a
-// part of the file under cible. Throws except::ZYLException ("Erreur",
-// "Impossible de déplacer " + source + " vers " + cible) on failure; the
-// source then stays.
+// part of the file under cible. 0 when it went through, else the system's
+// reason (errno: ENOSPC for a full file system); the source then stays.
 //
 // Test builds: the fault point "deplacement-copie" moves by the copy as
 // across file systems; "pause-copie" stops the process (pause) once the
 // first block of the copy is written.
-void deplace(std::wstring const& source, std::wstring const& cible);
+[[nodiscard]] int deplace(std::wstring const& source, std::wstring const& cible);
 
 // Removes the hidden copies of moves (deplace) that a run which died left
 // in the folder; a copy some live run holds is kept.

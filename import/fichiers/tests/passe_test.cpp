@@ -77,10 +77,12 @@ class ProgrammeDEssai : public importfichiers::Programme {
   void apres(importfichiers::Fichier const& fichier, int nbOk, int nbKo) override {
     apresFichiers.push_back(fichier.nom + L" " + std::to_wstring(nbOk) + L"/" + std::to_wstring(nbKo));
   }
+  void dejaImporte(importfichiers::Fichier const& fichier) override { dejaImportes.push_back(fichier.nom); }
 
   boost::shared_ptr<bd::Sgbd> base;
   std::vector<std::wstring> importes;
   std::vector<std::wstring> apresFichiers;
+  std::vector<std::wstring> dejaImportes;
   // After the file is read and digested, before its view is made.
   std::function<void(importfichiers::Fichier const&)> avantLecture;
   // After its rows, before its commit.
@@ -363,7 +365,14 @@ TEST_F(Passe, TheSameContentsAreNotImportedTwice) {
                                   "lignesimportees = 2");
   ecrit("second.csv", fichier({"A", "B"}));
   ecrit("vide2.csv", fichier({}));
-  EXPECT_THAT(passe(), ElementsAre(1, 0, 1));
+  programme_.apresFichiers.clear();
+  int echecs = 0;
+  EXPECT_THAT(passe({}, 0, nullptr, &echecs), ElementsAre(1, 0, 1));
+  // A failure for the exit code, as every file kept in "ImportsRates"; no
+  // summary of an import that did not take place.
+  EXPECT_EQ(echecs, 1);
+  EXPECT_THAT(programme_.apresFichiers, ElementsAre(versWide(arrivee_ / "vide2.csv") + L" 0/0"));
+  EXPECT_THAT(programme_.dejaImportes, ElementsAre(versWide(arrivee_ / "second.csv")));
   EXPECT_THAT(lignes(), ElementsAre("A", "B"));
   EXPECT_TRUE(journal_.contient(L"ATTENTION " + versWide(arrivee_ / "second.csv") + L" : Fichier déjà importé le " +
                                 toUtf16(date)));
@@ -372,6 +381,52 @@ TEST_F(Passe, TheSameContentsAreNotImportedTwice) {
   for (std::string const& n : noms(resultats_.chemin() / "ImportsRates"))
     if (litFichier(resultats_.chemin() / "ImportsRates" / n) == fichier({"A", "B"})) ++copies;
   EXPECT_EQ(copies, 1);
+}
+
+// A duplicate that cannot be moved into "ImportsRates" (no folder can be
+// made there: a file stands at its name) stays in "EnCours": one ERREUR
+// line saying why over twenty passes that keep observations, a failure at
+// each, uncounted; at each pass of a program that passes once. Once the
+// folder can be made, the next pass moves the file there whole, with its
+// ATTENTION line, counted as failed. The fault guarded: an ATTENTION and
+// an ERREUR line at every pass, the file counted failed at every pass.
+TEST_F(Passe, ADuplicateThatCannotBeMovedIsOneLinePerStateAndGoesWholeOnceItCan) {
+  std::string const contenu = fichier({"A", "B"});
+  ecrit("premier.csv", contenu);
+  EXPECT_THAT(passe(), ElementsAre(1, 0, 0));
+  std::string const date = valeur("SELECT to_char(dateimport, 'DD/MM/YYYY HH24:MI:SS') FROM fichierimporte");
+  fs::path const rates = resultats_.chemin() / "ImportsRates";
+  fs::remove_all(rates);
+  ecrit("ImportsRates", "pas un dossier", resultats_.chemin());
+  ecrit("second.csv", contenu);
+  std::wstring const nom = versWide(arrivee_ / "second.csv");
+  std::wstring const refus = L"ERREUR Fichier " + nom + L" déjà importé le " + toUtf16(date) +
+                             L" : impossible de le conserver dans ImportsRates (" +
+                             toUtf16(std::strerror(ENOTDIR)) + L"), il reste en cours";
+  std::wstring const doublon = L"ATTENTION " + nom + L" : Fichier déjà importé le " + toUtf16(date);
+  importfichiers::Observations observations;
+  for (int i = 0; i < 20; ++i) {
+    int echecs = 0;
+    EXPECT_THAT(passe({}, 0, &observations, &echecs), ElementsAre(0, 0, 0));
+    EXPECT_EQ(echecs, 1);
+  }
+  EXPECT_EQ(journal_.compte(refus), 1);
+  EXPECT_EQ(journal_.compte(doublon), 0);
+  EXPECT_EQ(litFichier(arrivee_ / "EnCours" / "second.csv"), contenu);
+  EXPECT_THAT(passe(), ElementsAre(0, 0, 0));
+  EXPECT_EQ(journal_.compte(refus), 2);
+  EXPECT_THAT(programme_.dejaImportes, IsEmpty());
+
+  fs::remove(rates);
+  EXPECT_THAT(passe({}, 0, &observations), ElementsAre(0, 0, 1));
+  EXPECT_EQ(journal_.compte(doublon), 1);
+  EXPECT_EQ(journal_.compte(refus), 2);
+  EXPECT_THAT(noms(arrivee_ / "EnCours"), IsEmpty());
+  std::vector<std::string> const gardes = noms(rates);
+  ASSERT_EQ(gardes.size(), 1U);
+  EXPECT_EQ(litFichier(rates / gardes.front()), contenu);
+  EXPECT_THAT(programme_.dejaImportes, ElementsAre(nom));
+  EXPECT_THAT(lignes(), ElementsAre("A", "B"));
 }
 
 // A stop asked between two rows rolls the file back and hands it back; the

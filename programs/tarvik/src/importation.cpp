@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -39,6 +40,12 @@ using zyl::log;
 
 fs::path cheminSysteme(std::wstring const& chemin) { return fs::path(zylwin::nativePathUtf8(chemin)); }
 
+// Whether the last name of the path is 14 ASCII digits.
+bool nomSiret(std::wstring const& chemin) {
+  std::wstring const nom = zyl::FileUtils::Nom(chemin);
+  return nom.size() == 14 && std::all_of(nom.begin(), nom.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
 // The multi-carrier import of one SIRET folder's files.
 class Multitransporteur : public zyl::importfichiers::Programme {
  public:
@@ -54,13 +61,22 @@ class Multitransporteur : public zyl::importfichiers::Programme {
   }
   void apres(zyl::importfichiers::Fichier const& fichier, int nbOk, int nbKo) override {
     imprimeApres(siretDe(fichier));
-    long long const ms = debut_ ? debut_->elapsed() : 0;
-    debut_.reset();
     log::info(L"Importation de " + fichier.nom + L" terminée (Réussite(s) : " + std::to_wstring(nbOk) +
-              L", échec(s) : " + std::to_wstring(nbKo) + L") en " + std::to_wstring(ms) + L" ms");
+              L", échec(s) : " + std::to_wstring(nbKo) + L") en " + duree() + L" ms");
+  }
+  // Nothing of it was imported, nothing to print.
+  void dejaImporte(zyl::importfichiers::Fichier const& fichier) override {
+    log::info(L"Importation de " + fichier.nom + L" non effectuée : fichier déjà importé (en " + duree() + L" ms)");
   }
 
  private:
+  // The file's time so far, in milliseconds; its stopwatch stopped.
+  std::wstring duree() {
+    long long const ms = debut_ ? debut_->elapsed() : 0;
+    debut_.reset();
+    return std::to_wstring(ms);
+  }
+
   zyl::observateur* obs_;
   std::optional<zyl::utils::chrono> debut_;
 };
@@ -83,20 +99,38 @@ void passe(std::function<bool()> const& arret, zyl::importfichiers::Observations
     return;
   }
   std::vector<std::wstring> dossiers;
+  std::set<std::wstring> liens;
   for (fs::directory_entry const& e : fs::directory_iterator(cheminSysteme(chemin))) {
     std::wstring const entree = chemin + (chemin.back() == L'/' ? L"" : L"/") +
                                 zylwin::utf8VersWide(e.path().filename().string());
-    if (estDossierSiret(entree)) dossiers.push_back(entree);
+    if (estDossierSiret(entree)) {
+      dossiers.push_back(entree);
+    } else if (std::optional<std::wstring> const cible = cibleDeLienSiret(entree)) {
+      liens.insert(entree);
+      // Once per state of the link for a running program.
+      if (observations == nullptr || observations->aSignaler(entree, *cible))
+        log::warning(L"Dossier SIRET " + entree + L" ignoré : c'est un lien symbolique vers " + *cible);
+    }
   }
+  if (observations != nullptr) observations->oublieAutres(chemin, liens);
   std::sort(dossiers.begin(), dossiers.end());
   for (std::wstring const& d : dossiers) importeDossiers(d, arret, observations);
 }
 
 bool estDossierSiret(std::wstring const& chemin) {
   std::error_code erreur;
-  if (!fs::is_directory(fs::symlink_status(cheminSysteme(chemin), erreur))) return false;
-  std::wstring const nom = zyl::FileUtils::Nom(chemin);
-  return nom.size() == 14 && std::all_of(nom.begin(), nom.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+  return fs::is_directory(fs::symlink_status(cheminSysteme(chemin), erreur)) && nomSiret(chemin);
+}
+
+std::optional<std::wstring> cibleDeLienSiret(std::wstring const& chemin) {
+  fs::path const systeme = cheminSysteme(chemin);
+  std::error_code erreur;
+  if (!fs::is_symlink(fs::symlink_status(systeme, erreur)) || !fs::is_directory(fs::status(systeme, erreur)) ||
+      !nomSiret(chemin))
+    return std::nullopt;
+  fs::path const cible = fs::read_symlink(systeme, erreur);
+  if (erreur) return std::nullopt;
+  return zylwin::utf8VersWide(cible.string());
 }
 
 void importeDossiers(std::wstring const& dossier, std::function<bool()> const& arret,

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "Banc.h"
+#include "zyl/importfichiers/Passe.h"
 #include "zyl/listevilles.h"
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/Programme.h"
@@ -292,6 +293,78 @@ TEST_F(Passe, UnDossierDImportInvalideNeTouchePasAuxFichiers) {
   fs::current_path(ici);
   EXPECT_TRUE(fs::exists(f));
   EXPECT_EQ(numeros(), "");
+}
+
+// The same contents dropped again are not imported: the end line of the
+// file says so, with its time. The fault guarded: "terminée (Réussite(s) :
+// 0, échec(s) : 0)", the line of a file imported without rows.
+TEST_F(Passe, UnFichierDejaImporteLeDitEnFinDImportation) {
+  ecritEtat("etiquette.xml", L"codebarres");
+  std::string const contenu = fichier("conteneur", {colis("D1")});
+  depose(Siret, "a.csv", contenu);
+  tarvik::passe();
+  std::wstring const copie = zyl::test::versWide(depose(Siret, "b.csv", contenu));
+  tarvik::passe();
+  std::wstring const debut = L"INFO Importation de " + copie + L" non effectuée : fichier déjà importé (en ";
+  std::vector<std::wstring> const lignes = journal_.lignes();
+  EXPECT_EQ(std::count_if(lignes.begin(), lignes.end(),
+                          [&](std::wstring const& l) { return l.starts_with(debut) && l.ends_with(L" ms)"); }),
+            1)
+      << journal_.brut();
+  EXPECT_EQ(std::count_if(lignes.begin(), lignes.end(),
+                          [&](std::wstring const& l) { return l.starts_with(L"INFO Importation de " + copie + L" terminée"); }),
+            0);
+  EXPECT_EQ(numeros(), "D1");
+  EXPECT_FALSE(fs::exists(chemin_ / Siret / "b.csv"));
+}
+
+// A SIRET folder reached through a symbolic link is left out (a pass never
+// empties a folder through a link): one ATTENTION line naming it and its
+// target, once per target for passes that keep observations, at each pass
+// without them; again once it points elsewhere, or comes back after it was
+// gone. A link under another name, a SIRET name linked to a file and a true
+// SIRET folder get none. The fault guarded: the folder left out without a
+// word.
+TEST_F(Passe, UnDossierSiretQuiEstUnLienEstSignaleUneFoisParCible) {
+  ecritEtat("etiquette.xml", L"codebarres");
+  zyl::test::DossierTemporaire cibles("cibles");
+  fs::create_directories(cibles.chemin() / "un");
+  fs::create_directories(cibles.chemin() / "deux");
+  std::ofstream(cibles.chemin() / "un" / "a.csv", std::ios::binary) << fichier("conteneur", {colis("LIEN")});
+  fs::path const lien = chemin_ / "90000000400013";
+  fs::create_directory_symlink(cibles.chemin() / "un", lien);
+  fs::create_directory_symlink(cibles.chemin() / "un", chemin_ / "lien");
+  fs::create_symlink(cibles.chemin() / "un" / "a.csv", chemin_ / "90000000400014");
+  auto const ligne = [&](std::string const& cible) {
+    return L"ATTENTION Dossier SIRET " + zyl::test::versWide(lien) + L" ignoré : c'est un lien symbolique vers " +
+           zyl::test::versWide(cibles.chemin() / cible);
+  };
+  auto const signalements = [&] {
+    std::vector<std::wstring> const lignes = journal_.lignes();
+    return std::count_if(lignes.begin(), lignes.end(),
+                         [](std::wstring const& l) { return l.starts_with(L"ATTENTION Dossier SIRET "); });
+  };
+  importfichiers::Observations observations;
+  for (int i = 0; i < 3; ++i) tarvik::passe({}, &observations);
+  EXPECT_EQ(journal_.compte(ligne("un")), 1) << journal_.brut();
+  EXPECT_EQ(signalements(), 1);
+  EXPECT_TRUE(fs::exists(cibles.chemin() / "un" / "a.csv"));
+  EXPECT_EQ(numeros(), "");
+
+  fs::remove(lien);
+  fs::create_directory_symlink(cibles.chemin() / "deux", lien);
+  for (int i = 0; i < 2; ++i) tarvik::passe({}, &observations);
+  EXPECT_EQ(journal_.compte(ligne("deux")), 1);
+  fs::remove(lien);
+  tarvik::passe({}, &observations);
+  fs::create_directory_symlink(cibles.chemin() / "deux", lien);
+  tarvik::passe({}, &observations);
+  EXPECT_EQ(journal_.compte(ligne("deux")), 2);
+  EXPECT_EQ(signalements(), 3);
+
+  for (int i = 0; i < 2; ++i) tarvik::passe();
+  EXPECT_EQ(journal_.compte(ligne("deux")), 4);
+  EXPECT_EQ(signalements(), 5);
 }
 
 TEST(EstDossierSiret, QuatorzeChiffresEtUnDossier) {

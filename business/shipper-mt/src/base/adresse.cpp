@@ -60,18 +60,16 @@ int adresse::insertOrSelect(boost::shared_ptr<bd::Sgbd> const& base, std::wstrin
       texteSQL(sgbd, ligne2) + L" AND adresse.ligne3 = " + texteSQL(sgbd, ligne3) + L" AND adresse.codepostal = " +
       texteSQL(sgbd, codepostal) + L" AND adresse.ville = " + texteSQL(sgbd, ville) + L" AND adresse.pays = " +
       texteSQL(sgbd, pays) + L" AND adresse.tag = " + texteSQL(sgbd, tag);
-  // Looked up, inserted when missing, looked up once more: a database that
-  // stores other texts than those given ends in an error, not in a loop.
-  for (int essai = 0; essai < 2; ++essai) {
-    boost::shared_ptr<bd::Vue> const vue = sgbd.OpenSQL(recherche);
-    if (vue->NombreLignes() > 0) return static_cast<int>(vue->ValeurColonne(L"id").Entier());
-    if (essai == 0) {
-      sgbd.ExecSQL(L"INSERT INTO adresse(nom, ligne1, ligne2, ligne3, codepostal, ville, pays, tag)\nVALUES(" +
-                   texteSQL(sgbd, nom) + L", " + texteSQL(sgbd, ligne1) + L", " + texteSQL(sgbd, ligne2) + L", " +
-                   texteSQL(sgbd, ligne3) + L", " + texteSQL(sgbd, codepostal) + L", " + texteSQL(sgbd, ville) +
-                   L", " + texteSQL(sgbd, pays) + L", " + texteSQL(sgbd, tag) + L");");
-    }
-  }
+  boost::shared_ptr<bd::Vue> const vue = sgbd.OpenSQL(recherche);
+  if (vue->NombreLignes() > 0) return static_cast<int>(vue->ValeurColonne(L"id").Entier());
+  // Inserted by the server under the lock of its texts, after looking
+  // again: two sessions that both found none insert it once. A database
+  // that stores other texts than those given gives none back: an error,
+  // not a loop.
+  std::optional<int> const inseree = idTrouve(
+      sgbd, L"SELECT base.adresse_libre_de(" +
+                tableauSQL(sgbd, {nom, ligne1, ligne2, ligne3, codepostal, ville, pays, tag}) + L") AS id;");
+  if (inseree) return *inseree;
   throw except::ZYLException(L"Erreur", L"Adresse introuvable après insertion", L"");
 }
 

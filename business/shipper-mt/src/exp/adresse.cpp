@@ -21,22 +21,18 @@ int adresse::insertOrSelect(boost::shared_ptr<bd::Sgbd> const& base, std::wstrin
       L" AND exp.adresse.tag = " + texteSQL(sgbd, tag) + L" AND exp.adresse.contact_nom = " +
       texteSQL(sgbd, contact_nom) + L" AND exp.adresse.contact_telephone = " + texteSQL(sgbd, contact_telephone) +
       L" AND exp.adresse.contact_email = " + texteSQL(sgbd, contact_email);
-  // Looked up, inserted when missing, looked up once more: a database that
+  boost::shared_ptr<bd::Vue> const vue = sgbd.OpenSQL(recherche);
+  if (vue->NombreLignes() > 0) return static_cast<int>(vue->ValeurColonne(L"id").Entier());
+  // Inserted by the server under the address's lock, after looking again:
+  // two imports that both found none insert it once. A database that
   // stores other texts than those given (a trigger, a column that cuts)
-  // ends in an error, not in a loop.
-  for (int essai = 0; essai < 2; ++essai) {
-    boost::shared_ptr<bd::Vue> const vue = sgbd.OpenSQL(recherche);
-    if (vue->NombreLignes() > 0) return static_cast<int>(vue->ValeurColonne(L"id").Entier());
-    if (essai == 0) {
-      sgbd.ExecSQL(
-          L"INSERT INTO exp.adresse(nom, ligne1, ligne2, ligne3, codepostal, ville, pays, tag, contact_nom, "
-          L"contact_telephone, contact_email)\nVALUES(" +
-          texteSQL(sgbd, nom) + L", " + texteSQL(sgbd, ligne1) + L", " + texteSQL(sgbd, ligne2) + L", " +
-          texteSQL(sgbd, ligne3) + L", " + texteSQL(sgbd, codepostal) + L", " + texteSQL(sgbd, ville) + L", " +
-          texteSQL(sgbd, pays) + L", " + texteSQL(sgbd, tag) + L", " + texteSQL(sgbd, contact_nom) + L", " +
-          texteSQL(sgbd, contact_telephone) + L", " + texteSQL(sgbd, contact_email) + L");");
-    }
-  }
+  // gives none back: an error, not a loop.
+  std::optional<int> const inseree =
+      idTrouve(sgbd, L"SELECT exp.adresse_de(" +
+                         tableauSQL(sgbd, {nom, ligne1, ligne2, ligne3, codepostal, ville, pays, tag, contact_nom,
+                                           contact_telephone, contact_email}) +
+                         L") AS id;");
+  if (inseree) return *inseree;
   throw except::ZYLException(L"Erreur", L"Adresse introuvable après insertion", L"");
 }
 

@@ -16,12 +16,10 @@ std::wstring consignation::NomType() const { return L"consignation"; }
 int consignation::getIdEnCours(boost::shared_ptr<bd::Sgbd> const& base, int idtournee) {
   // The server finds or opens the batch under the round's lock, so that two
   // imports of one round open one batch between them.
-  boost::shared_ptr<bd::Vue> const vue =
-      base->OpenSQL(L"SELECT exp.consignation_ouverte(" + std::to_wstring(idtournee) + L") AS id;");
-  Variant const id = vue->NombreLignes() > 0 ? vue->ValeurColonne(L"id") : Variant();
-  if (id.TypeReel() == Variant::tNul)
-    throw except::ZYLException(L"Erreur", L"Consignation en cours introuvable après insertion", L"");
-  return static_cast<int>(id.Entier());
+  std::optional<int> const id =
+      idTrouve(*base, L"SELECT exp.consignation_ouverte(" + std::to_wstring(idtournee) + L") AS id;");
+  if (!id) throw except::ZYLException(L"Erreur", L"Consignation en cours introuvable après insertion", L"");
+  return *id;
 }
 
 void consignation::cloture(boost::shared_ptr<bd::Sgbd> const& base, int id) {

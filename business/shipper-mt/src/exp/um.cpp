@@ -288,12 +288,21 @@ std::wstring cleDe(Textes const& textes) {
 
 // What every row of a file shares, read once a file: the first shipper
 // site (null when none is defined) and the carrier of the SIRET (null when
-// unknown). Each row still fails alone, with the error it always had.
+// unknown), with the texts of its row of exp.transporteur. Each row still
+// fails alone, with the error it always had.
 struct FichierColis {
   FichierColis(boost::shared_ptr<bd::Sgbd> const& base, std::wstring siret) : siret(std::move(siret)) {
     metier::ListeObjets const sites = ihm::siteexpediteur::Liste(base);
     if (!sites.empty()) site = sites.front();
     transporteur = ihm::transporteur::chercheParSiret(base, this->siret);
+    if (!transporteur) return;
+    auto const champ = [&](std::wstring const& nom) { return transporteur->get(nom).Chaine(); };
+    textesTransporteur = {champ(L"nom"), champ(L"siren"), champ(L"siret"), champ(L"numerocontrat")};
+    // The carrier's address without its tag, as the order form copies it.
+    for (std::size_t i = 0; i < kChampsAdresse.size(); ++i) {
+      if (std::wstring(kChampsAdresse[i]) != L"tag")
+        adresseTransporteur[i] = champ(L"adresse_" + std::wstring(kChampsAdresse[i]));
+    }
   }
   metier::Objet const& siteOuErreur() const {
     if (!site) throw except::ZYLException(L"Erreur", L"Aucun site expéditeur n'est défini", L"");
@@ -307,6 +316,9 @@ struct FichierColis {
   std::wstring siret;
   boost::shared_ptr<metier::Objet> site;
   boost::shared_ptr<ihm::transporteur> transporteur;
+  // Name, SIREN, SIRET and contract number of the carrier, and its address.
+  std::array<std::wstring, 4> textesTransporteur;
+  Adresse adresseTransporteur;
 };
 
 // What a row asks to store: one unit of an order of the import.
@@ -332,52 +344,8 @@ class Colis {
 
   Commande lis() const {
     Commande c;
-    c.tournee = present(L"tournee") ? StringUtils::trim(coupe(L"tournee", L"tournee_nom")) : L"";
-
-    // The consignee, its postcode and city checked against the city list.
-    std::wstring const nom = StringUtils::trim(coupe(L"destinataire_nom", L"nom"));
-    std::wstring const ligne1 = StringUtils::trim(
-        coupe(present(L"destinataire_ligne1") ? L"destinataire_ligne1" : L"destinataire_lignevoie", L"ligne1"));
-    std::wstring codepostal = StringUtils::trim(coupe(L"destinataire_codepostal", L"codepostal"));
-    std::wstring ville = coupe(L"destinataire_ville", L"ville");
-    if (!utils::ListeVilles::get()->normalise(codepostal, ville)) {
-      log::error(L"Pas de correspondance trouvée pour la ville du destinataire " + codepostal + L" " + ville +
-                 L", ce conteneur sera importé quand même.");
-    }
-    std::wstring ligne2;
-    if (present(L"destinataire_ligne2"))
-      ligne2 = importcsv::sansEspaces(coupe(L"destinataire_ligne2", L"ligne2"));
-    else if (present(L"destinataire_lignesup"))
-      ligne2 = importcsv::sansEspaces(coupe(L"destinataire_lignesup", L"ligne2"));
-    std::wstring const ligne3 = optionnel(L"destinataire_ligne3", L"ligne3", L"");
-    std::wstring const pays = optionnel(L"destinataire_pays", L"pays", L"fr");
-    std::wstring const telephone = optionnel(L"destinataire_telephone", L"telephone", L"");
-    c.destination = {nom, ligne1, ligne2, ligne3, codepostal, ville, pays, L"", L"", telephone, L""};
-
-    // The sender: the row's cells, or the first shipper site's fields.
-    metier::Objet const& site = fichier.siteOuErreur();
-    auto const expediteur = [&](std::wstring const& colonne, std::wstring const& cle, wchar_t const* champ) {
-      return present(colonne) ? importcsv::sansEspaces(coupe(colonne, cle)) : importcsv::sansEspaces(site.get(champ).Chaine());
-    };
-    std::wstring const nomExpediteur = present(L"expediteur_nom") && !cellule(L"expediteur_nom").empty()
-                                           ? importcsv::sansEspaces(coupe(L"expediteur_nom", L"nom"))
-                                           : importcsv::sansEspaces(site.get(L"nom").Chaine());
-    std::wstring const ligne1Expediteur = expediteur(L"expediteur_ligne1", L"ligne1", L"adresse_ligne1");
-    std::wstring const ligne2Expediteur = expediteur(L"expediteur_ligne2", L"ligne2", L"adresse_ligne2");
-    std::wstring const ligne3Expediteur = expediteur(L"expediteur_ligne3", L"ligne3", L"adresse_ligne3");
-    std::wstring codepostalExpediteur = expediteur(L"expediteur_codepostal", L"codepostal", L"adresse_codepostal");
-    std::wstring villeExpediteur = expediteur(L"expediteur_ville", L"ville", L"adresse_ville");
-    if (!villeExpediteur.empty() &&
-        !utils::ListeVilles::get()->normalise(codepostalExpediteur, villeExpediteur)) {
-      log::error(L"Pas de correspondance trouvée pour la ville de l'expéditeur " + codepostalExpediteur + L" " +
-                 villeExpediteur + L", ce conteneur sera importé quand même.");
-    }
-    std::wstring const paysExpediteur = expediteur(L"expediteur_pays", L"pays", L"adresse_pays");
-    std::wstring const telephoneExpediteur =
-        expediteur(L"expediteur_telephone", L"telephone", L"adresse_contact_telephone");
-    c.expedition = {nomExpediteur,  ligne1Expediteur, ligne2Expediteur, ligne3Expediteur, codepostalExpediteur,
-                    villeExpediteur, paysExpediteur,   L"",              L"",               telephoneExpediteur,
-                    L""};
+    litTourneeEtDestination(c, true);
+    litExpedition(c, fichier.siteOuErreur(), true);
 
     c.celluleContreremboursement = present(L"contreremboursement") ? cellule(L"contreremboursement") : L"0";
     c.celluleValeurdeclaree = present(L"valeurdeclaree") ? cellule(L"valeurdeclaree") : L"0";
@@ -395,22 +363,72 @@ class Colis {
       c.instructions = largeurs.coupe(StringUtils::trim(cellule(L"instructionslivraison")), L"instructions");
     if (present(L"message")) c.message = largeurs.coupe(StringUtils::trim(cellule(L"message")), L"message");
 
-    ihm::transporteur const& transporteur = fichier.transporteurOuErreur();
-    auto const champ = [&](std::wstring const& nom) { return transporteur.get(nom).Chaine(); };
-    c.transporteur = {champ(L"nom"), champ(L"siren"), champ(L"siret"), champ(L"numerocontrat")};
-    // The carrier's address without its tag, as the order form copies it.
-    for (std::size_t i = 0; i < kChampsAdresse.size(); ++i) {
-      if (std::wstring(kChampsAdresse[i]) != L"tag") c.adresseTransporteur[i] = champ(L"adresse_" + std::wstring(kChampsAdresse[i]));
-    }
+    fichier.transporteurOuErreur();
+    c.transporteur = fichier.textesTransporteur;
+    c.adresseTransporteur = fichier.adresseTransporteur;
 
     c.ligne.poids = grammesCellule(cellule(L"poids"));
     if (present(L"identifiantcommande")) c.ligne.references = references(cellule(L"identifiantcommande"));
     return c;
   }
 
+  // The row's round and consignee; a city the list does not know is logged
+  // when journal is set (the row's own reading, not a look ahead).
+  void litTourneeEtDestination(Commande& c, bool journal) const {
+    c.tournee = present(L"tournee") ? StringUtils::trim(coupe(L"tournee", L"tournee_nom")) : L"";
+
+    // The consignee, its postcode and city checked against the city list.
+    std::wstring const nom = StringUtils::trim(coupe(L"destinataire_nom", L"nom"));
+    std::wstring const ligne1 = StringUtils::trim(
+        coupe(present(L"destinataire_ligne1") ? L"destinataire_ligne1" : L"destinataire_lignevoie", L"ligne1"));
+    std::wstring codepostal = StringUtils::trim(coupe(L"destinataire_codepostal", L"codepostal"));
+    std::wstring ville = coupe(L"destinataire_ville", L"ville");
+    if (!utils::ListeVilles::get()->normalise(codepostal, ville) && journal) {
+      log::error(L"Pas de correspondance trouvée pour la ville du destinataire " + codepostal + L" " + ville +
+                 L", ce conteneur sera importé quand même.");
+    }
+    std::wstring ligne2;
+    if (present(L"destinataire_ligne2"))
+      ligne2 = importcsv::sansEspaces(coupe(L"destinataire_ligne2", L"ligne2"));
+    else if (present(L"destinataire_lignesup"))
+      ligne2 = importcsv::sansEspaces(coupe(L"destinataire_lignesup", L"ligne2"));
+    std::wstring const ligne3 = optionnel(L"destinataire_ligne3", L"ligne3", L"");
+    std::wstring const pays = optionnel(L"destinataire_pays", L"pays", L"fr");
+    std::wstring const telephone = optionnel(L"destinataire_telephone", L"telephone", L"");
+    c.destination = {nom, ligne1, ligne2, ligne3, codepostal, ville, pays, L"", L"", telephone, L""};
+  }
+
+  // The sender: the row's cells, or the shipper site's fields.
+  void litExpedition(Commande& c, metier::Objet const& site, bool journal) const {
+    auto const expediteur = [&](std::wstring const& colonne, std::wstring const& cle, wchar_t const* champ) {
+      return present(colonne) ? importcsv::sansEspaces(coupe(colonne, cle)) : importcsv::sansEspaces(site.get(champ).Chaine());
+    };
+    std::wstring const nomExpediteur = present(L"expediteur_nom") && !cellule(L"expediteur_nom").empty()
+                                           ? importcsv::sansEspaces(coupe(L"expediteur_nom", L"nom"))
+                                           : importcsv::sansEspaces(site.get(L"nom").Chaine());
+    std::wstring const ligne1Expediteur = expediteur(L"expediteur_ligne1", L"ligne1", L"adresse_ligne1");
+    std::wstring const ligne2Expediteur = expediteur(L"expediteur_ligne2", L"ligne2", L"adresse_ligne2");
+    std::wstring const ligne3Expediteur = expediteur(L"expediteur_ligne3", L"ligne3", L"adresse_ligne3");
+    std::wstring codepostalExpediteur = expediteur(L"expediteur_codepostal", L"codepostal", L"adresse_codepostal");
+    std::wstring villeExpediteur = expediteur(L"expediteur_ville", L"ville", L"adresse_ville");
+    if (!villeExpediteur.empty() && !utils::ListeVilles::get()->normalise(codepostalExpediteur, villeExpediteur) &&
+        journal) {
+      log::error(L"Pas de correspondance trouvée pour la ville de l'expéditeur " + codepostalExpediteur + L" " +
+                 villeExpediteur + L", ce conteneur sera importé quand même.");
+    }
+    std::wstring const paysExpediteur = expediteur(L"expediteur_pays", L"pays", L"adresse_pays");
+    std::wstring const telephoneExpediteur =
+        expediteur(L"expediteur_telephone", L"telephone", L"adresse_contact_telephone");
+    c.expedition = {nomExpediteur,  ligne1Expediteur, ligne2Expediteur, ligne3Expediteur, codepostalExpediteur,
+                    villeExpediteur, paysExpediteur,   L"",              L"",               telephoneExpediteur,
+                    L""};
+  }
+
  private:
   bool present(std::wstring const& colonne) const { return vue.ColonneExiste(colonne); }
-  std::wstring cellule(std::wstring const& colonne) const { return vue.ValeurColonne(colonne).Chaine(); }
+  // Empty for a row too short for it: a look ahead reads rows the walk has
+  // not checked yet (once checked, a row has a cell for every column).
+  std::wstring cellule(std::wstring const& colonne) const { return importcsv::celluleOuVide(vue, colonne); }
   std::wstring coupe(std::wstring const& colonne, std::wstring const& cle) const {
     return largeurs.coupe(cellule(colonne), cle);
   }
@@ -472,8 +490,49 @@ class ColisEnLot : public importcsv::LignesEnLot {
   ColisEnLot(boost::shared_ptr<bd::Sgbd> base, bd::VueCSV const& vue, importcsv::Largeurs const& largeurs,
              FichierColis const& fichier)
       : base_(std::move(base)),
+        vue_(vue),
+        fichier_(fichier),
         colis_(vue, largeurs, fichier),
         memoire_(importcsv::memoireDuRun<MemoireUm>(base_)) {}
+
+  // Inside the file's transaction, before its first row: the locks of
+  // what its rows may create, held to its commit, taken at once in the
+  // order of their keys: those of the addresses its rows name that do not
+  // exist yet (the carrier's among them), then, the carrier found or
+  // inserted, those of its rounds, whether they and their open batches
+  // exist or not. Another file that needs one of them waits for this one
+  // before its own first row, holding none that this one waits for: two
+  // importers queue instead of deadlocking, which locks taken as each row
+  // meets them would do (rounds or addresses met in opposite orders). The
+  // rows are looked at without a word: each is read again, and checked,
+  // in its turn. Nothing when every row must fail (no shipper site, an
+  // unknown carrier).
+  void reserve() {
+    if (!fichier_.site || !fichier_.transporteur) return;
+    std::set<Adresse> adresses = {fichier_.adresseTransporteur};
+    std::set<std::wstring> tournees;
+    for (int rang = 0; rang < vue_.NombreLignes(); ++rang) {
+      vue_.DeplaceSur(rang);
+      Commande c;
+      colis_.litTourneeEtDestination(c, false);
+      colis_.litExpedition(c, *fichier_.site, false);
+      tournees.insert(c.tournee);
+      adresses.insert(c.expedition);
+      adresses.insert(c.destination);
+    }
+    std::vector<std::wstring> inconnues;
+    for (Adresse const& a : adresses) {
+      if (memoire_.adresses.trouve(cleDe(a)) == nullptr) inconnues.insert(inconnues.end(), a.begin(), a.end());
+    }
+    if (!inconnues.empty())
+      base_->OpenPrepare(L"SELECT exp.verrouille_adresses($1::text[])", {bd::TableauTexte(inconnues)});
+    Commande transport;
+    transport.transporteur = fichier_.textesTransporteur;
+    transport.adresseTransporteur = fichier_.adresseTransporteur;
+    int const transporteur = transporteurDe(transport, nullptr);
+    base_->OpenPrepare(L"SELECT exp.verrouille_tournees($1, $2::text[])",
+                       {transporteur, bd::TableauTexte({tournees.begin(), tournees.end()})});
+  }
 
   void lit(std::size_t slot) override {
     if (slot >= lignes_.size()) lignes_.resize(slot + 1);
@@ -495,9 +554,9 @@ class ColisEnLot : public importcsv::LignesEnLot {
   void execute(std::size_t slot) override {
     Ligne& l = lignes_[slot];
     Commande const& c = l.commande;
-    int const expedition = adresse(c.expedition, l);
-    int const destination = adresse(c.destination, l);
-    int const transporteur = transporteurDe(c, l);
+    int const expedition = adresse(c.expedition, &l);
+    int const destination = adresse(c.destination, &l);
+    int const transporteur = transporteurDe(c, &l);
     int const tournee = tourneeDe(c, transporteur, l);
     bd::Lot lot;
     ecrit(c, expedition, destination, tournee, lot);
@@ -522,19 +581,28 @@ class ColisEnLot : public importcsv::LignesEnLot {
     return std::to_wstring(transporteur) + L':' + c.tournee;
   }
 
-  // The first id the statement gives; none throws that error.
+  // The first id the statement gives; none, or NULL, throws that error.
   int id(bd::Vue& vue, wchar_t const* erreur) const {
     vue.Premier();
-    if (vue.EstFini()) throw except::ZYLException(L"Erreur", erreur, L"");
+    if (vue.EstFini() || vue.ValeurColonne(0).TypeReel() == Variant::tNul)
+      throw except::ZYLException(L"Erreur", erreur, L"");
     return static_cast<int>(vue.ValeurColonne(0).Entier());
   }
 
-  void retient(importcsv::MemoireDesCles<std::wstring, int>& memoire, std::wstring cle, int valeur, Ligne& l) {
-    l.aRetenir.ajoute([this, &memoire, cle = std::move(cle), valeur] { memoire.retient(*base_, cle, valeur); });
+  // Kept for the run once the row is stored; found or made before any row
+  // (no row given), kept at once, for the file's transaction.
+  void retient(importcsv::MemoireDesCles<std::wstring, int>& memoire, std::wstring cle, int valeur, Ligne* l) {
+    if (l == nullptr) {
+      memoire.retient(*base_, cle, valeur);
+      return;
+    }
+    l->aRetenir.ajoute([this, &memoire, cle = std::move(cle), valeur] { memoire.retient(*base_, cle, valeur); });
   }
 
-  // The address of those texts: found, or inserted and given back.
-  int adresse(Adresse const& a, Ligne& l) {
+  // The address of those texts: found, or inserted and given back, under
+  // its lock: the file holds the lock of every address it may create since
+  // before its first row (reserve).
+  int adresse(Adresse const& a, Ligne* l) {
     std::wstring cle = cleDe(a);
     if (int const* const connue = memoire_.adresses.trouve(cle)) return *connue;
     auto const vue = base_->OpenPrepare(
@@ -553,7 +621,7 @@ class ColisEnLot : public importcsv::LignesEnLot {
   // The carrier of the row: found, or inserted and given back. The table's
   // uniqueness rule makes a concurrent insertion of the same carrier do
   // nothing: it is then read once more.
-  int transporteurDe(Commande const& c, Ligne& l) {
+  int transporteurDe(Commande const& c, Ligne* l) {
     std::wstring cle = cleTransporteur(c);
     if (int const* const connu = memoire_.transporteurs.trouve(cle)) return *connu;
     int const idadresse = adresse(c.adresseTransporteur, l);
@@ -574,18 +642,14 @@ class ColisEnLot : public importcsv::LignesEnLot {
     return trouve;
   }
 
-  // The round of that name of the carrier: found, or inserted and given
-  // back.
+  // The round of that name of the carrier: found, or inserted under its
+  // lock and given back.
   int tourneeDe(Commande const& c, int transporteur, Ligne& l) {
     std::wstring cle = cleTournee(c, transporteur);
     if (int const* const connue = memoire_.tournees.trouve(cle)) return *connue;
-    auto const vue = base_->OpenPrepare(
-        L"WITH trouvee AS (SELECT id FROM exp.tournee WHERE nom = $1 AND idtransporteur = $2 LIMIT 1), "
-        L"creee AS (INSERT INTO exp.tournee(nom, idtransporteur) SELECT $1, $2 WHERE NOT EXISTS "
-        L"(SELECT 1 FROM trouvee) RETURNING id) SELECT id FROM trouvee UNION ALL SELECT id FROM creee",
-        {c.tournee, transporteur});
+    auto const vue = base_->OpenPrepare(L"SELECT exp.tournee_de($1, $2)", {transporteur, c.tournee});
     int const trouve = id(*vue, L"Tournée introuvable après insertion");
-    retient(memoire_.tournees, std::move(cle), trouve, l);
+    retient(memoire_.tournees, std::move(cle), trouve, &l);
     return trouve;
   }
 
@@ -618,6 +682,8 @@ class ColisEnLot : public importcsv::LignesEnLot {
   }
 
   boost::shared_ptr<bd::Sgbd> base_;
+  bd::VueCSV const& vue_;
+  FichierColis const& fichier_;
   Colis colis_;
   MemoireUm& memoire_;
   std::vector<Ligne> lignes_;
@@ -641,14 +707,20 @@ void um::importe(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& si
   };
   parcours.rejet = L"Erreur survenue lors de l'import d'un colis";
   parcours.rejetAussiPourLeCadre = true;
-  // Inside the file's transaction the rows go in batches; otherwise, or
-  // with batches off, one by one as the order form stores them.
-  if (importcsv::envoiEnLot() && importcsv::enTransaction(*base)) {
-    ColisEnLot lignes(base, *vue, largeurs, fichier);
-    importcsv::parcourtEnLot(*base, *vue, parcours, lignes, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);
-  } else {
+  // Outside a transaction every statement commits at once and holds no
+  // lock; inside the file's, the file takes its locks before its first
+  // row, and its rows go in batches, or with batches off one by one as the
+  // order form stores them.
+  if (!importcsv::enTransaction(*base)) {
     importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);
+    return;
   }
+  ColisEnLot lignes(base, *vue, largeurs, fichier);
+  lignes.reserve();
+  if (importcsv::envoiEnLot())
+    importcsv::parcourtEnLot(*base, *vue, parcours, lignes, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);
+  else
+    importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);
 }
 
 }  // namespace zyl::quirel::exp

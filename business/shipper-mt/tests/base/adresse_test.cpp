@@ -121,5 +121,23 @@ TEST_F(AdresseBase, TheInstanceInsertWritesElevenColumnsAndReturnsZero) {
             "|EVRY|quai@evry.example");
 }
 
+// Two sessions meeting a new free address at once would insert it twice:
+// the second waits for the first's transaction and finds its row.
+TEST_F(AdresseBase, ASecondSessionFindsTheAddressTheFirstInserted) {
+  Huit const nouvelle = {L"CONCURRENTE", L"1 RUE", L"", L"", L"13002", L"MARSEILLE", L"fr", L""};
+  long long const avant = adresses();
+  zyl::test::Connexion observatrice = base().connecte();
+  sgbd_->BeginTransaction();
+  int const premiere = libre(nouvelle);
+  auto seconde = enAutreSession([nouvelle](auto const& autre) {
+    Huit const& t = nouvelle;
+    return base::adresse::insertOrSelect(autre, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+  });
+  EXPECT_TRUE(zyl::test::attendUneAttenteDeVerrou(observatrice)) << "the second session did not wait";
+  sgbd_->Commit();
+  EXPECT_EQ(seconde.get(), premiere);
+  EXPECT_EQ(adresses(), avant + 1);
+}
+
 }  // namespace
 }  // namespace zyl::quirel::test

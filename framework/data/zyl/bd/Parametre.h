@@ -46,4 +46,9 @@ class Parametre {
 
 using Parametres = std::vector<Parametre>;
 
+// A value the statement reads as text[] ("$1::text[]"): each element
+// between double quotes, its quotes and backslashes escaped, so that any
+// text comes back as it was.
+Parametre TableauTexte(std::vector<std::wstring> const& elements);
+
 }  // namespace zyl::bd

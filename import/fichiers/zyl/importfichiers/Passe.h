@@ -85,7 +85,12 @@
 // held to the commit). A move into "ImportsRates" across file systems goes
 // through a hidden copy in that folder, on the disk, then renamed: a run
 // that dies meanwhile leaves no part of the file there, and the next pass
-// removes its copy.
+// removes its copy. A file that cannot be moved there (a full file system)
+// stays in "EnCours", uncounted, a failure of the pass: "Fichier <nom>
+// <why it is kept> : impossible de le conserver dans ImportsRates (<the
+// system's reason>), il reste en cours" at ERREUR, once per state of the
+// file as for a claim refused; a later pass moves it whole once there is
+// room.
 //
 // Failures. A file whose import fails before its commit (conversion,
 // reading, a result file that cannot be written, a lost link, a lock
@@ -110,6 +115,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -167,6 +173,9 @@ class Programme {
   // and what follows an import (tarvik: the labels). Its failures are its
   // own business (logged), the file being imported.
   virtual void apres(Fichier const& fichier, int nbOk, int nbKo);
+  // Instead, for a file not imported since its contents were, once it is
+  // in "ImportsRates" (tarvik: its end line). Nothing by default.
+  virtual void dejaImporte(Fichier const& fichier);
 };
 
 // What a program that passes over its folders again and again keeps from
@@ -181,6 +190,16 @@ class Observations {
   ~Observations();
   Observations(Observations const&) = delete;
   Observations& operator=(Observations const&) = delete;
+
+  // For a program's own line about an entry of a folder it passes over
+  // (tarvik: a SIRET folder it leaves out): whether to log it, that is
+  // the first time it is asked for the entry (a path) in that state (the
+  // caller's words for it), and again once the state changed; false
+  // while it stays the same. The entries of the folder not among those
+  // given to oublieAutres are forgotten there, so that one that comes back
+  // is logged again.
+  bool aSignaler(std::wstring const& entree, std::wstring const& etat);
+  void oublieAutres(std::wstring const& dossier, std::set<std::wstring> const& presentes);
 
  private:
   friend class Passe;
@@ -203,9 +222,10 @@ struct Reglages {
   // Asked before each file and between two rows: whether to stop.
   std::function<bool()> arret;
   // When set, counts the files the pass could not take (a claim refused, a
-  // mark it could not make) or had to keep in "ImportsRates" (changed after
-  // their import, no pass can import them, two runs died on them): a
-  // program that runs once (kaldun) then ends with a failing exit code.
+  // mark it could not make), had to keep in "ImportsRates" (already
+  // imported, changed after their import, no pass can import them, two
+  // runs died on them) or could not move there: a program that runs once
+  // (kaldun) then ends with a failing exit code.
   int* echecs = nullptr;
 };
 
@@ -230,10 +250,10 @@ int delaiStabilite(params::param& reglages);
 // for one whose rows were all refused and for every file kept in
 // "ImportsRates", whatever rows an import of it stored (already imported,
 // written on after its import, even while it was finished, no pass can
-// import it, two runs died on it). A file whose import failed, or that the
-// pass could not take, is not counted; the failure is logged and does not
-// escape (an exception of the framework has logged itself; any other is
-// logged at ERREUR). Throws
+// import it, two runs died on it). A file whose import failed, that the
+// pass could not take, or that it could not move into "ImportsRates", is
+// not counted; the failure is logged and does not escape (an exception of
+// the framework has logged itself; any other is logged at ERREUR). Throws
 // verifieDossier's exception before anything is touched, DossierInvalide
 // ("Dossier des fichiers en cours invalide : " + path + " : " + reason)
 // when "EnCours" cannot be made or is no folder, and

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zyl {
@@ -26,7 +27,8 @@ namespace tarvik {
 std::wstring reglage(std::wstring const& cle);
 
 // One pass: "Tentative d'importation..." at INFO, then each SIRET folder of
-// "chemin", in name order. A "chemin" that is empty, relative or missing
+// "chemin", in name order; one reached through a link is left out with its
+// line (cibleDeLienSiret). A "chemin" that is empty, relative or missing
 // logs "Dossier d'import invalide : " + value at ERREUR and touches
 // nothing. Failures of the listing pass through, and so does the stop
 // (importcsv::ArretDemande) that arret asks between two files or two rows.
@@ -38,6 +40,12 @@ void passe(std::function<bool()> const& arret = {}, zyl::importfichiers::Observa
 // Whether the path is a folder (not a link to one) whose name is 14 ASCII
 // digits.
 bool estDossierSiret(std::wstring const& chemin);
+// The target of a symbolic link to a folder whose name is 14 ASCII digits:
+// a SIRET folder a pass leaves out (it never empties a folder through a
+// link), saying so in one ATTENTION line ("Dossier SIRET <chemin> ignoré :
+// c'est un lien symbolique vers <cible>"), once per target for a running
+// program. Nothing for any other path.
+std::optional<std::wstring> cibleDeLienSiret(std::wstring const& chemin);
 
 // Imports one SIRET folder and logs its summary at INFO when there is one
 // ("<n> fichier importé correctement. "...); a failure is logged at ERREUR

@@ -48,9 +48,11 @@ class adresse : public metier::Objet {
   // The id of a free address holding exactly these eight texts (compared
   // with SQL equality: case, accents and blanks count, a NULL never
   // matches; the contact columns play no part), inserted when there is
-  // none. Looked up, inserted, looked up once more: when the row just
-  // inserted cannot be found (the database changed the texts), throws
-  // except::ZYLException ("Erreur", "Adresse introuvable après insertion").
+  // none. Looked up, then inserted under a lock on its texts held to the
+  // end of the transaction and looked up once more (two sessions insert it
+  // once): when the row just inserted cannot be found (the database
+  // changed the texts), throws except::ZYLException ("Erreur", "Adresse
+  // introuvable après insertion").
   static int insertOrSelect(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& nom,
                             std::wstring const& ligne1, std::wstring const& ligne2, std::wstring const& ligne3,
                             std::wstring const& codepostal, std::wstring const& ville, std::wstring const& pays,

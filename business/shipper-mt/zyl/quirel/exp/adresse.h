@@ -20,10 +20,11 @@ class adresse {
   adresse() = delete;
 
   // The id of the row holding exactly these texts: looked up, inserted when
-  // missing, then looked up again. Throws except::ZYLException ("Erreur",
-  // "Adresse introuvable après insertion") when the inserted row cannot be
-  // found again (the database changed the texts); database errors reach
-  // the caller as except::BDException.
+  // missing under a lock on its texts held to the end of the transaction
+  // (two sessions insert it once), then looked up again. Throws
+  // except::ZYLException ("Erreur", "Adresse introuvable après insertion")
+  // when the inserted row cannot be found again (the database changed the
+  // texts); database errors reach the caller as except::BDException.
   static int insertOrSelect(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& nom,
                             std::wstring const& ligne1, std::wstring const& ligne2, std::wstring const& ligne3,
                             std::wstring const& codepostal, std::wstring const& ville, std::wstring const& pays,

@@ -25,7 +25,8 @@ class tournee : public ihm::tournee {
   // carrier name then round name.
   static metier::ListeObjets ListeEnCours(boost::shared_ptr<bd::Sgbd> const& base);
   // The id of the carrier's round of exactly that name, inserted when
-  // missing. Throws except::ZYLException ("Erreur", "Tournée introuvable
+  // missing under the round's lock, held to the end of the transaction (two
+  // sessions insert it once). Throws except::ZYLException ("Erreur", "Tournée introuvable
   // après insertion") when the insertion gives no row back. Runs in the
   // caller's transaction if any; database errors reach the caller as
   // except::BDException.

@@ -116,6 +116,14 @@ class um : public metier::Objet {
   // "poids" is in kilograms ("." or a lone "," as decimal point), stored in
   // grams rounded half up.
   //
+  // In the caller's transaction (the file's), before the first row: the
+  // locks of the addresses the rows name that do not exist yet and of the
+  // carrier's rounds they name, taken at once in one order and held to the
+  // transaction's end, so that two files that need the same ones queue,
+  // the second waiting for the first before its own first row, and never
+  // deadlock (the carrier is found or inserted then). Rows then take no
+  // lock that another import holds.
+  //
   // A bad row never stops the file: a short row, a weight or amount that is
   // not one, an unknown carrier, no shipper site, a refused insert... The
   // row is logged with its reason, counted in nbEchecs and copied to
