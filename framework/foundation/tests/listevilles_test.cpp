@@ -417,6 +417,28 @@ TEST_F(ListeVillesTest, NormaliseCorrigeDansLeDepartement) {
   }
 }
 
+// The blanks and dashes a name copied from a web page, a spreadsheet or
+// two lines holds: a non-breaking space, an en dash, a line break. They
+// stayed, and the town was not found.
+TEST_F(ListeVillesTest, NormaliseLitLesBlancsEtLesTraitsCopies) {
+  charge(villes);
+  struct Cas {
+    std::wstring cp, nom, nomApres;
+  };
+  std::vector<Cas> const cas = {
+      {L"43000", L"LE\u00A0PUY\u2013EN\u202FVELAY", L"LE-PUY-EN-VELAY"},
+      {L"69120", L"VAULX\u2011EN\u2028VELIN\r\n", L"VAULX-EN-VELIN"},
+      {L"42400", L"SAINT\u0085CHAMOND\u2029", L"ST-CHAMOND"},
+      {L"42000", L"SAINT\u3000ETIENNE", L"ST-ETIENNE"},
+  };
+  for (auto const& c : cas) {
+    std::wstring cp = c.cp, nom = c.nom;
+    EXPECT_TRUE(liste.normalise(cp, nom)) << zyl::toUtf8(c.nom);
+    EXPECT_EQ(cp, c.cp);
+    EXPECT_EQ(nom, c.nomApres) << zyl::toUtf8(c.nom);
+  }
+}
+
 TEST_F(ListeVillesTest, NormaliseSansListe) {
   std::wstring cp = L"75001", nom = L"PARIS";
   EXPECT_FALSE(liste.normalise(cp, nom));

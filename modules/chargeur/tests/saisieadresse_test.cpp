@@ -15,6 +15,7 @@
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "hurnet/panel.h"
+#include "vcl/forms/Clipboard.h"
 #include "vcl/system/Strings.h"
 #include "zyl/bavrin/adresse.h"
 #include "zyl/bavrin/destinataire.h"
@@ -135,9 +136,13 @@ TEST_F(SaisieAdresseTiersTest, LeClavierDeLaVille) {
     tape(f->ville, c.tape);
     EXPECT_EQ(f->ville->Text(), c.attendu) << zyl::toUtf8(c.tape);
   }
-  // A tab (pasted from a spreadsheet) is a blank.
-  for (auto [touche, reste] : {std::pair{L'é', L'E'}, std::pair{L'a', L'A'}, std::pair{wchar_t(13), wchar_t(0)},
-                               std::pair{L'\t', L'-'}, std::pair{L'\u00A0', L'-'}, std::pair{L'\u2013', L'-'}}) {
+  // A tab (pasted from a spreadsheet) is a blank, and so are the line
+  // breaks but the Enter key's CR: LF, VT, FF, NEL and the line and
+  // paragraph separators.
+  for (auto [touche, reste] :
+       {std::pair{L'é', L'E'}, std::pair{L'a', L'A'}, std::pair{wchar_t(13), wchar_t(0)}, std::pair{L'\t', L'-'},
+        std::pair{L'\u00A0', L'-'}, std::pair{L'\u2013', L'-'}, std::pair{L'\n', L'-'}, std::pair{L'\v', L'-'},
+        std::pair{L'\f', L'-'}, std::pair{L'\u0085', L'-'}, std::pair{L'\u2028', L'-'}, std::pair{L'\u2029', L'-'}}) {
     wchar_t c = touche;
     f->villeKeyPress(f->ville, c);
     EXPECT_EQ(c, reste);
@@ -145,10 +150,39 @@ TEST_F(SaisieAdresseTiersTest, LeClavierDeLaVille) {
   // A text put in otherwise than by keys (a stored city, a street chosen)
   // is read alike when the field is left: its blanks and dashes around the
   // name go, one between postcode and name stays.
-  f->ville->SetText(L"\u00A075001\u202F\u00A0PARIS\u2013\t");
-  focus(f->ville);
-  focus(f->libelle);
-  EXPECT_EQ(f->ville->Text(), L"75001 PARIS");
+  for (wchar_t const* texte : {L"\u00A075001\u202F\u00A0PARIS\u2013\t", L"\r\n75001\nPARIS\r\n"}) {
+    f->ville->SetText(texte);
+    focus(f->ville);
+    focus(f->libelle);
+    EXPECT_EQ(f->ville->Text(), L"75001 PARIS") << zyl::toUtf8(texte);
+  }
+  f->cancel();
+}
+
+// A postcode and its town copied from two lines of an address block, or
+// from two cells of a column: the line break's CR was the Enter key and
+// its LF was dropped, so "75001", a line break and "Paris" gave 75001PARIS.
+// A pasted line break is a blank, as a typed one.
+TEST_F(SaisieAdresseTiersTest, UneVilleColleeSurDeuxLignes) {
+  TFTiers* f = ouvreNouveau();
+  struct {
+    wchar_t const* colle;
+    wchar_t const* attendu;
+  } const cas[] = {
+      {L"75001\nParis", L"75001 PARIS"},
+      {L"75001\r\nParis\r\n", L"75001 PARIS"},
+      {L"75001\u2028Paris", L"75001 PARIS"},
+      {L"Saint\u0085\u00C9tienne\u2029", L"42000 ST-ETIENNE"},
+  };
+  for (auto const& c : cas) {
+    f->ville->Clear();
+    focus(f->ville);
+    vcl::Clipboard()->SetAsText(c.colle);
+    vcl::test::Touche(Qt::Key_V, Qt::ControlModifier);
+    vcl::test::Traite();
+    focus(f->libelle);
+    EXPECT_EQ(f->ville->Text(), c.attendu) << zyl::toUtf8(c.colle);
+  }
   f->cancel();
 }
 
