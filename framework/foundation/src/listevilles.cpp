@@ -168,6 +168,8 @@ void ListeVilles::Charge(std::wstring const& fichier) {
   auto const contenu = litOctets(fichier);
   if (!contenu) return;
   std::string_view reste = *contenu;
+  // An editor's "UTF-8 with BOM": the mark is no part of the first postcode.
+  if (reste.starts_with("\xEF\xBB\xBF")) reste.remove_prefix(3);
   while (!reste.empty()) {
     auto const finLigne = reste.find('\n');
     std::string_view ligne = reste.substr(0, finLigne);

@@ -216,6 +216,14 @@ TEST_F(ListeVillesTest, UnFichierEnUtf8OuEnLatin1) {
   EXPECT_THAT(liste.getVilles(L""), ElementsAre(L"01400 L'ABERGEMENT-CLÉMENCIAT"));
 }
 
+// A file saved as "UTF-8 with BOM" by an editor or a spreadsheet: the
+// mark stuck to the first postcode, whose town was then never found.
+TEST_F(ListeVillesTest, LaMarqueUtf8EnTeteDuFichierNEstPasLue) {
+  charge("\xEF\xBB\xBF" "72000 LE-MANS LE1N\n17000 LA-ROCHELLE LAROCHELE\n");
+  EXPECT_TRUE(liste.Existe(L"72000 LE-MANS"));
+  EXPECT_TRUE(liste.Existe(L"17000 LA-ROCHELLE"));
+}
+
 TEST_F(ListeVillesTest, LeFichierCourantNEstPasRelu) {
   std::wstring const fichier = charge("75001 PARIS TORIS\n");
   ecrit("fr.villes", "13001 MARSEILLE NORSYLE\n");
