@@ -376,6 +376,36 @@ TEST_F(SaisieAdresseTiersTest, UneVilleDUnPaysSansFichierDeVilles) {
   zyl::test::fermeSaisieLV(lv);
 }
 
+// Proposals listed in the note form, the field completing what is typed
+// from them: Escape left the completion, its item current, and Tab took
+// that item for the clerk's choice. Escape drops it, and Tab gives what
+// the typed text gives; so does Down, Down, Escape.
+TEST_F(SaisieAdresseTiersTest, EchapApresUneCompletion) {
+  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  TFSaisieLV* lv = zyl::test::ouvreSaisieLV();
+  lv->Destinataire->SetText(L"DEST001");
+  for (bool const fleches : {false, true}) {
+    SCOPED_TRACE(fleches ? "Down, Down, Escape" : "Escape");
+    tape(lv->AdresseVille, L"PARI");
+    ASSERT_EQ(propositions(lv->AdresseVille), (std::vector<std::wstring>{L"75001 PARIS", L"75002 PARIS"}));
+    vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+    vcl::test::Tape(L"7500");
+    vcl::test::Traite();
+    ASSERT_EQ(lv->AdresseVille->Text(), L"75001 PARIS") << "completed";
+    if (fleches) {
+      vcl::test::Touche(Qt::Key_Down);
+      vcl::test::Touche(Qt::Key_Down);
+    }
+    vcl::test::Touche(Qt::Key_Escape);
+    vcl::test::Traite();
+    EXPECT_EQ(lv->AdresseVille->Text(), L"7500");
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+    EXPECT_EQ(lv->AdresseVille->Text(), L"7500");
+  }
+  zyl::test::fermeSaisieLV(lv);
+}
+
 TEST_F(SaisieAdresseTiersTest, CommunesEtVoiesDuService) {
   regle(L"", L"utiliseBAN", L"1");
   service().repondPour("municipality",
