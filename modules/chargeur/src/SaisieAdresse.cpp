@@ -1,8 +1,10 @@
 #include "SaisieAdresse.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 #include <sstream>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "zyl/metier/Objet.h"
 #include "zyl/stringutils.h"
 #include "zyl/webapi.h"
+#include "zylwin/paths.h"
 #include "zylwin/text.h"
 
 namespace zyl::chargeur {
@@ -384,7 +387,17 @@ std::wstring SaisieAdresse::villeSansFichier() const {
   std::wstring const pays =
       regles_.paysEnMinuscules ? zylwin::minuscules(champs_.pays->Text()) : std::wstring(champs_.pays->Text());
   std::wstring const fichier = utils::ListeVilles::fichierVilles(pays);
-  if (fichier.empty() || FileUtils::TesteAccesDossier(fichier)) return {};
+  if (fichier.empty()) return {};
+  std::wstring const duPays = L"Le fichier des villes " + fichier + L" du pays « " + pays + L" »";
+  if (FileUtils::EstFichierLisible(fichier)) {
+    std::error_code erreur;
+    bool const vide = std::filesystem::file_size(zylwin::nativePathUtf8(fichier), erreur) == 0 && !erreur;
+    return vide ? duPays + L" est vide." : std::wstring();
+  }
+  if (std::wstring const raison = FileUtils::RaisonIllisible(fichier); !raison.empty()) {
+    return duPays + L" ne peut être lu : " + raison + L".";
+  }
+  // Nothing, or no regular file (a folder): no list to read.
   return L"Aucun fichier des villes pour le pays « " + pays + L" » : le fichier " + fichier + L" est introuvable.";
 }
 

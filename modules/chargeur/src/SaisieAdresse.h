@@ -178,11 +178,13 @@ class SaisieAdresse {
   // is empty. Every form reads a typed city so.
   static std::pair<std::wstring, std::wstring> codePostalEtVille(std::wstring const& texte);
 
-  // The refusal of a city for a country without a city file: with none
-  // for "be", the blank after "9100" becomes a hyphen and no town of that
-  // country can be read. It names the file expected; empty when the
-  // country field names no country (not two or three letters) or its file
-  // exists.
+  // The refusal of a city for a country without a city file to read: with
+  // none for "be", the blank after "9100" becomes a hyphen and no town of
+  // that country can be read. It names the file expected and why it gives
+  // no town: none there (or a folder), a file that cannot be read (the
+  // system's reason), an empty file. Empty when the country field names no
+  // country (not two or three letters) or its file can be read and holds
+  // something.
   std::wstring villeSansFichier() const;
   // The checks of an address or consignee object read from the form; where
   // they refuse its empty city for a country without a city file, that

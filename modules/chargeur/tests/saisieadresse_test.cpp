@@ -2,8 +2,12 @@
 // proposals from the city file or from the address service, the key filter
 // of the city, street proposals, the four lines in place from the opening,
 // and the country choosing the city list.
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <QtCore/Qt>
 
@@ -404,6 +408,52 @@ TEST_F(SaisieAdresseTiersTest, EchapApresUneCompletion) {
     EXPECT_EQ(lv->AdresseVille->Text(), L"7500");
   }
   zyl::test::fermeSaisieLV(lv);
+}
+
+// A city file that is there but gives no town, a file the system will not
+// read or an empty one, was said to be missing ("introuvable"): the clerk
+// looked for a file that was there. Each says what stands in the way.
+TEST_F(SaisieAdresseTiersTest, UnFichierDesVillesIlliblesOuVide) {
+  namespace fs = std::filesystem;
+  fs::path const be = fs::path(zyl::toUtf8(zyl::chemins::get(L"villes"))) / "be.villes";
+  std::wstring const fichier = zyl::chemins::get(L"villes") + L"be.villes";
+  std::wstring const duPays = L"Le fichier des villes " + fichier + L" du pays « be »";
+  struct {
+    char const* nom;
+    std::function<void()> prepare;
+    std::wstring message;
+  } const cas[] = {
+      {"vide", [&] { std::ofstream(be, std::ios::trunc); }, duPays + L" est vide."},
+      {"illisible",
+       [&] {
+         zyl::test::ecritVilles({"1000 BRUXELLES"}, "be.villes");
+         fs::permissions(be, fs::perms::none);
+       },
+       duPays + L" ne peut être lu : Permission denied."},
+      {"un dossier",
+       [&] {
+         fs::remove(be);
+         fs::create_directory(be);
+       },
+       L"Aucun fichier des villes pour le pays « be » : le fichier " + fichier + L" est introuvable."},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    c.prepare();
+    if (std::string(c.nom) == "illisible" && ::geteuid() == 0) continue;  // root reads it all the same
+    TFTiers* f = ouvreNouveau();
+    f->reference->SetText(L"N1");
+    f->raisonsociale->SetText(L"GROTE MARKT");
+    f->ligne1->SetText(L"1 GROTE MARKT");
+    f->pays->SetText(L"be");
+    tape(f->ville, L"1000 Bruxelles");
+    focus(f->libelle);
+    clique(f->Valider);
+    EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Exception", c.message}));
+    f->cancel();
+    vcl::test::Traite();
+  }
+  fs::remove(be);
 }
 
 TEST_F(SaisieAdresseTiersTest, CommunesEtVoiesDuService) {
