@@ -19,7 +19,10 @@
 // without ChangeTextWithArrowKeys, copies the current item); Escape closes
 // it and undoes the walk: the current item, the text, caret and selection
 // from before the first arrow come back, without completion. Typing, Enter,
-// a click, new items or leaving the field end the walk. A click in the
+// a click, new items or leaving the field end the walk. Escape also drops
+// a completion whose tail is still selected (one given back by the walk's
+// undoing included): the tail goes, no item is current, and the text is
+// what was typed. A click in the
 // field, leaving the field, the arrow button, a click on an item or a click
 // outside the list close it.
 //
@@ -154,6 +157,8 @@ class SCustomComboBox : public SCustomEdit {
   void parcourt(int index);
   // Escape: what stood before the walk comes back.
   void annuleParcours();
+  // Escape: the completion's tail, still selected, goes.
+  void retireCompletion();
 
   SArrowSpeedButton* bouton_ = nullptr;
   SPopupListBox* popup_ = nullptr;
@@ -168,6 +173,13 @@ class SCustomComboBox : public SCustomEdit {
     int index, caret, selStart, selCount;
   };
   std::optional<AvantParcours> avantParcours_;
+  // The field as the last completion left it, until the text changes
+  // otherwise.
+  struct Completion {
+    std::wstring texte;
+    int index, selStart, selCount;
+  };
+  std::optional<Completion> completion_;
   // The walk, or its undoing, is changing the text.
   bool parcours_ = false;
   vcl::TNotifyEvent onSelChange_;

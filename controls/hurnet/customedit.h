@@ -31,6 +31,7 @@
 enum SBorderType { sbtAll, sbtBottom };
 
 using SOnKeyPress = vcl::Event<vcl::TObject*, wchar_t&>;
+using SOnPaste = vcl::Event<vcl::TObject*, std::wstring&>;
 
 class SCustomEdit : public SSmartControl {
  public:
@@ -104,7 +105,8 @@ class SCustomEdit : public SSmartControl {
   int TextWidth(const std::wstring& s);
   // The text that typing `ch` would give, without changing the control.
   std::wstring AjouteCar(wchar_t ch) const;
-  // Feeds the clipboard's text, character by character, through KeyPress.
+  // Feeds the clipboard's text, character by character, through KeyPress,
+  // once OnPaste has read it.
   void PasteClipboard();
   void SelectAll();
   // Feeds `s`, character by character, through KeyPress.
@@ -115,6 +117,10 @@ class SCustomEdit : public SSmartControl {
 
   vcl::TNotifyEvent OnChange;
   SOnKeyPress OnKeyPress;
+  // The text a paste brings, before its characters go through KeyPress:
+  // the handler may rewrite it. A pasted line break then no longer reads
+  // as the Enter key.
+  SOnPaste OnPaste;
 
  protected:
   virtual void PaintBorder();

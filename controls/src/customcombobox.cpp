@@ -119,7 +119,10 @@ void SCustomComboBox::SetOnSelChange(const TNotifyEvent& handler) {
 
 void SCustomComboBox::Changed() {
   // Typed or set otherwise than by the walk: the text is the clerk's now.
-  if (!parcours_) avantParcours_.reset();
+  if (!parcours_) {
+    avantParcours_.reset();
+    completion_.reset();
+  }
   const int i = GetItemIndex();
   if (i >= 0 && GetItems()->Strings(i) != text_) SetItemIndex(-1);
   if (autoComplete_ && !deleting_ && !parcours_) Complete();
@@ -142,6 +145,7 @@ void SCustomComboBox::Complete() {
   MoveCaret(k, false);
   SetSelStart(k);
   SetSelCount(static_cast<int>(item.size()) - k + 1);
+  if (SelCount() > 0) completion_ = Completion{text_, i, SelStart(), SelCount()};
   OnComplete(this);
 }
 
@@ -219,6 +223,7 @@ void SCustomComboBox::KeyDown(WORD& key, TShiftState shift) {
     }
     case zylwin::VK_ESCAPE:
       annuleParcours();
+      retireCompletion();
       CloseUp();
       return;
     case zylwin::VK_UP:
@@ -258,6 +263,20 @@ void SCustomComboBox::annuleParcours() {
   MoveCaret(avant.caret, false);
   SetSelStart(avant.selStart);
   SetSelCount(avant.selCount);
+  parcours_ = false;
+}
+
+void SCustomComboBox::retireCompletion() {
+  if (!completion_) return;
+  const Completion c = *completion_;
+  completion_.reset();
+  // The tail must still be the one selected: a caret moved or a selection
+  // made since keeps the text.
+  if (text_ != c.texte || GetItemIndex() != c.index || SelStart() != c.selStart || SelCount() != c.selCount) return;
+  parcours_ = true;
+  SetText(text_.substr(0, static_cast<std::size_t>(c.selStart - 1)));
+  SetItemIndex(-1);
+  MoveCaret(length() + 1, false);
   parcours_ = false;
 }
 

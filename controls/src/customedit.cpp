@@ -180,7 +180,11 @@ void SCustomEdit::CopySelToClipboard() {
   Clipboard()->SetAsText(Run(selStart_, selCount_));
 }
 
-void SCustomEdit::PasteClipboard() { Insert(Clipboard()->AsText()); }
+void SCustomEdit::PasteClipboard() {
+  std::wstring texte = Clipboard()->AsText();
+  OnPaste(this, texte);
+  Insert(texte);
+}
 
 void SCustomEdit::Insert(const std::wstring& s) {
   for (wchar_t c : s) {

@@ -140,21 +140,54 @@ TEST_F(Combos, EscapeUndoesTheWalkOfTheArrowKeys) {
     if (!copie) {
       EXPECT_EQ(changements, 0) << "the text never changed";
     }
-    // A walk from a completed text gives it back, its tail selected.
+    // A walk from a completed text gives back what was typed: the
+    // completion it came from goes with it.
     test::Tape(L"y");
     EXPECT_EQ(c->Text(), L"Lyon");
     c->DropDown();
     test::Touche(Qt::Key_Down);
     EXPECT_EQ(c->GetItemIndex(), 2);
     test::Touche(Qt::Key_Escape);
-    EXPECT_EQ(c->GetItemIndex(), 1);
-    EXPECT_EQ(c->Text(), L"Lyon");
-    EXPECT_EQ(selection(c), L"on");
+    EXPECT_EQ(c->GetItemIndex(), -1);
+    EXPECT_EQ(c->Text(), L"Ly");
+    EXPECT_EQ(selection(c), L"");
     // Escape without a walk changes nothing.
     test::Touche(Qt::Key_Escape);
-    EXPECT_EQ(c->GetItemIndex(), 1);
-    EXPECT_EQ(c->Text(), L"Lyon");
+    EXPECT_EQ(c->GetItemIndex(), -1);
+    EXPECT_EQ(c->Text(), L"Ly");
   }
+}
+
+// Escape left a completion in place, its item current: the form leaving
+// the field then took that item for the clerk's choice. Escape drops the
+// completed tail while it is still selected, and the text is what was
+// typed; a completion the clerk accepted (the caret moved to its end) or
+// a text typed since stays.
+TEST_F(Combos, EscapeDropsTheTailOfACompletion) {
+  auto* c = combo({L"Lille", L"Lyon", L"Lyons-la-Forêt"});
+  montre();
+  c->SetFocus();
+  test::Tape(L"Ly");
+  ASSERT_EQ(c->Text(), L"Lyon");
+  ASSERT_EQ(c->GetItemIndex(), 1);
+  test::Touche(Qt::Key_Escape);
+  EXPECT_EQ(c->Text(), L"Ly");
+  EXPECT_EQ(c->GetItemIndex(), -1);
+  EXPECT_EQ(selection(c), L"");
+  EXPECT_EQ(c->CaretPos(), 3);
+
+  // Accepted: End keeps the whole text, and Escape leaves it.
+  c->SetText(L"");
+  test::Tape(L"Ly");
+  test::Touche(Qt::Key_End);
+  test::Touche(Qt::Key_Escape);
+  EXPECT_EQ(c->Text(), L"Lyon");
+  EXPECT_EQ(c->GetItemIndex(), 1);
+  // Typed over the tail: no completion left to drop.
+  c->SetText(L"");
+  test::Tape(L"Lyx");
+  test::Touche(Qt::Key_Escape);
+  EXPECT_EQ(c->Text(), L"Lyx");
 }
 
 TEST_F(Combos, WithoutCopyingWalkingLeavesTheTextAndEnterCopies) {

@@ -220,9 +220,11 @@ Paires lisPaires(std::string_view texte) {
     if (debut == std::string_view::npos) continue;
     std::string const ou = "ligne " + std::to_string(rang);
     std::size_t const blanc = std::min(ligne.find(' ', debut), ligne.size());
-    std::string const code = majuscules(ligne.substr(debut, blanc - debut));
-    if (code.size() > 10 || !std::all_of(code.begin(), code.end(), [](char c) { return estLettre(c) || estChiffre(c); }))
-      refuse(ou + " : le code postal « " + code.substr(0, 20) + " » n'est pas fait de 1 à 10 lettres ou chiffres");
+    // The city field parts a postcode from the name only after digits: a
+    // postcode with letters could never be typed there.
+    std::string const code(ligne.substr(debut, blanc - debut));
+    if (code.size() > 10 || !std::all_of(code.begin(), code.end(), estChiffre))
+      refuse(ou + " : le code postal « " + code.substr(0, 20) + " » n'est pas fait de 1 à 10 chiffres");
     std::string_view const nom = ligne.substr(blanc);
     if (nom.find_first_not_of(' ') == std::string_view::npos) refuse(ou + " : pas de nom de ville après le code postal");
     if (nom.size() > kLongueurMaxiLibelle)

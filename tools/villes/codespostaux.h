@@ -54,8 +54,9 @@ Paires lisCodesPostaux(std::string_view json);
 
 // The distinct pairs of a city list of another country: a text of lines
 // "postcode name" (UTF-8, LF or CR LF, empty lines skipped). The postcode is
-// the first word, one to ten ASCII letters or digits (letters put in
-// capitals), the name the rest of the line, put in the city files' form by
+// the first word, one to ten digits 0-9 (the city field parts a postcode
+// from the name only after digits), the name the rest of the line, put in
+// the city files' form by
 // nomDeVille. Throws ErreurCodesPostaux naming the line for a postcode of
 // another form, a line without name, a name nomDeVille refuses, or a text
 // without any city.

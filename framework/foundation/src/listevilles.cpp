@@ -14,6 +14,7 @@
 
 #include <boost/algorithm/string/replace.hpp>
 
+#include "zyl/blancs.h"
 #include "zyl/chemins.h"
 #include "zyl/chrono.h"
 #include "zyl/except.h"
@@ -167,6 +168,8 @@ void ListeVilles::Charge(std::wstring const& fichier) {
   auto const contenu = litOctets(fichier);
   if (!contenu) return;
   std::string_view reste = *contenu;
+  // An editor's "UTF-8 with BOM": the mark is no part of the first postcode.
+  if (reste.starts_with("\xEF\xBB\xBF")) reste.remove_prefix(3);
   while (!reste.empty()) {
     auto const finLigne = reste.find('\n');
     std::string_view ligne = reste.substr(0, finLigne);
@@ -257,11 +260,14 @@ bool ListeVilles::normalise(std::wstring& codePostal, std::wstring& nom) const {
   if (entrees.empty()) log::error(L"Aucun fichier de villes chargé.");
   if (Existe(codePostal, nom)) return true;
 
-  std::wstring normalise = nom;
+  // A name copied from a web page or a spreadsheet: its non-breaking
+  // spaces and en dashes are the blanks and hyphens of the name, its
+  // typographic apostrophes apostrophes.
+  std::wstring normalise = LitBlancsEtTraits(nom);
   std::erase_if(normalise, estChiffre);
   supprimeEspacesAuxBouts(normalise);
-  std::replace(normalise.begin(), normalise.end(), L'\'', L'-');
-  std::replace(normalise.begin(), normalise.end(), L' ', L'-');
+  auto const joint = [](wchar_t c) { return c == L' ' || c == L'\'' || c == L'’'; };
+  std::replace_if(normalise.begin(), normalise.end(), joint, L'-');
   if (normalise.size() > 5) coupeAvantCedex(normalise);
   abregeNom(normalise);
   log::info(L"Le nom de la ville " + nom + L" a été normalisé en " + normalise + L".");

@@ -216,6 +216,14 @@ TEST_F(ListeVillesTest, UnFichierEnUtf8OuEnLatin1) {
   EXPECT_THAT(liste.getVilles(L""), ElementsAre(L"01400 L'ABERGEMENT-CLÉMENCIAT"));
 }
 
+// A file saved as "UTF-8 with BOM" by an editor or a spreadsheet: the
+// mark stuck to the first postcode, whose town was then never found.
+TEST_F(ListeVillesTest, LaMarqueUtf8EnTeteDuFichierNEstPasLue) {
+  charge("\xEF\xBB\xBF" "72000 LE-MANS LE1N\n17000 LA-ROCHELLE LAROCHELE\n");
+  EXPECT_TRUE(liste.Existe(L"72000 LE-MANS"));
+  EXPECT_TRUE(liste.Existe(L"17000 LA-ROCHELLE"));
+}
+
 TEST_F(ListeVillesTest, LeFichierCourantNEstPasRelu) {
   std::wstring const fichier = charge("75001 PARIS TORIS\n");
   ecrit("fr.villes", "13001 MARSEILLE NORSYLE\n");
@@ -414,6 +422,28 @@ TEST_F(ListeVillesTest, NormaliseCorrigeDansLeDepartement) {
     EXPECT_EQ(cp, c.cpApres) << c.nom;
     EXPECT_EQ(nom, c.nomApres) << c.nom;
     EXPECT_THAT(journalCas.lignes(), ElementsAreArray(c.journal)) << c.nom;
+  }
+}
+
+// The blanks and dashes a name copied from a web page, a spreadsheet or
+// two lines holds: a non-breaking space, an en dash, a line break. They
+// stayed, and the town was not found.
+TEST_F(ListeVillesTest, NormaliseLitLesBlancsEtLesTraitsCopies) {
+  charge(villes);
+  struct Cas {
+    std::wstring cp, nom, nomApres;
+  };
+  std::vector<Cas> const cas = {
+      {L"43000", L"LE\u00A0PUY\u2013EN\u202FVELAY", L"LE-PUY-EN-VELAY"},
+      {L"69120", L"VAULX\u2011EN\u2028VELIN\r\n", L"VAULX-EN-VELIN"},
+      {L"42400", L"SAINT\u0085CHAMOND\u2029", L"ST-CHAMOND"},
+      {L"42000", L"SAINT\u3000ETIENNE", L"ST-ETIENNE"},
+  };
+  for (auto const& c : cas) {
+    std::wstring cp = c.cp, nom = c.nom;
+    EXPECT_TRUE(liste.normalise(cp, nom)) << zyl::toUtf8(c.nom);
+    EXPECT_EQ(cp, c.cp);
+    EXPECT_EQ(nom, c.nomApres) << zyl::toUtf8(c.nom);
   }
 }
 

@@ -398,6 +398,10 @@ TEST(ExecuteEtEspionne, UnFichierNommeEnEntierEstLeProgrammeLance) {
       {versWide(script(dossier, "Mes scripts/sans entête", temoin, 0, false)), "0|"},
       {L"%ZYL_TEST_RACINE%/Mes scripts/envoi_dispor", "0|"},
       {versWide(dossier.chemin() / "scripts/envoi_dispor") + L" --test", "1|--test"},
+      // Blanks after the path (a setting typed or pasted so) are not part
+      // of it: the shell ran "…/Mes".
+      {versWide(dossier.chemin() / "Mes scripts/envoi_dispor") + L" ", "0|"},
+      {versWide(dossier.chemin() / "scripts d'envoi/envoi_dispor") + L" \t\u00A0", "0|"},
   };
   for (Cas const& c : cas) {
     SCOPED_TRACE(zyl::toUtf8(c.commande));
@@ -433,6 +437,8 @@ TEST(ExecuteEtEspionne, UneCommandeQuiNePeutDemarrerEstUneErreur) {
   fs::permissions(lecture, fs::perms::owner_read | fs::perms::owner_write);
   fs::path const perdu = dossier.ecrit("Mes scripts/perdu", "#!/nulle/part/sh\necho x\n");
   fs::permissions(perdu, fs::perms::owner_all);
+  fs::permissions(script(dossier, "scripts/lecture_seule", temoin), fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(dossier.ecrit("scripts/perdu", "#!/nulle/part/sh\necho x\n"), fs::perms::owner_all);
   struct Cas {
     std::wstring commande;
     std::wstring raison;
@@ -441,6 +447,11 @@ TEST(ExecuteEtEspionne, UneCommandeQuiNePeutDemarrerEstUneErreur) {
       {L"/nulle/part/envoi_dispor", L"le programme est introuvable.", true},
       {versWide(dossier.chemin() / "Mes scripts/absent"), L"le programme est introuvable.", true},
       {versWide(lecture), L"le programme n'est pas exécutable.", false},
+      // A command line whose first word is no program that can start.
+      {L"/nulle/part/envoi_dispor --test", L"le programme est introuvable.", true},
+      {L"zyl_programme_absent --test", L"le programme est introuvable.", true},
+      {versWide(dossier.chemin() / "scripts/lecture_seule") + L" --test", L"le programme n'est pas exécutable.", true},
+      {versWide(dossier.chemin() / "scripts/perdu") + L" --test", L"le programme est introuvable.", true},
       {versWide(dossier.chemin()), L"le programme n'est pas exécutable.", true},
       {versWide(perdu), L"l'interpréteur que demande le programme est introuvable.", false},
   };
@@ -457,18 +468,33 @@ TEST(ExecuteEtEspionne, UneCommandeQuiNePeutDemarrerEstUneErreur) {
 }
 
 // Any other exit code than 0 is one ATTENTION line naming the command and
-// the code, and the caller goes on; a program's own 127 is such a code.
+// the code, and the caller goes on; a program's own 127 or 126 is such a
+// code, in a command line too once its first word has started (a script
+// whose last command is missing has done its work). Before, such a line
+// was "Impossible d'exécuter …" and the closing stopped before its prints.
 TEST(ExecuteEtEspionne, UnCodeDeRetourNonNulEstUneLigneAttention) {
   zyl::test::DossierTemporaire dossier;
   fs::path const temoin = dossier.chemin() / "temoin";
   std::wstring const trois = versWide(script(dossier, "Mes scripts/envoi trois", temoin, 3));
   std::wstring const introuvable = versWide(script(dossier, "Mes scripts/envoi 127", temoin, 127));
+  std::wstring const ligne127 = versWide(script(dossier, "scripts/envoi127", temoin, 127)) + L" --test";
+  std::wstring const ligne126 = versWide(script(dossier, "scripts/envoi126", temoin, 126)) + L" --test";
+  script(dossier, "bin/zyl_envoi127", temoin, 127);
+  VariableTemporaire chemins("PATH", (dossier.chemin() / "bin").string() + ":" + std::getenv("PATH"));
+  auto const attention = [](std::wstring const& commande, int code) {
+    return std::vector<std::wstring>{L"ATTENTION La commande " + commande +
+                                     L" s'est terminée avec le code de retour " + std::to_wstring(code) + L"."};
+  };
   struct Cas {
     std::wstring commande;
     std::vector<std::wstring> attention;
   } const cas[] = {
       {trois, {L"ATTENTION La commande " + trois + L" s'est terminée avec le code de retour 3."}},
       {introuvable, {L"ATTENTION La commande " + introuvable + L" s'est terminée avec le code de retour 127."}},
+      {ligne127, attention(ligne127, 127)},
+      {ligne126, attention(ligne126, 126)},
+      {L"zyl_envoi127 --test", attention(L"zyl_envoi127 --test", 127)},
+      {L"zyl_envoi127", attention(L"zyl_envoi127", 127)},
       {L"echo envoi; exit 3", {L"ATTENTION La commande echo envoi; exit 3 s'est terminée avec le code de retour 3."}},
       {L"exit 0", {}},
   };
@@ -479,7 +505,7 @@ TEST(ExecuteEtEspionne, UnCodeDeRetourNonNulEstUneLigneAttention) {
     EXPECT_EQ(lignesDuNiveau(journal, L"ATTENTION"), c.attention);
     EXPECT_TRUE(lignesDuNiveau(journal, L"ERREUR").empty());
   }
-  EXPECT_EQ(zyl::test::litFichier(temoin), "0|\n0|\n");
+  EXPECT_EQ(zyl::test::litFichier(temoin), "0|\n0|\n1|--test\n1|--test\n1|--test\n0|\n");
 }
 
 TEST(ExecuteEtEspionne, UneExceptionDeLObservateurArreteLaCommande) {

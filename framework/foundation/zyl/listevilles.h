@@ -87,8 +87,10 @@ class ListeVilles {
 
   // Checks a postcode and city against the list and corrects them when it
   // safely can; true when the pair is (now) an entry. The name loses its
-  // digits, its blanks and apostrophes become hyphens, and the name rules
-  // apply (no upper-casing). A pair still unknown is corrected to the one
+  // digits, its blanks (EstBlanc: a non-breaking space too) and apostrophes
+  // (' or ’) become hyphens, as do its dashes (EstTrait: an en dash too),
+  // and the name rules apply (no upper-casing). A pair found as given is
+  // left as it is. A pair still unknown is corrected to the one
   // entry of that name in the postcode's département, or else to the entry
   // of that very postcode with the same key; every step is logged.
   bool normalise(std::wstring& codePostal, std::wstring& nom) const;

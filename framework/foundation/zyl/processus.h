@@ -6,9 +6,11 @@
 // as one argument: running what the configuration says is their purpose.
 // A command whose text, once its variables are expanded, is the path of an
 // existing file as a whole (it holds a '/' and names a regular file, a link
-// to one included) runs that file as a program, with no argument and no
-// shell reading its name: a script chosen in "Mes scripts" or "scripts
-// d'envoi" runs whatever blanks, apostrophes or '$' its path holds. A file
+// to one included), or is one once the blanks at its ends are gone
+// (utils::EstBlanc; the text as it stands first), runs that file as a
+// program, with no argument and no shell reading its name: a script chosen
+// in "Mes scripts" or "scripts d'envoi" runs whatever blanks, apostrophes
+// or '$' its path holds. A file
 // the system cannot start by itself (a script without a "#!" line) is read
 // by the interpreter, as a shell runs it. Any other text, "envoi.sh --test"
 // included, stays a command line. Everything runs on the calling thread and
@@ -58,9 +60,9 @@ bool EstAdresseWeb(std::wstring const& adresse);
 // the log at INFO level. A character split between two chunks waits for the
 // rest of its bytes. With a null observer the command still runs to its end
 // but nothing is relayed. Returns when the command has ended; any exit code
-// other than 0 (or than the interpreter's 126 and 127, below) is logged as
-// one ATTENTION line, "La commande <commande> s'est terminée avec le code
-// de retour <code>.".
+// other than 0 (or than the interpreter's 126 and 127 for a line that did
+// not start, below) is logged as one ATTENTION line, "La commande
+// <commande> s'est terminée avec le code de retour <code>.".
 //
 // A command that cannot be started throws except::ZYLException titled
 // "Erreur", with the message "Impossible d'exécuter <commande> car " and the
@@ -69,8 +71,15 @@ bool EstAdresseWeb(std::wstring const& adresse);
 // file without the right to run, or the interpreter's 126), "le programme
 // est introuvable." (the interpreter's 127), "l'interpréteur que demande le
 // programme est introuvable." (its "#!" line names none); 126 and 127 are
-// told once the output is relayed. Passes on the exceptions of the variable
-// expansion and of the observer.
+// told once the output is relayed. A command line whose first word is a
+// plain word naming a program that starts (an executable file at that
+// path, or found in PATH as execvp finds it, with the interpreter of its
+// "#!" line) has started: its 126 or 127 is the code of its last command,
+// an ATTENTION line. A first word that cannot be told so (quotes,
+// variables, redirections, the interpreter's own words and builtins,
+// programs that start another such as env or nohup) leaves 126 and 127
+// the reasons above. Passes on the exceptions of the variable expansion
+// and of the observer.
 void ExecuteEtEspionne(std::wstring const& commande, observateur* obs);
 
 }  // namespace zyl::utils

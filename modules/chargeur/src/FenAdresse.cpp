@@ -82,6 +82,7 @@ TFAdresse::TFAdresse(boost::shared_ptr<zyl::bavrin::adresse> const& adresse)
   Ville->OnChange = vcl::TNotifyEvent(this, &TFAdresse::VilleChange);
   Ville->OnExit = vcl::TNotifyEvent(this, &TFAdresse::VilleExit);
   Ville->OnKeyPress = vcl::TKeyPressEvent(this, &TFAdresse::VilleKeyPress);
+  Ville->OnPaste = SOnPaste::Of([this](vcl::TObject*, std::wstring& texte) { saisie_->villeColle(texte); });
 
   cons::limite(Libelle, L"adresse", L"libelle");
   cons::limite(Nom, L"adresse", L"nom");

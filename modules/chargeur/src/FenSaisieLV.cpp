@@ -338,6 +338,7 @@ void TFSaisieLV::construit() {
   AdressePays->OnChange = vcl::TNotifyEvent(this, &TFSaisieLV::AdressePaysChange);
   AdresseVille->OnChange = vcl::TNotifyEvent(this, &TFSaisieLV::AdresseVilleChange);
   AdresseVille->OnKeyPress = vcl::TKeyPressEvent(this, &TFSaisieLV::AdresseVilleKeyPress);
+  AdresseVille->OnPaste = SOnPaste::Of([this](vcl::TObject*, std::wstring& texte) { saisie_->villeColle(texte); });
   AdresseVille->OnExit = vcl::TNotifyEvent(this, &TFSaisieLV::AdresseVilleExit);
   AdresseLigne1->OnChange = vcl::TNotifyEvent(this, &TFSaisieLV::AdresseLigne1OnChange);
   AdresseLigne1->OnKeyPress = vcl::TKeyPressEvent(this, &TFSaisieLV::AdresseLigne1KeyPress);

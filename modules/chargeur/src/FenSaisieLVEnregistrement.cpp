@@ -214,7 +214,7 @@ void TFSaisieLV::proposeEnregistrementAdresse() {
     zyl::ihm::Dialogues::Question(this, L"Ajout d'une adresse",
                                   L"Vous avez saisi une nouvelle adresse. Voulez-vous l'enregistrer ?",
                                   vcl::TNotifyEvent(this, &TFSaisieLV::demandeLibelleAdresse),
-                                  vcl::TNotifyEvent(this, &TFSaisieLV::refuseNouvelleAdresse), L"oui", L"non");
+                                  vcl::TNotifyEvent(this, &TFSaisieLV::refuseEnregistrementAdresse), L"oui", L"non");
     return;
   }
   // Compared as texts, in this order; the label and the tag are not. The
@@ -234,7 +234,7 @@ void TFSaisieLV::proposeEnregistrementAdresse() {
   zyl::ihm::Dialogues::Question(this, L"Modification de l'adresse",
                                 L"Vous avez modifié l'adresse. Voulez-vous enregistrer les modifications ?",
                                 vcl::TNotifyEvent(this, &TFSaisieLV::enregistreModificationAdresse),
-                                vcl::TNotifyEvent(), L"oui", L"non");
+                                vcl::TNotifyEvent(this, &TFSaisieLV::refuseEnregistrementAdresse), L"oui", L"non");
 }
 
 void TFSaisieLV::demandeLibelleAdresse(vcl::TObject*) {
@@ -245,7 +245,7 @@ void TFSaisieLV::demandeLibelleAdresse(vcl::TObject*) {
 
 // The note is saved: a form left filled was saved again by the next
 // "Valider", its parcels grouped onto the same note with a second label.
-void TFSaisieLV::refuseNouvelleAdresse(vcl::TObject*) { reinitialise(); }
+void TFSaisieLV::refuseEnregistrementAdresse(vcl::TObject*) { reinitialise(); }
 
 void TFSaisieLV::enregistreNouvelleAdresse(std::wstring const& libelle) {
   zyl::chargeur::garde(this, [&] {

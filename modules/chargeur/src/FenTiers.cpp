@@ -178,6 +178,7 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
   pays->OnChange = vcl::TNotifyEvent(this, &TFTiers::paysChange);
   ville->OnChange = vcl::TNotifyEvent(this, &TFTiers::villeChange);
   ville->OnKeyPress = vcl::TKeyPressEvent(this, &TFTiers::villeKeyPress);
+  ville->OnPaste = SOnPaste::Of([this](vcl::TObject*, std::wstring& texte) { saisie_->villeColle(texte); });
   ville->OnExit = vcl::TNotifyEvent(this, &TFTiers::villeExit);
   ligne1->OnChange = vcl::TNotifyEvent(this, &TFTiers::ligne1Change);
   ligne1->OnKeyPress = vcl::TKeyPressEvent(this, &TFTiers::ligne1KeyPress);

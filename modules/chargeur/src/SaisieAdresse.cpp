@@ -1,8 +1,10 @@
 #include "SaisieAdresse.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 #include <sstream>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "vcl/system/Strings.h"
+#include "zyl/blancs.h"
 #include "zyl/except.h"
 #include "zyl/fileutils.h"
 #include "zyl/ihm/Listes.h"
@@ -23,6 +26,7 @@
 #include "zyl/metier/Objet.h"
 #include "zyl/stringutils.h"
 #include "zyl/webapi.h"
+#include "zylwin/paths.h"
 #include "zylwin/text.h"
 
 namespace zyl::chargeur {
@@ -45,33 +49,6 @@ std::wstring texteAttache(SComboBox const* combo) {
 
 std::wstring texteChamp(metier::Objet const& objet, std::wstring const& champ) {
   return objet.champExiste(champ) ? objet.get(champ).Chaine() : std::wstring();
-}
-
-// How the city field reads a character: every space separator of Unicode
-// (the non-breaking and narrow ones that French typography, web pages and
-// word processors put between words) and the tab as a blank; the dashes
-// U+2010 to U+2015 (the non-breaking hyphen, the en dash...) and the minus
-// sign as a hyphen; any other character as itself. Dropped, they ran the
-// words together: "Le Mans" pasted so gave LEMANS.
-wchar_t lu(wchar_t c) {
-  switch (c) {
-    case L'\t':
-    case 0x00A0:
-    case 0x1680:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000: return L' ';
-    case 0x2212: return L'-';
-    default: break;
-  }
-  if (c >= 0x2000 && c <= 0x200A) return L' ';
-  if (c >= 0x2010 && c <= 0x2015) return L'-';
-  return c;
-}
-
-std::wstring lu(std::wstring texte) {
-  for (wchar_t& c : texte) c = lu(c);
-  return texte;
 }
 
 // A blank or a hyphen typed around a name: a blank becomes a hyphen as it
@@ -186,12 +163,17 @@ void SaisieAdresse::villeChange() {
 void SaisieAdresse::villeKeyPress(wchar_t& touche) {
   SComboBox* ville = champs_.ville;
   if (!regles_.journal.empty()) log::debug(regles_.journal + L"::VilleKeyPress");
+  // Enter and Escape are keys, not the blank a line break pasted reads as.
   if (touche == kEntree || touche == kEchap) {
     ville->CloseUp();
-  } else {
-    ville->DropDown();
+    touche = 0;
+    return;
   }
-  touche = lu(touche);
+  ville->DropDown();
+  // Every blank and dash a town is written with, typed (AltGr+space) or
+  // pasted from a web page, a PDF, a word processor or two lines: dropped,
+  // they ran the words together ("Le Mans" gave LEMANS).
+  touche = utils::LitBlancOuTrait(touche);
   // The city files spell names in plain capitals, words joined by hyphens
   // where a blank or an apostrophe stands ("L-ISLE-D-ABEAU"): a town typed
   // as it is written must read so to be found.
@@ -219,6 +201,8 @@ void SaisieAdresse::villeKeyPress(wchar_t& touche) {
     touche = 0;
   }
 }
+
+void SaisieAdresse::villeColle(std::wstring& texte) const { texte = utils::LitBlancsEtTraits(std::move(texte)); }
 
 void SaisieAdresse::villeExit() {
   SComboBox* ville = champs_.ville;
@@ -345,7 +329,7 @@ bool SaisieAdresse::villeConnue(std::wstring const& texte) {
 }
 
 std::wstring SaisieAdresse::sansBords(std::wstring const& texte) {
-  std::wstring const sien = sansBlancsNiTraits(lu(texte));
+  std::wstring const sien = sansBlancsNiTraits(utils::LitBlancsEtTraits(texte));
   auto const blanc = sien.find(L' ');
   if (blanc == std::wstring::npos) return sien;
   return sien.substr(0, blanc) + L" " + sansBlancsNiTraits(sien.substr(blanc + 1));
@@ -403,7 +387,17 @@ std::wstring SaisieAdresse::villeSansFichier() const {
   std::wstring const pays =
       regles_.paysEnMinuscules ? zylwin::minuscules(champs_.pays->Text()) : std::wstring(champs_.pays->Text());
   std::wstring const fichier = utils::ListeVilles::fichierVilles(pays);
-  if (fichier.empty() || FileUtils::TesteAccesDossier(fichier)) return {};
+  if (fichier.empty()) return {};
+  std::wstring const duPays = L"Le fichier des villes " + fichier + L" du pays « " + pays + L" »";
+  if (FileUtils::EstFichierLisible(fichier)) {
+    std::error_code erreur;
+    bool const vide = std::filesystem::file_size(zylwin::nativePathUtf8(fichier), erreur) == 0 && !erreur;
+    return vide ? duPays + L" est vide." : std::wstring();
+  }
+  if (std::wstring const raison = FileUtils::RaisonIllisible(fichier); !raison.empty()) {
+    return duPays + L" ne peut être lu : " + raison + L".";
+  }
+  // Nothing, or no regular file (a folder): no list to read.
   return L"Aucun fichier des villes pour le pays « " + pays + L" » : le fichier " + fichier + L" est introuvable.";
 }
 

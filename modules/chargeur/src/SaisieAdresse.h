@@ -106,11 +106,13 @@ class SaisieAdresse {
   // towns of that very name or key.
   void villeChange();
   // Before a key reaches the city field (a pasted text comes character by
-  // character): Enter and Escape close its list, any other key opens it
-  // (when it holds proposals). Every Unicode space separator and the tab
-  // count as a blank, the dashes U+2010 to U+2015 and the minus sign as a
-  // "-"; a letter with an accent, a diaeresis or a cedilla loses it and a
-  // ligature gives its two letters ("Œ" gives OE), letters a-z become
+  // character, once villeColle has read it): Enter and Escape close its
+  // list and are dropped, any other key opens it (when it holds
+  // proposals). A blank of utils::EstBlanc (a non-breaking space, a tab, a
+  // line break...) counts as a blank, a dash of utils::EstTrait (an en
+  // dash, the minus sign...) as a "-"; a letter with an accent, a
+  // diaeresis or a cedilla loses it and a ligature gives its two letters
+  // ("Œ" gives OE), letters a-z become
   // capitals, other letters stay; an apostrophe (' or ’) counts as a "-";
   // a blank stays only after a complete postcode and becomes "-"
   // otherwise, a "-" stays where a blank becomes one and is dropped after a
@@ -118,6 +120,12 @@ class SaisieAdresse {
   // precedes the key is the text before the caret, or before the selection
   // the key replaces (a completed tail is not typed text).
   void villeKeyPress(wchar_t& touche);
+  // A text pasted into the city field, before its characters reach
+  // villeKeyPress: its blanks and dashes read as utils::LitBlancsEtTraits
+  // reads them, so that a line break ("75001", a line break, "Paris"
+  // copied from an address block) parts the words as a blank, where its CR
+  // would have been the Enter key and its LF dropped.
+  void villeColle(std::wstring& texte) const;
   // The city field is left (without a new search): a proposal chosen or
   // highlighted with the arrow keys is its value; otherwise the first
   // proposal replaces the text, unless that text is itself an entry of the
@@ -160,8 +168,9 @@ class SaisieAdresse {
   // A city field's text without the blanks and hyphens before and after
   // its name, the postcode parted from it by one blank: " PARIS" and
   // "PARIS-" give PARIS, "75001 PARIS-" gives "75001 PARIS". Blanks and
-  // hyphens are read as the key filter reads them: a non-breaking space is
-  // a blank, an en dash a hyphen, and so they come out.
+  // hyphens are read as the key filter reads them (utils::EstBlanc,
+  // utils::EstTrait): a non-breaking space or a line break is a blank, an
+  // en dash a hyphen, and so they come out.
   static std::wstring sansBords(std::wstring const& texte);
   // A city field's text, read sansBords, as postcode and city: its first
   // blank-separated word, then the rest, its runs of blanks made one
@@ -169,11 +178,13 @@ class SaisieAdresse {
   // is empty. Every form reads a typed city so.
   static std::pair<std::wstring, std::wstring> codePostalEtVille(std::wstring const& texte);
 
-  // The refusal of a city for a country without a city file: with none
-  // for "be", the blank after "9100" becomes a hyphen and no town of that
-  // country can be read. It names the file expected; empty when the
-  // country field names no country (not two or three letters) or its file
-  // exists.
+  // The refusal of a city for a country without a city file to read: with
+  // none for "be", the blank after "9100" becomes a hyphen and no town of
+  // that country can be read. It names the file expected and why it gives
+  // no town: none there (or a folder), a file that cannot be read (the
+  // system's reason), an empty file. Empty when the country field names no
+  // country (not two or three letters) or its file can be read and holds
+  // something.
   std::wstring villeSansFichier() const;
   // The checks of an address or consignee object read from the form; where
   // they refuse its empty city for a country without a city file, that

@@ -2,8 +2,12 @@
 // proposals from the city file or from the address service, the key filter
 // of the city, street proposals, the four lines in place from the opening,
 // and the country choosing the city list.
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <QtCore/Qt>
 
@@ -15,6 +19,7 @@
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "hurnet/panel.h"
+#include "vcl/forms/Clipboard.h"
 #include "vcl/system/Strings.h"
 #include "zyl/bavrin/adresse.h"
 #include "zyl/bavrin/destinataire.h"
@@ -135,9 +140,13 @@ TEST_F(SaisieAdresseTiersTest, LeClavierDeLaVille) {
     tape(f->ville, c.tape);
     EXPECT_EQ(f->ville->Text(), c.attendu) << zyl::toUtf8(c.tape);
   }
-  // A tab (pasted from a spreadsheet) is a blank.
-  for (auto [touche, reste] : {std::pair{L'é', L'E'}, std::pair{L'a', L'A'}, std::pair{wchar_t(13), wchar_t(0)},
-                               std::pair{L'\t', L'-'}, std::pair{L'\u00A0', L'-'}, std::pair{L'\u2013', L'-'}}) {
+  // A tab (pasted from a spreadsheet) is a blank, and so are the line
+  // breaks but the Enter key's CR: LF, VT, FF, NEL and the line and
+  // paragraph separators.
+  for (auto [touche, reste] :
+       {std::pair{L'é', L'E'}, std::pair{L'a', L'A'}, std::pair{wchar_t(13), wchar_t(0)}, std::pair{L'\t', L'-'},
+        std::pair{L'\u00A0', L'-'}, std::pair{L'\u2013', L'-'}, std::pair{L'\n', L'-'}, std::pair{L'\v', L'-'},
+        std::pair{L'\f', L'-'}, std::pair{L'\u0085', L'-'}, std::pair{L'\u2028', L'-'}, std::pair{L'\u2029', L'-'}}) {
     wchar_t c = touche;
     f->villeKeyPress(f->ville, c);
     EXPECT_EQ(c, reste);
@@ -145,10 +154,39 @@ TEST_F(SaisieAdresseTiersTest, LeClavierDeLaVille) {
   // A text put in otherwise than by keys (a stored city, a street chosen)
   // is read alike when the field is left: its blanks and dashes around the
   // name go, one between postcode and name stays.
-  f->ville->SetText(L"\u00A075001\u202F\u00A0PARIS\u2013\t");
-  focus(f->ville);
-  focus(f->libelle);
-  EXPECT_EQ(f->ville->Text(), L"75001 PARIS");
+  for (wchar_t const* texte : {L"\u00A075001\u202F\u00A0PARIS\u2013\t", L"\r\n75001\nPARIS\r\n"}) {
+    f->ville->SetText(texte);
+    focus(f->ville);
+    focus(f->libelle);
+    EXPECT_EQ(f->ville->Text(), L"75001 PARIS") << zyl::toUtf8(texte);
+  }
+  f->cancel();
+}
+
+// A postcode and its town copied from two lines of an address block, or
+// from two cells of a column: the line break's CR was the Enter key and
+// its LF was dropped, so "75001", a line break and "Paris" gave 75001PARIS.
+// A pasted line break is a blank, as a typed one.
+TEST_F(SaisieAdresseTiersTest, UneVilleColleeSurDeuxLignes) {
+  TFTiers* f = ouvreNouveau();
+  struct {
+    wchar_t const* colle;
+    wchar_t const* attendu;
+  } const cas[] = {
+      {L"75001\nParis", L"75001 PARIS"},
+      {L"75001\r\nParis\r\n", L"75001 PARIS"},
+      {L"75001\u2028Paris", L"75001 PARIS"},
+      {L"Saint\u0085\u00C9tienne\u2029", L"42000 ST-ETIENNE"},
+  };
+  for (auto const& c : cas) {
+    f->ville->Clear();
+    focus(f->ville);
+    vcl::Clipboard()->SetAsText(c.colle);
+    vcl::test::Touche(Qt::Key_V, Qt::ControlModifier);
+    vcl::test::Traite();
+    focus(f->libelle);
+    EXPECT_EQ(f->ville->Text(), c.attendu) << zyl::toUtf8(c.colle);
+  }
   f->cancel();
 }
 
@@ -340,6 +378,82 @@ TEST_F(SaisieAdresseTiersTest, UneVilleDUnPaysSansFichierDeVilles) {
   }
   EXPECT_EQ(valeur("SELECT count(*) FROM lv"), "0");
   zyl::test::fermeSaisieLV(lv);
+}
+
+// Proposals listed in the note form, the field completing what is typed
+// from them: Escape left the completion, its item current, and Tab took
+// that item for the clerk's choice. Escape drops it, and Tab gives what
+// the typed text gives; so does Down, Down, Escape.
+TEST_F(SaisieAdresseTiersTest, EchapApresUneCompletion) {
+  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  TFSaisieLV* lv = zyl::test::ouvreSaisieLV();
+  lv->Destinataire->SetText(L"DEST001");
+  for (bool const fleches : {false, true}) {
+    SCOPED_TRACE(fleches ? "Down, Down, Escape" : "Escape");
+    tape(lv->AdresseVille, L"PARI");
+    ASSERT_EQ(propositions(lv->AdresseVille), (std::vector<std::wstring>{L"75001 PARIS", L"75002 PARIS"}));
+    vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+    vcl::test::Tape(L"7500");
+    vcl::test::Traite();
+    ASSERT_EQ(lv->AdresseVille->Text(), L"75001 PARIS") << "completed";
+    if (fleches) {
+      vcl::test::Touche(Qt::Key_Down);
+      vcl::test::Touche(Qt::Key_Down);
+    }
+    vcl::test::Touche(Qt::Key_Escape);
+    vcl::test::Traite();
+    EXPECT_EQ(lv->AdresseVille->Text(), L"7500");
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+    EXPECT_EQ(lv->AdresseVille->Text(), L"7500");
+  }
+  zyl::test::fermeSaisieLV(lv);
+}
+
+// A city file that is there but gives no town, a file the system will not
+// read or an empty one, was said to be missing ("introuvable"): the clerk
+// looked for a file that was there. Each says what stands in the way.
+TEST_F(SaisieAdresseTiersTest, UnFichierDesVillesIlliblesOuVide) {
+  namespace fs = std::filesystem;
+  fs::path const be = fs::path(zyl::toUtf8(zyl::chemins::get(L"villes"))) / "be.villes";
+  std::wstring const fichier = zyl::chemins::get(L"villes") + L"be.villes";
+  std::wstring const duPays = L"Le fichier des villes " + fichier + L" du pays « be »";
+  struct {
+    char const* nom;
+    std::function<void()> prepare;
+    std::wstring message;
+  } const cas[] = {
+      {"vide", [&] { std::ofstream(be, std::ios::trunc); }, duPays + L" est vide."},
+      {"illisible",
+       [&] {
+         zyl::test::ecritVilles({"1000 BRUXELLES"}, "be.villes");
+         fs::permissions(be, fs::perms::none);
+       },
+       duPays + L" ne peut être lu : Permission denied."},
+      {"un dossier",
+       [&] {
+         fs::remove(be);
+         fs::create_directory(be);
+       },
+       L"Aucun fichier des villes pour le pays « be » : le fichier " + fichier + L" est introuvable."},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    c.prepare();
+    if (std::string(c.nom) == "illisible" && ::geteuid() == 0) continue;  // root reads it all the same
+    TFTiers* f = ouvreNouveau();
+    f->reference->SetText(L"N1");
+    f->raisonsociale->SetText(L"GROTE MARKT");
+    f->ligne1->SetText(L"1 GROTE MARKT");
+    f->pays->SetText(L"be");
+    tape(f->ville, L"1000 Bruxelles");
+    focus(f->libelle);
+    clique(f->Valider);
+    EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Exception", c.message}));
+    f->cancel();
+    vcl::test::Traite();
+  }
+  fs::remove(be);
 }
 
 TEST_F(SaisieAdresseTiersTest, CommunesEtVoiesDuService) {

@@ -5,6 +5,7 @@
 // checks, the weights, and the typed address kept in the address book.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "Banc.h"
 #include "SaisieLV.h"
@@ -502,11 +503,16 @@ TEST_F(FenSaisieLVEnregistrementTest, AncienneCommuneMotsDeLaVilleEtTagsEnRefere
   EXPECT_EQ(valeur("SELECT string_agg(reference, ',' ORDER BY reference) FROM commande"), "R2,T1");
   EXPECT_EQ(lignes("optionlv"), "0");
 
-  // Without the service, both lines as typed.
+  // Without the service, both lines as typed. "non" emptied the form.
   execute("DELETE FROM lv");
   f->utiliseBAN = false;
+  remplit(f);
+  f->AdresseLigne1->SetText(L"RUE DES LILAS (ANCIENNE COMMUNE)");
+  f->AdresseLigne4->SetText(L"BAT B");
   f->AdresseVille->SetText(L"69002 LYON");
   regle(L"saisieLv", L"tag2Ref", L"0");
+  f->Reference->SetText(L"R2");
+  f->PlusClick(f->Plus);
   {
     vcl::test::RepondeurFiches repondeur;
     repondeur.Puis(vcl::test::CliqueSur(L"Non"));
@@ -662,8 +668,12 @@ TEST_F(FenSaisieLVEnregistrementTest, AdresseSaisieGardeeOuNon) {
     ASSERT_EQ(repondeur.Vues(), 1);
   }
   EXPECT_EQ(adresses(), avant);
-  EXPECT_EQ(f->AdresseLigne2->Text(), L"BAT B");
-  // "oui": the listed address rewritten.
+  EXPECT_EQ(f->Destinataire->Text(), L"") << "the saved note leaves the form";
+  EXPECT_EQ(f->AdresseLigne2->Text(), L"");
+  // "oui": the listed address rewritten. A note of two parcels typed
+  // anew.
+  remplit(f, 2);
+  f->AdresseLigne2->SetText(L"BAT B");
   {
     vcl::test::RepondeurFiches repondeur;
     repondeur.Puis(vcl::test::CliqueSur(L"Oui"));
@@ -693,8 +703,10 @@ TEST_F(FenSaisieLVEnregistrementTest, AdresseSaisieGardeeOuNon) {
   }
   EXPECT_EQ(adresses(), "Domicile|4 RUE VICTOR HUGO|BAT B|69002|LYON|fr / "
                         "Bureau Bellecour|1 PL BELLECOUR||69002|LYON|fr") << "the first line normalised";
-  EXPECT_EQ(valeur("SELECT string_agg(destinataire_libelle, ',' ORDER BY id) FROM vuelv"), "Domicile,Domicile,Bureau")
-      << "the changed address made a note of its own, saved twice; the new one a third";
+  EXPECT_EQ(valeur("SELECT string_agg(destinataire_libelle || ':' || nbcolis, ',' ORDER BY id) FROM vuelv"),
+            "Domicile:1,Domicile:3,Bureau:1")
+      << "the changed address made a note of its own, the two parcels typed after the \"non\" grouped onto it; the "
+         "new one a third";
   fermeFiche(f);
 }
 
@@ -890,19 +902,37 @@ TEST_F(FenSaisieLVEnregistrementTest, UnChampLaisseTelQuelRevientOctetPourOctet)
   execute("DELETE FROM lv; DELETE FROM tiers WHERE reference = 'DEST178'");
 }
 
-// "non" to the new address left the saved note on the form: a clerk who
-// saw it filled pressed "Valider" again, and its parcels were stored a
-// second time, grouped onto the same note, with a second label ("1/1"
-// beside "2/2"). "non", or the question closed by its window, empties the
-// form as a recording does; the shipping address stays.
-TEST_F(FenSaisieLVEnregistrementTest, NonALaNouvelleAdresseVideLaFiche) {
+// "non" to the new or the changed address left the saved note on the
+// form: a clerk who saw it filled pressed "Valider" again, and its parcels
+// were stored a second time, grouped onto the same note, with a second
+// label ("1/1" beside "2/2"). "non", or the question closed by its window,
+// empties the form as a recording does; the shipping address stays.
+TEST_F(FenSaisieLVEnregistrementTest, NonALAdresseNouvelleOuModifieeVideLaFiche) {
+  auto const nouvelle = [](TFSaisieLV* f) {
+    f->Adresse->SetText(L"Quai 3");  // no address of the consignee: a new one
+    f->AdresseLigne1->SetText(L"1 PLACE BELLECOUR");
+    ASSERT_EQ(f->Adresse->GetItemIndex(), -1);
+  };
+  auto const modifiee = [](TFSaisieLV* f) {
+    ASSERT_EQ(f->Adresse->Text(), L"Domicile");  // the consignee's address, changed
+    f->AdresseLigne3->SetText(L"PORTE 7 " + f->AdresseLigne3->Text());
+  };
+  auto const non = vcl::test::CliqueSur(L"Non");
+  auto const fermee = [](vcl::TCustomForm* question) { question->Close(); };
   struct {
     char const* nom;
+    std::function<void(TFSaisieLV*)> change;
     vcl::test::Reponse reponse;
   } const reponses[] = {
-      {"non", vcl::test::CliqueSur(L"Non")},
-      {"fermée par sa fenêtre", [](vcl::TCustomForm* question) { question->Close(); }},
+      {"nouvelle, non", nouvelle, non},
+      {"nouvelle, fermée par sa fenêtre", nouvelle, fermee},
+      {"modifiée, non", modifiee, non},
+      {"modifiée, fermée par sa fenêtre", modifiee, fermee},
   };
+  auto const leCarnet = [] {
+    return valeur("SELECT string_agg(concat_ws('|', libelle, ligne1, ligne2, ligne3), ' / ' ORDER BY id) FROM adresse");
+  };
+  std::string const carnet = leCarnet();
   TFSaisieLV* f = ouvre();
   std::wstring const expedition = f->AdresseExpedition->Text();
   ASSERT_NE(expedition, L"");
@@ -911,9 +941,7 @@ TEST_F(FenSaisieLVEnregistrementTest, NonALaNouvelleAdresseVideLaFiche) {
   for (auto const& r : reponses) {
     SCOPED_TRACE(r.nom);
     remplit(f);
-    f->Adresse->SetText(L"Quai 3");  // no address of the consignee: a new one
-    f->AdresseLigne1->SetText(L"1 PLACE BELLECOUR");
-    ASSERT_EQ(f->Adresse->GetItemIndex(), -1);
+    r.change(f);
     {
       vcl::test::RepondeurFiches repondeur;
       repondeur.Puis(r.reponse);
@@ -933,7 +961,7 @@ TEST_F(FenSaisieLVEnregistrementTest, NonALaNouvelleAdresseVideLaFiche) {
     EXPECT_EQ(lignes("conteneur"), std::to_string(colis)) << "nothing stored again";
     EXPECT_EQ(pdfs().size(), etiquettes) << "no second label";
   }
-  EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Quai 3'"), "0");
+  EXPECT_EQ(leCarnet(), carnet) << "the book as it was";
   fermeFiche(f);
 }
 

@@ -190,6 +190,11 @@ TEST(CodesPostaux, UneListeDUnAutrePaysDonneSonFichierDeVilles) {
       {"code", "91-00 SINT-NIKLAAS\n", "ligne 1 : le code postal « 91-00 »"},
       {"code long", "12345678901 X\n", "ligne 1 : le code postal"},
       {"tabulation", "1000\tBRUXELLES\n", "ligne 1 : le code postal"},
+      // The city field parts a postcode from the name only after digits:
+      // a town of such a postcode could never be typed.
+      {"lettres", "1000 BRUXELLES\nK1A0B1 OTTAWA\n",
+       "ligne 2 : le code postal « K1A0B1 » n'est pas fait de 1 à 10 chiffres"},
+      {"minuscules", "h2x3y7 montreal\n", "ligne 1 : le code postal « h2x3y7 »"},
       {"accent", "1000 BRUXELLES\n4000 LI\xc3\x88GE\n", "ligne 2 : caractère interdit"},
       {"vide", "\n  \n", "aucune ville"},
   };

@@ -147,9 +147,9 @@ class TFSaisieLV : public TFZYLDialog {
   // --- Keeping the typed address ---------------------------------------------
   void proposeEnregistrementAdresse();
   void demandeLibelleAdresse(vcl::TObject* sender);
-  // "non" to the new address, or the question closed: the form is emptied
-  // for the next note, as after a recording.
-  void refuseNouvelleAdresse(vcl::TObject* sender);
+  // "non" to the new or the changed address, or the question closed: the
+  // form is emptied for the next note, as after a recording.
+  void refuseEnregistrementAdresse(vcl::TObject* sender);
   void enregistreNouvelleAdresse(std::wstring const& libelle);
   void enregistreModificationAdresse(vcl::TObject* sender);
 
