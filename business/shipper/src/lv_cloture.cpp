@@ -53,6 +53,15 @@ std::wstring tenueParLaSession(long long jeton) {
          marque + L"::bigint >> 32)::oid AND objid = (" + marque + L"::bigint & 4294967295)::oid)";
 }
 
+// The sender's notes of those ids, locked by ascending id before a
+// statement changes them: a closing locks its notes in that order, and a
+// statement that locked them in its plan's order could hold one the
+// closing waits for while waiting for one the closing holds.
+std::wstring verrouilleesParId(std::wstring const& ids) {
+  return L"id IN (SELECT id FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() +
+         L" AND id IN (" + ids + L") ORDER BY id FOR UPDATE)";
+}
+
 }  // namespace
 
 lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
@@ -199,16 +208,17 @@ std::wstring lv::nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base) {
 
 void lv::imprime(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
   if (lvs.empty()) return;
-  base->ExecSQL(L"UPDATE lv SET dateimpression = NOW() WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L" AND id IN (" +
-                bd::ListeIdsPourEcriture(lvs, L"lv", L"imprime") + L");");
+  base->ExecSQL(L"UPDATE lv SET dateimpression = NOW() WHERE " +
+                verrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"imprime")) + L";");
 }
 
 std::set<long long> lv::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
   std::set<long long> supprimees;
   if (lvs.empty()) return supprimees;
   std::wstring const sql = L"DELETE FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() +
-                           L"\nAND datecloture IS NULL\nAND id IN (" +
-                           bd::ListeIdsPourEcriture(lvs, L"lv", L"eraseListe") + L")\nRETURNING id;";
+                           L"\nAND datecloture IS NULL\nAND " +
+                           verrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"eraseListe")) +
+                           L"\nRETURNING id;";
   // Sent again after a lost answer, the statement would find the notes
   // gone and name none.
   bd::DansTransaction(*base, [&] {
@@ -237,8 +247,8 @@ void lv::replanifie(ListeObjets const& lvs, date const& jour) {
   std::wstring valeur = jour.PourSQL();
   if (valeur == L"null") valeur = L"DEFAULT";
   lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET dateclotureprevue = " + valeur +
-                                  L", datemodification = NOW() WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L" AND id IN (" +
-                                  bd::ListeIdsPourEcriture(lvs, L"lv", L"replanifie") + L");\n");
+                                  L", datemodification = NOW() WHERE " +
+                                  verrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"replanifie")) + L";\n");
 }
 
 void lv::changeFlux(ListeObjets const& lvs, boost::shared_ptr<metier::Objet> const& flux) {
@@ -250,8 +260,8 @@ void lv::changeFlux(ListeObjets const& lvs, boost::shared_ptr<metier::Objet> con
 void lv::changeFlux(ListeObjets const& lvs, int idflux) {
   if (lvs.empty()) return;
   std::wstring const ids = bd::ListeIdsPourEcriture(lvs, L"lv", L"changeFlux");
-  lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET idflux = " + std::to_wstring(idflux) + L" WHERE id IN (" + ids +
-                                  L") AND idexpediteur = " + session::instance().sqlIdExpediteur() + L";");
+  lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET idflux = " + std::to_wstring(idflux) + L" WHERE " +
+                                  verrouilleesParId(ids) + L";");
 }
 
 }  // namespace zyl::bavrin
