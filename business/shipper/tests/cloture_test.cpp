@@ -307,8 +307,11 @@ TEST_F(Cloture, TwoClosingsOfOverlappingSelectionsNeverDeadlock) {
 // plan of a plain statement reads them so; a third session holds the
 // middle note until both wait. Before, those statements locked the notes
 // as their plan read them: each held what the other waited for, and the
-// server rolled one back with "deadlock detected".
+// server rolled one back with "deadlock detected". ZYL_TOURS_CLOTURES sets
+// the number of rounds of each.
 TEST_F(Cloture, AClosingAndAChangeOfTheSameNotesNeverDeadlock) {
+  char const* const reglage = std::getenv("ZYL_TOURS_CLOTURES");
+  int const tours = reglage != nullptr ? std::stoi(reglage) : 1;
   using Change = std::function<void(ListeObjets const&)>;
   struct Cas {
     char const* nom;
@@ -324,26 +327,28 @@ TEST_F(Cloture, AClosingAndAChangeOfTheSameNotesNeverDeadlock) {
   Connexion observatrice = base().connecte();
   for (Cas const& c : cas) {
     SCOPED_TRACE(c.nom);
-    std::vector<int> ids;
-    for (int i = 0; i < 6; ++i) ids.push_back(note(4, 10));
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-      execute("UPDATE lv SET idadressedestination = 11 WHERE id = " + std::to_string(*it));
-    gardienne.execute("BEGIN; SELECT 1 FROM lv WHERE id = " + std::to_string(ids[2]) + " FOR UPDATE");
-    PostesEnsemble postes(2, [&](int rang, std::function<void()> const& depart) {
-      auto sgbd = creePostgres(base(), L"poste");
-      sgbd->Connecte(L"bavrin_test poste");
-      ListeObjets const liste = notes(ids, sgbd);
-      depart();
-      if (rang == 0) {
-        lv::cloture(liste);
-      } else {
-        c.change(liste);
-      }
-    });
-    postes.lache();
-    EXPECT_TRUE(attendent(observatrice, 2)) << "both never waited";
-    gardienne.execute("COMMIT");
-    EXPECT_EQ(postes.attend(), 0) << "workstations that failed";
+    for (int tour = 0; tour < tours; ++tour) {
+      std::vector<int> ids;
+      for (int i = 0; i < 6; ++i) ids.push_back(note(4, 10));
+      for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        execute("UPDATE lv SET idadressedestination = 11 WHERE id = " + std::to_string(*it));
+      gardienne.execute("BEGIN; SELECT 1 FROM lv WHERE id = " + std::to_string(ids[2]) + " FOR UPDATE");
+      PostesEnsemble postes(2, [&](int rang, std::function<void()> const& depart) {
+        auto sgbd = creePostgres(base(), L"poste");
+        sgbd->Connecte(L"bavrin_test poste");
+        ListeObjets const liste = notes(ids, sgbd);
+        depart();
+        if (rang == 0) {
+          lv::cloture(liste);
+        } else {
+          c.change(liste);
+        }
+      });
+      postes.lache();
+      EXPECT_TRUE(attendent(observatrice, 2)) << "both never waited";
+      gardienne.execute("COMMIT");
+      EXPECT_EQ(postes.attend(), 0) << "workstations that failed, round " << tour;
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -120,6 +121,16 @@ class ClotureLV : public AvecEncours<ClotureLV> {
     for (std::wstring const& l : journal.lignes())
       if (l.find(morceau) != std::wstring::npos) return true;
     return false;
+  }
+
+  // A relay in front of the test server, whose connection becomes the
+  // default one; `garder` keeps the server side of the links it cuts.
+  static std::unique_ptr<Relais> relaisParDefaut(bool garder = false) {
+    auto relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
+    relais->gardeSessionsPerdues(garder);
+    bd::Bdd::InitBD(connexionParRelais(base(), relais->port()), L"relais");
+    bd::Bdd::ChangeDefaut(L"relais");
+    return relais;
   }
 
   // How long a closing waits for the session that holds its closing, as
@@ -686,11 +697,8 @@ TEST_F(ClotureLV, UneSecondeClotureDuProgrammeEstRefuseeTantQueLaPremiereTourne)
 TEST_F(ClotureLV, UnLienRenouveleEnEcrivantLeFichierNeLaissePasUneAutreCloturePrendreLesLettres) {
   std::wstring const numero = note("Express", "Locale", "ALICE");
   std::string const id = valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'");
-  auto const relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
-  auto const parRelais = connexionParRelais(base(), relais->port());
-  bd::Bdd::InitBD(parRelais, L"relais");
-  bd::Bdd::ChangeDefaut(L"relais");
-  metier::ListeObjets const lvs = bavrin::lv::Cherche(parRelais, std::stoi(id));
+  auto const relais = relaisParDefaut();
+  metier::ListeObjets const lvs = bavrin::lv::Cherche(bd::Bdd::BD(), std::stoi(id));
   auto autrePoste = creePostgres(base(), L"autre");
   autrePoste->Connecte(L"chargeur_test autre");
   Connexion gardienne = base().connecte();
@@ -727,11 +735,7 @@ TEST_F(ClotureLV, UnLienRenouveleEnEcrivantLeFichierNeLaissePasUneAutreCloturePr
 TEST_F(ClotureLV, LeScriptRenvoyeNAttendPasSansFinUneSessionMorte) {
   AttenteDeCloture const attente("200ms");
   std::wstring const numero = note("Express", "Locale", "ALICE");
-  auto const relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
-  relais->gardeSessionsPerdues(true);
-  auto const parRelais = connexionParRelais(base(), relais->port());
-  bd::Bdd::InitBD(parRelais, L"relais");
-  bd::Bdd::ChangeDefaut(L"relais");
+  auto const relais = relaisParDefaut(true);
   TFLVEnCours* f = ouvre();
   ASSERT_EQ(champs(f).size(), 1u);
   // Stands for the server that learns at last that the session is dead,
@@ -784,10 +788,7 @@ TEST_F(ClotureLV, LeScriptRenvoyeNAttendPasSansFinUneSessionMorte) {
 // clôturer." for notes it had closed.
 TEST_F(ClotureLV, UneReprisePendantLeRenvoiDitQuUnAutrePosteAEnvoyeLesLettres) {
   note("Express", "Locale", "ALICE");
-  auto const relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
-  auto const parRelais = connexionParRelais(base(), relais->port());
-  bd::Bdd::InitBD(parRelais, L"relais");
-  bd::Bdd::ChangeDefaut(L"relais");
+  auto const relais = relaisParDefaut();
   TFLVEnCours* f = ouvre();
   ASSERT_EQ(champs(f).size(), 1u);
   Connexion autre = base().connecte();
@@ -822,10 +823,7 @@ TEST_F(ClotureLV, UneReprisePendantLeRenvoiDitQuUnAutrePosteAEnvoyeLesLettres) {
 // the next closing would send and print the notes, which it never did.
 TEST_F(ClotureLV, UnEchecApresLaPublicationDitQueLeFichierEstEcrit) {
   note("Express", "Locale", "ALICE");
-  auto const relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
-  auto const parRelais = connexionParRelais(base(), relais->port());
-  bd::Bdd::InitBD(parRelais, L"relais");
-  bd::Bdd::ChangeDefaut(L"relais");
+  auto const relais = relaisParDefaut();
   TFLVEnCours* f = ouvre();
   ASSERT_EQ(champs(f).size(), 1u);
   relais->perdReponse("SET jetoncloture = NULL", {}, true);
