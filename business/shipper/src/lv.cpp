@@ -168,8 +168,11 @@ int lv::insert() {
                L"JOIN option ON optionlv.idoption = option.id WHERE optionlv.idlv = lv.id)  =('" +
                codes + L"')::text)\n";
   }
-  // The note chosen stays locked until the caller's transaction ends.
-  requete += L"\n ORDER BY " + nbColis + L" DESC FOR UPDATE OF lv;";
+  // Every candidate is locked by ascending id, the order of a closing that
+  // may take the same notes, then the one of most parcels is chosen; it
+  // stays locked until the caller's transaction ends.
+  requete = L"SELECT id FROM lv WHERE id IN (" + requete + L"\n ORDER BY id FOR UPDATE OF lv)\n ORDER BY " + nbColis +
+            L" DESC;";
 
   int candidat = 0;
   {

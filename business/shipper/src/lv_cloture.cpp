@@ -44,13 +44,39 @@ long long nouveauJeton() {
   return static_cast<long long>((bits & ((std::uint64_t{1} << 62) - 1)) | (std::uint64_t{1} << 32));
 }
 
-// Whether this session holds the closing of that mark (a 64-bit advisory
-// key shows its halves in classid and objid).
-std::wstring tenueParLaSession(long long jeton) {
-  std::wstring const marque = std::to_wstring(jeton);
+// Whether this session holds the closing of that mark, an SQL bigint
+// expression (a 64-bit advisory key shows its halves in classid and objid).
+std::wstring tenueParLaSession(std::wstring const& marque) {
   return L"EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid() AND granted AND "
-         L"objsubid = 1 AND classid = (" +
-         marque + L"::bigint >> 32)::oid AND objid = (" + marque + L"::bigint & 4294967295)::oid)";
+         L"objsubid = 1 AND classid = ((" +
+         marque + L")::bigint >> 32)::oid AND objid = ((" + marque + L")::bigint & 4294967295)::oid)";
+}
+
+std::wstring tenueParLaSession(long long jeton) { return tenueParLaSession(std::to_wstring(jeton)); }
+
+// PL/pgSQL that takes the closing of that mark, waiting for the session
+// that holds it at most the time "zyl.attente_cloture" says (a server or
+// database setting; 30 seconds when unset). A session whose client went
+// away unseen keeps its locks until the server learns it, which may take
+// hours: the clerk is told, rather than kept waiting.
+std::wstring attendCloture(std::wstring const& marque) {
+  return L"DECLARE attente text := current_setting('lock_timeout'); BEGIN PERFORM set_config('lock_timeout', "
+         L"COALESCE(NULLIF(current_setting('zyl.attente_cloture', true), ''), '30s'), true); PERFORM "
+         L"pg_advisory_lock(" +
+         marque +
+         L"); PERFORM set_config('lock_timeout', attente, true); EXCEPTION WHEN lock_not_available THEN RAISE "
+         L"EXCEPTION USING ERRCODE = 'lock_not_available', MESSAGE = 'Un autre poste tient la clôture de ces "
+         L"lettres de voiture (son lien avec le serveur est peut-être coupé) : réessayez la clôture dans quelques "
+         L"minutes.'; END; ";
+}
+
+// The sender's notes of those ids, locked by ascending id before a
+// statement changes them: a closing locks its notes in that order, and a
+// statement that locked them in its plan's order could hold one the
+// closing waits for while waiting for one the closing holds.
+std::wstring verrouilleesParId(std::wstring const& ids) {
+  return L"id IN (SELECT id FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() +
+         L" AND id IN (" + ids + L") ORDER BY id FOR UPDATE)";
 }
 
 }  // namespace
@@ -76,7 +102,7 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
   // the first session to be gone (or for a closing that took its notes
   // over to be done).
   std::wstring corps = L" DECLARE fermees bigint[] := '{}'; groupe bigint[]; BEGIN ";
-  if (jeton != 0) corps += L"PERFORM pg_advisory_lock(" + marque + L"); ";
+  if (jeton != 0) corps += attendCloture(marque);
   // Every note it may close, locked by ascending id before any changes:
   // two closings of overlapping selections then wait for each other in
   // that one order, where their statements, each locking in its own order,
@@ -133,14 +159,17 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
 }
 
 std::map<long long, std::set<long long>> lv::cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& base) {
-  // A closing that no session holds ended before it handed its notes on.
+  // A closing that no session holds ended before it handed its notes on;
+  // one this session holds is being handed on by it (an advisory lock taken
+  // twice by one session is granted twice).
   // Its notes are read again once it is held: one that handed them on just
   // before has taken its mark off them.
   std::wstring const corps =
       L" DECLARE j bigint; prises bigint[] := '{}'; BEGIN FOR j IN SELECT DISTINCT jetoncloture FROM lv WHERE "
       L"idexpediteur = " +
       session::instance().sqlIdExpediteur() +
-      L" AND jetoncloture IS NOT NULL LOOP IF pg_try_advisory_lock(j) THEN IF EXISTS (SELECT 1 FROM lv WHERE "
+      L" AND jetoncloture IS NOT NULL LOOP IF NOT " +
+      tenueParLaSession(L"j") + L" AND pg_try_advisory_lock(j) THEN IF EXISTS (SELECT 1 FROM lv WHERE "
       L"jetoncloture = j) THEN prises := prises || j; ELSE PERFORM pg_advisory_unlock(j); END IF; END IF; END "
       L"LOOP; PERFORM set_config('zyl.clotures_a_remettre', prises::text, true); END ";
   std::wstring const etiquette = etiquetteDollar(corps);
@@ -159,8 +188,8 @@ bool lv::retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton
   // Waits for a session that holds it: the one a renewed link left behind
   // ends at once, and one that took the notes over hands them on. They are
   // read once it is held.
-  std::wstring const corps = L" BEGIN IF NOT " + tenueParLaSession(jeton) + L" THEN PERFORM pg_advisory_lock(" +
-                             marque + L"); END IF; IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = " + marque +
+  std::wstring const corps = L" BEGIN IF NOT " + tenueParLaSession(jeton) + L" THEN " + attendCloture(marque) +
+                             L"END IF; IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = " + marque +
                              L") THEN PERFORM set_config('zyl.cloture_retenue', 'true', true); ELSE PERFORM "
                              L"pg_advisory_unlock(" +
                              marque + L"); PERFORM set_config('zyl.cloture_retenue', 'false', true); END IF; END ";
@@ -199,16 +228,17 @@ std::wstring lv::nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base) {
 
 void lv::imprime(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
   if (lvs.empty()) return;
-  base->ExecSQL(L"UPDATE lv SET dateimpression = NOW() WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L" AND id IN (" +
-                bd::ListeIdsPourEcriture(lvs, L"lv", L"imprime") + L");");
+  base->ExecSQL(L"UPDATE lv SET dateimpression = NOW() WHERE " +
+                verrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"imprime")) + L";");
 }
 
 std::set<long long> lv::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
   std::set<long long> supprimees;
   if (lvs.empty()) return supprimees;
   std::wstring const sql = L"DELETE FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() +
-                           L"\nAND datecloture IS NULL\nAND id IN (" +
-                           bd::ListeIdsPourEcriture(lvs, L"lv", L"eraseListe") + L")\nRETURNING id;";
+                           L"\nAND datecloture IS NULL\nAND " +
+                           verrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"eraseListe")) +
+                           L"\nRETURNING id;";
   // Sent again after a lost answer, the statement would find the notes
   // gone and name none.
   bd::DansTransaction(*base, [&] {
@@ -237,8 +267,8 @@ void lv::replanifie(ListeObjets const& lvs, date const& jour) {
   std::wstring valeur = jour.PourSQL();
   if (valeur == L"null") valeur = L"DEFAULT";
   lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET dateclotureprevue = " + valeur +
-                                  L", datemodification = NOW() WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L" AND id IN (" +
-                                  bd::ListeIdsPourEcriture(lvs, L"lv", L"replanifie") + L");\n");
+                                  L", datemodification = NOW() WHERE " +
+                                  verrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"replanifie")) + L";\n");
 }
 
 void lv::changeFlux(ListeObjets const& lvs, boost::shared_ptr<metier::Objet> const& flux) {
@@ -250,8 +280,8 @@ void lv::changeFlux(ListeObjets const& lvs, boost::shared_ptr<metier::Objet> con
 void lv::changeFlux(ListeObjets const& lvs, int idflux) {
   if (lvs.empty()) return;
   std::wstring const ids = bd::ListeIdsPourEcriture(lvs, L"lv", L"changeFlux");
-  lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET idflux = " + std::to_wstring(idflux) + L" WHERE id IN (" + ids +
-                                  L") AND idexpediteur = " + session::instance().sqlIdExpediteur() + L";");
+  lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET idflux = " + std::to_wstring(idflux) + L" WHERE " +
+                                  verrouilleesParId(ids) + L";");
 }
 
 }  // namespace zyl::bavrin

@@ -4,14 +4,13 @@
 
 #include <boost/make_shared.hpp>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "Attentes.h"
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/flux.h"
 #include "zyl/bavrin/impressions.h"
@@ -291,13 +290,7 @@ TEST_F(Cloture, TwoClosingsOfOverlappingSelectionsNeverDeadlock) {
       }
     });
     postes.lache();
-    bool attendent = false;
-    for (int i = 0; i < 1000 && !attendent; ++i) {
-      attendent = observatrice.valeur("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
-                                      "datname = current_database()") == "2";
-      if (!attendent) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(attendent) << "the closings never both waited";
+    EXPECT_TRUE(attendent(observatrice, 2)) << "the closings never both waited";
     gardienne.execute("COMMIT");
     echecs += postes.attend();
   }
@@ -306,6 +299,57 @@ TEST_F(Cloture, TwoClosingsOfOverlappingSelectionsNeverDeadlock) {
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NULL"), "0");
   EXPECT_EQ(valeur("SELECT count(*) || '/' || count(DISTINCT idlv) FROM remises"),
             std::to_string(tours * kNotes) + "/" + std::to_string(tours * kNotes));
+}
+
+// A closing locks its notes by ascending id; another workstation changes
+// the same notes at once: moves them to another flow, replans, prints or
+// deletes them. Their notes were written again in descending order, so the
+// plan of a plain statement reads them so; a third session holds the
+// middle note until both wait. Before, those statements locked the notes
+// as their plan read them: each held what the other waited for, and the
+// server rolled one back with "deadlock detected". ZYL_TOURS_CLOTURES sets
+// the number of rounds of each.
+TEST_F(Cloture, AClosingAndAChangeOfTheSameNotesNeverDeadlock) {
+  char const* const reglage = std::getenv("ZYL_TOURS_CLOTURES");
+  int const tours = reglage != nullptr ? std::stoi(reglage) : 1;
+  using Change = std::function<void(ListeObjets const&)>;
+  struct Cas {
+    char const* nom;
+    Change change;
+  };
+  Cas const cas[] = {
+      {"changeFlux", [](ListeObjets const& l) { lv::changeFlux(l, 2); }},
+      {"replanifie", [](ListeObjets const& l) { lv::replanifie(l, date(3, date::Mai, 2099)); }},
+      {"imprime", [](ListeObjets const& l) { lv::imprime(l.front()->getBase(), l); }},
+      {"eraseListe", [](ListeObjets const& l) { lv::eraseListe(l.front()->getBase(), l); }},
+  };
+  Connexion gardienne = base().connecte();
+  Connexion observatrice = base().connecte();
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    for (int tour = 0; tour < tours; ++tour) {
+      std::vector<int> ids;
+      for (int i = 0; i < 6; ++i) ids.push_back(note(4, 10));
+      for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        execute("UPDATE lv SET idadressedestination = 11 WHERE id = " + std::to_string(*it));
+      gardienne.execute("BEGIN; SELECT 1 FROM lv WHERE id = " + std::to_string(ids[2]) + " FOR UPDATE");
+      PostesEnsemble postes(2, [&](int rang, std::function<void()> const& depart) {
+        auto sgbd = creePostgres(base(), L"poste");
+        sgbd->Connecte(L"bavrin_test poste");
+        ListeObjets const liste = notes(ids, sgbd);
+        depart();
+        if (rang == 0) {
+          lv::cloture(liste);
+        } else {
+          c.change(liste);
+        }
+      });
+      postes.lache();
+      EXPECT_TRUE(attendent(observatrice, 2)) << "both never waited";
+      gardienne.execute("COMMIT");
+      EXPECT_EQ(postes.attend(), 0) << "workstations that failed, round " << tour;
+    }
+  }
 }
 
 // The link lost after the server ran the closing's script, before its

@@ -6,17 +6,20 @@
 
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 
+#include "Attentes.h"
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/lv.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/test/AutrePoste.h"
 #include "zyl/test/Chargeur.h"
 #include "zyl/test/ImportCSV.h"
+#include "zyl/test/PostesEnsemble.h"
 
 namespace zyl::test {
 namespace {
@@ -44,8 +47,8 @@ class GroupageEtCloture : public AvecChargeur<GroupageEtCloture> {
   }
 
   // One parcel of 1 kg, declared value 1 €, to the demo consignee.
-  boost::shared_ptr<lv> saisie() {
-    auto note = saisieDemo(sgbd_, 1, 1000);
+  boost::shared_ptr<lv> saisie(boost::shared_ptr<bd::Sgbd> const& sgbd = nullptr) {
+    auto note = saisieDemo(sgbd ? sgbd : sgbd_, 1, 1000);
     note->set(L"contreremboursement", Variant(money(0)));
     note->set(L"valeurdeclaree", Variant(money(100)));
     return note;
@@ -129,6 +132,53 @@ TEST_F(GroupageEtCloture, ImportedParcelsNeverLandOnANoteClosedMeanwhile) {
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE valeurdeclaree <> 100 * (SELECT count(*) FROM conteneur WHERE "
                    "idlv = lv.id)"),
             "0");
+}
+
+// The note form's grouping locks every open note it could add the parcels
+// to, until its save commits, then takes the one of most parcels; a
+// closing of the same notes locks them by ascending id. A third session
+// holds the lower note until the closing waits for it and the grouping
+// waits too. Before, the grouping locked them most parcels first: it held
+// the higher note while waiting for the lower one, the closing the other
+// way round, and the server rolled one back with "deadlock detected".
+TEST_F(GroupageEtCloture, TheNoteFormsGroupingAndAClosingNeverDeadlock) {
+  saisie()->insert();
+  std::string const basse = valeur("SELECT max(id) FROM lv");
+  // A second open note like the first, of more parcels.
+  std::string const haute = valeur(
+      "CREATE TEMP TABLE copie AS SELECT * FROM lv WHERE id = " + basse +
+      "; UPDATE copie SET id = nextval('cle_lv'), numero = nextnumero('L'); INSERT INTO lv SELECT * FROM copie; "
+      "SELECT id FROM copie");
+  execute("INSERT INTO conteneur (idlv, poidsdeclare, marchandise) VALUES (" + haute + ", 1, 'x'), (" + haute +
+          ", 1, 'x')");
+  Connexion gardienne = base().connecte();
+  Connexion observatrice = base().connecte();
+  gardienne.execute("BEGIN; SELECT 1 FROM lv WHERE id = " + basse + " FOR UPDATE");
+  PostesEnsemble cloture(1, [](int, std::function<void()> const& depart) {
+    auto sgbd = creePostgres(base(), L"cloture");
+    sgbd->Connecte(L"bavrin_test cloture");
+    auto const liste = lv::ListeEnCours(sgbd, L"", L"", L"", lv::StatutLvEnCours::ACloturer, {});
+    depart();
+    if (lv::cloture(liste).cloturees.size() != 2) throw std::runtime_error("the closing did not close both notes");
+  });
+  cloture.lache();
+  ASSERT_TRUE(attendent(observatrice, 1));
+  PostesEnsemble enregistrement(1, [this](int, std::function<void()> const& depart) {
+    auto sgbd = creePostgres(base(), L"saisie");
+    sgbd->Connecte(L"bavrin_test saisie");
+    auto const note = saisie(sgbd);
+    depart();
+    sgbd->BeginTransaction();
+    note->insert();
+    sgbd->Commit();
+  });
+  enregistrement.lache();
+  EXPECT_TRUE(attendent(observatrice, 2)) << "the note's save never waited";
+  gardienne.execute("COMMIT");
+  EXPECT_EQ(cloture.attend(), 0) << "the closing failed";
+  EXPECT_EQ(enregistrement.attend(), 0) << "the note's save failed";
+  // The parcel went onto a note of its own: both others were closed.
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NULL"), "1");
 }
 
 }  // namespace

@@ -368,7 +368,12 @@ TEST(GroupageEnregistre, TheLookupLocksAndComparesOptionsByCodePoint) {
   EXPECT_NE(recherche.find(L"ORDER BY option.code COLLATE \"C\""), std::wstring::npos);
   EXPECT_NE(recherche.find(L"=('A,b')::text"), std::wstring::npos);
   EXPECT_NE(recherche.find(L"+ 2)"), std::wstring::npos);
-  EXPECT_TRUE(recherche.ends_with(L" DESC FOR UPDATE OF lv;"));
+  // Every candidate locked by id, then the one of most parcels first.
+  EXPECT_TRUE(recherche.starts_with(L"SELECT id FROM lv WHERE id IN (SELECT id FROM lv\nWHERE datecloture IS NULL "))
+      << toUtf8(recherche);
+  EXPECT_TRUE(recherche.ends_with(L"\n ORDER BY id FOR UPDATE OF lv)\n ORDER BY (SELECT COUNT(*) FROM conteneur WHERE "
+                                  L"conteneur.idlv = lv.id) DESC;"))
+      << toUtf8(recherche);
   std::wstring const& script = enregistreur->journal()[1];
   EXPECT_TRUE(commencePar(script, L"INSERT INTO lv (portdu, contreremboursementdeclare, valeurdeclaree, idflux, "
                                   L"idadresseexpedition, idadressedestination, idexpediteur) VALUES ('f', 0, 0, 13, "

@@ -364,7 +364,8 @@ void genere(Groupes const& groupes, std::wstring const& chemin) {
   signaleRemplacements(concernes, chemin);
 }
 
-std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossier) {
+std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossier,
+                               std::function<bool()> const& publiable) {
   if (groupes.empty()) return L"";
   // A second is worth one name; a few closings at once take as many, and a
   // folder that holds every name of the next hour is not one to write into.
@@ -377,14 +378,28 @@ std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossi
   verifieGroupes(groupes, chemin);
 
   std::vector<std::wstring> concernes;
+  bool publie = true;
+  std::exception_ptr refus;
   try {
     FichierProvisoire fichier(chemin);
     concernes = ecritInterchange(groupes, fichier);
-    chemin = nom(fichier.publieSansRemplacer([&](int decalage) { return zylwin::nativePathUtf8(nom(decalage)); },
-                                             kSecondes));
+    if (publiable) {
+      try {
+        publie = publiable();
+      } catch (...) {
+        refus = std::current_exception();
+        publie = false;
+      }
+    }
+    if (publie) {
+      chemin = nom(fichier.publieSansRemplacer([&](int decalage) { return zylwin::nativePathUtf8(nom(decalage)); },
+                                               kSecondes));
+    }
   } catch (...) {
     throw except::ZYLException(L"Erreur", messageEchec(chemin), raison(std::current_exception()));
   }
+  if (refus) std::rethrow_exception(refus);
+  if (!publie) return L"";
   log::info(L"Génération du fichier dispor " + chemin);
   signaleRemplacements(concernes, chemin);
   return chemin;

@@ -45,7 +45,7 @@ Pose parLien(std::string const& source, std::string const& cible) {
     errno = EPERM;  // test builds: a file system without links
   } else if (::link(source.c_str(), cible.c_str()) == 0) {
     // The file is in place; a provisional name left behind is only a
-    // ".tmp" beside it.
+    // hidden ".tmp" beside it.
     ::unlink(source.c_str());
     return Pose::Faite;
   }
@@ -66,22 +66,43 @@ Pose parRenommage(std::string const& source, std::string const& cible) {
   echec("renommage en " + cible + " de", source);
 }
 
-// The name claimed by a file created there exclusively, then the file
-// renamed onto that claim.
+// The name beside `fichier` hidden from listings: a leading '.', then
+// `suffixe`.
+std::string cache(std::string const& fichier, std::string const& suffixe) {
+  std::size_t const base = fichier.rfind('/') + 1;  // npos + 1 is 0
+  return fichier.substr(0, base) + "." + fichier.substr(base) + suffixe;
+}
+
+// The name claimed by a hidden file created beside it exclusively: every
+// writer claims so before it looks whether the name is free and renames
+// onto it; the claim goes once the file is in place.
 Pose parReservation(std::string const& source, std::string const& cible) {
-  int const fd = ::open(cible.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  std::string const reservation = cache(cible, ".reserve");
+  int const fd = ::open(reservation.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (errno == EEXIST) return Pose::NomPris;
-    echec("réservation de", cible);
+    echec("réservation de", reservation);
   }
   ::close(fd);
-  if (::rename(source.c_str(), cible.c_str()) != 0) {
-    int const erreur = errno;
-    ::unlink(cible.c_str());
-    errno = erreur;
-    echec("renommage en " + cible + " de", source);
+  struct stat etat;
+  Pose pose = Pose::NomPris;
+  if (::lstat(cible.c_str(), &etat) != 0) {
+    if (errno != ENOENT) {
+      int const erreur = errno;
+      ::unlink(reservation.c_str());
+      errno = erreur;
+      echec("lecture de", cible);
+    }
+    if (::rename(source.c_str(), cible.c_str()) != 0) {
+      int const erreur = errno;
+      ::unlink(reservation.c_str());
+      errno = erreur;
+      echec("renommage en " + cible + " de", source);
+    }
+    pose = Pose::Faite;
   }
-  return Pose::Faite;
+  ::unlink(reservation.c_str());
+  return pose;
 }
 
 // Puts the folder's entries on the disk, where its file system can.
@@ -96,7 +117,7 @@ void synchroniseDossier(std::string const& fichier) {
 }  // namespace
 
 FichierProvisoire::FichierProvisoire(std::wstring const& cible)
-    : cible_(zylwin::nativePathUtf8(cible)), nom_(cible_ + ".XXXXXX.tmp") {
+    : cible_(zylwin::nativePathUtf8(cible)), nom_(cache(cible_, ".XXXXXX.tmp")) {
   fd_ = ::mkostemps(nom_.data(), 4, O_CLOEXEC);
   if (fd_ < 0) echec("création de", nom_);
   // mkostemps makes it private; the published file gets the mode any new

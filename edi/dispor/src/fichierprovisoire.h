@@ -1,5 +1,6 @@
-// A file written under a provisional name beside its target, the target's
-// name followed by six random characters and ".tmp", and put in the
+// A file written under a provisional name beside its target, hidden from
+// listings and patterns ('.' + the target's name + six random characters +
+// ".tmp"), and put in the
 // target's place only once complete: whoever picks up the target meets the
 // old file or the whole new one, never a part. Two writers of one target
 // (two closings in the same second) never share the provisional file.
@@ -13,7 +14,7 @@ namespace zyl::dispor {
 
 class FichierProvisoire {
  public:
-  // Creates "<cible>.XXXXXX.tmp" under a name nobody else holds (mode
+  // Creates ".<name>.XXXXXX.tmp" beside it, a name nobody else holds (mode
   // 0666 less the umask); the file is always created afresh, so a link
   // planted beside the target is never written through. Throws
   // std::system_error naming the file.
@@ -35,8 +36,9 @@ class FichierProvisoire {
   // names) that nothing holds, never over a file or a link: a second link
   // to it, the provisional name then removed; where the file system makes
   // no links, a rename that refuses a taken name; where it has neither,
-  // the name claimed by creating it exclusively (a reader may meet it empty
-  // for that moment), then the file renamed onto the claim. Returns the
+  // a hidden claim created exclusively beside the name (".<name>.reserve",
+  // which every writer of this kind claims before it looks whether the
+  // name is free), then the file renamed onto the name. Returns the
   // number of the name used. Throws std::system_error naming the file
   // (EEXIST when every name was taken); the provisional file then goes with
   // the object.

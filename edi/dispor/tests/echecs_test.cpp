@@ -24,11 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The provisional files of a target ("<name>.XXXXXX.tmp") beside it.
+// The provisional files of a target (".<name>.XXXXXX.tmp") beside it.
 std::vector<fs::path> provisoires(fs::path const& chemin) {
   std::vector<fs::path> r;
   std::error_code sansDossier;
-  std::string const debut = chemin.filename().string() + ".";
+  std::string const debut = "." + chemin.filename().string() + ".";
   for (auto const& f : fs::directory_iterator(chemin.parent_path(), sansDossier)) {
     std::string const nom = f.path().filename().string();
     if (nom.size() == debut.size() + 10 && nom.rfind(debut, 0) == 0 && nom.substr(nom.size() - 4) == ".tmp")
@@ -57,7 +57,7 @@ class Echecs : public AvecNotesCloturees<Echecs> {
     }
   }
   static bool existe(fs::path const& chemin) { return fs::exists(fs::symlink_status(chemin)); }
-  // Whether a provisional file of the target ("<name>.XXXXXX.tmp") is left
+  // Whether a provisional file of the target (".<name>.XXXXXX.tmp") is left
   // beside it.
   static bool resteProvisoire(fs::path const& chemin) { return !provisoires(chemin).empty(); }
 };

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "NotesCloturees.h"
 #include "zyl/test/JournalDeTest.h"
@@ -69,6 +71,55 @@ TEST_F(Publication, UnNomPrisPasseALaSecondeLibreSuivanteSansRienRemplacer) {
 
   // No group: nothing written, no name.
   EXPECT_EQ(::zyl::dispor::genereDansDossier({}, dossier_.chemin().wstring()), L"");
+}
+
+// Whoever picks up "dispor*" files meets only whole ones: until the file is
+// published, under each way of publishing, nothing in the folder has a
+// name that is not hidden, neither the provisional file nor a claim of the
+// final name. A file refused just before it is published leaves nothing.
+// Before, the provisional file was "dispor<second>.edi.XXXXXX.tmp", and
+// the last way created the final name empty before renaming onto it.
+TEST_F(Publication, RienNeSeVoitAvantQueLeFichierSoitPublie) {
+  auto const groupes = deuxGroupes();
+  for (char const* pannes : {"", "dispor-sans-lien", "dispor-sans-lien,dispor-sans-renommage-exclusif"}) {
+    SCOPED_TRACE(pannes);
+    ::setenv("ZYL_PANNE", pannes, 1);
+    fs::path const dossier = dossier_.chemin() / (std::string("cache") + pannes);
+    fs::create_directory(dossier);
+    auto const visibles = [&dossier] {
+      std::vector<std::string> noms;
+      for (auto const& f : fs::directory_iterator(dossier)) {
+        if (f.path().filename().string().front() != '.') noms.push_back(f.path().filename().string());
+      }
+      return noms;
+    };
+    for (bool const publier : {false, true}) {
+      std::vector<std::string> avant{"?"};
+      std::wstring const chemin = ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(), [&] {
+        avant = visibles();
+        return publier;
+      });
+      EXPECT_TRUE(avant.empty()) << avant.front();
+      EXPECT_EQ(chemin.empty(), !publier);
+      std::vector<std::string> const apres = visibles();
+      EXPECT_EQ(apres.size(), publier ? 1u : 0u);
+      int fichiers = 0;
+      for ([[maybe_unused]] auto const& f : fs::directory_iterator(dossier)) ++fichiers;
+      EXPECT_EQ(fichiers, publier ? 1 : 0);
+      if (publier) fs::remove(fs::path(chemin));
+    }
+  }
+}
+
+// What the check before publication throws goes on as it is, nothing
+// published.
+TEST_F(Publication, UnRefusAvantLaPublicationPasseTelQuel) {
+  fs::path const dossier = dossier_.chemin() / "refus";
+  fs::create_directory(dossier);
+  EXPECT_THROW(::zyl::dispor::genereDansDossier(deuxGroupes(), dossier.wstring(),
+                                                []() -> bool { throw std::out_of_range("lien perdu"); }),
+               std::out_of_range);
+  EXPECT_TRUE(fs::is_empty(dossier));
 }
 
 }  // namespace

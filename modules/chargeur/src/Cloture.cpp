@@ -1,16 +1,19 @@
 // The closing of notes in progress apart from its window (Cloture.h).
 #include "zyl/chargeur/Cloture.h"
 
+#include <atomic>
 #include <deque>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
 #include "zyl/bavrin/lv.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/except.h"
 #include "zyl/log.h"
 #include "zyl/metier/tri/OrdreDeReglage.h"
 #include "zyl/observateur.h"
@@ -63,9 +66,20 @@ class Tenue {
   long long jeton_;
 };
 
+// Where a closing stands, for the clerk's message should it fail.
+struct Etat {
+  // The DISPOR files written, whose notes the failure leaves unprinted.
+  std::vector<std::wstring> fichiers;
+  // Whether a closing's notes were handed on and their marks were being
+  // cleared: the next closing then takes nothing.
+  bool remiseEnCours = false;
+};
+
 // Reads the closed notes back in print order, groups them and writes their
-// DISPOR file; then they are handed on.
-Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Tenue& tenue, observateur* suivi) {
+// DISPOR file under a provisional name; once this session is known to
+// still hold the closing, the file is published and the notes handed on.
+Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Tenue& tenue, Etat& etat,
+            observateur* suivi) {
   namespace reglages = params::chargeur;
   avancement(suivi, 33);
   message(suivi, L"Rechargement des lettres de voiture...");
@@ -78,28 +92,78 @@ Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Te
 
   avancement(suivi, 66);
   message(suivi, L"Impression des lettres de voiture...");
-  Envoi envoi;
-  if (!tenue.retient()) {
+  // A renewed link may have lost the closing, and another closing taken
+  // the notes over: they are its to send and print.
+  auto const retenue = [&] {
+    if (tenue.retient()) return true;
     log::warning(compte(lvs.size(), L"clôturée ici est envoyée et imprimée par une autre clôture.",
                         L"clôturées ici sont envoyées et imprimées par une autre clôture."));
-    return envoi;
-  }
+    return false;
+  };
+  Envoi envoi;
   groupesCloture(envoi.groupes, lvs);
   if (reglages::disporGenerationCloture()) {
     avancement(suivi, 77);
     message(suivi, L"Création du fichier dispor...");
-    envoi.fichierDispor = dispor::genereDansDossier(envoi.groupes, reglages::disporDossier());
+    bool retenu = true;
+    envoi.fichierDispor = dispor::genereDansDossier(envoi.groupes, reglages::disporDossier(),
+                                                    [&] { return retenu = retenue(); });
+    if (!retenu) return {};
+    if (!envoi.fichierDispor.empty()) etat.fichiers.push_back(envoi.fichierDispor);
+  } else if (!retenue()) {
+    return {};
   }
+  etat.remiseEnCours = true;
   tenue.remiseFaite();
+  etat.remiseEnCours = false;
   return envoi;
 }
 
-}  // namespace
+// What the clerk learns beside a closing's failure: the files written,
+// whose notes print from "Réimpressions", and what the next closing does.
+std::wstring suiteEchec(Etat const& etat) {
+  std::wstring suite;
+  for (std::wstring const& fichier : etat.fichiers) {
+    suite += L"\n\nLe fichier DISPOR " + fichier +
+             L" est écrit : ses lettres de voiture s'impriment depuis « Réimpressions ».";
+  }
+  if (etat.remiseEnCours) {
+    if (etat.fichiers.empty()) {
+      suite += L"\n\nLes lettres de voiture de cette clôture sont clôturées : elles s'impriment depuis "
+               L"« Réimpressions ».";
+    }
+  } else {
+    suite += L"\n\nLes lettres de voiture que cette clôture a pu clôturer seront envoyées et imprimées par la "
+             L"prochaine clôture.";
+  }
+  return suite;
+}
 
-std::wstring const texteAucuneACloturer = L"Aucune lettre de voiture à clôturer.";
+// One closing at a time in a program: the progress window lets another
+// window's closing start meanwhile, on the same session, which holds the
+// first one's closing and would send its notes a second time.
+std::atomic<bool> clotureEnCours{false};
 
-BilanEnvoi clotureEtEnvoi(metier::ListeObjets lvs, observateur* suivi) {
-  message(suivi, L"Clôture des lettres de voiture...");
+class UneSeuleCloture {
+ public:
+  UneSeuleCloture() {
+    if (clotureEnCours.exchange(true)) {
+      throw except::ZYLException(L"Clôture",
+                                 L"Une clôture est déjà en cours dans ce programme : attendez qu'elle se termine "
+                                 L"avant d'en lancer une autre.",
+                                 L"");
+    }
+  }
+  ~UneSeuleCloture() { clotureEnCours = false; }
+  UneSeuleCloture(UneSeuleCloture const&) = delete;
+  UneSeuleCloture& operator=(UneSeuleCloture const&) = delete;
+};
+
+// The schema version whose notes carry a closing's mark.
+constexpr int kVersionCloture = 6;
+
+// The closing itself (clotureEtEnvoi), where it stands kept in `etat`.
+BilanEnvoi clotureEtRemise(metier::ListeObjets lvs, observateur* suivi, Etat& etat) {
   BilanEnvoi resultat;
   // What an earlier closing closed and never handed on (its link lost, its
   // program stopped before its DISPOR file) goes first, as that closing's
@@ -120,7 +184,7 @@ BilanEnvoi clotureEtEnvoi(metier::ListeObjets lvs, observateur* suivi) {
       note->set(L"id", Variant(id));
       notes.push_back(note);
     }
-    resultat.envois.push_back(remet(base, notes, tenue, suivi));
+    resultat.envois.push_back(remet(base, notes, tenue, etat, suivi));
   }
 
   auto const bilan = lv::cloture(lvs, lv::Remise::ParLAppelant);
@@ -138,9 +202,39 @@ BilanEnvoi clotureEtEnvoi(metier::ListeObjets lvs, observateur* suivi) {
                         L"par cette clôture."));
   }
   resultat.aClos = !lvs.empty();
-  if (!resultat.aClos) log::info(texteAucuneACloturer);
-  resultat.envois.push_back(remet(lvs.empty() ? base : lvs.front()->getBase(), lvs, tenue, suivi));
+  // Closed elsewhere, or by this closing's first run whose notes another
+  // closing took over while the link was renewed: sent by that one.
+  resultat.clotureesAilleurs = !resultat.aClos && !bilan.dejaCloturees.empty();
+  if (!resultat.aClos) log::info(resultat.clotureesAilleurs ? texteClotureesAilleurs : texteAucuneACloturer);
+  resultat.envois.push_back(remet(lvs.empty() ? base : lvs.front()->getBase(), lvs, tenue, etat, suivi));
   return resultat;
+}
+
+}  // namespace
+
+std::wstring const texteAucuneACloturer = L"Aucune lettre de voiture à clôturer.";
+
+std::wstring const texteClotureesAilleurs =
+    L"Les lettres de voiture de la sélection ont été clôturées par un autre poste, qui les envoie et les imprime.";
+
+BilanEnvoi clotureEtEnvoi(metier::ListeObjets lvs, observateur* suivi) {
+  UneSeuleCloture const seule;
+  int const version = bd::Bdd::BD()->VersionRelease();
+  if (version < kVersionCloture) {
+    throw except::ZYLException(L"Clôture",
+                               L"La base de données est en version " + std::to_wstring(version) +
+                                   L" ; la clôture demande la version " + std::to_wstring(kVersionCloture) +
+                                   L". Faites mettre la base à jour : rien n'a été clôturé.",
+                               L"");
+  }
+  message(suivi, L"Clôture des lettres de voiture...");
+  Etat etat;
+  try {
+    return clotureEtRemise(std::move(lvs), suivi, etat);
+  } catch (except::ZYLException const& e) {
+    // Whatever the closing did stays done: the clerk learns where it goes.
+    throw except::ZYLException(e.getTitre(), e.getMessage() + suiteEchec(etat), e.getDebug());
+  }
 }
 
 void groupesCloture(dispor::Groupes& groupes, metier::ListeObjets const& lvs) {

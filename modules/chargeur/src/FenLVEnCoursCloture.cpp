@@ -4,7 +4,6 @@
 #include "zyl/chargeur/Cloture.h"
 #include "zyl/chargeur/FenLVEnCours.h"
 #include "zyl/chargeur/Journaux.h"
-#include "zyl/except.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/FenAttente.h"
 #include "zyl/observateur.h"
@@ -18,30 +17,21 @@ void TFLVEnCours::CloturerClick(vcl::TObject*) {
 }
 
 void TFLVEnCours::cloture(vcl::TObject*) {
-  bool aucune = false;
-  sousAttente([this, &aucune](zyl::ihm::Attendre& attente) {
-    aucune = !clotureSelection(attente);
+  std::wstring rien;
+  sousAttente([this, &rien](zyl::ihm::Attendre& attente) {
+    rien = clotureSelection(attente);
     // Shows its own failure, after which the closing ends normally.
     rafraichit();
   });
-  if (aucune) zyl::ihm::Dialogues::Message(this, L"Clôture", zyl::chargeur::texteAucuneACloturer, vcl::TNotifyEvent());
+  if (!rien.empty()) zyl::ihm::Dialogues::Message(this, L"Clôture", rien, vcl::TNotifyEvent());
 }
 
-bool TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
+std::wstring TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
   namespace reglages = zyl::params::chargeur;
   zyl::ObjetsMetier lvs;
   zyl::ListeObjetsSelectionnes(lvs, Liste);
-  zyl::chargeur::BilanEnvoi bilan;
-  try {
-    bilan = zyl::chargeur::clotureEtEnvoi(lvs, &attente);
-  } catch (zyl::except::ZYLException const& e) {
-    // Whatever the closing did stays done: the clerk learns where it goes.
-    throw zyl::except::ZYLException(e.getTitre(),
-                                    e.getMessage() + std::wstring(L"\n\nLes lettres de voiture que cette clôture a pu "
-                                                                  L"clôturer seront envoyées et imprimées par la "
-                                                                  L"prochaine clôture."),
-                                    e.getDebug());
-  }
+  // Its failure tells the clerk where what it did goes.
+  zyl::chargeur::BilanEnvoi const bilan = zyl::chargeur::clotureEtEnvoi(lvs, &attente);
 
   if (reglages::disporGenerationCloture()) {
     attente.Avancement(88);
@@ -56,7 +46,8 @@ bool TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
     imprimeGroupes(envoi.groupes);
     remis = remis || !envoi.groupes.empty();
   }
-  return remis;
+  if (remis) return L"";
+  return bilan.clotureesAilleurs ? zyl::chargeur::texteClotureesAilleurs : zyl::chargeur::texteAucuneACloturer;
 }
 
 void TFLVEnCours::groupesCloture(Groupes& groupes, zyl::ObjetsMetier const& lvs) {

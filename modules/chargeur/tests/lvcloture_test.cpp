@@ -6,11 +6,18 @@
 // workstations at once and a link lost under the closing.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +27,8 @@
 #include "hurnet/lightclickablelabel.h"
 #include "zyl/bavrin/lv.h"
 #include "zyl/chargeur/Cloture.h"
+#include "zyl/except.h"
+#include "zyl/observateur.h"
 #include "zyl/test/PostesEnsemble.h"
 #include "zyl/test/Relais.h"
 #include "zyltest/Outils.h"
@@ -57,6 +66,22 @@ std::string nomDispor(int decalage) {
   std::strftime(texte, sizeof texte, "dispor%Y%m%d%H%M%S.edi", &tm);
   return texte;
 }
+
+// An observer that runs an action once, when the closing shows a message:
+// what the progress window lets other windows do meanwhile.
+class AuMessage : public observateur {
+ public:
+  AuMessage(std::wstring quand, std::function<void()> action) : quand_(std::move(quand)), action_(std::move(action)) {}
+  void Message(MsgObs const& m) const override {
+    if (m.texte == quand_ && action_) std::exchange(action_, nullptr)();
+  }
+  void Avancement(int) override {}
+  void Annule() override {}
+
+ private:
+  std::wstring quand_;
+  mutable std::function<void()> action_;
+};
 
 class ClotureLV : public AvecEncours<ClotureLV> {
  protected:
@@ -97,6 +122,31 @@ class ClotureLV : public AvecEncours<ClotureLV> {
       if (l.find(morceau) != std::wstring::npos) return true;
     return false;
   }
+
+  // A relay in front of the test server, whose connection becomes the
+  // default one; `garder` keeps the server side of the links it cuts.
+  static std::unique_ptr<Relais> relaisParDefaut(bool garder = false) {
+    auto relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
+    relais->gardeSessionsPerdues(garder);
+    bd::Bdd::InitBD(connexionParRelais(base(), relais->port()), L"relais");
+    bd::Bdd::ChangeDefaut(L"relais");
+    return relais;
+  }
+
+  // How long a closing waits for the session that holds its closing, as
+  // the database's setting for the sessions opened while the object lives.
+  class AttenteDeCloture {
+   public:
+    explicit AttenteDeCloture(char const* duree) {
+      execute(std::string("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET zyl.attente_cloture = ''") + duree +
+              "''', current_database()); END $$");
+    }
+    ~AttenteDeCloture() {
+      execute("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I RESET zyl.attente_cloture', current_database()); END $$");
+    }
+    AttenteDeCloture(AttenteDeCloture const&) = delete;
+    AttenteDeCloture& operator=(AttenteDeCloture const&) = delete;
+  };
 
   DossierTemporaire dispor_{"dispor"};
   fs::path marqueur_;
@@ -444,13 +494,15 @@ TEST_F(ClotureLV, UneClotureNEnvoieQueCeQuElleAClos) {
   EXPECT_TRUE(champs(ici).empty());
 
   // The other workstation's list, read after its closing, is all closed
-  // by now: nothing is left to close, nothing is written or printed.
+  // by now: nothing is left to close, nothing is written or printed, and
+  // the clerk learns who sends them.
   bd::Bdd::ChangeDefaut(L"poste2");
   EXPECT_EQ(champs(ailleurs).size(), 3u);
   EXPECT_EQ(clotureAvecReponse(ailleurs, true), L"Voulez-vous vraiment clôturer ces 3 lettres de voiture ? ");
   auto const [titre, texte] = fermeMessage();
   EXPECT_EQ(titre, L"Clôture");
-  EXPECT_EQ(texte, L"Aucune lettre de voiture à clôturer.");
+  EXPECT_EQ(texte, L"Les lettres de voiture de la sélection ont été clôturées par un autre poste, qui les envoie "
+                   L"et les imprime.");
   EXPECT_EQ(journal.compte(L"ATTENTION 3 lettres de voiture de la sélection étaient déjà clôturées ailleurs : "
                            L"elles ne sont ni envoyées ni imprimées par cette clôture."),
             1)
@@ -597,6 +649,239 @@ TEST_F(ClotureLV, UneReponsePerdueNeFaitPerdreAucuneLettre) {
     for (auto const& d : documents()) fs::remove(d);
     for (auto const& d : fichiersDispor()) fs::remove(d);
     fs::remove(marqueur_);
+    execute("DELETE FROM lv");
+  }
+}
+
+// The progress window lets other windows run while it shows the closing's
+// steps: "oui" to "Clôturer" in a second notes-in-progress window while
+// the first closing writes its DISPOR file would close on the same
+// session, whose look for unhanded closings would take the first one's
+// (its advisory lock held twice by one session) and send its notes a
+// second time. The second closing is refused with a message, the look
+// passes over what this session holds, and once the first one is done the
+// next closing runs. Before, the note went into two DISPOR files.
+TEST_F(ClotureLV, UneSecondeClotureDuProgrammeEstRefuseeTantQueLaPremiereTourne) {
+  std::wstring const numero = note("Express", "Locale", "ALICE");
+  int const id = std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'"));
+  metier::ListeObjets const lvs = bavrin::lv::Cherche(bd::Bdd::BD(), id);
+  std::wstring refus = L"<pas de refus>";
+  std::map<long long, std::set<long long>> prises{{0, {}}};
+  AuMessage pendant(L"Création du fichier dispor...", [&] {
+    try {
+      chargeur::clotureEtEnvoi({}, nullptr);
+    } catch (except::ZYLException const& e) {
+      refus = std::wstring(e.getTitre()) + L" : " + e.getMessage();
+    }
+    prises = bavrin::lv::cloturesARemettre(bd::Bdd::BD());
+  });
+  chargeur::BilanEnvoi const bilan = chargeur::clotureEtEnvoi(lvs, &pendant);
+  EXPECT_EQ(refus, L"Clôture : Une clôture est déjà en cours dans ce programme : attendez qu'elle se termine avant "
+                   L"d'en lancer une autre.");
+  EXPECT_TRUE(prises.empty()) << "the look for unhanded closings took this session's own";
+  ASSERT_EQ(fichiersDispor().size(), 1u);
+  EXPECT_EQ(notesDuFichier(fichiersDispor().front()), toUtf8(numero));
+  ASSERT_EQ(bilan.envois.size(), 1u);
+  EXPECT_EQ(bilan.envois.front().groupes.size(), 1u);
+  // Done, it lets the next one run.
+  EXPECT_FALSE(chargeur::clotureEtEnvoi({}, nullptr).aClos);
+}
+
+// The link renewed while the closing writes its DISPOR file (the answer to
+// the goods summary lost): the new session no longer holds the closing
+// until it takes it again, which it does before the file is published and
+// the notes handed on; meanwhile another workstation's closing looks for
+// unhanded closings while the mark clearing waits. Before, the mark was
+// cleared without taking the closing again: the other workstation found it
+// held by no session and took the notes over, to send them a second time.
+TEST_F(ClotureLV, UnLienRenouveleEnEcrivantLeFichierNeLaissePasUneAutreCloturePrendreLesLettres) {
+  std::wstring const numero = note("Express", "Locale", "ALICE");
+  std::string const id = valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'");
+  auto const relais = relaisParDefaut();
+  metier::ListeObjets const lvs = bavrin::lv::Cherche(bd::Bdd::BD(), std::stoi(id));
+  auto autrePoste = creePostgres(base(), L"autre");
+  autrePoste->Connecte(L"chargeur_test autre");
+  Connexion gardienne = base().connecte();
+  std::map<long long, std::set<long long>> prises;
+  std::thread autre;
+  relais->perdReponse("GROUP BY marchandise ORDER BY COUNT(*) DESC", [&] {
+    // The mark clearing will wait for this row.
+    gardienne.execute("BEGIN; SELECT 1 FROM lv WHERE id = " + id + " FOR UPDATE");
+    autre = std::thread([&] {
+      Connexion observatrice = base().connecte();
+      attendUneAttenteDeVerrou(observatrice);
+      prises = bavrin::lv::cloturesARemettre(autrePoste);
+      gardienne.execute("COMMIT");
+    });
+  });
+  chargeur::BilanEnvoi const bilan = chargeur::clotureEtEnvoi(lvs, nullptr);
+  autre.join();
+  bd::Bdd::ChangeDefaut(L"essai");
+  EXPECT_EQ(relais->pertes(), 1);
+  EXPECT_TRUE(prises.empty()) << "another workstation took over the notes this closing was sending";
+  for (auto const& [jeton, ids] : prises) bavrin::lv::relacheCloture(autrePoste, jeton);
+  ASSERT_EQ(fichiersDispor().size(), 1u);
+  EXPECT_EQ(notesDuFichier(fichiersDispor().front()), toUtf8(numero));
+  EXPECT_TRUE(bilan.aClos);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+}
+
+// The server keeps the session of a cut link (it has not learnt yet that
+// its client is gone, which may take hours): the closing's script, sent
+// again on the renewed link, waits for that session's hold on the closing
+// only as long as the database's "zyl.attente_cloture" says, then the
+// clerk is told, and the next closing, once that session is gone, sends
+// the notes. Before, it waited on the user-interface thread, without end.
+TEST_F(ClotureLV, LeScriptRenvoyeNAttendPasSansFinUneSessionMorte) {
+  AttenteDeCloture const attente("200ms");
+  std::wstring const numero = note("Express", "Locale", "ALICE");
+  auto const relais = relaisParDefaut(true);
+  TFLVEnCours* f = ouvre();
+  ASSERT_EQ(champs(f).size(), 1u);
+  // Stands for the server that learns at last that the session is dead,
+  // should the closing wait that long.
+  std::mutex garde;
+  std::condition_variable signal;
+  bool fini = false;
+  bool liberees = false;
+  std::thread veille([&] {
+    std::unique_lock verrou(garde);
+    if (!signal.wait_for(verrou, std::chrono::seconds(20), [&] { return fini; })) {
+      liberees = true;
+      relais->libereSessionsGardees();
+    }
+  });
+  relais->perdReponse("numerolot = (SELECT nextnumero('J'))");
+  clotureAvecReponse(f, true);
+  {
+    std::lock_guard verrou(garde);
+    fini = true;
+  }
+  signal.notify_one();
+  veille.join();
+  EXPECT_FALSE(liberees) << "the closing waited for the dead session";
+  auto const [titre, texte] = fermeMessage();
+  EXPECT_NE(texte.find(L"Un autre poste tient la clôture de ces lettres de voiture (son lien avec le serveur est "
+                       L"peut-être coupé) : réessayez la clôture dans quelques minutes."),
+            std::wstring::npos)
+      << toUtf8(texte);
+  EXPECT_NE(texte.find(L"seront envoyées et imprimées par la prochaine clôture."), std::wstring::npos)
+      << toUtf8(texte);
+  EXPECT_TRUE(fichiersDispor().empty());
+  f->Close();
+  relais->libereSessionsGardees();
+  bd::Bdd::ChangeDefaut(L"essai");
+  // The dead session gone, the next closing sends the note.
+  f = ouvre();
+  clotureAvecReponse(f, true);
+  auto const [titreSuivante, texteSuivante] = fermeMessage();
+  EXPECT_EQ(texteSuivante, L"") << toUtf8(titreSuivante);
+  f->Close();
+  ASSERT_EQ(fichiersDispor().size(), 1u);
+  EXPECT_EQ(notesDuFichier(fichiersDispor().front()), toUtf8(numero));
+}
+
+// The link lost after the closing's script ran; before the script, sent
+// again, takes the closing back, another workstation's closing takes it
+// over (the session of the cut link gone) and sends the notes. The clerk
+// of this closing is told so. Before, it read "Aucune lettre de voiture à
+// clôturer." for notes it had closed.
+TEST_F(ClotureLV, UneReprisePendantLeRenvoiDitQuUnAutrePosteAEnvoyeLesLettres) {
+  note("Express", "Locale", "ALICE");
+  auto const relais = relaisParDefaut();
+  TFLVEnCours* f = ouvre();
+  ASSERT_EQ(champs(f).size(), 1u);
+  Connexion autre = base().connecte();
+  std::thread autrePoste;
+  relais->perdReponse("numerolot = (SELECT nextnumero('J'))", [&] {
+    std::string const jeton = valeur("SELECT max(jetoncloture) FROM lv");
+    // Queued behind the session of the cut link: takes the closing over as
+    // soon as that session is gone, and hands the notes on.
+    autrePoste = std::thread([&autre, jeton] {
+      autre.execute("SELECT pg_advisory_lock(" + jeton + ")");
+      autre.execute("UPDATE lv SET jetoncloture = NULL WHERE jetoncloture = " + jeton);
+      autre.execute("SELECT pg_advisory_unlock(" + jeton + ")");
+    });
+    Connexion observatrice = base().connecte();
+    attendUneAttenteDeVerrou(observatrice);
+  });
+  clotureAvecReponse(f, true);
+  autrePoste.join();
+  EXPECT_EQ(relais->pertes(), 1);
+  auto const [titre, texte] = fermeMessage();
+  EXPECT_EQ(texte, L"Les lettres de voiture de la sélection ont été clôturées par un autre poste, qui les envoie "
+                   L"et les imprime.");
+  f->Close();
+  bd::Bdd::ChangeDefaut(L"essai");
+  EXPECT_TRUE(fichiersDispor().empty());
+}
+
+// The answer to the mark clearing lost after the server ran it, and the
+// link cannot be renewed: the DISPOR file is written and the marks are
+// gone. The clerk learns that the file is written and where its notes
+// print; the next closing sends nothing again. Before, the clerk read that
+// the next closing would send and print the notes, which it never did.
+TEST_F(ClotureLV, UnEchecApresLaPublicationDitQueLeFichierEstEcrit) {
+  note("Express", "Locale", "ALICE");
+  auto const relais = relaisParDefaut();
+  TFLVEnCours* f = ouvre();
+  ASSERT_EQ(champs(f).size(), 1u);
+  relais->perdReponse("SET jetoncloture = NULL", {}, true);
+  clotureAvecReponse(f, true);
+  EXPECT_EQ(relais->pertes(), 1);
+  auto const [titre, texte] = fermeMessage();
+  f->Close();
+  bd::Bdd::ChangeDefaut(L"essai");
+  ASSERT_EQ(fichiersDispor().size(), 1u);
+  std::wstring const fichier = fichiersDispor().front().wstring();
+  EXPECT_NE(texte.find(L"Le fichier DISPOR " + fichier +
+                       L" est écrit : ses lettres de voiture s'impriment depuis « Réimpressions »."),
+            std::wstring::npos)
+      << toUtf8(texte);
+  EXPECT_EQ(texte.find(L"prochaine clôture"), std::wstring::npos) << toUtf8(texte);
+  TFLVEnCours* suivante = ouvre();
+  clotureAvecReponse(suivante, true);
+  fermeMessage();
+  suivante->Close();
+  EXPECT_EQ(fichiersDispor().size(), 1u);
+}
+
+// A database below the schema version whose notes carry a closing's mark
+// refuses the closing with a message that says so, before anything is
+// closed, and promises nothing; a later version closes as usual. Before,
+// the closing failed on the missing column, and the clerk read that the
+// next closing would send and print the notes.
+TEST_F(ClotureLV, UneBaseDAvantLaVersionDeLaClotureLeDitSansRienClore) {
+  struct Cas {
+    char const* version;
+    bool refusee;
+  };
+  for (Cas const c : {Cas{"5", true}, Cas{"7", false}}) {
+    SCOPED_TRACE(c.version);
+    note("Express", "Locale", "ALICE");
+    execute(std::string("UPDATE parametres SET valeur = '") + c.version + "' WHERE cle = 'version'");
+    auto sgbd = creePostgres(base(), L"version");
+    sgbd->Connecte(L"chargeur_test version");
+    execute("UPDATE parametres SET valeur = '6' WHERE cle = 'version'");
+    bd::Bdd::InitBD(sgbd, L"version");
+    bd::Bdd::ChangeDefaut(L"version");
+    TFLVEnCours* f = ouvre();
+    clotureAvecReponse(f, true);
+    auto const [titre, texte] = fermeMessage();
+    f->Close();
+    bd::Bdd::ChangeDefaut(L"essai");
+    if (c.refusee) {
+      EXPECT_EQ(texte, L"La base de données est en version 5 ; la clôture demande la version 6. Faites mettre la "
+                       L"base à jour : rien n'a été clôturé.");
+      EXPECT_EQ(fermees(), "0");
+      EXPECT_TRUE(fichiersDispor().empty());
+    } else {
+      EXPECT_EQ(texte, L"") << toUtf8(titre);
+      EXPECT_EQ(fermees(), "1");
+      EXPECT_EQ(fichiersDispor().size(), 1u);
+    }
+    for (auto const& d : fichiersDispor()) fs::remove(d);
+    for (auto const& d : documents()) fs::remove(d);
     execute("DELETE FROM lv");
   }
 }

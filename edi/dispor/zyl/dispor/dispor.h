@@ -22,6 +22,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -44,8 +45,8 @@ using Groupes = std::map<std::pair<int, int>, Notes>;
 // Writes the interchange of the groups to `chemin`, replacing a file of that
 // name. Nothing is written or logged for no group. Otherwise the INFO line
 // "Génération du fichier dispor " + path comes first; the interchange is
-// written to chemin + ".tmp" in the same folder and renamed onto `chemin`
-// only once complete, so the old file (if any) stays until then and a
+// written under a hidden provisional name in the same folder and renamed
+// onto `chemin` only once complete, so the old file (if any) stays until then and a
 // reader never meets half an interchange.
 //
 // Throws except::ZYLException ("Erreur", "Impossible d'écrire le fichier
@@ -65,7 +66,12 @@ void genere(Groupes const& groupes, std::wstring const& chemin);
 // INFO line "Génération du fichier dispor " + that path. Nothing is written
 // or logged for no group, and the path is then empty. Fails as genere
 // does, naming the path of the call's second.
-std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossier);
+//
+// `publiable`, when given, is asked once the whole interchange is written
+// under its provisional name: false leaves nothing behind and gives an
+// empty path; what it throws goes on, nothing published.
+std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossier,
+                               std::function<bool()> const& publiable = {});
 
 // EDIFACT release: "?" becomes "??", then "'", "+" and ":" get a "?" before
 // them; nothing else changes.

@@ -16,9 +16,19 @@
 // that ends) leaves its notes to the next closing, which hands them on
 // first, in a file of their own, as that closing would have.
 //
+// The DISPOR file is published only once the closing's session is known to
+// still hold it; one whose notes another closing took over meanwhile
+// publishes nothing and hands on nothing.
+//
 // Messages and progress go to the observer, when one is given, as the
-// closing's progress window shows them. Nothing is caught: a failure stops
-// the closing where it stands, the notes closed so far staying so.
+// closing's progress window shows them. A failure stops the closing where
+// it stands, the notes closed so far staying so; its except::ZYLException
+// comes back with what the clerk needs beside it: the DISPOR files written
+// (their notes print from "Réimpressions"), and, when the notes still wait
+// for the next closing, that it will send and print them. Refused with an
+// except::ZYLException before anything is done: a second closing while one
+// runs in the program (the progress window lets other windows run), and a
+// database below the schema version of the closing's marks.
 #pragma once
 
 #include <string>
@@ -46,10 +56,14 @@ struct BilanEnvoi {
   std::vector<Envoi> envois;
   // Whether this closing closed any note of its selection.
   bool aClos = false;
+  // Whether it closed none, the selection's being closed by another.
+  bool clotureesAilleurs = false;
 };
 
 // What a closing that closed nothing says.
 extern std::wstring const texteAucuneACloturer;
+// What it says when another closing closed the selection.
+extern std::wstring const texteClotureesAilleurs;
 
 // Closes the notes and writes their DISPOR file (see above).
 BilanEnvoi clotureEtEnvoi(metier::ListeObjets lvs, observateur* suivi);

@@ -140,8 +140,9 @@ class TFLVEnCours : public TFListeLVChargeur {
   // The note of the current row, or null.
   boost::shared_ptr<zyl::metier::Objet> noteCourante() const;
   // Steps of the closing up to the printing, under the progress window;
-  // whether it closed or handed on any note.
-  bool clotureSelection(zyl::ihm::Attendre& attente);
+  // when it closed and handed on no note, what the clerk is told (empty
+  // otherwise).
+  std::wstring clotureSelection(zyl::ihm::Attendre& attente);
   // Checks every note when none is, then asks "Voulez-vous vraiment " +
   // action + " cette lettre de voiture ? " (or "ces n lettres"); "oui" runs
   // the handler.
