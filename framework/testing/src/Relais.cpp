@@ -86,6 +86,8 @@ struct Relais::Etat {
   std::function<void()> pendant;
   bool fermer = false;
   bool serveurArrete = false;  // no link while it stands for a stopped server
+  bool garder = false;
+  std::vector<int> gardees;
 
   void demarre() {
     ecoute = prises::ecoute(0, port);
@@ -99,6 +101,8 @@ struct Relais::Etat {
     if (fil.joinable()) fil.join();
     for (Lien& lien : liens) lien.ferme();
     liens.clear();
+    for (int fd : gardees) ::close(fd);
+    gardees.clear();
     if (ecoute >= 0) ::close(ecoute);
     for (int fd : reveil) {
       if (fd >= 0) ::close(fd);
@@ -161,6 +165,10 @@ struct Relais::Etat {
         garde.lock();
       }
       ++pertes;
+      if (garder) {
+        gardees.push_back(lien.serveur);
+        lien.serveur = -1;
+      }
       return false;
     }
     return true;
@@ -241,6 +249,17 @@ void Relais::perdReponse(std::string marque, std::function<void()> pendant, bool
 }
 
 int Relais::pertes() const { return etat_->pertes; }
+
+void Relais::gardeSessionsPerdues(bool garder) {
+  std::lock_guard const garde(etat_->verrou);
+  etat_->garder = garder;
+}
+
+void Relais::libereSessionsGardees() {
+  std::lock_guard const garde(etat_->verrou);
+  for (int fd : etat_->gardees) ::close(fd);
+  etat_->gardees.clear();
+}
 
 void Relais::arrete(bool arrete) {
   std::lock_guard const garde(etat_->verrou);

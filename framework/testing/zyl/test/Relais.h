@@ -43,6 +43,13 @@ class Relais {
   // The replies lost so far.
   int pertes() const;
 
+  // With garder, a link cut after a lost answer keeps its server side
+  // open, as a server that never learns that its client went away (a
+  // network cut): the session lives on, with its locks, until
+  // libereSessionsGardees.
+  void gardeSessionsPerdues(bool garder);
+  void libereSessionsGardees();
+
   // With arrete, stands for a server that stopped: every link open is cut,
   // and every new connection is closed as soon as it is made, until the
   // relay is started again (arrete false).
