@@ -220,8 +220,9 @@ class Sgbd : public sujet {
 // statement of a transaction again after a lost link, so a lost answer
 // reaches the caller as the link's error with nothing of the work kept,
 // where a write sent alone would run again on a new link, find its work
-// done and return nothing. Only the answer of the COMMIT itself, lost,
-// leaves the caller unsure whether the work was kept.
+// done and return nothing. The answer of the COMMIT itself, lost, is
+// asked of the server on the new link where the connector can (the
+// PostgreSQL one does): the commit the server made succeeds.
 void DansTransaction(Sgbd const& base, std::function<void()> const& travail);
 
 // The statements of a script, cut at the semicolons that stand outside
