@@ -225,6 +225,13 @@ class Sgbd : public sujet {
 // PostgreSQL one does): the commit the server made succeeds.
 void DansTransaction(Sgbd const& base, std::function<void()> const& travail);
 
+// A write run by DansTransaction: ExecSQL, or OpenSQL for one that returns
+// its rows (INSERT ... RETURNING). A lost answer is then the link's error
+// with nothing stored (or, the COMMIT's, asked of the server), where the
+// text sent alone would run again on a new link and store its rows twice.
+void ExecSQLDansTransaction(Sgbd const& base, std::wstring const& sql);
+boost::shared_ptr<Vue> OpenSQLDansTransaction(Sgbd const& base, std::wstring const& sql);
+
 // The statements of a script, cut at the semicolons that stand outside
 // quoted literals ('...', E'...'), quoted identifiers ("..."), dollar-quoted
 // bodies ($tag$...$tag$) and comments (-- to the line end, /* ... */);
