@@ -55,7 +55,7 @@ int adresse::insert() {
   if (avecTag) sql += L"', '" + E(metier::adresses::coupe(texte(L"tag"), base.largeurMax(L"adresse", L"tag")));
   if (avecNom) sql += L"', '" + E(metier::adresses::coupe(texte(L"nom"), base.largeurMax(L"adresse", L"nom")));
   sql += L"');";
-  base.ExecSQL(sql);
+  bd::ExecSQLDansTransaction(base, sql);
   return 0;
 }
 

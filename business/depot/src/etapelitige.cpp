@@ -31,7 +31,7 @@ int etapelitige::insert() {
   if (avecDate) requete += L", " + get(L"dateobservation").DateTime().PourSQL();
   if (avecRapporteur) requete += L", '" + base->EchappeChaine(get(L"rapporteur").Chaine()) + L"'";
   requete += L") RETURNING etapelitige.id;\n";
-  auto const vue = base->OpenSQL(requete);
+  auto const vue = bd::OpenSQLDansTransaction(*base, requete);
   if (vue->NombreLignes() < 1) return 0;
   vue->Premier();
   return static_cast<int>(vue->ValeurColonne(L"id").Entier());
@@ -51,7 +51,7 @@ void etapelitige::fermer() {
     }
     requete += L"', '" + base->EchappeChaine(rapporteur);
   }
-  base->ExecSQL(requete + L"');\n");
+  bd::ExecSQLDansTransaction(*base, requete + L"');\n");
 }
 
 std::wstring etapelitige::Label() const { return get(L"reference").Chaine(); }

@@ -53,7 +53,7 @@ std::wstring message::insertion(std::wstring const& idexpediteur, std::wstring c
 
 int message::insert() {
   valide();
-  auto const vue = getBase()->OpenSQL(insertion(bd::LitteralEntier(get(L"idexpediteur")), texte(L"corps")) +
+  auto const vue = bd::OpenSQLDansTransaction(*getBase(), insertion(bd::LitteralEntier(get(L"idexpediteur")), texte(L"corps")) +
                                       L") RETURNING message.id;\n");
   if (vue->NombreLignes() == 0) return 0;
   vue->Premier();
@@ -68,7 +68,7 @@ void message::insert(metier::ListeObjets const& expediteurs) {
     script += insertion(bd::LitteralEntier(expediteur->get(L"id")), corps) + L");\n";
   }
   // An empty text would be an error for nothing to do.
-  if (!script.empty()) getBase()->ExecSQL(script);
+  if (!script.empty()) bd::ExecSQLDansTransaction(*getBase(), script);
 }
 
 void message::update() {

@@ -111,7 +111,7 @@ void soustraitance::soustraite(std::vector<boost::shared_ptr<metier::Objet>> con
   if (!enlevements.empty()) {
     texte += L"CALL send_pickup('{" + sql::ids(enlevements) + L"}'::INTEGER[], " + recepteur + L");\n";
   }
-  lvs.front()->getBase()->ExecSQL(texte);
+  bd::ExecSQLDansTransaction(*lvs.front()->getBase(), texte);
 }
 
 void soustraitance::renvoieEDI(std::vector<boost::shared_ptr<metier::Objet>> const& soustraitances) {
@@ -127,11 +127,12 @@ void soustraitance::renvoieEDI(std::vector<boost::shared_ptr<metier::Objet>> con
   }
   for (auto const& [recepteur, groupe] : parRecepteur) {
     bd::Sgbd& base = *groupe.front()->getBase();
-    base.ExecSQL(L"CALL send_scontr(" + std::to_wstring(recepteur) + L", " + tableauNumeros(base, groupe) + L");\n");
+    bd::ExecSQLDansTransaction(
+        base, L"CALL send_scontr(" + std::to_wstring(recepteur) + L", " + tableauNumeros(base, groupe) + L");\n");
   }
   if (!enlevements.empty()) {
     bd::Sgbd& base = *enlevements.front()->getBase();
-    base.ExecSQL(L"CALL send_pickup(" + tableauNumeros(base, enlevements) + L");\n");
+    bd::ExecSQLDansTransaction(base, L"CALL send_pickup(" + tableauNumeros(base, enlevements) + L");\n");
   }
 }
 

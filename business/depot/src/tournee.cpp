@@ -71,7 +71,7 @@ int tournee::insert() {
   requete += L", type) VALUES (" + get(L"nom").SQL();
   if (avecGroupe) requete += L", " + get(L"groupe").SQL();
   requete += L", " + get(L"type").SQL() + L"::tournee.type) RETURNING id;";
-  auto const vue = base.OpenSQL(requete);
+  auto const vue = bd::OpenSQLDansTransaction(base, requete);
   if (vue->NombreLignes() == 0) return 0;
   vue->Premier();
   return static_cast<int>(bd::EntierSQL(vue->ValeurColonne(L"id")));

@@ -88,11 +88,15 @@ TEST(AdresseEnregistree, OptionalColumnsAndCutsBeforeEscaping) {
   a.set(L"id", 7);
   a.insert();
   a.update();
-  ASSERT_EQ(base->journal().size(), 2u);
-  EXPECT_EQ(base->journal()[0],
+  // The insertion in a transaction of its own: a lost answer does not
+  // send it again.
+  ASSERT_EQ(base->journal().size(), 4u);
+  EXPECT_EQ(base->journal()[0], L"BEGIN");
+  EXPECT_EQ(base->journal()[2], L"COMMIT");
+  EXPECT_EQ(base->journal()[1],
             L"INSERT INTO adresse(idtiers, libelle, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, nom) "
             L"VALUES(12, 'L''entrepôt', '1 RUE', '', '', '', '', '', 'fr', 'ABCDEFGHI''');");
-  EXPECT_EQ(base->journal()[1],
+  EXPECT_EQ(base->journal()[3],
             L"UPDATE adresse SET libelle = 'L''entrepôt', ligne1 = '1 RUE', ligne2 = '', ligne3 = '', ligne4 = '', "
             L"codepostal = '', ville = '', tag = '', nom = 'ABCDEFGHI''' WHERE id = 7;");
 }
@@ -129,8 +133,8 @@ TEST(AdresseEnregistree, ANormaliserAnsweringNullKeepsTheLine) {
     a.set(L"idtiers", 12);
     a.set(L"ligne1", ligne);
     a.insert();
-    ASSERT_EQ(base->journal().size(), 2u) << c.quoi;
-    EXPECT_NE(base->journal()[1].find(L", '" + ligne + L"', "), std::wstring::npos) << c.quoi;
+    ASSERT_EQ(base->journal().size(), 4u) << c.quoi;
+    EXPECT_NE(base->journal()[2].find(L", '" + ligne + L"', "), std::wstring::npos) << c.quoi;
   }
 }
 

@@ -65,8 +65,12 @@ TEST(MessageEnregistre, OneScriptForManySendersAndNothingForNone) {
     expediteurs.push_back(e);
   }
   m.insert(expediteurs);
-  ASSERT_EQ(base->journal().size(), 1u);
-  EXPECT_EQ(base->journal()[0], L"INSERT INTO message(idexpediteur, emetteur, type, corps, debut, fin)\nVALUES(9, 'Transporteur', "
+  // One script, in a transaction of its own: a lost answer does not send
+  // it again.
+  ASSERT_EQ(base->journal().size(), 3u);
+  EXPECT_EQ(base->journal()[0], L"BEGIN");
+  EXPECT_EQ(base->journal()[2], L"COMMIT");
+  EXPECT_EQ(base->journal()[1], L"INSERT INTO message(idexpediteur, emetteur, type, corps, debut, fin)\nVALUES(9, 'Transporteur', "
                                 L"'Avertissement', 'L''entrepôt ferme', '01/01/1970 00:00:00', '01/01/1970 00:00:00');\n"
                                 L"INSERT INTO message(idexpediteur, emetteur, type, corps, debut, fin)\nVALUES(4, 'Transporteur', "
                                 L"'Avertissement', 'L''entrepôt ferme', '01/01/1970 00:00:00', '01/01/1970 00:00:00');\n");

@@ -84,12 +84,26 @@ TEST(SoustraitanceEnregistre, TamponsEtAppels) {
             (std::vector<std::wstring>{
                 L"UPDATE soustraitance SET dateimpression = NOW() WHERE id IN (5, 12);\nUPDATE lv SET dateimpression = "
                 L"NOW() WHERE dateimpression IS NULL AND idsoustraitance IN (5, 12);",
+                // Each call in a transaction of its own: a lost answer does
+                // not send it again.
+                L"BEGIN",
                 L"CALL send_scontr('{3, 9}'::INTEGER[], 4);\nCALL send_pickup('{7}'::INTEGER[], 4);\n",
+                L"COMMIT",
+                L"BEGIN",
                 L"CALL send_pickup('{7}'::INTEGER[], 4);\n",
+                L"COMMIT",
+                L"BEGIN",
                 L"CALL send_scontr('{7}'::INTEGER[], 4);\n",
+                L"COMMIT",
+                L"BEGIN",
                 L"CALL send_scontr(2, '{\"A,1\"}'::CHARACTER VARYING[]);\n",
+                L"COMMIT",
+                L"BEGIN",
                 L"CALL send_scontr(8, '{\"S8a\", \"S\\\"8''\\\\b\"}'::CHARACTER VARYING[]);\n",
+                L"COMMIT",
+                L"BEGIN",
                 L"CALL send_pickup('{\"P1\"}'::CHARACTER VARYING[]);\n",
+                L"COMMIT",
             }));
 }
 

@@ -573,12 +573,20 @@ TEST_F(Suivi, LesEtapesDUnLitige) {
   EXPECT_EQ(g.insert(), 0);
   EXPECT_EQ(enregistreur->journal(),
             (std::vector<std::wstring>{
+                // Each insertion in a transaction of its own: a lost answer
+                // does not send it again.
+                L"BEGIN",
                 L"INSERT INTO etapelitige(idlv, observation)\nVALUES(6, 'Fermeture du dossier litige');\n",
+                L"COMMIT",
+                L"BEGIN",
                 L"INSERT INTO etapelitige(idlv, observation, rapporteur)\nVALUES(6, 'Fermeture du dossier litige', "
                 L"'L''agent');\n",
+                L"COMMIT",
                 L"SELECT * FROM vueetapelitige WHERE vueetapelitige.idlv = 6 ORDER BY datecreation DESC;",
+                L"BEGIN",
                 L"INSERT INTO etapelitige(idlv, observation, rapporteur)\nVALUES(6, '', 'L''agent') RETURNING "
-                L"etapelitige.id;\n"}));
+                L"etapelitige.id;\n",
+                L"COMMIT"}));
 }
 
 // --- Tracking events and delay kinds ---------------------------------------------------

@@ -63,9 +63,15 @@ TEST(TourneeEnregistre, Instructions) {
   tournee::ListeGroupe(base);
   EXPECT_EQ(base->journal(),
             (std::vector<std::wstring>{
+                // Each insertion in a transaction of its own: a lost answer
+                // does not send it again.
+                L"BEGIN",
                 L"INSERT INTO tournee.tournee (nom, type) VALUES ('L''Ouest', 'Livraison'::tournee.type) RETURNING id;",
+                L"COMMIT",
+                L"BEGIN",
                 L"INSERT INTO tournee.tournee (nom, groupe, type) VALUES ('L''Ouest', 'G''1', "
                 L"'Livraison'::tournee.type) RETURNING id;",
+                L"COMMIT",
                 L"UPDATE tournee.tournee SET nom = 'L''Ouest', groupe = 'G''1', type = 'Livraison'::tournee.type "
                 L"WHERE id = 7;",
                 L"DELETE FROM tournee.tournee WHERE id = 7;",

@@ -70,8 +70,8 @@ int consignelivraison::id(boost::shared_ptr<bd::Sgbd> const& base, std::wstring 
   auto vue = base->OpenSQL(L"SELECT id FROM consignelivraison WHERE description ILIKE '" +
                            base->EchappeChaine(motifExact(texte)) + L"';");
   if (vue->NombreLignes() == 0)
-    vue = base->OpenSQL(L"INSERT INTO consignelivraison(description) VALUES('" + base->EchappeChaine(texte) +
-                        L"') RETURNING id;");
+    vue = bd::OpenSQLDansTransaction(*base, L"INSERT INTO consignelivraison(description) VALUES('" +
+                                                base->EchappeChaine(texte) + L"') RETURNING id;");
   return cleInseree(*vue);
 }
 
@@ -88,8 +88,9 @@ std::wstring consignelivraison::NomType() const { return L"consignelivraison"; }
 
 int consignelivraison::insert() {
   bd::Sgbd& base = *getBase();
-  auto const vue = base.OpenSQL(L"INSERT INTO consignelivraison(description) VALUES('" +
-                                base.EchappeChaine(get(L"description").Chaine()) + L"') RETURNING id;\n");
+  auto const vue = bd::OpenSQLDansTransaction(base, L"INSERT INTO consignelivraison(description) VALUES('" +
+                                                        base.EchappeChaine(get(L"description").Chaine()) +
+                                                        L"') RETURNING id;\n");
   return cleInseree(*vue);
 }
 

@@ -67,7 +67,7 @@ int adresse::insert() {
   std::wstring const filtre = session::instance().sqlIdExpediteur();
   sql += L"' WHERE " + idtiers + L" = " + filtre + L" OR " + idtiers +
          L" IN (SELECT idtiers FROM contact WHERE idexpediteur = " + filtre + L");";
-  base.ExecSQL(sql);
+  bd::ExecSQLDansTransaction(base, sql);
   return 0;
 }
 

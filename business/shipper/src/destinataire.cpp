@@ -132,7 +132,7 @@ int destinataire::insert() {
     if (statut) sql += E(texte(L"statut")) + L"', '";
     sql += E(texte(L"raisonsociale")) + L"', '" + facultative(L"siren") + L"');\n";
   }
-  base->ExecSQL(sql);
+  bd::ExecSQLDansTransaction(*base, sql);
   return 0;
 }
 

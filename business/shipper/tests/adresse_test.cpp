@@ -144,10 +144,14 @@ TEST(AdresseRegles, AnInsertWithoutTagNorNameNamesNineColumns) {
   a.set(L"ligne1", Variant(L"1 rue x"));
   a.set(L"tag", Variant(L""));
   a.insert();
-  ASSERT_EQ(enregistreur->journal().size(), 2u);
+  // The line is normalised first; the insertion runs in a transaction of
+  // its own, so that a lost answer does not send it again.
+  ASSERT_EQ(enregistreur->journal().size(), 4u);
   EXPECT_EQ(enregistreur->journal()[0], L"SELECT * FROM ban.normalizedline('1 rue x');");
+  EXPECT_EQ(enregistreur->journal()[1], L"BEGIN");
+  EXPECT_EQ(enregistreur->journal()[3], L"COMMIT");
   // Only for the sender itself or a party of its address book.
-  std::wstring const& insertion = enregistreur->journal()[1];
+  std::wstring const& insertion = enregistreur->journal()[2];
   EXPECT_TRUE(commencePar(insertion,
                           L"INSERT INTO adresse(idtiers, libelle, ligne1, ligne2, ligne3, ligne4, codepostal, ville, "
                           L"pays) SELECT 7, '', '1 RUE X', '', '', '', '', '', '' WHERE 7 = idexpediteur('demo', '"))

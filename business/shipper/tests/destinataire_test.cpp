@@ -213,16 +213,19 @@ TEST_F(Carnet, InsertStatementsAsSent) {
           {L"codepostal", L"1"}, {L"ville", L"V"}, {L"pays", L"be"}, {L"tag", L""}})
       ->insert();
   entree(enregistreur, true, {{L"reference", L"E2"}, {L"statut", L""}, {L"raisonsociale", L"R"}})->insert();
-  ASSERT_EQ(enregistreur->journal().size(), 2u);
+  // Each entry's text in a transaction of its own.
+  ASSERT_EQ(enregistreur->journal().size(), 6u);
+  for (std::size_t i : {0u, 3u}) EXPECT_EQ(enregistreur->journal()[i], L"BEGIN");
+  for (std::size_t i : {2u, 5u}) EXPECT_EQ(enregistreur->journal()[i], L"COMMIT");
   std::wstring const cle = L"currval('cle_tiers')";
   // A number without any digit is present: its French form is empty.
-  EXPECT_EQ(enregistreur->journal()[0],
+  EXPECT_EQ(enregistreur->journal()[1],
             L"INSERT INTO tiers(fax, reference) VALUES('', 'P''2');\n"
             L"INSERT INTO adresse(idtiers, libelle, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, tag)\n"
             L"VALUES(" + cle + L", 'l', '1 rue', '', '', '', '1', 'V', 'be', '');\n"
             L"INSERT INTO contact(idtiers, idexpediteur) VALUES(" + cle + L", " + filtre_ + L");\n"
             L"INSERT INTO particulier(idcontact, nom, prenom, civilite) VALUES(" + cle + L", 'O''HARA', '', 'Mme');\n");
-  EXPECT_EQ(enregistreur->journal()[1],
+  EXPECT_EQ(enregistreur->journal()[4],
             L"INSERT INTO tiers(reference) VALUES('E2');\n"
             L"INSERT INTO adresse(idtiers, libelle, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, tag)\n"
             L"VALUES(" + cle + L", '', '', '', '', '', '', '', '', '');\n"

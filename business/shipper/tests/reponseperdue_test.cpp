@@ -5,11 +5,15 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 
+#include "zyl/bavrin/adresse.h"
+#include "zyl/bavrin/destinataire.h"
 #include "zyl/bavrin/lv.h"
 #include "zyl/test/Chargeur.h"
 #include "zyl/test/RelaisPostgres.h"
@@ -55,6 +59,61 @@ TEST_F(ReponsePerdue, ADeletionWhoseAnswerIsLostDeletesNothingAndSaysSo) {
   // On the new link the deletion names the notes it deleted.
   EXPECT_EQ(lv::eraseListe(parRelais_, notes({a, b})), (std::set<long long>{a, b}));
   EXPECT_EQ(valeur("SELECT count(*) FROM lv"), "0");
+}
+
+
+// A new address and a new book entry (five rows in one text) with the
+// answer lost once the server ran them: lost before the COMMIT, the link's
+// error and nothing stored; the COMMIT's lost, stored once. Before, the
+// text, sent alone, went again on a new link and stored its rows twice.
+TEST_F(ReponsePerdue, AnInsertWhoseAnswerIsLostStoresItsRowsOnce) {
+  auto const adresseNouvelle = [&] {
+    bavrin::adresse a(parRelais_, true);
+    for (auto const& [nom, valeur] : {std::pair{L"libelle", L"Bureau"}, std::pair{L"ligne1", L"8 RUE DE LA PAIX"},
+                                      std::pair{L"codepostal", L"69003"}, std::pair{L"ville", L"LYON"},
+                                      std::pair{L"pays", L"fr"}})
+      a.set(nom, Variant(valeur));
+    a.set(L"idtiers", Variant(demo()));
+    a.insert();
+  };
+  auto const entreeNouvelle = [&] {
+    bavrin::destinataire d(parRelais_, true);
+    for (auto const& [nom, valeur] :
+         {std::pair{L"reference", L"PERDUE"}, std::pair{L"raisonsociale", L"ACME"}, std::pair{L"libelle", L"Siège"},
+          std::pair{L"ligne1", L"1 RUE"}, std::pair{L"codepostal", L"69003"}, std::pair{L"ville", L"LYON"},
+          std::pair{L"pays", L"fr"}})
+      d.set(nom, Variant(valeur));
+    d.insert();
+  };
+  struct Cas {
+    char const* nom;
+    std::function<void()> ecrit;
+    std::string marque;  // the statement whose answer is lost
+    std::string lignes;  // the query that counts the rows written
+    std::string stockees;
+  };
+  std::string const adresses = "SELECT count(*) FROM adresse WHERE libelle = 'Bureau'";
+  std::string const entrees = "SELECT count(*) FROM tiers WHERE reference = 'PERDUE'";
+  std::vector<Cas> const cas = {
+      {"address", adresseNouvelle, "INSERT INTO adresse", adresses, "0"},
+      {"address, the COMMIT", adresseNouvelle, "COMMIT;", adresses, "1"},
+      {"book entry", entreeNouvelle, "INSERT INTO tiers", entrees, "0"},
+      {"book entry, the COMMIT", entreeNouvelle, "COMMIT;", entrees, "1"},
+  };
+  int pertes = 0;
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    execute("DELETE FROM adresse WHERE libelle = 'Bureau'; DELETE FROM contact WHERE idtiers IN (SELECT id FROM tiers "
+            "WHERE reference = 'PERDUE'); DELETE FROM tiers WHERE reference = 'PERDUE'");
+    relais_->perdReponse(c.marque);
+    if (c.stockees == "0") {
+      EXPECT_EQ(echec(c.ecrit).message, transactionPerdue);
+    } else {
+      c.ecrit();
+    }
+    EXPECT_EQ(relais_->pertes(), ++pertes);
+    EXPECT_EQ(valeur(c.lignes), c.stockees);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -238,10 +240,46 @@ std::wstring const& TexteTransactionPerdue() {
   return texte;
 }
 
-void ReinitialiseLien(pg_conn* connexion) {
-  log::info(L"Tentative de reconnexion au serveur...");
+namespace {
+
+// The longest wait for the old session's end, in milliseconds.
+constexpr char const* attenteFinSession = "5000";
+
+// Ends the session of the old link, when the server still runs it: a
+// server that never learnt that its client went away keeps it (for hours
+// without keepalives), with its locks and its open transaction, which the
+// statements sent on the new link would wait for. Its role may end it, in
+// its database. Waits for its end where the server can (version 14 on).
+void termineSession(pg_conn* connexion, int pid) {
+  if (pid == 0 || pid == PQbackendPID(connexion)) return;
+  std::string const numero = std::to_string(pid);
+  char const* const valeurs[] = {numero.c_str(), attenteFinSession};
+  bool const attend = PQserverVersion(connexion) >= 140000;
+  std::string const sql = std::string("SELECT pg_terminate_backend(pid") + (attend ? ", $2::bigint" : "") +
+                          ") FROM pg_stat_activity WHERE pid = $1::integer AND datname = current_database()"
+                          " AND usename = session_user";
+  std::unique_ptr<PGresult, decltype(&PQclear)> const resultat(
+      PQexecParams(connexion, sql.c_str(), attend ? 2 : 1, nullptr, valeurs, nullptr, nullptr, 0), &PQclear);
+  std::wstring const session = L"La session précédente du serveur (processus " + toUtf16(numero) + L")";
+  if (PQresultStatus(resultat.get()) != PGRES_TUPLES_OK) {
+    log::warning(session + L" n'a pu être terminée : " + MasqueTexteServeur(depuisUtf8(PQerrorMessage(connexion))));
+  } else if (PQntuples(resultat.get()) == 1 && std::strcmp(PQgetvalue(resultat.get(), 0, 0), "t") != 0) {
+    log::warning(session + L" n'a pas pris fin dans le délai.");
+  }
+}
+
+}  // namespace
+
+bool RenouvelleLien(pg_conn* connexion, int ancienne) {
   PQreset(connexion);
-  if (PQstatus(connexion) != CONNECTION_OK) {
+  if (PQstatus(connexion) != CONNECTION_OK) return false;
+  termineSession(connexion, ancienne);
+  return true;
+}
+
+void ReinitialiseLien(pg_conn* connexion, int ancienne) {
+  log::info(L"Tentative de reconnexion au serveur...");
+  if (!RenouvelleLien(connexion, ancienne)) {
     throw except::BDException(L"PostgreSQL", L"Impossible de se reconnecter au serveur", L"");
   }
   log::info(L"Reconnexion réussie.");
@@ -280,6 +318,8 @@ void PostgresRequete::execute(bool lignesAttendues) {
   // Whether a transaction is open must be known before sending: a lost
   // link takes the server's transaction with it.
   bool const enTransaction = transactionOuverte || TransactionServeur(connexion);
+  // So must the server's process: libpq forgets it with the link.
+  int const session = PQbackendPID(connexion);
   remplace(PQexec(connexion, toUtf8(sql).c_str()));
   if (reussi(lignesAttendues)) return;
 
@@ -291,8 +331,17 @@ void PostgresRequete::execute(bool lignesAttendues) {
     // not part of a transaction: the new session would run it alone.
     perteEnTransaction = enTransaction;
     reinitialise = true;
-    ReinitialiseLien(connexion);
-    if (enTransaction) throw except::BDException(L"PostgreSQL", TexteTransactionPerdue(), L"");
+    ReinitialiseLien(connexion, session);
+    if (enTransaction) {
+      // The server may tell what became of the statement's work (a COMMIT
+      // whose transaction it committed): the statement then went through.
+      if (confirmation && confirmation()) {
+        perteEnTransaction = false;
+        remplace(nullptr);
+        return;
+      }
+      throw except::BDException(L"PostgreSQL", TexteTransactionPerdue(), L"");
+    }
     remplace(PQexec(connexion, toUtf8(sql).c_str()));
     if (reussi(lignesAttendues)) return;
     // The server answered on the new link: its failure says what the first

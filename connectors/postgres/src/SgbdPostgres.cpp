@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include <boost/make_shared.hpp>
@@ -222,11 +224,12 @@ void SgbdPostgres::execute(PostgresRequete& requete, bool lignesAttendues) const
   oublie();
 }
 
-std::wstring SgbdPostgres::commande(std::wstring const& sql) const {
+std::wstring SgbdPostgres::commande(std::wstring const& sql, std::function<bool()> confirmation) const {
   verifieTransaction();
   std::wstring const texte = AvecIsolement(sql);
   utils::chrono const chrono(&log::debug, MasqueSecrets(texte));
   PostgresRequete requete(connexion, texte, enTransaction);
+  if (confirmation) requete.ConfirmeApresPerte(std::move(confirmation));
   execute(requete, false);
   return requete.StatutCommande();
 }
@@ -249,10 +252,48 @@ void SgbdPostgres::ExecBeginTransaction() const {
   ExecSQL(L"START TRANSACTION ISOLATION LEVEL READ COMMITTED;");
 }
 
+std::wstring SgbdPostgres::idTransaction() const {
+  boost::shared_ptr<Vue> const vue = OpenSQL(L"SELECT txid_current_if_assigned() AS id;");
+  if (vue->NombreLignes() < 1) return {};
+  Variant const id = vue->ValeurColonne(0);
+  return id.EstEntier() ? std::to_wstring(id.Entier()) : std::wstring();
+}
+
+bool SgbdPostgres::transactionValidee(std::wstring const& id) const {
+  std::wstring const perdue = L"La réponse au COMMIT sur " + nom + L" a été perdue avec la connexion au serveur";
+  if (id.empty()) {
+    // Nothing written: committed or not, nothing is lost.
+    log::warning(perdue + L" ; la transaction n'avait rien écrit.");
+    return true;
+  }
+  std::string const valeur = toUtf8(id);
+  char const* const valeurs[] = {valeur.c_str()};
+  std::unique_ptr<PGresult, decltype(&PQclear)> const statut(
+      PQexecParams(connexion, "SELECT txid_status($1::bigint)", 1, nullptr, valeurs, nullptr, nullptr, 0), &PQclear);
+  if (PQresultStatus(statut.get()) != PGRES_TUPLES_OK) {
+    log::warning(perdue + L", et le serveur ne peut dire ce qu'est devenue la transaction " + id + L" : " +
+                 MasqueTexteServeur(toUtf16(PQerrorMessage(connexion))));
+    return false;
+  }
+  if (PQntuples(statut.get()) != 1 || std::string_view(PQgetvalue(statut.get(), 0, 0)) != "committed") return false;
+  log::warning(perdue + L" ; le serveur confirme que la transaction " + id + L" est validée.");
+  return true;
+}
+
 void SgbdPostgres::ExecCommit() const {
+  // The transaction's id, when it wrote anything (one more round trip):
+  // should the COMMIT's answer be lost with the link, the new session asks
+  // the server what became of it, once the old session is ended. A
+  // transaction that a failure aborted refuses any statement but its end,
+  // and stores nothing whatever becomes of it: its lost answer stays the
+  // link's error.
+  std::function<bool()> confirmation;
+  if (PQtransactionStatus(connexion) != PQTRANS_INERROR) {
+    confirmation = [this, id = idTransaction()] { return transactionValidee(id); };
+  }
   // Inside a transaction where a statement failed, the server answers
   // COMMIT with ROLLBACK: nothing was stored, and the transaction is over.
-  if (commande(L"COMMIT;") == L"ROLLBACK") {
+  if (commande(L"COMMIT;", std::move(confirmation)) == L"ROLLBACK") {
     enTransaction = false;
     throw except::BDException(nom, L"La transaction a été annulée par le serveur.", L"");
   }
@@ -319,6 +360,7 @@ void SgbdPostgres::verifieLot(Lot const& lot) const {
 }
 
 PipelinePostgres::Bilan SgbdPostgres::lance(Lot& lot, bool transaction) const {
+  sessionServeur = PQbackendPID(connexion);
   try {
     return PipelinePostgres(connexion, preparees, transaction).execute(lot);
   } catch (...) {
@@ -327,7 +369,7 @@ PipelinePostgres::Bilan SgbdPostgres::lance(Lot& lot, bool transaction) const {
     // old one.
     preparees.oublieTout();
     transactionPerdue = transaction;
-    PQreset(connexion);
+    RenouvelleLien(connexion, sessionServeur);
     throw;
   }
 }
@@ -335,7 +377,7 @@ PipelinePostgres::Bilan SgbdPostgres::lance(Lot& lot, bool transaction) const {
 void SgbdPostgres::reprendLien(bool transaction) const {
   preparees.oublieTout();
   transactionPerdue = transaction;
-  ReinitialiseLien(connexion);
+  ReinitialiseLien(connexion, sessionServeur);
   if (transaction) throw except::BDException(L"PostgreSQL", TexteTransactionPerdue(), L"");
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "zyl/bd/Lot.h"
 #include "zyl/test/Postgres.h"
 #include "zyl/test/RelaisPostgres.h"
 #include "zyltest/Horloge.h"
@@ -32,11 +33,12 @@ class Reprise : public AvecBase<Reprise> {
         "CREATE SEQUENCE cle_uniques;"
         "CREATE TABLE uniques (id integer PRIMARY KEY DEFAULT nextval('cle_uniques'), code text UNIQUE);"
         "CREATE TABLE compteur (valeur integer NOT NULL);"
-        "CREATE TABLE lignes (n integer);");
+        "CREATE TABLE lignes (n integer);"
+        "CREATE TABLE differees (code text UNIQUE DEFERRABLE INITIALLY DEFERRED);");
   }
 
   void SetUp() override {
-    base().connecte().execute("DELETE FROM uniques; DELETE FROM lignes; DELETE FROM compteur;"
+    base().connecte().execute("DELETE FROM uniques; DELETE FROM lignes; DELETE FROM compteur; DELETE FROM differees;"
                               "INSERT INTO compteur VALUES (0)");
     sgbd_->Connecte(L"reprise_test");
   }
@@ -386,6 +388,116 @@ TEST_F(Reprise, ARollbackAfterALostLinkLetsTheCallersOwnFailureThrough) {
   }
   sgbd_->ExecSQLTrans(L"INSERT INTO lignes VALUES (4)");
   EXPECT_EQ(valeur("SELECT string_agg(n::text, ',') FROM lignes"), "4");
+}
+
+// The answer lost and the server side of the link kept open, as after a
+// network cut that the server never learns of: the renewed link ends the
+// old session, so that its locks and its transaction go at once. Before,
+// it lived on (for hours without keepalives), and its row lock held every
+// other writer.
+TEST_F(Reprise, ARenewedLinkEndsTheOldSessionOnTheServer) {
+  auto const relais = relaisDeTest();
+  relais->gardeSessionsPerdues(true);
+  auto const parRelais = connecteParRelais(base(), *relais);
+  for (bool const enTransaction : {true, false}) {
+    SCOPED_TRACE(enTransaction ? "inside a transaction" : "outside");
+    std::string const ancien = toUtf8(premiere(*parRelais, L"SELECT pg_backend_pid()"));
+    if (enTransaction) {
+      parRelais->BeginTransaction();
+      parRelais->ExecSQL(L"UPDATE compteur SET valeur = valeur + 1");
+    }
+    relais->perdReponse("'perdue'");
+    JournalDeTest journal;
+    if (enTransaction) {
+      EXPECT_EQ(echec([&] { parRelais->ExecSQL(L"SELECT 'perdue'"); }).message, transactionPerdue);
+      parRelais->Rollback();
+    } else {
+      EXPECT_EQ(premiere(*parRelais, L"SELECT 'perdue'"), L"perdue");
+    }
+    EXPECT_TRUE(journal.contient(reussie));
+    EXPECT_EQ(valeur("SELECT count(*) FROM pg_stat_activity WHERE pid = " + ancien), "0");
+    // No lock of the old session left: the row is free at once.
+    EXPECT_EQ(valeur("SELECT valeur FROM compteur FOR UPDATE NOWAIT"), "0");
+    EXPECT_EQ(journal.brut().find("session précédente"), std::string::npos) << journal.brut();
+  }
+  EXPECT_EQ(relais->pertes(), 2);
+  relais->libereSessionsGardees();
+}
+
+// The answer to a COMMIT lost once the server ran it: the new session asks
+// the server what became of the transaction, by the id learnt before the
+// COMMIT. Committed (or nothing written), the commit succeeds with one
+// ATTENTION line; rolled back by the server (a deferred check), or an
+// answer lost before the COMMIT, it is the lost transaction's error with
+// nothing stored. Before, every lost COMMIT answer said the transaction
+// was cancelled, although the server had committed it.
+TEST_F(Reprise, ALostCommitAnswerIsAskedOfTheServer) {
+  auto const relais = relaisDeTest();
+  relais->gardeSessionsPerdues(true);
+  auto const parRelais = connecteParRelais(base(), *relais);
+  std::wstring const confirme = L"ATTENTION La réponse au COMMIT sur relais a été perdue avec la connexion au serveur";
+  struct Cas {
+    char const* nom;
+    std::function<void()> travail;
+    std::string marque;        // the statement whose answer is lost
+    std::string stocke;        // the rows then stored
+    std::wstring ligne;        // the end of the ATTENTION line; empty: the link's error
+  };
+  auto const ajoute = [&](std::wstring const& code) {
+    parRelais->ExecSQL(L"INSERT INTO uniques(code) VALUES ('" + code + L"')");
+  };
+  std::vector<Cas> const cas = {
+      {"a write", [&] { ajoute(L"simple"); }, "COMMIT;", "simple", L"est validée."},
+      {"a write with values",
+       [&] { parRelais->ExecPrepare(L"INSERT INTO uniques(code) VALUES ($1)", {L"valeurs"}); }, "COMMIT;",
+       "valeurs", L"est validée."},
+      {"a batch",
+       [&] {
+         bd::Lot lot;
+         lot.ajoute(L"INSERT INTO uniques(code) VALUES ($1)", {L"lot"});
+         parRelais->ExecLot(lot);
+       },
+       "COMMIT;", "lot", L"est validée."},
+      {"nothing written", [&] { premiere(*parRelais, L"SELECT 1"); }, "COMMIT;", "", L"la transaction n'avait rien écrit."},
+      {"the id's answer", [&] { ajoute(L"avant"); }, "txid_current_if_assigned", "", L""},
+      {"a deferred check", [&] { parRelais->ExecSQL(L"INSERT INTO differees VALUES ('d'), ('d')"); }, "COMMIT;", "",
+       L""},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::string const ancien = toUtf8(premiere(*parRelais, L"SELECT pg_backend_pid()"));
+    std::optional<bool> fin;
+    parRelais->BeginTransaction();
+    parRelais->ALaFinDeTransaction([&](bool validee) { fin = validee; });
+    c.travail();
+    relais->perdReponse(c.marque);
+    JournalDeTest journal;
+    if (c.ligne.empty()) {
+      EXPECT_EQ(echec([&] { parRelais->Commit(); }).message, transactionPerdue);
+      parRelais->Rollback();
+    } else {
+      parRelais->Commit();
+      std::vector<std::wstring> const lignes = journal.lignes();
+      EXPECT_EQ(std::count_if(lignes.begin(), lignes.end(),
+                              [&](std::wstring const& l) {
+                                return commencePar(l, confirme) && l.size() > c.ligne.size() &&
+                                       l.compare(l.size() - c.ligne.size(), c.ligne.size(), c.ligne) == 0;
+                              }),
+                1)
+          << journal.brut();
+    }
+    EXPECT_EQ(fin, std::optional<bool>(!c.ligne.empty()));
+    EXPECT_FALSE(parRelais->EnTransaction());
+    EXPECT_TRUE(journal.contient(reussie));
+    EXPECT_EQ(valeur("SELECT count(*) FROM pg_stat_activity WHERE pid = " + ancien), "0");
+    EXPECT_EQ(valeur("SELECT coalesce(string_agg(code, ','), '') FROM uniques"), c.stocke);
+    EXPECT_EQ(valeur("SELECT count(*) FROM differees"), "0");
+    base().connecte().execute("DELETE FROM uniques");
+  }
+  EXPECT_EQ(relais->pertes(), static_cast<int>(cas.size()));
+  // The next transaction runs as any.
+  parRelais->ExecSQLTrans(L"INSERT INTO lignes VALUES (1)");
+  EXPECT_EQ(valeur("SELECT count(*) FROM lignes"), "1");
 }
 
 TEST_F(Reprise, ServerTextsHideDigestsButNotWhatFailed) {

@@ -256,22 +256,40 @@ TEST_F(TriRefuse, ALinkLostBetweenTheTwoRunsIsWhatTheCallerHears) {
 }
 
 // A refusal met on a link made again (the first link was lost before the
-// statement): the connector's second answer carries the server's code and
-// sentence, so the text is known for refused and the default order runs,
-// with the one line. Before, the second answer had no code and the work
-// stopped.
-TEST_F(TriRefuse, ARefusalAfterANewLinkGivesTheDefaultOrder) {
-  JournalDeTest journal;
-  tueServeur(pid());
-  std::vector<bool> appels;
-  EXPECT_EQ(ids(reglage(L"poidtotal DESC"), appels), "213");
-  EXPECT_EQ(appels, (std::vector<bool>{true, false}));
-  EXPECT_TRUE(journal.contient(L"INFO Reconnexion réussie.")) << journal.brut();
-  EXPECT_EQ(journal.compte(L"ERREUR Clé de tri refusée par le serveur dans essai.xml liste/ordre : poidtotal DESC : "
-                           L"column \"poidtotal\" does not exist"),
-            1)
-      << journal.brut();
-  EXPECT_EQ(lignesErreur(journal), 1) << journal.brut();
+// statement), by the plain path and the one with values: the connector's
+// second answer carries the server's code and sentence, so the text is
+// known for refused and the default order runs, with the one line for the
+// refusal; the connector's line for the lost link stays beside it. Before,
+// the second answer had no code and the work stopped; then the lost link's
+// line was dropped with the refusal's.
+TEST_F(TriRefuse, ARefusalAfterANewLinkGivesTheDefaultOrderAndKeepsTheLinksLine) {
+  for (bool const valeurs : {false, true}) {
+    SCOPED_TRACE(valeurs ? "with values" : "plain");
+    JournalDeTest journal;
+    tueServeur(pid());
+    OrdreDeReglage const ordre = reglage(L"poidtotal DESC");
+    std::vector<bool> appels;
+    std::string resultat;
+    AvecOrdreDeReglage(*sgbd_, ordre, [&](bool avecReglage) {
+      appels.push_back(avecReglage);
+      std::wstring const tri = L" ORDER BY " + (avecReglage ? ordre.texte : ordre.parDefaut);
+      auto const vue = valeurs ? sgbd_->OpenPrepare(L"SELECT id FROM pesees WHERE poids > $1" + tri, {L"0"})
+                               : sgbd_->OpenSQL(L"SELECT id FROM pesees" + tri);
+      resultat.clear();
+      for (vue->Premier(); !vue->EstFini(); vue->Suivant()) resultat += std::to_string(vue->ValeurColonne(L"id").Entier());
+    });
+    EXPECT_EQ(resultat, "213");
+    EXPECT_EQ(appels, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(journal.contient(L"INFO Reconnexion réussie.")) << journal.brut();
+    EXPECT_EQ(journal.compte(L"ERREUR Clé de tri refusée par le serveur dans essai.xml liste/ordre : poidtotal DESC : "
+                             L"column \"poidtotal\" does not exist"),
+              1)
+        << journal.brut();
+    EXPECT_EQ(lignesErreur(journal), 2) << journal.brut();
+    EXPECT_EQ(lignesCommencant(journal, L"ERREUR PQExec a renvoyé 0 ou PQresultStatus n'a pas renvoyé PGRES_TUPLES_OK\n"),
+              1)
+        << journal.brut();
+  }
 }
 
 }  // namespace

@@ -34,17 +34,19 @@ void AvecOrdreDeReglage(bd::Sgbd const& base, OrdreDeReglage const& ordre,
   std::wstring raison;
   {
     // The lines of the run with the setting wait for its outcome: the
-    // ERREUR lines of a refusal (the connector's, the exception's) give way
-    // to the one line below, which names the text and the server's reason.
+    // ERREUR lines of a refusal (the connector's, the exception's, each
+    // quoting the server's reason) give way to the one line below, which
+    // names the text and that reason. Any other ERREUR line stays: a link
+    // lost before the statement, sent again and refused on the new one.
     RetenueLog retenue;
     try {
       travail(true);
       return;
     } catch (except::BDException const& refus) {
       if (!EstRefusDuServeur(refus)) throw;
-      retenue.ecarteErreurs();
       std::wstring const& serveur = refus.getMessageServeur();
       raison = serveur.empty() ? std::wstring(refus.getMessage()) : serveur;
+      retenue.ecarteErreurs(raison);
     }
   }
   // From here on the setting's text is out of the statements: whatever

@@ -260,6 +260,16 @@ void DansTransaction(Sgbd const& base, std::function<void()> const& travail) {
   }
 }
 
+void ExecSQLDansTransaction(Sgbd const& base, std::wstring const& sql) {
+  DansTransaction(base, [&] { base.ExecSQL(sql); });
+}
+
+boost::shared_ptr<Vue> OpenSQLDansTransaction(Sgbd const& base, std::wstring const& sql) {
+  boost::shared_ptr<Vue> vue;
+  DansTransaction(base, [&] { vue = base.OpenSQL(sql); });
+  return vue;
+}
+
 bool Sgbd::autoriseImportCSV() const {
   boost::shared_ptr<Vue> const vue = OpenSQL(L"SELECT valeur FROM params WHERE param = 'autoriseimportcsv';");
   vue->Premier();

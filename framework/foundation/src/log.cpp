@@ -98,6 +98,12 @@ void RetenueLog::ecarteErreurs() {
   std::erase_if(lignes_, [](Ligne const& ligne) { return ligne.niveau >= log::Erreur; });
 }
 
+void RetenueLog::ecarteErreurs(std::wstring const& contenant) {
+  std::erase_if(lignes_, [&](Ligne const& ligne) {
+    return ligne.niveau >= log::Erreur && ligne.texte.find(contenant) != std::wstring::npos;
+  });
+}
+
 log::MsgLog::MsgLog(std::wstring const& texte, Niveau niveau, Variant const& valeur)
     : MsgObs(texte, valeur), niveau(niveau) {}
 

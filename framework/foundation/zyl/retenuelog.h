@@ -26,6 +26,9 @@ class RetenueLog {
 
   // Drops the lines held so far at level Erreur and above.
   void ecarteErreurs();
+  // Drops those of them that hold the text (the lines of one failure, all
+  // quoting its reason), keeping the others.
+  void ecarteErreurs(std::wstring const& contenant);
 
  private:
   friend class log;

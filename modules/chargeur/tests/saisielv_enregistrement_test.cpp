@@ -32,6 +32,7 @@
 #include "zyl/ihm/Listes.h"
 #include "zyl/ihm/Statut.h"
 #include "zyl/listevilles.h"
+#include "zyl/test/RelaisPostgres.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Horloge.h"
 #include "zyltest/Outils.h"
@@ -280,6 +281,34 @@ TEST_F(FenSaisieLVEnregistrementTest, UnEchecDansLaTransactionNeLaisseRien) {
   EXPECT_EQ(lignes("lv"), "1");
   EXPECT_EQ(lignes("conteneur"), "2") << "stored once";
   fermeFiche(f);
+}
+
+// The answer to the save's COMMIT lost once the server committed it: the
+// note is saved, stored once, its labels printed once, and the clerk told
+// so by the status line, with no message. Before, the clerk read that the
+// transaction was cancelled, while the note was stored and its parcels
+// stamped, and saved it again.
+TEST_F(FenSaisieLVEnregistrementTest, UneReponsePerdueAuCommitLaisseLaNoteEnregistreeEtImprimee) {
+  ASSERT_TRUE(zyl::test::outilsPdfDisponibles());
+  EcouteStatut statut;
+  auto const relais = zyl::test::relaisDeTest();
+  zyl::bd::Bdd::reinitialisePourTest();
+  zyl::bd::Bdd::InitBD(zyl::test::connecteParRelais(base(), *relais, L"essai"), L"essai");
+  TFSaisieLV* f = prete(2);
+  relais->perdReponse("COMMIT;");
+  valide(f);
+  EXPECT_EQ(relais->pertes(), 1);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(lignes("lv"), "1");
+  EXPECT_EQ(lignes("conteneur"), "2");
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NULL"), "0");
+  ASSERT_EQ(pdfs().size(), 1u);
+  EXPECT_EQ(zyl::test::infosPdf(pdfs().front()).pages, 2);
+  EXPECT_EQ(statut.messages,
+            std::vector<std::wstring>{L"Lettre de voiture " + zyl::toUtf16(valeur("SELECT numero FROM lv")) + L" enregistrée."});
+  fermeFiche(f);
+  zyl::bd::Bdd::reinitialisePourTest();
+  zyl::bd::Bdd::InitBD(sgbd_, L"essai");
 }
 
 // A label report that cannot be found stamps no parcel: the note is

@@ -210,6 +210,12 @@ bool imprimeLvClasse(ListeObjets const& notes, int classe) {
     // waits for the next run.
     std::unique_ptr<zyl::etats::EtatVCL> const etatNotes = modele(etatClasse(classe));
     EtiquettesEnlevement const etiquettes = etiquettesEnlevement(lot);
+    // So is every printer: the notes printed, a label printer missing would
+    // roll their stamps back, and every run would print them once more
+    // while it stays missing. A printer that fails during its job still
+    // rolls back what printed before.
+    etatNotes->VerifieImprimante(L"");
+    if (etiquettes.etat) etiquettes.etat->VerifieImprimante(L"");
     ListeObjets imprimees;
     enTransaction([&] {
       // The notes are claimed by their stamps before they print: a run

@@ -283,11 +283,13 @@ TEST_F(Passe, APickupLabelTemplateThatCannotBeFoundStampsNothing) {
   EXPECT_EQ(pdfs(L"Etiquettes").size(), imprimes);
 }
 
-// The pickup labels' printer missing: their printing fails in the notes'
-// transaction, which it rolls back, so nothing is stamped, the class's
-// ERREUR line is written; with the printer back, the next run prints the
-// notes and their labels. Before, the notes were committed before their
-// labels printed: stamped, and their labels never printed.
+// The pickup labels' printer missing: the class ends before anything is
+// claimed or printed, with its ERREUR line naming the printer, at each
+// run while it is missing; with the printer back, the next run prints the
+// notes and their labels, once. Before, the notes were committed before
+// their labels printed: stamped, and their labels never printed; then the
+// notes printed at every run, their stamps rolled back by the labels'
+// failure.
 TEST_F(Passe, APickupLabelPrinterMissingStampsNothingAndTheNextRunPrints) {
   reglagesOrdinaires();
   reglages("<tailleLotImpression>1</tailleLotImpression><tailleMaxiJournal>1000000</tailleMaxiJournal>");
@@ -300,14 +302,14 @@ TEST_F(Passe, APickupLabelPrinterMissingStampsNothingAndTheNextRunPrints) {
   std::string const colisDesNotes = "SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL AND idlv IN (" +
                                     listeIds(enlevements) + ")";
 
-  ASSERT_EQ(lance("12:00:00"), 0);
+  for (int run = 0; run < 2; ++run) ASSERT_EQ(lance("12:00:00"), 0);
   int erreurs = 0;
-  for (std::wstring const& ligne : journal()) {
-    erreurs += ligne.find(L"ERREUR ") != std::wstring::npos && ligne.find(L"Quai") != std::wstring::npos ? 1 : 0;
-  }
-  EXPECT_EQ(erreurs, 1);
+  for (std::wstring const& ligne : journal()) erreurs += ligne.find(L"ERREUR ") != std::wstring::npos ? 1 : 0;
+  EXPECT_EQ(erreurs, 2);
+  EXPECT_EQ(lignes(L"ERREUR Mauvaise imprimante : Quai (Quai)"), 2);
   EXPECT_EQ(imprimees(enlevements), 0);
   EXPECT_EQ(compte(colisDesNotes), 0);
+  EXPECT_TRUE(pdfs(L"Notes").empty());
   EXPECT_TRUE(pdfs(L"Etiquettes").empty());
   EXPECT_TRUE(contient(journal(), L"INFO Fermeture de l'application "));
 
@@ -316,6 +318,7 @@ TEST_F(Passe, APickupLabelPrinterMissingStampsNothingAndTheNextRunPrints) {
   ASSERT_EQ(lance("12:00:00"), 0);
   EXPECT_EQ(imprimees(enlevements), 2);
   EXPECT_EQ(compte(colisDesNotes), 4);
+  EXPECT_EQ(pdfs(L"Notes").size(), 1u);
   ASSERT_EQ(pdfs(L"Etiquettes").size(), 1u);
   std::vector<int> const colis = colisDe(enlevements);
   EXPECT_EQ(presents(textePdf(pdfs(L"Etiquettes").front()), colis, "conteneur"), colis);

@@ -141,9 +141,12 @@ void imprimeEtiquettes(ListeObjets const& ums) {
     if (t == tournees.end()) t = tournees.insert(tournees.end(), Tournee{siret, id, {}});
     t->ums.push_back(unite);
   }
-  // Every template is found and loaded before the first label prints.
+  // Every template is found and loaded, and every printer known, before
+  // the first label prints: a later round's failure rolls the stamps of
+  // the earlier rounds back, which would print again at every pass.
   std::vector<boost::shared_ptr<zyl::etats::EtatVCL>> etats;
   for (Tournee const& t : tournees) etats.push_back(etat(cheminEtatEtiquette(t.siret, t.id), t.ums));
+  for (auto const& e : etats) e->VerifieImprimante(L"");
   for (auto const& e : etats) e->Imprime(L"");
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <boost/algorithm/string/trim.hpp>
@@ -22,6 +23,7 @@
 #include "Banc.h"
 #include "zyl/importfichiers/Passe.h"
 #include "zyl/listevilles.h"
+#include "zyl/test/EtatDeTest.h"
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/Programme.h"
 #include "zylwin/monotone.h"
@@ -43,6 +45,10 @@ std::string fichier(std::string const& type, std::vector<std::string> const& lig
   std::string octets = zyl::test::enTeteZYL3(type, Colonnes);
   for (std::string const& l : lignes) octets += l + "\r\n";
   return octets;
+}
+
+std::string ligneTournee(std::string const& code, std::string const& tournee) {
+  return code + ";1 QUAI;13002;MARSEILLE;1,5;" + tournee + ";" + code;
 }
 
 class Passe : public BancTarvik<Passe> {
@@ -88,6 +94,35 @@ class Passe : public BancTarvik<Passe> {
     std::ofstream(p, std::ios::binary) << contenu;
     return p;
   }
+  // A first file, left unprinted, makes the rounds "RAMASSE 1" and
+  // "RAMASSE 2" of units A1 and A2; each round gets its own template, which
+  // writes "T1" or "T2" after the bar code, on the printer given.
+  void deuxTournees(std::wstring const& imprimanteTournee2) {
+    reglages(chemin_.string(), false);
+    depose(Siret, "a.csv", fichier("conteneur", {ligneTournee("A1", "RAMASSE 1"), ligneTournee("A2", "RAMASSE 2")}));
+    tarvik::passe();
+    ASSERT_EQ(numeros(), "A1,A2") << journal_.brut();
+    for (auto const& [nom, marque, imprimante] :
+         {std::tuple{"RAMASSE 1", "T1", std::wstring(L"Etiquettes")}, std::tuple{"RAMASSE 2", "T2", imprimanteTournee2}}) {
+      std::string const id = valeur(std::string("SELECT id FROM exp.tournee WHERE nom = '") + nom + "'");
+      zyl::test::ecritEtatParLigne(etats_ / ("etiquette_" + Siret + "_" + id + ".xml"), imprimante,
+                                   toUtf16(std::string("codebarres;# ") + marque + "#"), false);
+    }
+    ecritEtat("etiquette.xml", L"codebarres;# défaut#", false);
+    reglages(chemin_.string(), true);
+  }
+  // The text of every page printed, in every PDF.
+  std::vector<std::string> pagesImprimees() const {
+    std::vector<std::string> pages;
+    for (fs::path const& pdf : pdfs()) {
+      std::istringstream texte(zyl::test::textePdf(pdf));
+      for (std::string page; std::getline(texte, page, '\f');) {
+        boost::algorithm::trim(page);
+        if (!page.empty()) pages.push_back(page);
+      }
+    }
+    return pages;
+  }
   // The bar codes of the units stored.
   std::string numeros() const { return colonne("SELECT codebarres FROM exp.um ORDER BY codebarres"); }
 
@@ -128,35 +163,37 @@ TEST_F(Passe, SeulsLesDossiersSiretSontImportesEtLeursEtiquettesImprimees) {
 // template of its round, read back from the pages printed. Before, every
 // unit of the SIRET printed with the template of the first unit's round.
 TEST_F(Passe, ChaqueTourneeSImprimeAvecSonModele) {
-  auto const ligne = [](std::string const& code, std::string const& tournee) {
-    return code + ";1 QUAI;13002;MARSEILLE;1,5;" + tournee + ";" + code;
-  };
-  // A first file, left unprinted, makes the two rounds.
-  reglages(chemin_.string(), false);
-  depose(Siret, "a.csv", fichier("conteneur", {ligne("A1", "RAMASSE 1"), ligne("A2", "RAMASSE 2")}));
-  tarvik::passe();
-  ASSERT_EQ(numeros(), "A1,A2") << journal_.brut();
-  for (auto const& [nom, marque] : {std::pair{"RAMASSE 1", "T1"}, std::pair{"RAMASSE 2", "T2"}}) {
-    std::string const id = valeur(std::string("SELECT id FROM exp.tournee WHERE nom = '") + nom + "'");
-    ecritEtat("etiquette_" + Siret + "_" + id + ".xml", toUtf16(std::string("codebarres;# ") + marque + "#"), false);
-  }
-  ecritEtat("etiquette.xml", L"codebarres;# défaut#", false);
-
-  reglages(chemin_.string(), true);
-  depose(Siret, "b.csv", fichier("conteneur", {ligne("B2", "RAMASSE 2"), ligne("B1", "RAMASSE 1")}));
+  deuxTournees(L"Etiquettes");
+  depose(Siret, "b.csv", fichier("conteneur", {ligneTournee("B2", "RAMASSE 2"), ligneTournee("B1", "RAMASSE 1")}));
   tarvik::passe();
 
   EXPECT_EQ(nonImprimes(), "0");
-  std::vector<std::string> pages;
-  for (fs::path const& pdf : pdfs()) {
-    std::istringstream texte(zyl::test::textePdf(pdf));
-    for (std::string page; std::getline(texte, page, '\f');) {
-      boost::algorithm::trim(page);
-      if (!page.empty()) pages.push_back(page);
-    }
-  }
-  EXPECT_THAT(pages, ::testing::UnorderedElementsAre("A1 T1", "A2 T2", "B1 T1", "B2 T2")) << journal_.brut();
+  EXPECT_THAT(pagesImprimees(), ::testing::UnorderedElementsAre("A1 T1", "A2 T2", "B1 T1", "B2 T2")) << journal_.brut();
   EXPECT_EQ(pdfs().size(), 2u);
+}
+
+// The second round's printer unknown: nothing prints, nothing is stamped,
+// at each pass while it is missing; once it is known, the next file prints
+// every label once. Before, the first round's labels printed at every
+// pass, their stamps rolled back by the second round's failure.
+TEST_F(Passe, UneImprimanteManquanteNImprimeAucuneTournee) {
+  deuxTournees(L"Quai");
+  for (std::string const nom : {"b.csv", "c.csv"}) {
+    depose(Siret, nom, fichier("conteneur", {ligneTournee("B" + nom.substr(0, 1), "RAMASSE 1")}));
+    tarvik::passe();
+  }
+  EXPECT_EQ(nonImprimes(), "4");
+  EXPECT_TRUE(pdfs().empty()) << journal_.brut();
+  EXPECT_EQ(journal_.compte(L"ERREUR Impression des étiquettes impossible pour le siret " + SiretEssai), 2)
+      << journal_.brut();
+
+  ::setenv("ZYL_PDF_PRINTERS", ("Etiquettes=" + pdf_.chemin().string() + ";Quai=" + pdf_.chemin().string()).c_str(), 1);
+  vcl::Printer()->Refresh();
+  depose(Siret, "d.csv", fichier("conteneur", {ligneTournee("Bd", "RAMASSE 2")}));
+  tarvik::passe();
+  EXPECT_EQ(nonImprimes(), "0");
+  EXPECT_THAT(pagesImprimees(), ::testing::UnorderedElementsAre("A1 T1", "A2 T2", "Bb T1", "Bc T1", "Bd T2"))
+      << journal_.brut();
 }
 
 // A driver reads a label's "N/M" as unit N of the M of its transport
@@ -169,13 +206,8 @@ TEST_F(Passe, UneUniteGroupeeSurUnOrdreImprimeEstNumeroteeDansTouteLOrdre) {
   };
   // The text of each page of the one PDF printed, which is then removed.
   auto const etiquettes = [&] {
-    std::vector<std::string> lues;
-    if (pdfs().size() != 1u) return lues;
-    std::istringstream pages(zyl::test::textePdf(pdfs().front()));
-    for (std::string page; std::getline(pages, page, '\f');) {
-      boost::algorithm::trim(page);
-      if (!page.empty()) lues.push_back(page);
-    }
+    if (pdfs().size() != 1u) return std::vector<std::string>();
+    std::vector<std::string> const lues = pagesImprimees();
     fs::remove(pdfs().front());
     return lues;
   };

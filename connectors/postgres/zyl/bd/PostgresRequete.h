@@ -20,13 +20,17 @@
 //     primary sentence as any failure the server answered (below);
 //   - the link was lost inside a transaction: the link is reset but the
 //     text is not sent again; "La connexion au serveur a été perdue : la
-//     transaction en cours est annulée." (base "PostgreSQL");
+//     transaction en cours est annulée." (base "PostgreSQL"), unless the
+//     query's confirmation (ConfirmeApresPerte), asked on the new link,
+//     says the statement's work is done: it then succeeds, with no result;
 //   - any other failure (SQL error, empty text, a command through OpenSQL):
 //     nothing is sent again; "La requête a échoué." + status + server
 //     message (base "Erreur"), the exception carrying the server's
 //     SQLSTATE and its primary sentence (masked). Outside a transaction of
 //     the framework, a transaction block the text left open on the server
 //     is rolled back first.
+// Every reset of the link ends the old link's session on the server first
+// (ReinitialiseLien).
 //
 // Values come from the server's text form, typed by the column's type:
 // booleans (t/f, anything else null), integers (64 bits, NULL as null),
@@ -39,8 +43,10 @@
 // empty text, or a null cell.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zyl/variant.h"
@@ -71,6 +77,9 @@ class PostgresRequete {
   // The command tag of the last result ("COMMIT", "ROLLBACK", "INSERT 0 1"),
   // empty without a result.
   std::wstring StatutCommande() const;
+  // Asked on the renewed link when the link was lost inside a transaction:
+  // true when the server says the statement's work is done.
+  void ConfirmeApresPerte(std::function<bool()> confirme) { confirmation = std::move(confirme); }
   // True after a failure that lost the link inside a transaction.
   bool transactionPerdue() const { return perteEnTransaction; }
   // True once the link was reset (the server's session is a new one).
@@ -127,6 +136,7 @@ class PostgresRequete {
   std::map<std::wstring, int> indexChamps;
   std::wstring sql;
   bool transactionOuverte;
+  std::function<bool()> confirmation;
   bool perteEnTransaction = false;
   bool reinitialise = false;
   // Per column of the result: its name and the kind of value its type
@@ -157,8 +167,18 @@ std::wstring TexteEchecApresReprise(std::wstring const& texteEchec);
 // The message of a transaction lost with the link.
 std::wstring const& TexteTransactionPerdue();
 
-// Resets a lost link with its INFO lines; when the new link is not up,
-// throws except::BDException "Impossible de se reconnecter au serveur".
-void ReinitialiseLien(pg_conn* connexion);
+// Resets a lost link. Once the new link is up, the old link's session is
+// ended on the server when it still runs (a server that never learnt that
+// its client went away keeps it, with its locks and its transaction, for
+// hours): ancienne is its process, as PQbackendPID gave it before the
+// statement (libpq forgets it with the link; 0 when unknown). Its role may
+// end it, and the server waits for its end (up to 5 s) from version 14 on.
+// A failure there is an ATTENTION line, nothing more. False when the new
+// link is not up.
+bool RenouvelleLien(pg_conn* connexion, int ancienne);
+
+// RenouvelleLien with its INFO lines; when the new link is not up, throws
+// except::BDException "Impossible de se reconnecter au serveur".
+void ReinitialiseLien(pg_conn* connexion, int ancienne);
 
 }  // namespace zyl::bd

@@ -32,9 +32,19 @@
 // A COMMIT that the server turns into a ROLLBACK (a statement of the
 // transaction failed) throws except::BDException "La transaction a été
 // annulée par le serveur." and ends the transaction: nothing was stored.
+// Before the COMMIT the connector asks the transaction's id (one round
+// trip); when the COMMIT's answer is lost with the link, the new session
+// asks the server what became of it: committed (or nothing written), the
+// commit succeeds, with one ATTENTION line saying that its answer was lost
+// and the server confirmed it; otherwise the lost transaction's error.
+//
+// Every reset of the link ends the old link's session on the server
+// (RenouvelleLien): its locks and its transaction go at once, not when the
+// server notices the link is gone.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -133,17 +143,26 @@ class SgbdPostgres : public Sgbd {
   void verifieTransaction() const;
   // Runs the query, noting a transaction lost with the link.
   void execute(PostgresRequete& requete, bool lignesAttendues) const;
-  // Runs a statement as ExecSQL does; the server's command tag.
-  std::wstring commande(std::wstring const& sql) const;
+  // Runs a statement as ExecSQL does; the server's command tag (empty when
+  // the link was lost inside a transaction and confirmation, asked on the
+  // new link, said the statement's work was done).
+  std::wstring commande(std::wstring const& sql, std::function<bool()> confirmation = {}) const;
+  // The open transaction's id, empty when it has written nothing.
+  std::wstring idTransaction() const;
+  // After the COMMIT's answer was lost with the link, on the new link:
+  // whether the server committed the transaction of that id (an empty id
+  // wrote nothing, and counts as committed); an ATTENTION line either way
+  // it is known.
+  bool transactionValidee(std::wstring const& id) const;
   // ExecPrepare and OpenPrepare; the rows when lignesAttendues.
   boost::shared_ptr<Vue> executePrepare(std::wstring const& sql, Parametres const& valeurs,
                                         bool lignesAttendues) const;
   // Refuses a batch the server could not be given.
   void verifieLot(Lot const& lot) const;
-  // Runs the batch through the pipeline.
+  // Runs the batch through the pipeline, noting the server's process first.
   PipelinePostgres::Bilan lance(Lot& lot, bool transaction) const;
   // After a lost link: forgets the session's statements and resets the
-  // link; inside a transaction, marks it lost and throws.
+  // link, ending the session of the last batch's process; inside a transaction, marks it lost and throws.
   void reprendLien(bool transaction) const;
   // Ends the transaction block a failed statement left open on the server
   // outside the framework's transaction.
@@ -159,6 +178,9 @@ class SgbdPostgres : public Sgbd {
   std::vector<std::wstring> tables;
   mutable bool transactionPerdue = false;
   mutable InstructionsPreparees preparees;
+  // The server's process when the last batch was sent (libpq forgets it
+  // with a lost link).
+  mutable int sessionServeur = 0;
 };
 
 // The factory the plug-in gives the framework.

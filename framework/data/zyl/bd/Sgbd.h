@@ -220,9 +220,17 @@ class Sgbd : public sujet {
 // statement of a transaction again after a lost link, so a lost answer
 // reaches the caller as the link's error with nothing of the work kept,
 // where a write sent alone would run again on a new link, find its work
-// done and return nothing. Only the answer of the COMMIT itself, lost,
-// leaves the caller unsure whether the work was kept.
+// done and return nothing. The answer of the COMMIT itself, lost, is
+// asked of the server on the new link where the connector can (the
+// PostgreSQL one does): the commit the server made succeeds.
 void DansTransaction(Sgbd const& base, std::function<void()> const& travail);
+
+// A write run by DansTransaction: ExecSQL, or OpenSQL for one that returns
+// its rows (INSERT ... RETURNING). A lost answer is then the link's error
+// with nothing stored (or, the COMMIT's, asked of the server), where the
+// text sent alone would run again on a new link and store its rows twice.
+void ExecSQLDansTransaction(Sgbd const& base, std::wstring const& sql);
+boost::shared_ptr<Vue> OpenSQLDansTransaction(Sgbd const& base, std::wstring const& sql);
 
 // The statements of a script, cut at the semicolons that stand outside
 // quoted literals ('...', E'...'), quoted identifiers ("..."), dollar-quoted

@@ -35,10 +35,19 @@ EtatVCL::EtatVCL(std::wstring const& fichier, observateur* obs) : etat(fichier, 
 
 EtatVCL::~EtatVCL() = default;
 
-int EtatVCL::ChoisisImprimante(std::wstring const& imprimante) const {
-  std::wstring nom = imprimante;
-  if (nom.empty()) nom = imprimanteDeLEtat(*this);
+std::wstring EtatVCL::nomImprimante(std::wstring const& imprimante) const {
+  std::wstring const nom = imprimante.empty() ? imprimanteDeLEtat(*this) : imprimante;
   if (nom.empty()) throw except::BadPrinter(nom);
+  return nom;
+}
+
+void EtatVCL::VerifieImprimante(std::wstring const& imprimante) const {
+  std::wstring const nom = nomImprimante(imprimante);
+  if (vcl::Printer()->IndexOf(nom) < 0) throw except::BadPrinter(nom);
+}
+
+int EtatVCL::ChoisisImprimante(std::wstring const& imprimante) const {
+  std::wstring const nom = nomImprimante(imprimante);
   Message(MsgObs(L"Choix de " + nom));
   vcl::TPrinter* const printer = vcl::Printer();
   int const index = printer->IndexOf(nom);

@@ -43,7 +43,10 @@ bool imprimeLv(Arret const& arret = {});
 // the notes and their labels), and the class's templates, the notes' and,
 // when its notes have pickup labels to print, the labels', are found and
 // loaded before any note is claimed: a template that cannot be found or
-// read ends the class with the lookup's error, nothing stamped.
+// read ends the class with the lookup's error, nothing stamped. So are
+// their printers: one the machine does not know ends the class with the
+// one ERREUR line naming it, nothing printed nor stamped (a printer that
+// fails during its job still rolls back the notes printed before it).
 bool imprimeLvClasse(zyl::metier::ListeObjets const& notes, int classe);
 // The labels of the parcels of the pickup notes ("Enlèvement" created by
 // "Expéditeur") whose sender asks for them; parcels printed before only

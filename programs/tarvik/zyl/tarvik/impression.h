@@ -47,7 +47,8 @@ std::wstring cheminEtatLvTransporteur(std::wstring const& siret, int tournee);
 
 // Prints the labels of the handling units, those of each carrier and round
 // with the template of that round (cheminEtatEtiquette), every template
-// found before anything prints; stamps nothing.
+// found and every printer known (except::BadPrinter) before anything
+// prints; stamps nothing.
 void imprimeEtiquettes(ListeObjets const& ums);
 // Prints the labels of the units no other run printed, stamped as printed
 // in the transaction of their printing (um::reserveImpression), which a

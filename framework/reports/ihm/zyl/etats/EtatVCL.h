@@ -42,12 +42,21 @@ class EtatVCL : public etat {
   EtatVCL(std::wstring const& fichier, observateur* obs);
   ~EtatVCL() override;
 
+  // Resolves the printer name as Imprime does and throws its
+  // except::BadPrinter when the machine does not know that printer; tells
+  // no observer, selects nothing. For a caller that must know every
+  // printer of a series there before the first document prints.
+  void VerifieImprimante(std::wstring const& imprimante) const;
   // Resolves the printer name, tells the observers "Choix de " + name,
   // selects that printer (one copy, the report's title as job title) and
   // returns its index in the printer list. Starts no job.
   int ChoisisImprimante(std::wstring const& imprimante) const;
   // Prints every page of the report as one job.
   void Imprime(std::wstring const& imprimante) const override;
+
+ private:
+  // The name given, else the report's printer; BadPrinter when none.
+  std::wstring nomImprimante(std::wstring const& imprimante) const;
 };
 
 }  // namespace zyl::etats
