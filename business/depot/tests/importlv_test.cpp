@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -15,8 +17,10 @@
 #include "ImportDepot.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/dossan/lv.h"
+#include "zyl/except.h"
 #include "zyl/importcsv.h"
 #include "zyl/listevilles.h"
+#include "zyl/observateur.h"
 #include "zyl/params/parametres.h"
 #include "zyl/secrets.h"
 #include "zyl/test/AutrePoste.h"
@@ -520,6 +524,93 @@ TEST_F(ImportLv, TwoImportsOfOneNewSenderAtOnceMakeOneSender) {
   EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference = 'DOUBLE'"), 1);
   EXPECT_EQ(compte("SELECT count(*) FROM lv l JOIN tiers t ON t.id = l.idexpediteur WHERE t.reference = 'DOUBLE'"),
             2);
+}
+
+// Calls f at the first progress message of an import: the first row is
+// stored, the next not yet.
+class ApresLaPremiereLigne : public observateur {
+ public:
+  explicit ApresLaPremiereLigne(std::function<void()> f) : f_(std::move(f)) {}
+  void Message(MsgObs const&) const override {
+    if (fait_) return;
+    fait_ = true;
+    f_();
+  }
+  void Avancement(int) override {}
+  void Annule() override {}
+
+ private:
+  std::function<void()> f_;
+  mutable bool fait_ = false;
+};
+
+// Two files that name two new senders in opposite orders, imported at once
+// by two workstations, each in its file's transaction, the second started
+// once the first stored its first row: the second waits for the first
+// before its own first row; no deadlock, every row stored once, each sender
+// made once. The fault guarded: a sender's reference locked as a row meets
+// it, the first file holding the first and waiting for the second, the
+// other file the reverse: "deadlock detected", rows run again, then
+// refused.
+TEST_F(ImportLv, TwoFilesCrossingTwoNewSendersQueueInsteadOfDeadlocking) {
+  bool const enLot = importcsv::envoiEnLot();
+  // Rows one by one, each row's progress given before the next row.
+  importcsv::changeEnvoiEnLot(false);
+  // Each file its own consignee: only the senders are shared.
+  auto const rangee = [](std::string const& reference, std::string const& numero) {
+    return ligne({{"expediteur_reference", reference},
+                  {"expediteur_nom", "Client " + reference},
+                  {"destinataire_nom", "DESTINATAIRE " + numero.substr(0, 1)},
+                  {"numero", numero}});
+  };
+  JournalDeTest const journal;
+  // Any lock: before its first row, the second file may also wait for a
+  // flow or an address the first one inserted.
+  std::string const attentes =
+      "SELECT count(*) FROM pg_locks WHERE NOT granted AND pid IN "
+      "(SELECT pid FROM pg_stat_activity WHERE datname = current_database())";
+  std::unique_ptr<AutrePoste> autre;
+  ApresLaPremiereLigne barriere([&] {
+    autre = std::make_unique<AutrePoste>([&](std::function<bool()> const& continuer) {
+      auto sgbd = creePostgres(base(), L"autre");
+      sgbd->Connecte(L"dossan_test autre import");
+      Resultats r2(dossier_);
+      auto const sienne = fichierCSV(dossier_, "lv", ColonnesLv, {rangee("CROISE-B", "Y1"), rangee("CROISE-A", "Y2")});
+      sgbd->BeginTransaction();
+      dossan::lv::importe(sgbd, sienne.get(), r2.nbImportes, r2.nbRejetes, r2.importes, r2.rejetes, nullptr);
+      sgbd->Commit();
+      if (r2.nbImportes != 2) throw std::runtime_error("rows not imported");
+      while (continuer()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    for (int essai = 0; essai < 2000 && compte(attentes) == 0; ++essai) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(compte(attentes), 1) << "the second file did not wait";
+  });
+  auto const vue = fichierCSV(dossier_, "lv", ColonnesLv, {rangee("CROISE-A", "X1"), rangee("CROISE-B", "X2")});
+  Resultats r(dossier_);
+  sgbd_->BeginTransaction();
+  try {
+    dossan::lv::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, &barriere);
+    sgbd_->Commit();
+  } catch (except::ZYLException const& e) {
+    // Ended here, or the other workstation would wait for it for ever.
+    ADD_FAILURE() << toUtf8(e.getMessage());
+    sgbd_->Rollback();
+  }
+  importcsv::changeEnvoiEnLot(enLot);
+  ASSERT_NE(autre, nullptr);
+  std::string const notes = "SELECT count(*) FROM lv l JOIN tiers t ON t.id = l.idexpediteur "
+                            "WHERE t.reference IN ('CROISE-A', 'CROISE-B')";
+  for (int essai = 0; essai < 2000 && compte(notes) < 4; ++essai) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(autre->arrete());
+  EXPECT_EQ(r.nbImportes, 2);
+  EXPECT_EQ(r.nbRejetes, 0);
+  EXPECT_EQ(journal.brut().find("deadlock"), std::string::npos) << journal.brut();
+  EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference IN ('CROISE-A', 'CROISE-B')"), 2);
+  EXPECT_EQ(compte(notes), 4);
 }
 
 // Sent in batches, a file of notes leaves what the row-by-row import
