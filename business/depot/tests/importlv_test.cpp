@@ -527,24 +527,6 @@ TEST_F(ImportLv, TwoImportsOfOneNewSenderAtOnceMakeOneSender) {
             2);
 }
 
-// Calls f at the first progress message of an import: the first row is
-// stored, the next not yet.
-class ApresLaPremiereLigne : public observateur {
- public:
-  explicit ApresLaPremiereLigne(std::function<void()> f) : f_(std::move(f)) {}
-  void Message(MsgObs const&) const override {
-    if (fait_) return;
-    fait_ = true;
-    f_();
-  }
-  void Avancement(int) override {}
-  void Annule() override {}
-
- private:
-  std::function<void()> f_;
-  mutable bool fait_ = false;
-};
-
 // Two files that name two new senders in opposite orders, imported at once
 // by two workstations, each in its file's transaction, the second started
 // once the first stored its first row, for notes and for parcels: the
