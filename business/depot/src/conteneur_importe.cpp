@@ -493,6 +493,7 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
   };
   parcours.rejet = L"Erreur survenue lors de l'import d'un colis";
   parcours.rejetAussiPourLeCadre = true;
+  import.reserveExpediteurs([](std::wstring const& cellule) { return cellule; });
   ColisEnLot enLot(import, derniereCloture);
   import.parcourt(parcours, enLot, importees, rejetees, &importes, rejetes, obs);
 

@@ -1,6 +1,7 @@
 #include "importdepot.h"
 
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -225,6 +226,26 @@ ExpediteurConnu ImportDepot::expediteurConnu(std::wstring const& reference,
   connu.pays = trouve->get(L"pays").Chaine();
   connu.telfixe = trouve->get(L"telfixe").Chaine();
   return connu;
+}
+
+void ImportDepot::reserveExpediteurs(std::function<std::wstring(std::wstring const&)> const& reference) const {
+  if (!base().EnTransaction()) return;
+  std::set<std::wstring> references;
+  for (int rang = 0; rang < vue().NombreLignes(); ++rang) {
+    vue().DeplaceSur(rang);
+    // A blank cell (or none) is refused in its turn, with its line.
+    std::wstring const cellule = importcsv::celluleOuVide(vue(), L"expediteur_reference");
+    if (!importcsv::sansEspaces(cellule).empty()) references.insert(reference(cellule));
+  }
+  if (references.empty()) return;
+  // The key each row's lock takes (expediteurDeReference), for the
+  // references no sender has.
+  boost::shared_ptr<bd::Vue> const cles = base().OpenPrepare(
+      L"SELECT DISTINCT hashtext('expediteur:' || r) AS cle FROM unnest($1::text[]) AS r "
+      L"WHERE NOT EXISTS (SELECT 1 FROM vueexpediteur e WHERE e.reference = r) ORDER BY 1",
+      {bd::TableauTexte({references.begin(), references.end()})});
+  for (cles->Premier(); !cles->EstFini(); cles->Suivant())
+    base().OpenSQL(L"SELECT pg_advisory_xact_lock(" + std::to_wstring(cles->ValeurColonne(L"cle").Entier()) + L")");
 }
 
 boost::shared_ptr<expediteur> ImportDepot::expediteurDeReference(

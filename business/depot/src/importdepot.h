@@ -118,6 +118,17 @@ class ImportDepot : public importcsv::Import {
   // reference and the missing transaction. Any other failure passes out.
   boost::shared_ptr<expediteur> expediteurDeReference(std::wstring const& reference,
                                                       std::function<std::wstring(expediteur&)> const& cree) const;
+  // Inside the file's transaction, before its first row: the locks of the
+  // references of the senders its rows name that no sender has yet
+  // (reference gives a row's from its cell "expediteur_reference", as the
+  // row reads it), taken at once in the order of their keys and held to
+  // the commit. Another file that needs one of them waits for this one
+  // before its own first row, holding none that this one waits for: two
+  // imports whose files name two new senders in opposite orders queue
+  // instead of deadlocking. A row without a reference is passed over
+  // without a word: it is refused in its turn. Nothing outside a
+  // transaction.
+  void reserveExpediteurs(std::function<std::wstring(std::wstring const&)> const& reference) const;
   // The same, as the run keeps it.
   ExpediteurConnu expediteurConnu(std::wstring const& reference,
                                   std::function<std::wstring(expediteur&)> const& cree) const;

@@ -421,6 +421,7 @@ void lv::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue,
     return texte + L" de l'expéditeur " + import.coupe(import.texteSur(L"expediteur_nom"), L"nom");
   };
   parcours.rejet = L"Erreur à l'importation";
+  import.reserveExpediteurs([&](std::wstring const& cellule) { return import.coupe(cellule, L"reference"); });
   LvEnLot enLot(import, debut);
   import.parcourt(parcours, enLot, importees, rejetees, &importes, rejetes, obs);
   nouveaulotlv(base, import.numeroLot());

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -14,9 +16,12 @@
 
 #include "ImportDepot.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/dossan/conteneur.h"
 #include "zyl/dossan/lv.h"
+#include "zyl/except.h"
 #include "zyl/importcsv.h"
 #include "zyl/listevilles.h"
+#include "zyl/observateur.h"
 #include "zyl/params/parametres.h"
 #include "zyl/secrets.h"
 #include "zyl/test/AutrePoste.h"
@@ -520,6 +525,96 @@ TEST_F(ImportLv, TwoImportsOfOneNewSenderAtOnceMakeOneSender) {
   EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference = 'DOUBLE'"), 1);
   EXPECT_EQ(compte("SELECT count(*) FROM lv l JOIN tiers t ON t.id = l.idexpediteur WHERE t.reference = 'DOUBLE'"),
             2);
+}
+
+// Two files that name two new senders in opposite orders, imported at once
+// by two workstations, each in its file's transaction, the second started
+// once the first stored its first row, for notes and for parcels: the
+// second waits for the first before its own first row; no deadlock, every
+// row stored once, each sender made once. The fault guarded: a sender's
+// reference locked as a row meets it, the first file holding the first and
+// waiting for the second, the other file the reverse: "deadlock detected",
+// rows run again, then refused.
+TEST_F(ImportLv, TwoFilesCrossingTwoNewSendersQueueInsteadOfDeadlocking) {
+  using Importe = void (*)(boost::shared_ptr<bd::Sgbd> const&, bd::VueCSV const*, int&, int&, std::wostream&,
+                           std::wostream&, observateur*);
+  struct Cas {
+    char const* quoi;
+    std::string prefixe, colonnes, un, deux, lignes;
+    Importe importe;
+  };
+  std::string const colonnesColis =
+      "expediteur_reference;destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids;"
+      "numero";
+  std::vector<Cas> const cas = {
+      {"notes", "lv", ColonnesLv, "CROISE-A", "CROISE-B", "SELECT count(*) FROM lv l JOIN tiers t ON t.id = "
+       "l.idexpediteur WHERE t.reference IN ('CROISE-A', 'CROISE-B')", &dossan::lv::importe},
+      {"parcels", "conteneur", colonnesColis, "CROISE-C", "CROISE-D", "SELECT count(*) FROM conteneur c JOIN lv l ON "
+       "l.id = c.idlv JOIN tiers t ON t.id = l.idexpediteur WHERE t.reference IN ('CROISE-C', 'CROISE-D')", &dossan::conteneur::importe},
+  };
+  bool const enLot = importcsv::envoiEnLot();
+  // Rows one by one, each row's progress given before the next row.
+  importcsv::changeEnvoiEnLot(false);
+  // Any lock: before its first row, the second file may also wait for a
+  // flow or an address the first one inserted.
+  std::string const attentes =
+      "SELECT count(*) FROM pg_locks WHERE NOT granted AND pid IN "
+      "(SELECT pid FROM pg_stat_activity WHERE datname = current_database())";
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    // Each file its own consignee: only the senders are shared.
+    auto const rangee = [&c](std::string const& reference, std::string const& numero) {
+      return ligneCSV(c.colonnes,
+                      {{"expediteur_nom", "Client " + reference}, {"expediteur_ligne1", "1 RUE DE LA GARE"},
+                       {"expediteur_codepostal", "69007"}, {"expediteur_ville", "LYON"},
+                       {"destinataire_ligne1", "2 RUE DU PORT"}, {"destinataire_codepostal", "13002"},
+                       {"destinataire_ville", "MARSEILLE"}, {"detailconteneurs", "A1#1000"}, {"poids", "1"}},
+                      {{"expediteur_reference", reference},
+                       {"destinataire_nom", "DESTINATAIRE " + numero.substr(0, 1)},
+                       {"numero", numero + reference}});
+    };
+    JournalDeTest const journal;
+    std::unique_ptr<AutrePoste> autre;
+    ApresLaPremiereLigne barriere([&] {
+      autre = std::make_unique<AutrePoste>([&](std::function<bool()> const& continuer) {
+        auto sgbd = creePostgres(base(), L"autre");
+        sgbd->Connecte(L"dossan_test autre import");
+        Resultats r2(dossier_);
+        auto const sienne = fichierCSV(dossier_, c.prefixe, c.colonnes, {rangee(c.deux, "Y"), rangee(c.un, "Y")});
+        sgbd->BeginTransaction();
+        c.importe(sgbd, sienne.get(), r2.nbImportes, r2.nbRejetes, r2.importes, r2.rejetes, nullptr);
+        sgbd->Commit();
+        if (r2.nbImportes != 2) throw std::runtime_error("rows not imported");
+        while (continuer()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      });
+      for (int essai = 0; essai < 2000 && compte(attentes) == 0; ++essai) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_EQ(compte(attentes), 1) << "the second file did not wait";
+    });
+    auto const vue = fichierCSV(dossier_, c.prefixe, c.colonnes, {rangee(c.un, "X"), rangee(c.deux, "X")});
+    Resultats r(dossier_);
+    sgbd_->BeginTransaction();
+    try {
+      c.importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, &barriere);
+      sgbd_->Commit();
+    } catch (except::ZYLException const& e) {
+      // Ended here, or the other workstation would wait for it for ever.
+      ADD_FAILURE() << toUtf8(e.getMessage());
+      sgbd_->Rollback();
+    }
+    ASSERT_NE(autre, nullptr);
+    for (int essai = 0; essai < 2000 && compte(c.lignes) < 4; ++essai) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(autre->arrete());
+    EXPECT_EQ(r.nbImportes, 2);
+    EXPECT_EQ(r.nbRejetes, 0);
+    EXPECT_EQ(journal.brut().find("deadlock"), std::string::npos) << journal.brut();
+    EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference IN ('" + c.un + "', '" + c.deux + "')"), 2);
+    EXPECT_EQ(compte(c.lignes), 4);
+  }
+  importcsv::changeEnvoiEnLot(enLot);
 }
 
 // Sent in batches, a file of notes leaves what the row-by-row import

@@ -361,24 +361,6 @@ TEST_F(ImportColisEnLot, TwoFilesMeetingANewRoundOrAddressMakeItOnce) {
   }
 }
 
-// Calls f at the first progress message of an import: the first row is
-// stored, the next not yet.
-class ApresLaPremiereLigne : public observateur {
- public:
-  explicit ApresLaPremiereLigne(std::function<void()> f) : f_(std::move(f)) {}
-  void Message(MsgObs const&) const override {
-    if (fait_) return;
-    fait_ = true;
-    f_();
-  }
-  void Avancement(int) override {}
-  void Annule() override {}
-
- private:
-  std::function<void()> f_;
-  mutable bool fait_ = false;
-};
-
 // Two files whose rows name two rounds without an open batch (the state
 // after a full closing) in opposite orders, imported at once by two
 // workstations, the second started once the first stored its first row,
@@ -408,7 +390,7 @@ TEST_F(ImportColisEnLot, TwoFilesCrossingTwoRoundsQueueInsteadOfDeadlocking) {
     std::future<int> second;
     // New consignees: each row runs alone, its progress given before the
     // next row.
-    ApresLaPremiereLigne barriere([&] {
+    zyl::test::ApresLaPremiereLigne barriere([&] {
       second = enAutreSession([this, &un, &deux, &n](auto const& autre) {
         int r = 0, e = 0;
         std::wostringstream i, j;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -93,6 +94,25 @@ class ObservateurDeTest : public observateur {
 
   mutable std::vector<std::wstring> messages;
   std::vector<int> avancements;
+};
+
+// An observer that calls f at the first progress message of an import: the
+// first row is stored, the next not yet (a barrier for a second
+// workstation).
+class ApresLaPremiereLigne : public observateur {
+ public:
+  explicit ApresLaPremiereLigne(std::function<void()> f) : f_(std::move(f)) {}
+  void Message(MsgObs const&) const override {
+    if (fait_) return;
+    fait_ = true;
+    f_();
+  }
+  void Avancement(int) override {}
+  void Annule() override {}
+
+ private:
+  std::function<void()> f_;
+  mutable bool fait_ = false;
 };
 
 }  // namespace zyl::test
