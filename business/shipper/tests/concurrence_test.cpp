@@ -18,6 +18,7 @@
 #include "zyl/bavrin/lv.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/except.h"
+#include "zyl/importcsv.h"
 #include "zyl/test/AutrePoste.h"
 #include "zyl/test/Chargeur.h"
 #include "zyl/test/ImportCSV.h"
@@ -210,10 +211,18 @@ TEST_F(GroupageEtCloture, TheNoteFormsGroupingAndAClosingNeverDeadlock) {
 // the file's parcel. Before, the file locked each note as a row met it: it
 // held the higher note and waited for the lower one, the other workstation
 // the reverse, and the server rolled one back with "deadlock detected",
-// again at each retry of the row.
+// again at each retry of the row. Rows in batches, and one by one (the
+// note's insertion groups them).
 TEST_F(GroupageEtCloture, AFileAndAnotherWorkstationNeedingItsNotesInTheOtherOrderQueue) {
-  for (bool const cloture : {false, true}) {
-    SCOPED_TRACE(cloture ? "a closing" : "a second file");
+  // The way of sending given back however the test ends.
+  struct Envoi {
+    bool const enLot = importcsv::envoiEnLot();
+    ~Envoi() { importcsv::changeEnvoiEnLot(enLot); }
+  } const envoi;
+  for (int cas = 0; cas < 4; ++cas) {
+    bool const cloture = cas % 2 == 1;
+    importcsv::changeEnvoiEnLot(cas < 2);
+    SCOPED_TRACE(std::string(cloture ? "a closing" : "a second file") + (cas < 2 ? ", in batches" : ", row by row"));
     execute("DELETE FROM lv; DELETE FROM temoin_cloture");
     DossierTemporaire dossier("croisement");
     JournalDeTest const journal;
