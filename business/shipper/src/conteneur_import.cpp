@@ -213,13 +213,16 @@ struct MemoireColis {
 // the same addresses, flow and carriage, or makes a new note for it, as
 // the note's insertion does for a note of one parcel: the note with the
 // most parcels that still has room under the sender's limit, locked as it
-// is chosen. A note that a closing took meanwhile is no longer open when
-// the lock is granted and is passed over. The note is updated only when
-// the row changes it (amounts, a first instruction or message): the lock
-// taken first makes the key locks of the parcel and references a no-op,
-// and the next row's lock finds the row's own, so no multi-transaction
-// lock builds up over a file whose rows add nothing to their note. Gives
-// the note's key, and whether it is new.
+// is chosen. The file locked the sender's open notes before its first row
+// (verrouilleNotes), so that lock is its own already; a note another
+// workstation made since and holds is passed over, not waited for: waiting
+// for it in the order of the rows, the file could hold what that
+// workstation waits for. The note is updated only when the row changes it
+// (amounts, a first instruction or message): the lock taken first makes
+// the key locks of the parcel and references a no-op, and the next row's
+// lock finds the row's own, so no multi-transaction lock builds up over a
+// file whose rows add nothing to their note. Gives the note's key, and
+// whether it is new.
 //   $1, $2 shipping and delivery addresses, $3 flow, $4 sender, $5 carriage
 //   forward, $6 cash on delivery and $7 declared value (cents), $8
 //   instructions and $9 message (NULL when the file has no such column),
@@ -235,7 +238,7 @@ std::wstring const kGroupage =
     L"         OR (SELECT limitecolis FROM expediteur WHERE idtiers = $4::integer)\n"
     L"            >= (SELECT COUNT(*) FROM conteneur WHERE conteneur.idlv = lv.id) + 1)\n"
     L"  ORDER BY (SELECT COUNT(*) FROM conteneur WHERE conteneur.idlv = lv.id) DESC\n"
-    L"  LIMIT 1 FOR UPDATE OF lv),\n"
+    L"  LIMIT 1 FOR UPDATE OF lv SKIP LOCKED),\n"
     L"nouvelle AS (\n"
     L"  INSERT INTO lv(portdu, contreremboursementdeclare, valeurdeclaree, idflux, idadresseexpedition,\n"
     L"                 idadressedestination, idexpediteur, instructions, message)\n"
@@ -375,6 +378,19 @@ bool utiliseBAN() {
   return from_wstring<bool>(parametres->ReadValue(L"utiliseBAN"));
 }
 
+// Inside the file's transaction, before its first row: every open note of
+// the sender that a row could group onto, locked by ascending id (the order
+// of a closing and of the note form's grouping) and held to the commit. A
+// second file, a closing or a form that needs one of them then waits for
+// the whole file; before, each note was locked as a row first met it, and
+// two files meeting two notes in opposite orders, or a file and a closing,
+// each held a note the other waited for.
+void verrouilleNotes(bd::Sgbd const& base, int idexpediteur) {
+  base.ExecPrepare(L"SELECT 1 FROM lv WHERE idexpediteur = $1::integer AND datecloture IS NULL "
+                   L"AND dateclotureprevue <= NOW() ORDER BY id FOR UPDATE",
+                   {idexpediteur});
+}
+
 }  // namespace
 
 void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& nbReussites,
@@ -406,9 +422,11 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
   };
   parcours.rejet = L"Erreur survenue lors de l'import d'un colis";
   parcours.rejetAussiPourLeCadre = true;
+  int const idexpediteur = static_cast<int>(moi->get(L"id").Entier());
+  if (importcsv::enTransaction(*base)) verrouilleNotes(*base, idexpediteur);
   // Inside the import program's transaction, in batches.
   if (importcsv::enTransaction(*base) && importcsv::envoiEnLot()) {
-    ColisEnLot enLot(base, lecteur, static_cast<int>(moi->get(L"id").Entier()));
+    ColisEnLot enLot(base, lecteur, idexpediteur);
     // The walk's lookups go by index: the notes and parcels grow with every
     // row of the file while the statistics (a new database's: empty) do
     // not, and a plan made on them would read the whole tables each time.

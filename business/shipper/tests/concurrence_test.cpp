@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,9 +17,12 @@
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/lv.h"
 #include "zyl/bd/VueCSV.h"
+#include "zyl/except.h"
+#include "zyl/importcsv.h"
 #include "zyl/test/AutrePoste.h"
 #include "zyl/test/Chargeur.h"
 #include "zyl/test/ImportCSV.h"
+#include "zyl/test/JournalDeTest.h"
 #include "zyl/test/PostesEnsemble.h"
 
 namespace zyl::test {
@@ -54,6 +58,24 @@ class GroupageEtCloture : public AvecChargeur<GroupageEtCloture> {
     return note;
   }
 };
+
+// A file of one parcel of 1 kg a row, to the consignees named, in 75011
+// PARIS, imported in a transaction of its own on that connection: how many
+// rows it stored, or -1 when one was rejected.
+int importeColis(boost::shared_ptr<bd::Sgbd> const& sgbd, DossierTemporaire const& dossier,
+                 std::vector<std::string> const& destinataires, observateur* obs = nullptr) {
+  std::vector<std::string> lignes;
+  for (std::string const& nom : destinataires) lignes.push_back(nom + ";1 RUE;75011;PARIS;1");
+  auto const vue = fichierCSV(dossier, "conteneur",
+                              "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids",
+                              lignes);
+  int stockees = 0, rejetees = 0;
+  std::wostringstream acceptes, rejetes;
+  sgbd->BeginTransaction();
+  bavrin::conteneur::importe(sgbd, vue.get(), stockees, rejetees, acceptes, rejetes, obs);
+  sgbd->Commit();
+  return rejetees == 0 ? stockees : -1;
+}
 
 // The other workstation: its own connection and settings, closing the
 // demo sender's due notes again and again.
@@ -179,6 +201,72 @@ TEST_F(GroupageEtCloture, TheNoteFormsGroupingAndAClosingNeverDeadlock) {
   EXPECT_EQ(enregistrement.attend(), 0) << "the note's save failed";
   // The parcel went onto a note of its own: both others were closed.
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NULL"), "1");
+}
+
+// A file whose rows need the sender's two open notes, the higher first,
+// and, started once its first row is stored, another workstation that
+// needs them in the other order: a second file, or a closing of both notes
+// (which locks them by ascending id). The other waits for the whole file:
+// no deadlock, every row stored once, the closing closing each note with
+// the file's parcel. Before, the file locked each note as a row met it: it
+// held the higher note and waited for the lower one, the other workstation
+// the reverse, and the server rolled one back with "deadlock detected",
+// again at each retry of the row. Rows in batches, and one by one (the
+// note's insertion groups them).
+TEST_F(GroupageEtCloture, AFileAndAnotherWorkstationNeedingItsNotesInTheOtherOrderQueue) {
+  // The way of sending given back however the test ends.
+  struct Envoi {
+    bool const enLot = importcsv::envoiEnLot();
+    ~Envoi() { importcsv::changeEnvoiEnLot(enLot); }
+  } const envoi;
+  for (int cas = 0; cas < 4; ++cas) {
+    bool const cloture = cas % 2 == 1;
+    importcsv::changeEnvoiEnLot(cas < 2);
+    SCOPED_TRACE(std::string(cloture ? "a closing" : "a second file") + (cas < 2 ? ", in batches" : ", row by row"));
+    execute("DELETE FROM lv; DELETE FROM temoin_cloture");
+    DossierTemporaire dossier("croisement");
+    JournalDeTest const journal;
+    ASSERT_EQ(importeColis(sgbd_, dossier, {"CROISE UN", "CROISE DEUX"}), 2);
+    Connexion observatrice = base().connecte();
+    std::unique_ptr<PostesEnsemble> autre;
+    ApresLaPremiereLigne barriere([&] {
+      autre = std::make_unique<PostesEnsemble>(1, [&](int, std::function<void()> const& depart) {
+        auto sgbd = creePostgres(base(), L"autre");
+        sgbd->Connecte(L"bavrin_test autre");
+        auto const liste = lv::ListeEnCours(sgbd, L"", L"", L"", lv::StatutLvEnCours::ACloturer, {});
+        depart();
+        if (cloture ? lv::cloture(liste).cloturees.size() != 2
+                    : importeColis(sgbd, dossier, {"CROISE UN", "CROISE DEUX"}) != 2)
+          throw std::runtime_error("the other workstation's work was not done whole");
+      });
+      autre->lache();
+      EXPECT_TRUE(attendent(observatrice, 1)) << "the other workstation never waited";
+    });
+    // A connection of its own, whose run knows no address yet: each row
+    // goes alone, and the barrier comes between them.
+    auto poste = creePostgres(base(), L"fichier");
+    poste->Connecte(L"bavrin_test fichier");
+    int stockees = -1;
+    try {
+      stockees = importeColis(poste, dossier, {"CROISE DEUX", "CROISE UN"}, &barriere);
+    } catch (except::ZYLException const& e) {
+      // Ended here, or the other workstation could wait for it for ever.
+      ADD_FAILURE() << toUtf8(e.getMessage());
+      poste->Rollback();
+    }
+    ASSERT_NE(autre, nullptr);
+    EXPECT_EQ(autre->attend(), 0) << "the other workstation failed";
+    EXPECT_EQ(stockees, 2);
+    for (char const* texte : {"deadlock", "conflit de verrous"}) {
+      EXPECT_EQ(journal.brut().find(texte), std::string::npos) << journal.brut();
+    }
+    EXPECT_EQ(valeur("SELECT string_agg(n::text, ',' ORDER BY idlv) FROM (SELECT idlv, count(*) AS n FROM conteneur "
+                     "GROUP BY idlv) s"),
+              cloture ? "2,2" : "3,3");
+    if (cloture) {
+      EXPECT_EQ(valeur("SELECT string_agg(nbcolis::text, ',' ORDER BY idlv) FROM temoin_cloture"), "2,2");
+    }
+  }
 }
 
 }  // namespace
