@@ -214,8 +214,11 @@ BilanEnvoi clotureEtRemise(metier::ListeObjets lvs, observateur* suivi, Etat& et
 
 std::wstring const texteAucuneACloturer = L"Aucune lettre de voiture à clôturer.";
 
+// The usual sentence first: the clerk and whoever reads the log know it;
+// the second says why, and who sends them.
 std::wstring const texteClotureesAilleurs =
-    L"Les lettres de voiture de la sélection ont été clôturées par un autre poste, qui les envoie et les imprime.";
+    texteAucuneACloturer +
+    L" Celles de la sélection ont été clôturées par un autre poste, qui les envoie et les imprime.";
 
 BilanEnvoi clotureEtEnvoi(metier::ListeObjets lvs, observateur* suivi) {
   UneSeuleCloture const seule;

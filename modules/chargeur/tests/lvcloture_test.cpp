@@ -501,8 +501,8 @@ TEST_F(ClotureLV, UneClotureNEnvoieQueCeQuElleAClos) {
   EXPECT_EQ(clotureAvecReponse(ailleurs, true), L"Voulez-vous vraiment clôturer ces 3 lettres de voiture ? ");
   auto const [titre, texte] = fermeMessage();
   EXPECT_EQ(titre, L"Clôture");
-  EXPECT_EQ(texte, L"Les lettres de voiture de la sélection ont été clôturées par un autre poste, qui les envoie "
-                   L"et les imprime.");
+  EXPECT_EQ(texte, L"Aucune lettre de voiture à clôturer. Celles de la sélection ont été clôturées par un autre "
+                   L"poste, qui les envoie et les imprime.");
   EXPECT_EQ(journal.compte(L"ATTENTION 3 lettres de voiture de la sélection étaient déjà clôturées ailleurs : "
                            L"elles ne sont ni envoyées ni imprimées par cette clôture."),
             1)
@@ -727,11 +727,13 @@ TEST_F(ClotureLV, UnLienRenouveleEnEcrivantLeFichierNeLaissePasUneAutreCloturePr
 }
 
 // The server keeps the session of a cut link (it has not learnt yet that
-// its client is gone, which may take hours): the closing's script, sent
-// again on the renewed link, waits for that session's hold on the closing
-// only as long as the database's "zyl.attente_cloture" says, then the
-// clerk is told, and the next closing, once that session is gone, sends
-// the notes. Before, it waited on the user-interface thread, without end.
+// its client is gone, which may take hours). The renewed link ends it, but
+// another session, queued behind it, takes the closing and keeps it (its
+// own client gone unseen too): the closing's script, sent again on the
+// renewed link, waits for that hold only as long as the database's
+// "zyl.attente_cloture" says, then the clerk is told, and the next closing,
+// once the hold is gone, sends the notes. Before, it waited on the
+// user-interface thread, without end.
 TEST_F(ClotureLV, LeScriptRenvoyeNAttendPasSansFinUneSessionMorte) {
   AttenteDeCloture const attente("200ms");
   std::wstring const numero = note("Express", "Locale", "ALICE");
@@ -751,7 +753,15 @@ TEST_F(ClotureLV, LeScriptRenvoyeNAttendPasSansFinUneSessionMorte) {
       relais->libereSessionsGardees();
     }
   });
-  relais->perdReponse("numerolot = (SELECT nextnumero('J'))");
+  Connexion tenante = base().connecte();
+  std::thread prise;
+  std::string jeton;
+  relais->perdReponse("numerolot = (SELECT nextnumero('J'))", [&] {
+    jeton = valeur("SELECT max(jetoncloture) FROM lv");
+    prise = std::thread([&tenante, &jeton] { tenante.execute("SELECT pg_advisory_lock(" + jeton + ")"); });
+    Connexion observatrice = base().connecte();
+    attendUneAttenteDeVerrou(observatrice);
+  });
   clotureAvecReponse(f, true);
   {
     std::lock_guard verrou(garde);
@@ -759,6 +769,7 @@ TEST_F(ClotureLV, LeScriptRenvoyeNAttendPasSansFinUneSessionMorte) {
   }
   signal.notify_one();
   veille.join();
+  prise.join();
   EXPECT_FALSE(liberees) << "the closing waited for the dead session";
   auto const [titre, texte] = fermeMessage();
   EXPECT_NE(texte.find(L"Un autre poste tient la clôture de ces lettres de voiture (son lien avec le serveur est "
@@ -770,8 +781,9 @@ TEST_F(ClotureLV, LeScriptRenvoyeNAttendPasSansFinUneSessionMorte) {
   EXPECT_TRUE(fichiersDispor().empty());
   f->Close();
   relais->libereSessionsGardees();
+  tenante.execute("SELECT pg_advisory_unlock(" + jeton + ")");
   bd::Bdd::ChangeDefaut(L"essai");
-  // The dead session gone, the next closing sends the note.
+  // The hold gone, the next closing sends the note.
   f = ouvre();
   clotureAvecReponse(f, true);
   auto const [titreSuivante, texteSuivante] = fermeMessage();
@@ -809,8 +821,8 @@ TEST_F(ClotureLV, UneReprisePendantLeRenvoiDitQuUnAutrePosteAEnvoyeLesLettres) {
   autrePoste.join();
   EXPECT_EQ(relais->pertes(), 1);
   auto const [titre, texte] = fermeMessage();
-  EXPECT_EQ(texte, L"Les lettres de voiture de la sélection ont été clôturées par un autre poste, qui les envoie "
-                   L"et les imprime.");
+  EXPECT_EQ(texte, L"Aucune lettre de voiture à clôturer. Celles de la sélection ont été clôturées par un autre "
+                   L"poste, qui les envoie et les imprime.");
   f->Close();
   bd::Bdd::ChangeDefaut(L"essai");
   EXPECT_TRUE(fichiersDispor().empty());
