@@ -72,6 +72,26 @@ class ImportLv : public AvecDepot<ImportLv> {
                         resultats.rejetes, obs);
   }
 
+  using Importe = void (*)(boost::shared_ptr<bd::Sgbd> const&, bd::VueCSV const*, int&, int&, std::wostream&,
+                           std::wostream&, observateur*);
+  // The work of another workstation: the rows imported by importe in its
+  // file's transaction, committed; it fails unless `attendues` of them are
+  // imported.
+  AutrePoste::Travail importeAilleurs(std::string const& type, std::string const& colonnes,
+                                      std::vector<std::string> const& lignes, Importe importe, int attendues) {
+    return [this, type, colonnes, lignes, importe, attendues](std::function<bool()> const& continuer) {
+      auto sgbd = creePostgres(base(), L"autre");
+      sgbd->Connecte(L"dossan_test autre import");
+      Resultats r(dossier_);
+      auto const vue = fichierCSV(dossier_, type, colonnes, lignes);
+      sgbd->BeginTransaction();
+      importe(sgbd, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+      sgbd->Commit();
+      if (r.nbImportes != attendues) throw std::runtime_error("rows not imported");
+      while (continuer()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+  }
+
   // The note of that number: one column.
   static std::string duLv(std::string const& numero, std::string const& colonne) {
     return valeur("SELECT " + colonne + " FROM lv WHERE numero = '" + numero + "'");
@@ -493,17 +513,7 @@ TEST_F(ImportLv, TwoImportsOfOneNewSenderAtOnceMakeOneSender) {
   dossan::lv::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
   ASSERT_EQ(r.nbImportes, 1);
 
-  AutrePoste autre([&](std::function<bool()> const& continuer) {
-    auto sgbd = creePostgres(base(), L"autre");
-    sgbd->Connecte(L"dossan_test autre import");
-    Resultats r2(dossier_);
-    auto const sienne = fichierCSV(dossier_, "lv", ColonnesLv, lignes);
-    sgbd->BeginTransaction();
-    dossan::lv::importe(sgbd, sienne.get(), r2.nbImportes, r2.nbRejetes, r2.importes, r2.rejetes, nullptr);
-    sgbd->Commit();
-    if (r2.nbImportes != 1) throw std::runtime_error("row not imported");
-    while (continuer()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  });
+  AutrePoste autre(importeAilleurs("lv", ColonnesLv, lignes, &dossan::lv::importe, 1));
   // The other import waits on the reference's lock while this one's
   // transaction is open.
   // Other tests run beside this one on the same server: only this base's
@@ -538,8 +548,6 @@ TEST_F(ImportLv, TwoImportsOfOneNewSenderAtOnceMakeOneSender) {
 // the second, the other file the reverse: "deadlock detected", rows run
 // again, then refused.
 TEST_F(ImportLv, TwoFilesCrossingTwoNewSendersAddressesOrFlowsQueueInsteadOfDeadlocking) {
-  using Importe = void (*)(boost::shared_ptr<bd::Sgbd> const&, bd::VueCSV const*, int&, int&, std::wostream&,
-                           std::wostream&, observateur*);
   struct Cas {
     char const* quoi;
     std::string prefixe, colonnes;
@@ -604,17 +612,8 @@ TEST_F(ImportLv, TwoFilesCrossingTwoNewSendersAddressesOrFlowsQueueInsteadOfDead
     JournalDeTest const journal;
     std::unique_ptr<AutrePoste> autre;
     ApresLaPremiereLigne barriere([&] {
-      autre = std::make_unique<AutrePoste>([&](std::function<bool()> const& continuer) {
-        auto sgbd = creePostgres(base(), L"autre");
-        sgbd->Connecte(L"dossan_test autre import");
-        Resultats r2(dossier_);
-        auto const sienne = fichierCSV(dossier_, c.prefixe, c.colonnes, {rangee(c.deux, "Y"), rangee(c.un, "Y")});
-        sgbd->BeginTransaction();
-        c.importe(sgbd, sienne.get(), r2.nbImportes, r2.nbRejetes, r2.importes, r2.rejetes, nullptr);
-        sgbd->Commit();
-        if (r2.nbImportes != 2) throw std::runtime_error("rows not imported");
-        while (continuer()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      });
+      autre = std::make_unique<AutrePoste>(
+          importeAilleurs(c.prefixe, c.colonnes, {rangee(c.deux, "Y"), rangee(c.un, "Y")}, c.importe, 2));
       for (int essai = 0; essai < 2000 && compte(attentes) == 0; ++essai) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
@@ -673,17 +672,7 @@ TEST_F(ImportLv, FilesOfUnrelatedExistingAddressesDoNotWaitForEachOther) {
   ASSERT_EQ(avant.nbImportes, 2);
   std::unique_ptr<AutrePoste> autre;
   ApresLaPremiereLigne barriere([&] {
-    autre = std::make_unique<AutrePoste>([&](std::function<bool()> const& continuer) {
-      auto sgbd = creePostgres(base(), L"autre");
-      sgbd->Connecte(L"dossan_test autre import");
-      Resultats r2(dossier_);
-      auto const sienne = fichierCSV(dossier_, "lv", ColonnesLv, second);
-      sgbd->BeginTransaction();
-      dossan::lv::importe(sgbd, sienne.get(), r2.nbImportes, r2.nbRejetes, r2.importes, r2.rejetes, nullptr);
-      sgbd->Commit();
-      if (r2.nbImportes != 1) throw std::runtime_error("row not imported");
-      while (continuer()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    });
+    autre = std::make_unique<AutrePoste>(importeAilleurs("lv", ColonnesLv, second, &dossan::lv::importe, 1));
     // Committed while the first file's transaction is still open.
     for (int essai = 0; essai < 2000 && compte("SELECT count(*) FROM lv WHERE numero = 'S1'") == 0; ++essai) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
