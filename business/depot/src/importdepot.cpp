@@ -141,7 +141,9 @@ void ImportDepot::verifieLigne1(Partie partie, std::wstring const& pays, std::ws
 }
 
 int ImportDepot::adresseFigee(Adresse const& a) const {
-  if (base().EnTransaction()) base().OpenPrepare(L"SELECT " + verrouAdresse(L"$1::text", L"$2::text"), {a.reference, a.nom});
+  if (base().EnTransaction()) {
+    base().OpenPrepare(L"SELECT " + verrouAdresse(L"$1::text", L"$2::text"), {a.reference, a.nom});
+  }
   auto const e = [this](std::wstring const& texte) { return base().EchappeChaine(texte); };
   return adressestatique::id(connexion(), e(a.reference), e(a.nom), e(a.ligne1), e(a.ligne2), e(a.ligne3), e(a.ligne4),
                              e(a.codepostal), e(a.ville), e(a.pays), L"", e(a.telephone), e(a.libelle));
@@ -182,8 +184,9 @@ int ImportDepot::adresseFigeeParValeurs(Adresse const& a) const {
   return cleInseree(L"WITH verrou AS MATERIALIZED (SELECT " + verrouAdresse(L"$1::text", L"$2::text") +
                         L"), nouvelle AS (INSERT INTO adressestatique(reference, nom, ligne1, ligne2, ligne3, "
                         L"ligne4, codepostal, ville, pays, tag, telephone, libelle) SELECT $1, $2, $3, $4, $5, $6, "
-                        L"$7, $8, $9, '', $10, $11 FROM verrou ON CONFLICT (reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, "
-                    L"tag, telephone, libelle) DO NOTHING RETURNING id) SELECT id FROM nouvelle UNION ALL " +
+                        L"$7, $8, $9, '', $10, $11 FROM verrou ON CONFLICT (reference, nom, ligne1, ligne2, ligne3, "
+                        L"ligne4, codepostal, ville, pays, tag, telephone, libelle) DO NOTHING RETURNING id) SELECT id "
+                        L"FROM nouvelle UNION ALL " +
                         recherche + L" LIMIT 1",
                     recherche,
                     {a.reference, a.nom, ligne, a.ligne2, a.ligne3, a.ligne4, a.codepostal, a.ville, a.pays,

@@ -135,12 +135,15 @@ class ImportDepot : public importcsv::Import {
   // imports whose files name two new senders, frozen addresses or flows in
   // opposite orders queue instead of deadlocking (an insertion waits for
   // the other file's uncommitted row of the same texts). Locked: the
-  // references no sender has; every frozen address's share (see
-  // verrouAdresse), new or not, as its other texts are only known once the
-  // row is checked; the flows that do not exist. expediteur adds the
-  // row's sender and shipping address; the consignee and flow are added
-  // here. A row that cannot be read is passed over without a word: it is
-  // refused in its turn. Nothing outside a transaction.
+  // references no sender has; the lock of every frozen address the rows
+  // name, new or not, by its reference and name in 1,024 shares (its other
+  // texts are only known once the row is checked and its sender found),
+  // which two files naming one of them, or one of a share, wait for; the
+  // flows that do not exist. Each insertion takes its lock again (without
+  // waiting, when held). expediteur adds the row's sender and shipping
+  // address; the consignee and flow are added here. A row that cannot be
+  // read is passed over without a word: it is refused in its turn. Nothing
+  // outside a transaction.
   void reserve(std::function<void(Reservations&)> const& expediteur) const;
   // The consignee's reference and name, as the row's frozen address keeps
   // them.

@@ -56,7 +56,9 @@ bool donnee(ImportDepot const& import, std::wstring const& colonne) {
 std::wstring referenceDeLExpediteur(ImportDepot const& import) {
   return import.coupe(importcsv::referenceExpediteur(import.texte(L"expediteur_reference")), L"reference");
 }
-std::wstring nomDeLExpediteur(ImportDepot const& import) { return import.coupe(import.texte(L"expediteur_nom"), L"nom"); }
+std::wstring nomDeLExpediteur(ImportDepot const& import) {
+  return import.coupe(import.texte(L"expediteur_nom"), L"nom");
+}
 
 // The sender's values.
 void lisExpediteur(ImportDepot const& import, Adresse& exp, std::wstring& referenceinovert) {
