@@ -40,11 +40,17 @@ std::wstring ouDeLExpediteur(std::wstring const& valeur, expediteur const& exp, 
   return valeur.empty() ? exp.get(champ).Chaine() : valeur;
 }
 
+// The sender's name as its shipping address keeps it: the reference (cut)
+// when the file has no name.
+std::wstring nomDeLExpediteur(ImportDepot const& import, std::wstring const& reference) {
+  return import.texte(L"expediteur_nom", L"nom", reference);
+}
+
 // The sender's and the consignee's values of the row, checked.
 void lisAdresses(ImportDepot const& import, std::wstring const& referenceLue, Adresse& exp, Adresse& dest) {
   // The sender's values.
   exp.reference = import.coupe(referenceLue, L"reference");
-  exp.nom = import.texte(L"expediteur_nom", L"nom", exp.reference);
+  exp.nom = nomDeLExpediteur(import, exp.reference);
   exp.pays = import.pays(L"expediteur_pays");
   import.chargeVilles(exp.pays);
   exp.codepostal = import.texte(L"expediteur_codepostal", L"codepostal", L"99999");
@@ -59,7 +65,7 @@ void lisAdresses(ImportDepot const& import, std::wstring const& referenceLue, Ad
   exp.libelle = import.texte(L"expediteur_libelleadresse", L"libelle", L"défaut");
 
   // The consignee's values.
-  dest.nom = import.coupe(import.texte(L"destinataire_nom"), L"nom");
+  dest.nom = import.nomDestinataire();
   dest.pays = import.pays(L"destinataire_pays");
   import.chargeVilles(dest.pays);
   dest.codepostal = import.coupe(import.texte(L"destinataire_codepostal"), L"codepostal");
@@ -72,7 +78,7 @@ void lisAdresses(ImportDepot const& import, std::wstring const& referenceLue, Ad
   dest.ligne4 = import.texte(L"destinataire_ligne4", L"ligne4", L"");
   dest.telephone = import.texte(L"destinataire_telephone", L"telephone", L"");
   dest.libelle = import.texte(L"destinataire_libelleadresse", L"libelle", L"défaut");
-  dest.reference = import.texte(L"destinataire_reference", L"reference", L"");
+  dest.reference = import.referenceDestinataire();
 }
 
 // A sender unknown by that reference, created unusable.
@@ -493,7 +499,12 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
   };
   parcours.rejet = L"Erreur survenue lors de l'import d'un colis";
   parcours.rejetAussiPourLeCadre = true;
-  import.reserveExpediteurs([](std::wstring const& cellule) { return cellule; });
+  import.reserve([&](ImportDepot::Reservations& r) {
+    std::wstring const referenceLue = importcsv::referenceExpediteur(import.texte(L"expediteur_reference"));
+    r.expediteurs.insert(referenceLue);
+    std::wstring const reference = import.coupe(referenceLue, L"reference");
+    r.adresses.emplace(reference, nomDeLExpediteur(import, reference));
+  });
   ColisEnLot enLot(import, derniereCloture);
   import.parcourt(parcours, enLot, importees, rejetees, &importes, rejetes, obs);
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 #include <typeinfo>
+#include <vector>
 
 #include "zyl/bd/Parametre.h"
 #include "zyl/bd/Sgbd.h"
@@ -48,6 +49,23 @@ importcsv::Largeurs::Table const LargeursCommunes = {
     {L"message", {L"lv", L"message"}},
     {L"marchandise", {L"conteneur", L"marchandise"}},
 };
+
+// The locks of what two files may insert at once, held to the commit. A
+// frozen address's goes by its reference and name ($r, $n: expressions of
+// the statement), which neither the checks of the city and the first line
+// nor the sender's stored address change, in 1,024 shares (a file holds at
+// most that many); a flow's by its label.
+std::wstring const EspaceAdresses = L"hashtext('adressestatique')";
+std::wstring const EspaceFlux = L"hashtext('fluxstatique')";
+std::wstring cleAdresse(std::wstring const& reference, std::wstring const& nom) {
+  return L"hashtext(" + reference + L" || E'\\x1f' || " + nom + L") & 1023";
+}
+std::wstring verrouAdresse(std::wstring const& reference, std::wstring const& nom) {
+  return L"pg_advisory_xact_lock(" + EspaceAdresses + L", " + cleAdresse(reference, nom) + L")";
+}
+std::wstring verrouFlux(std::wstring const& libelle) {
+  return L"pg_advisory_xact_lock(" + EspaceFlux + L", hashtext(" + libelle + L"))";
+}
 
 wchar_t const* dePartie(Partie partie) { return partie == Partie::Expediteur ? L"de l'expéditeur " : L"du destinataire "; }
 
@@ -123,12 +141,19 @@ void ImportDepot::verifieLigne1(Partie partie, std::wstring const& pays, std::ws
 }
 
 int ImportDepot::adresseFigee(Adresse const& a) const {
+  if (base().EnTransaction()) {
+    base().OpenPrepare(L"SELECT " + verrouAdresse(L"$1::text", L"$2::text"), {a.reference, a.nom});
+  }
   auto const e = [this](std::wstring const& texte) { return base().EchappeChaine(texte); };
   return adressestatique::id(connexion(), e(a.reference), e(a.nom), e(a.ligne1), e(a.ligne2), e(a.ligne3), e(a.ligne4),
                              e(a.codepostal), e(a.ville), e(a.pays), L"", e(a.telephone), e(a.libelle));
 }
 
-int ImportDepot::flux() const { return fluxstatique::id(connexion(), libelleFlux(), L"Dépôt"); }
+int ImportDepot::flux() const {
+  std::wstring const libelle = libelleFlux();
+  if (base().EnTransaction()) base().OpenPrepare(L"SELECT " + verrouFlux(L"$1::text"), {libelle});
+  return fluxstatique::id(connexion(), libelle, L"Dépôt");
+}
 
 std::wstring ImportDepot::libelleFlux() const {
   return colonne(L"flux") ? texte(L"flux") : std::wstring(L"Import transporteur");
@@ -155,10 +180,13 @@ int ImportDepot::adresseFigeeParValeurs(Adresse const& a) const {
       L"SELECT id FROM adressestatique WHERE reference = $1 AND nom = $2 AND ligne1 = $3 AND ligne2 = $4 AND "
       L"ligne3 = $5 AND ligne4 = $6 AND codepostal = $7 AND ville = $8 AND pays = $9 AND tag = '' AND "
       L"telephone = $10 AND libelle = $11";
-  return cleInseree(L"WITH nouvelle AS (INSERT INTO adressestatique(reference, nom, ligne1, ligne2, ligne3, ligne4, "
-                    L"codepostal, ville, pays, tag, telephone, libelle) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, '', "
-                    L"$10, $11) ON CONFLICT (reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, "
-                    L"tag, telephone, libelle) DO NOTHING RETURNING id) SELECT id FROM nouvelle UNION ALL " +
+  // The lock first: the insertion takes its values from it.
+  return cleInseree(L"WITH verrou AS MATERIALIZED (SELECT " + verrouAdresse(L"$1::text", L"$2::text") +
+                        L"), nouvelle AS (INSERT INTO adressestatique(reference, nom, ligne1, ligne2, ligne3, "
+                        L"ligne4, codepostal, ville, pays, tag, telephone, libelle) SELECT $1, $2, $3, $4, $5, $6, "
+                        L"$7, $8, $9, '', $10, $11 FROM verrou ON CONFLICT (reference, nom, ligne1, ligne2, ligne3, "
+                        L"ligne4, codepostal, ville, pays, tag, telephone, libelle) DO NOTHING RETURNING id) SELECT id "
+                        L"FROM nouvelle UNION ALL " +
                         recherche + L" LIMIT 1",
                     recherche,
                     {a.reference, a.nom, ligne, a.ligne2, a.ligne3, a.ligne4, a.codepostal, a.ville, a.pays,
@@ -168,8 +196,9 @@ int ImportDepot::adresseFigeeParValeurs(Adresse const& a) const {
 
 int ImportDepot::fluxParValeurs(std::wstring const& libelle) const {
   std::wstring const recherche = L"SELECT id FROM fluxstatique WHERE libelle = $1 AND impression = $2";
-  return cleInseree(L"WITH nouveau AS (INSERT INTO fluxstatique(libelle, impression) VALUES($1, $2) ON CONFLICT DO "
-                    L"NOTHING RETURNING id) SELECT id FROM nouveau UNION ALL " +
+  return cleInseree(L"WITH verrou AS MATERIALIZED (SELECT " + verrouFlux(L"$1::text") +
+                        L"), nouveau AS (INSERT INTO fluxstatique(libelle, impression) SELECT $1, $2 FROM verrou ON "
+                        L"CONFLICT DO NOTHING RETURNING id) SELECT id FROM nouveau UNION ALL " +
                         recherche + L" LIMIT 1",
                     recherche, {libelle, L"Dépôt"}, L"Flux figé introuvable après insertion");
 }
@@ -228,24 +257,54 @@ ExpediteurConnu ImportDepot::expediteurConnu(std::wstring const& reference,
   return connu;
 }
 
-void ImportDepot::reserveExpediteurs(std::function<std::wstring(std::wstring const&)> const& reference) const {
+std::wstring ImportDepot::referenceDestinataire() const { return texte(L"destinataire_reference", L"reference", L""); }
+
+std::wstring ImportDepot::nomDestinataire() const { return coupe(texte(L"destinataire_nom"), L"nom"); }
+
+void ImportDepot::reserve(std::function<void(Reservations&)> const& expediteur) const {
   if (!base().EnTransaction()) return;
-  std::set<std::wstring> references;
+  Reservations r;
   for (int rang = 0; rang < vue().NombreLignes(); ++rang) {
     vue().DeplaceSur(rang);
-    // A blank cell (or none) is refused in its turn, with its line.
-    std::wstring const cellule = importcsv::celluleOuVide(vue(), L"expediteur_reference");
-    if (!importcsv::sansEspaces(cellule).empty()) references.insert(reference(cellule));
+    // A row that cannot be read is refused in its turn, with its line.
+    try {
+      expediteur(r);
+      r.adresses.emplace(referenceDestinataire(), nomDestinataire());
+      r.flux.insert(libelleFlux());
+    } catch (except::ZYLException const&) {
+    } catch (std::exception const&) {
+    }
   }
-  if (references.empty()) return;
-  // The key each row's lock takes (expediteurDeReference), for the
-  // references no sender has.
+  // The senders first, by the key each row's lock takes
+  // (expediteurDeReference), for the references no sender has.
+  if (!r.expediteurs.empty()) {
+    boost::shared_ptr<bd::Vue> const cles = base().OpenPrepare(
+        L"SELECT DISTINCT hashtext('expediteur:' || r) AS cle FROM unnest($1::text[]) AS r "
+        L"WHERE NOT EXISTS (SELECT 1 FROM vueexpediteur e WHERE e.reference = r) ORDER BY 1",
+        {bd::TableauTexte({r.expediteurs.begin(), r.expediteurs.end()})});
+    for (cles->Premier(); !cles->EstFini(); cles->Suivant())
+      base().OpenSQL(L"SELECT pg_advisory_xact_lock(" + std::to_wstring(cles->ValeurColonne(L"cle").Entier()) + L")");
+  }
+  if (r.adresses.empty() && r.flux.empty()) return;
+  // Then the addresses' shares and the new flows, as the insertions take
+  // them, in one script.
+  std::vector<std::wstring> references, noms;
+  for (auto const& [reference, nom] : r.adresses) {
+    references.push_back(reference);
+    noms.push_back(nom);
+  }
   boost::shared_ptr<bd::Vue> const cles = base().OpenPrepare(
-      L"SELECT DISTINCT hashtext('expediteur:' || r) AS cle FROM unnest($1::text[]) AS r "
-      L"WHERE NOT EXISTS (SELECT 1 FROM vueexpediteur e WHERE e.reference = r) ORDER BY 1",
-      {bd::TableauTexte({references.begin(), references.end()})});
-  for (cles->Premier(); !cles->EstFini(); cles->Suivant())
-    base().OpenSQL(L"SELECT pg_advisory_xact_lock(" + std::to_wstring(cles->ValeurColonne(L"cle").Entier()) + L")");
+      L"SELECT " + EspaceAdresses + L" AS espace, " + cleAdresse(L"a.r", L"a.n") +
+          L" AS cle FROM unnest($1::text[], $2::text[]) AS a(r, n) UNION SELECT " + EspaceFlux +
+          L", hashtext(f.l) FROM unnest($3::text[]) AS f(l) WHERE NOT EXISTS (SELECT 1 FROM fluxstatique x "
+          L"WHERE x.libelle = f.l AND x.impression = 'Dépôt') ORDER BY 1, 2",
+      {bd::TableauTexte(references), bd::TableauTexte(noms), bd::TableauTexte({r.flux.begin(), r.flux.end()})});
+  std::wstring script;
+  for (cles->Premier(); !cles->EstFini(); cles->Suivant()) {
+    script += L"SELECT pg_advisory_xact_lock(" + std::to_wstring(cles->ValeurColonne(L"espace").Entier()) + L", " +
+              std::to_wstring(cles->ValeurColonne(L"cle").Entier()) + L");\n";
+  }
+  if (!script.empty()) base().ExecSQL(script);
 }
 
 boost::shared_ptr<expediteur> ImportDepot::expediteurDeReference(

@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -118,17 +120,35 @@ class ImportDepot : public importcsv::Import {
   // reference and the missing transaction. Any other failure passes out.
   boost::shared_ptr<expediteur> expediteurDeReference(std::wstring const& reference,
                                                       std::function<std::wstring(expediteur&)> const& cree) const;
-  // Inside the file's transaction, before its first row: the locks of the
-  // references of the senders its rows name that no sender has yet
-  // (reference gives a row's from its cell "expediteur_reference", as the
-  // row reads it), taken at once in the order of their keys and held to
-  // the commit. Another file that needs one of them waits for this one
+  // What the rows of a file may create: the references of senders (as the
+  // rows look them up), the reference and name of each frozen address, the
+  // labels of frozen flows.
+  struct Reservations {
+    std::set<std::wstring> expediteurs;
+    std::set<std::pair<std::wstring, std::wstring>> adresses;
+    std::set<std::wstring> flux;
+  };
+  // Inside the file's transaction, before its first row: the locks of what
+  // its rows may create, taken at once in the order of their keys and held
+  // to the commit. Another file that needs one of them waits for this one
   // before its own first row, holding none that this one waits for: two
-  // imports whose files name two new senders in opposite orders queue
-  // instead of deadlocking. A row without a reference is passed over
-  // without a word: it is refused in its turn. Nothing outside a
-  // transaction.
-  void reserveExpediteurs(std::function<std::wstring(std::wstring const&)> const& reference) const;
+  // imports whose files name two new senders, frozen addresses or flows in
+  // opposite orders queue instead of deadlocking (an insertion waits for
+  // the other file's uncommitted row of the same texts). Locked: the
+  // references no sender has; the lock of every frozen address the rows
+  // name, new or not, by its reference and name in 1,024 shares (its other
+  // texts are only known once the row is checked and its sender found),
+  // which two files naming one of them, or one of a share, wait for; the
+  // flows that do not exist. Each insertion takes its lock again (without
+  // waiting, when held). expediteur adds the row's sender and shipping
+  // address; the consignee and flow are added here. A row that cannot be
+  // read is passed over without a word: it is refused in its turn. Nothing
+  // outside a transaction.
+  void reserve(std::function<void(Reservations&)> const& expediteur) const;
+  // The consignee's reference and name, as the row's frozen address keeps
+  // them.
+  std::wstring referenceDestinataire() const;
+  std::wstring nomDestinataire() const;
   // The same, as the run keeps it.
   ExpediteurConnu expediteurConnu(std::wstring const& reference,
                                   std::function<std::wstring(expediteur&)> const& cree) const;

@@ -51,11 +51,20 @@ bool donnee(ImportDepot const& import, std::wstring const& colonne) {
   return import.colonne(colonne) && !import.texte(colonne).empty();
 }
 
-// The sender's values; a row without a sender reference goes no further.
+// The sender's reference and name, as its shipping address keeps them;
+// a row without a sender reference goes no further.
+std::wstring referenceDeLExpediteur(ImportDepot const& import) {
+  return import.coupe(importcsv::referenceExpediteur(import.texte(L"expediteur_reference")), L"reference");
+}
+std::wstring nomDeLExpediteur(ImportDepot const& import) {
+  return import.coupe(import.texte(L"expediteur_nom"), L"nom");
+}
+
+// The sender's values.
 void lisExpediteur(ImportDepot const& import, Adresse& exp, std::wstring& referenceinovert) {
-  exp.reference = import.coupe(importcsv::referenceExpediteur(import.texte(L"expediteur_reference")), L"reference");
+  exp.reference = referenceDeLExpediteur(import);
   referenceinovert = import.texte(L"expediteur_referenceinovert", L"referenceinovert", L"");
-  exp.nom = import.coupe(import.texte(L"expediteur_nom"), L"nom");
+  exp.nom = nomDeLExpediteur(import);
   exp.pays = import.pays(L"expediteur_pays");
   import.chargeVilles(exp.pays);
   exp.codepostal = import.coupe(import.texte(L"expediteur_codepostal"), L"codepostal");
@@ -97,7 +106,7 @@ std::function<std::wstring(expediteur&)> creation(ImportDepot const& import, Adr
 
 // The consignee's values.
 void lisDestinataire(ImportDepot const& import, Adresse& dest) {
-  dest.nom = import.coupe(import.texte(L"destinataire_nom"), L"nom");
+  dest.nom = import.nomDestinataire();
   dest.codepostal = import.coupe(import.texte(L"destinataire_codepostal"), L"codepostal");
   dest.ville = import.coupe(import.texte(L"destinataire_ville"), L"ville");
   dest.pays = import.pays(L"destinataire_pays");
@@ -110,7 +119,7 @@ void lisDestinataire(ImportDepot const& import, Adresse& dest) {
   dest.ligne4 = import.texte(L"destinataire_ligne4", L"ligne4", L"");
   dest.telephone = numeroTelephone::normalize(import.texte(L"destinataire_telephone", L"telephone", L""));
   dest.libelle = import.texte(L"destinataire_libelleadresse", L"libelle", L"");
-  dest.reference = import.texte(L"destinataire_reference", L"reference", L"");
+  dest.reference = import.referenceDestinataire();
 }
 
 // The shipping address: without a city or postcode of its own, a row
@@ -421,7 +430,11 @@ void lv::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue,
     return texte + L" de l'expéditeur " + import.coupe(import.texteSur(L"expediteur_nom"), L"nom");
   };
   parcours.rejet = L"Erreur à l'importation";
-  import.reserveExpediteurs([&](std::wstring const& cellule) { return import.coupe(cellule, L"reference"); });
+  import.reserve([&](ImportDepot::Reservations& r) {
+    std::wstring const reference = referenceDeLExpediteur(import);
+    r.expediteurs.insert(reference);
+    r.adresses.emplace(reference, nomDeLExpediteur(import));
+  });
   LvEnLot enLot(import, debut);
   import.parcourt(parcours, enLot, importees, rejetees, &importes, rejetes, obs);
   nouveaulotlv(base, import.numeroLot());

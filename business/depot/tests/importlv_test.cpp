@@ -72,6 +72,26 @@ class ImportLv : public AvecDepot<ImportLv> {
                         resultats.rejetes, obs);
   }
 
+  using Importe = void (*)(boost::shared_ptr<bd::Sgbd> const&, bd::VueCSV const*, int&, int&, std::wostream&,
+                           std::wostream&, observateur*);
+  // The work of another workstation: the rows imported by importe in its
+  // file's transaction, committed; it fails unless `attendues` of them are
+  // imported.
+  AutrePoste::Travail importeAilleurs(std::string const& type, std::string const& colonnes,
+                                      std::vector<std::string> const& lignes, Importe importe, int attendues) {
+    return [this, type, colonnes, lignes, importe, attendues](std::function<bool()> const& continuer) {
+      auto sgbd = creePostgres(base(), L"autre");
+      sgbd->Connecte(L"dossan_test autre import");
+      Resultats r(dossier_);
+      auto const vue = fichierCSV(dossier_, type, colonnes, lignes);
+      sgbd->BeginTransaction();
+      importe(sgbd, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+      sgbd->Commit();
+      if (r.nbImportes != attendues) throw std::runtime_error("rows not imported");
+      while (continuer()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+  }
+
   // The note of that number: one column.
   static std::string duLv(std::string const& numero, std::string const& colonne) {
     return valeur("SELECT " + colonne + " FROM lv WHERE numero = '" + numero + "'");
@@ -493,17 +513,7 @@ TEST_F(ImportLv, TwoImportsOfOneNewSenderAtOnceMakeOneSender) {
   dossan::lv::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
   ASSERT_EQ(r.nbImportes, 1);
 
-  AutrePoste autre([&](std::function<bool()> const& continuer) {
-    auto sgbd = creePostgres(base(), L"autre");
-    sgbd->Connecte(L"dossan_test autre import");
-    Resultats r2(dossier_);
-    auto const sienne = fichierCSV(dossier_, "lv", ColonnesLv, lignes);
-    sgbd->BeginTransaction();
-    dossan::lv::importe(sgbd, sienne.get(), r2.nbImportes, r2.nbRejetes, r2.importes, r2.rejetes, nullptr);
-    sgbd->Commit();
-    if (r2.nbImportes != 1) throw std::runtime_error("row not imported");
-    while (continuer()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  });
+  AutrePoste autre(importeAilleurs("lv", ColonnesLv, lignes, &dossan::lv::importe, 1));
   // The other import waits on the reference's lock while this one's
   // transaction is open.
   // Other tests run beside this one on the same server: only this base's
@@ -527,66 +537,83 @@ TEST_F(ImportLv, TwoImportsOfOneNewSenderAtOnceMakeOneSender) {
             2);
 }
 
-// Two files that name two new senders in opposite orders, imported at once
-// by two workstations, each in its file's transaction, the second started
-// once the first stored its first row, for notes and for parcels: the
-// second waits for the first before its own first row; no deadlock, every
-// row stored once, each sender made once. The fault guarded: a sender's
-// reference locked as a row meets it, the first file holding the first and
-// waiting for the second, the other file the reverse: "deadlock detected",
-// rows run again, then refused.
-TEST_F(ImportLv, TwoFilesCrossingTwoNewSendersQueueInsteadOfDeadlocking) {
-  using Importe = void (*)(boost::shared_ptr<bd::Sgbd> const&, bd::VueCSV const*, int&, int&, std::wostream&,
-                           std::wostream&, observateur*);
+// Two files that name two new senders, two new consignees or two new flows
+// in opposite orders, imported at once by two workstations, each in its
+// file's transaction, the second started once the first stored its first
+// row, for notes and for parcels: the second waits for the first before
+// its own first row; no deadlock, every row stored once, each sender,
+// frozen address or flow made once. The fault guarded: a sender's
+// reference locked, or a frozen address or flow inserted, as a row meets
+// it, held to the commit, the first file holding the first and waiting for
+// the second, the other file the reverse: "deadlock detected", rows run
+// again, then refused.
+TEST_F(ImportLv, TwoFilesCrossingTwoNewSendersAddressesOrFlowsQueueInsteadOfDeadlocking) {
   struct Cas {
     char const* quoi;
-    std::string prefixe, colonnes, un, deux, lignes;
+    std::string prefixe, colonnes;
+    // The column that crosses, its two values and the query that counts
+    // what they made.
+    std::string croisee, un, deux, faits;
+    std::string table;
     Importe importe;
   };
   std::string const colonnesColis =
-      "expediteur_reference;destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids;"
-      "numero";
+      "expediteur_reference;expediteur_nom;destinataire_nom;destinataire_ligne1;destinataire_codepostal;"
+      "destinataire_ville;poids;numero;flux";
+  std::string const tiers = "SELECT count(*) FROM tiers WHERE reference IN ";
+  std::string const adresses = "SELECT count(*) FROM adressestatique WHERE nom IN ";
+  std::string const flux = "SELECT count(*) FROM fluxstatique WHERE libelle IN ";
   std::vector<Cas> const cas = {
-      {"notes", "lv", ColonnesLv, "CROISE-A", "CROISE-B", "SELECT count(*) FROM lv l JOIN tiers t ON t.id = "
-       "l.idexpediteur WHERE t.reference IN ('CROISE-A', 'CROISE-B')", &dossan::lv::importe},
-      {"parcels", "conteneur", colonnesColis, "CROISE-C", "CROISE-D", "SELECT count(*) FROM conteneur c JOIN lv l ON "
-       "l.id = c.idlv JOIN tiers t ON t.id = l.idexpediteur WHERE t.reference IN ('CROISE-C', 'CROISE-D')", &dossan::conteneur::importe},
+      {"notes, senders", "lv", ColonnesLv + ";flux", "expediteur_reference", "CROISE-A", "CROISE-B", tiers, "lv",
+       &dossan::lv::importe},
+      {"parcels, senders", "conteneur", colonnesColis, "expediteur_reference", "CROISE-C", "CROISE-D", tiers,
+       "conteneur", &dossan::conteneur::importe},
+      {"notes, consignees", "lv", ColonnesLv + ";flux", "destinataire_nom", "CROISE-E", "CROISE-F", adresses, "lv",
+       &dossan::lv::importe},
+      {"parcels, consignees", "conteneur", colonnesColis, "destinataire_nom", "CROISE-G", "CROISE-H", adresses,
+       "conteneur", &dossan::conteneur::importe},
+      {"notes, flows", "lv", ColonnesLv + ";flux", "flux", "CROISE-I", "CROISE-J", flux, "lv", &dossan::lv::importe},
+      {"parcels, flows", "conteneur", colonnesColis, "flux", "CROISE-K", "CROISE-L", flux, "conteneur",
+       &dossan::conteneur::importe},
   };
   bool const enLot = importcsv::envoiEnLot();
   // Rows one by one, each row's progress given before the next row.
   importcsv::changeEnvoiEnLot(false);
-  // Any lock: before its first row, the second file may also wait for a
-  // flow or an address the first one inserted.
+  // Any lock: before its first row, the second file may wait for any of
+  // the first one's.
   std::string const attentes =
       "SELECT count(*) FROM pg_locks WHERE NOT granted AND pid IN "
       "(SELECT pid FROM pg_stat_activity WHERE datname = current_database())";
   for (Cas const& c : cas) {
     SCOPED_TRACE(c.quoi);
-    // Each file its own consignee: only the senders are shared.
-    auto const rangee = [&c](std::string const& reference, std::string const& numero) {
+    // Each file its own consignee and the existing sender and flow, but
+    // for the crossing column (none: a row of the existing ones).
+    auto const rangee = [&c](std::string const& croisee, std::string const& fichier) {
+      std::map<std::string, std::string> valeurs = {{"destinataire_nom", "DESTINATAIRE " + fichier},
+                                                    {"numero", fichier + croisee}};
+      if (!croisee.empty()) valeurs[c.croisee] = croisee;
       return ligneCSV(c.colonnes,
-                      {{"expediteur_nom", "Client " + reference}, {"expediteur_ligne1", "1 RUE DE LA GARE"},
-                       {"expediteur_codepostal", "69007"}, {"expediteur_ville", "LYON"},
-                       {"destinataire_ligne1", "2 RUE DU PORT"}, {"destinataire_codepostal", "13002"},
-                       {"destinataire_ville", "MARSEILLE"}, {"detailconteneurs", "A1#1000"}, {"poids", "1"}},
-                      {{"expediteur_reference", reference},
-                       {"destinataire_nom", "DESTINATAIRE " + numero.substr(0, 1)},
-                       {"numero", numero + reference}});
+                      {{"expediteur_reference", "EXP1"}, {"expediteur_nom", "Expéditeur d'essai"},
+                       {"expediteur_ligne1", "1 RUE DE LA GARE"}, {"expediteur_codepostal", "69007"},
+                       {"expediteur_ville", "LYON"}, {"destinataire_ligne1", "2 RUE DU PORT"},
+                       {"destinataire_codepostal", "13002"}, {"destinataire_ville", "MARSEILLE"},
+                       {"detailconteneurs", "A1#1000"}, {"poids", "1"}, {"flux", "Import transporteur"}},
+                      valeurs);
     };
+    // The sender's shipping address and the flow exist before: a parcel
+    // row meets its shipping address first, which would queue the files
+    // by itself.
+    Resultats avant(dossier_);
+    auto const existants = fichierCSV(dossier_, c.prefixe, c.colonnes, {rangee("", "Z" + c.un)});
+    c.importe(sgbd_, existants.get(), avant.nbImportes, avant.nbRejetes, avant.importes, avant.rejetes, nullptr);
+    ASSERT_EQ(avant.nbImportes, 1);
+    std::string const lignes = "SELECT count(*) FROM " + c.table + " WHERE numero IN ('X" + c.un + "', 'X" + c.deux +
+                               "', 'Y" + c.un + "', 'Y" + c.deux + "')";
     JournalDeTest const journal;
     std::unique_ptr<AutrePoste> autre;
     ApresLaPremiereLigne barriere([&] {
-      autre = std::make_unique<AutrePoste>([&](std::function<bool()> const& continuer) {
-        auto sgbd = creePostgres(base(), L"autre");
-        sgbd->Connecte(L"dossan_test autre import");
-        Resultats r2(dossier_);
-        auto const sienne = fichierCSV(dossier_, c.prefixe, c.colonnes, {rangee(c.deux, "Y"), rangee(c.un, "Y")});
-        sgbd->BeginTransaction();
-        c.importe(sgbd, sienne.get(), r2.nbImportes, r2.nbRejetes, r2.importes, r2.rejetes, nullptr);
-        sgbd->Commit();
-        if (r2.nbImportes != 2) throw std::runtime_error("rows not imported");
-        while (continuer()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      });
+      autre = std::make_unique<AutrePoste>(
+          importeAilleurs(c.prefixe, c.colonnes, {rangee(c.deux, "Y"), rangee(c.un, "Y")}, c.importe, 2));
       for (int essai = 0; essai < 2000 && compte(attentes) == 0; ++essai) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
@@ -604,17 +631,64 @@ TEST_F(ImportLv, TwoFilesCrossingTwoNewSendersQueueInsteadOfDeadlocking) {
       sgbd_->Rollback();
     }
     ASSERT_NE(autre, nullptr);
-    for (int essai = 0; essai < 2000 && compte(c.lignes) < 4; ++essai) {
+    for (int essai = 0; essai < 2000 && compte(lignes) < 4; ++essai) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(autre->arrete());
     EXPECT_EQ(r.nbImportes, 2);
     EXPECT_EQ(r.nbRejetes, 0);
     EXPECT_EQ(journal.brut().find("deadlock"), std::string::npos) << journal.brut();
-    EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference IN ('" + c.un + "', '" + c.deux + "')"), 2);
-    EXPECT_EQ(compte(c.lignes), 4);
+    EXPECT_EQ(compte(c.faits + "('" + c.un + "', '" + c.deux + "')"), 2);
+    EXPECT_EQ(compte(lignes), 4);
   }
   importcsv::changeEnvoiEnLot(enLot);
+}
+
+// The false positive of the locks taken before the first row: two files of
+// different senders, consignees and the same existing flow, whose frozen
+// addresses already exist, do not wait for each other: the second is
+// imported whole while the first holds its transaction open after its
+// first row.
+TEST_F(ImportLv, FilesOfUnrelatedExistingAddressesDoNotWaitForEachOther) {
+  if (compte("SELECT count(*) FROM tiers WHERE reference = 'EXP2'") == 0) creeExpediteur(sgbd_, L"EXP2");
+  // Names whose address locks differ (the lock goes by reference and name,
+  // in 1,024 shares).
+  ASSERT_NE(compte("SELECT hashtext('EXP1' || E'\\x1f' || 'Expéditeur un') & 1023"),
+            compte("SELECT hashtext('EXP2' || E'\\x1f' || 'Expéditeur deux') & 1023"));
+  ASSERT_NE(compte("SELECT hashtext('' || E'\\x1f' || 'PREMIER') & 1023"),
+            compte("SELECT hashtext('' || E'\\x1f' || 'SECOND') & 1023"));
+  auto const rangee = [](std::string const& expediteur, std::string const& nom, std::string const& destinataire,
+                         std::string const& numero) {
+    return ligne({{"expediteur_reference", expediteur}, {"expediteur_nom", nom},
+                  {"destinataire_nom", destinataire}, {"numero", numero}});
+  };
+  std::vector<std::string> const premier = {rangee("EXP1", "Expéditeur un", "PREMIER", "P1"),
+                                            rangee("EXP1", "Expéditeur un", "PREMIER", "P2")};
+  std::vector<std::string> const second = {rangee("EXP2", "Expéditeur deux", "SECOND", "S1")};
+  // The addresses and the flow made once, before.
+  Resultats avant(dossier_);
+  importe({rangee("EXP1", "Expéditeur un", "PREMIER", "A1"), rangee("EXP2", "Expéditeur deux", "SECOND", "A2")},
+          avant);
+  ASSERT_EQ(avant.nbImportes, 2);
+  std::unique_ptr<AutrePoste> autre;
+  ApresLaPremiereLigne barriere([&] {
+    autre = std::make_unique<AutrePoste>(importeAilleurs("lv", ColonnesLv, second, &dossan::lv::importe, 1));
+    // Committed while the first file's transaction is still open.
+    for (int essai = 0; essai < 2000 && compte("SELECT count(*) FROM lv WHERE numero = 'S1'") == 0; ++essai) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero = 'S1'"), 1) << "the second file waited";
+  });
+  bool const enLot = importcsv::envoiEnLot();
+  importcsv::changeEnvoiEnLot(false);
+  Resultats r(dossier_);
+  sgbd_->BeginTransaction();
+  importe(premier, r, ColonnesLv, &barriere);
+  sgbd_->Commit();
+  importcsv::changeEnvoiEnLot(enLot);
+  ASSERT_NE(autre, nullptr);
+  EXPECT_TRUE(autre->arrete());
+  EXPECT_EQ(r.nbImportes, 2);
 }
 
 // Sent in batches, a file of notes leaves what the row-by-row import
