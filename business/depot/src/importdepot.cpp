@@ -66,6 +66,10 @@ std::wstring verrouAdresse(std::wstring const& reference, std::wstring const& no
 std::wstring verrouFlux(std::wstring const& libelle) {
   return L"pg_advisory_xact_lock(" + EspaceFlux + L", hashtext(" + libelle + L"))";
 }
+// True while no depot flow of that label exists: only those are locked.
+std::wstring fluxAbsent(std::wstring const& libelle) {
+  return L"NOT EXISTS (SELECT 1 FROM fluxstatique x WHERE x.libelle = " + libelle + L" AND x.impression = 'Dépôt')";
+}
 
 wchar_t const* dePartie(Partie partie) { return partie == Partie::Expediteur ? L"de l'expéditeur " : L"du destinataire "; }
 
@@ -151,7 +155,13 @@ int ImportDepot::adresseFigee(Adresse const& a) const {
 
 int ImportDepot::flux() const {
   std::wstring const libelle = libelleFlux();
-  if (base().EnTransaction()) base().OpenPrepare(L"SELECT " + verrouFlux(L"$1::text"), {libelle});
+  // Only a flow still to insert is locked, as before the first row: an
+  // existing one is only read, and its lock, held to the commit where the
+  // row meets it, would let two files naming two flows in opposite orders
+  // wait for each other.
+  if (base().EnTransaction()) {
+    base().OpenPrepare(L"SELECT " + verrouFlux(L"$1::text") + L" WHERE " + fluxAbsent(L"$1::text"), {libelle});
+  }
   return fluxstatique::id(connexion(), libelle, L"Dépôt");
 }
 
@@ -196,7 +206,9 @@ int ImportDepot::adresseFigeeParValeurs(Adresse const& a) const {
 
 int ImportDepot::fluxParValeurs(std::wstring const& libelle) const {
   std::wstring const recherche = L"SELECT id FROM fluxstatique WHERE libelle = $1 AND impression = $2";
-  return cleInseree(L"WITH verrou AS MATERIALIZED (SELECT " + verrouFlux(L"$1::text") +
+  // The lock only while the flow is still to insert (see flux()).
+  return cleInseree(L"WITH verrou AS MATERIALIZED (SELECT " + verrouFlux(L"$1::text") + L" WHERE " +
+                        fluxAbsent(L"$1::text") +
                         L"), nouveau AS (INSERT INTO fluxstatique(libelle, impression) SELECT $1, $2 FROM verrou ON "
                         L"CONFLICT DO NOTHING RETURNING id) SELECT id FROM nouveau UNION ALL " +
                         recherche + L" LIMIT 1",
@@ -296,8 +308,7 @@ void ImportDepot::reserve(std::function<void(Reservations&)> const& expediteur) 
   boost::shared_ptr<bd::Vue> const cles = base().OpenPrepare(
       L"SELECT " + EspaceAdresses + L" AS espace, " + cleAdresse(L"a.r", L"a.n") +
           L" AS cle FROM unnest($1::text[], $2::text[]) AS a(r, n) UNION SELECT " + EspaceFlux +
-          L", hashtext(f.l) FROM unnest($3::text[]) AS f(l) WHERE NOT EXISTS (SELECT 1 FROM fluxstatique x "
-          L"WHERE x.libelle = f.l AND x.impression = 'Dépôt') ORDER BY 1, 2",
+          L", hashtext(f.l) FROM unnest($3::text[]) AS f(l) WHERE " + fluxAbsent(L"f.l") + L" ORDER BY 1, 2",
       {bd::TableauTexte(references), bd::TableauTexte(noms), bd::TableauTexte({r.flux.begin(), r.flux.end()})});
   std::wstring script;
   for (cles->Premier(); !cles->EstFini(); cles->Suivant()) {

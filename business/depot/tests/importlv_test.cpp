@@ -691,6 +691,62 @@ TEST_F(ImportLv, FilesOfUnrelatedExistingAddressesDoNotWaitForEachOther) {
   EXPECT_EQ(r.nbImportes, 2);
 }
 
+// Two files of unrelated senders and consignees whose rows name two
+// existing flows in opposite orders: an existing flow is only read, so
+// neither file waits for the other, in batches or row by row. The fault
+// guarded: each row locking its flow, new or not, held to the file's
+// commit: the first file holding one flow and waiting for the other, the
+// second the reverse, "deadlock detected".
+TEST_F(ImportLv, FilesCrossingTwoExistingFlowsDoNotWaitForEachOther) {
+  if (compte("SELECT count(*) FROM tiers WHERE reference = 'EXP2'") == 0) creeExpediteur(sgbd_, L"EXP2");
+  std::string const colonnes = ColonnesLv + ";flux";
+  auto const rangee = [&colonnes](std::string const& expediteur, std::string const& destinataire,
+                                  std::string const& flux, std::string const& numero) {
+    return ligne({{"expediteur_reference", expediteur}, {"expediteur_nom", "Expéditeur " + expediteur},
+                  {"destinataire_nom", destinataire}, {"flux", flux}, {"numero", numero}},
+                 colonnes);
+  };
+  bool const enLot = importcsv::envoiEnLot();
+  for (bool const lot : {false, true}) {
+    SCOPED_TRACE(lot ? "in batches" : "row by row");
+    std::string const f = lot ? "FLUX-LOT-" : "FLUX-LIGNE-";
+    std::string const un = f + "1", deux = f + "2";
+    // The addresses and both flows made once, before.
+    Resultats avant(dossier_);
+    importe({rangee("EXP1", "PREMIER", un, f + "A1"), rangee("EXP2", "SECOND", deux, f + "A2")}, avant, colonnes);
+    ASSERT_EQ(avant.nbImportes, 2);
+    importcsv::changeEnvoiEnLot(lot);
+    std::string const secondFait = "SELECT count(*) FROM lv WHERE numero = '" + f + "S2'";
+    JournalDeTest const journal;
+    std::unique_ptr<AutrePoste> autre;
+    ApresLaPremiereLigne barriere([&] {
+      autre = std::make_unique<AutrePoste>(importeAilleurs(
+          "lv", colonnes, {rangee("EXP2", "SECOND", deux, f + "S1"), rangee("EXP2", "SECOND", un, f + "S2")},
+          &dossan::lv::importe, 2));
+      for (int essai = 0; essai < 2000 && compte(secondFait) == 0; ++essai) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_EQ(compte(secondFait), 1) << "the second file waited";
+    });
+    Resultats r(dossier_);
+    sgbd_->BeginTransaction();
+    try {
+      importe({rangee("EXP1", "PREMIER", un, f + "P1"), rangee("EXP1", "PREMIER", deux, f + "P2")}, r, colonnes,
+              &barriere);
+      sgbd_->Commit();
+    } catch (except::ZYLException const& e) {
+      ADD_FAILURE() << toUtf8(e.getMessage());
+      sgbd_->Rollback();
+    }
+    importcsv::changeEnvoiEnLot(enLot);
+    ASSERT_NE(autre, nullptr);
+    EXPECT_TRUE(autre->arrete());
+    EXPECT_EQ(r.nbImportes, 2);
+    EXPECT_EQ(journal.brut().find("deadlock"), std::string::npos) << journal.brut();
+    EXPECT_EQ(compte("SELECT count(*) FROM fluxstatique WHERE libelle IN ('" + un + "', '" + deux + "')"), 2);
+  }
+}
+
 // Sent in batches, a file of notes leaves what the row-by-row import
 // leaves: every table, the rejected rows with their reasons (the server's
 // included: an unknown option, an option given twice) and both result
