@@ -124,21 +124,6 @@ bool executable(std::string const& chemin) {
          ::faccessat(AT_FDCWD, chemin.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
-// An executable file as execve starts it: the interpreter its "#!" line
-// names is one too.
-bool demarrable(std::string const& chemin) {
-  if (!executable(chemin)) return false;
-  std::ifstream fichier(chemin, std::ios::binary);
-  std::string ligne;
-  // A file that cannot be read cannot be told.
-  if (!fichier || (!std::getline(fichier, ligne) && !fichier.eof())) return false;
-  if (!ligne.starts_with("#!")) return true;
-  auto const debut = ligne.find_first_not_of(" \t", 2);
-  // "#!" alone: the shell reads the file itself.
-  if (debut == std::string::npos) return true;
-  return executable(ligne.substr(debut, ligne.find_first_of(" \t\r", debut) - debut));
-}
-
 // The words the interpreter runs itself, and the programs that start
 // another and end with its 126 or 127 when they cannot: after them a 126
 // or 127 cannot be told from a program that did not start.
@@ -156,6 +141,27 @@ bool lanceUnAutre(std::wstring_view nom) {
   static constexpr std::wstring_view programmes[] = {L"env",    L"nice",   L"nohup",   L"timeout", L"stdbuf", L"chroot",
                                                      L"setsid", L"ionice", L"taskset", L"flock",   L"xargs"};
   return std::find(std::begin(programmes), std::end(programmes), nom) != std::end(programmes);
+}
+
+// An executable file as execve starts it: the interpreter its "#!" line
+// names is one too, read as the kernel reads it (up to a blank or a tab; a
+// carriage return of a line written under Windows is part of the name, and
+// no such interpreter exists). An interpreter that starts another ("env")
+// cannot be told.
+bool demarrable(std::string const& chemin) {
+  if (!executable(chemin)) return false;
+  std::ifstream fichier(chemin, std::ios::binary);
+  std::string ligne;
+  // A file that cannot be read cannot be told.
+  if (!fichier || (!std::getline(fichier, ligne) && !fichier.eof())) return false;
+  if (!ligne.starts_with("#!")) return true;
+  auto const debut = ligne.find_first_not_of(" \t", 2);
+  // "#!" alone: the shell reads the file itself.
+  if (debut == std::string::npos) return true;
+  std::string const interprete = ligne.substr(debut, ligne.find_first_of(" \t", debut) - debut);
+  std::string const nom = interprete.substr(interprete.rfind('/') + 1);
+  if (lanceUnAutre(std::wstring(nom.begin(), nom.end()))) return false;
+  return executable(interprete);
 }
 
 // Whether the first word of a command line is a program the interpreter

@@ -439,6 +439,12 @@ TEST(ExecuteEtEspionne, UneCommandeQuiNePeutDemarrerEstUneErreur) {
   fs::permissions(perdu, fs::perms::owner_all);
   fs::permissions(script(dossier, "scripts/lecture_seule", temoin), fs::perms::owner_read | fs::perms::owner_write);
   fs::permissions(dossier.ecrit("scripts/perdu", "#!/nulle/part/sh\necho x\n"), fs::perms::owner_all);
+  // Written under Windows: the interpreter's name ends with a carriage
+  // return. And an interpreter started through env, which ends with 127
+  // when it finds none.
+  fs::permissions(dossier.ecrit("scripts/windows", "#!/bin/sh\r\necho x\r\n"), fs::perms::owner_all);
+  fs::permissions(dossier.ecrit("scripts/par_env", "#!/usr/bin/env zyl_interpreteur_absent\necho x\n"),
+                  fs::perms::owner_all);
   struct Cas {
     std::wstring commande;
     std::wstring raison;
@@ -452,6 +458,8 @@ TEST(ExecuteEtEspionne, UneCommandeQuiNePeutDemarrerEstUneErreur) {
       {L"zyl_programme_absent --test", L"le programme est introuvable.", true},
       {versWide(dossier.chemin() / "scripts/lecture_seule") + L" --test", L"le programme n'est pas exécutable.", true},
       {versWide(dossier.chemin() / "scripts/perdu") + L" --test", L"le programme est introuvable.", true},
+      {versWide(dossier.chemin() / "scripts/windows") + L" --test", L"le programme est introuvable.", true},
+      {versWide(dossier.chemin() / "scripts/par_env") + L" --test", L"le programme est introuvable.", true},
       {versWide(dossier.chemin()), L"le programme n'est pas exécutable.", true},
       {versWide(perdu), L"l'interpréteur que demande le programme est introuvable.", false},
   };
