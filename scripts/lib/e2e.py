@@ -956,6 +956,28 @@ class Parcours:
 
     ERREURS = "^Mauvaise imprimante$|^Erreur$|^Exception$"
 
+    def parametres(self):
+        """The settings as installed, validated without a change: the
+        dialog closes with no message, and the settings file, which holds
+        the same values, is left as it was."""
+        chargeur = os.path.join(self.racine, "conf", "chargeur.xml")
+        with open(chargeur, "rb") as f:
+            avant = f.read()
+        self.entree("Paramètres")
+        fiche = self.ecran.attend_fenetre("^Param.*tres$")
+        self.ecran.stable(fiche, "le dialogue des paramètres à sa place")
+        self.ecran.capture("parametres")
+        self.ecran.clic(fiche, -138, -18)  # Valider
+        messages = self.ERREURS + "|^Erreur de connexion$"
+        attend(lambda: not self.ecran.fenetres("^Param.*tres$") or self.ecran.fenetres(messages),
+               "le dialogue des paramètres fermé")
+        if self.ecran.fenetres(messages):
+            self.ecran.capture("parametres-message")
+            raise Echec("« Valider » des paramètres installés, sans changement, montre un message")
+        with open(chargeur, "rb") as f:
+            if f.read() != avant:
+                raise Echec("« Valider » sans changement a réécrit chargeur.xml")
+
     def historique(self):
         """The closed notes found in the history by a reference, exported
         with the fields offered ticked (those of the last export)."""
@@ -1207,6 +1229,7 @@ class Parcours:
             self.etape("connexion", self.identification)
             self.etape("panneau", self.panneau)
             route = [
+                ("parametres", self.parametres),
                 ("carnet", self.carnet),
                 ("saisie-lv-1", lambda: self.saisie(2, "12,5", "CMD-E2E-1", True, destinataire="M. DUPONT Jean")),
                 # A town typed with the blank a clerk leaves after it.

@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include "zyl/secrets.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zylwin/except.h"
+#include "zylwin/files.h"
 #include "zylwin/kernel.h"
 #include "zylwin/text.h"
 
@@ -343,6 +347,88 @@ TEST_F(ParamXmlTest, LesFichiersQuiGardentUnMotDePasseSontCreesPourLeSeulProprie
   jeu.WriteCrypted(L"Password", L"secret");
   jeu.Save();
   EXPECT_EQ(mode(existant), 0644u);
+}
+
+// A save writes what the set changed since it read the file, over the file
+// as another program left it meanwhile: that program's changes stay, the
+// set's own win where both changed one value, what the set removed goes.
+// The set then holds the file as written, still at its position.
+TEST_F(ParamXmlTest, UnEnregistrementNEcritQueLesChangementsDuJeu) {
+  fs::path const fichier = dossier.ecrit(
+      "chargeur.xml", "<chargeur.xml><a>1</a><b><c>2</c><d>3</d></b><e>4</e><f><g>5</g></f></chargeur.xml>");
+  ParamXml jeu;
+  jeu.Load(versWide(fichier));
+  jeu.AddValue(L"a", L"10");
+  jeu.RemoveSection(L"e");
+  jeu.AddValue(L"h", L"i", L"6");
+  jeu.AddValue(L"f", L"g", L"50");
+  jeu.StartSection(L"b");
+  jeu.AddValue(L"d", L"30");
+  // Meanwhile another program changed, added and removed keys of its own.
+  dossier.ecrit("chargeur.xml",
+                "<chargeur.xml><a>1</a><b><c>20</c><d>3</d></b><e>4</e><j>7</j><f><g>55</g></f></chargeur.xml>");
+  jeu.Save();
+  EXPECT_EQ(litFichier(fichier),
+            std::string(kDeclaration) +
+                "<chargeur.xml><a>10</a><b><c>20</c><d>30</d></b><j>7</j><f><g>50</g></f><h><i>6</i></h></chargeur.xml>\n");
+  EXPECT_EQ(jeu.ReadValue(L"c"), L"20");
+  jeu.EndAllSections();
+  EXPECT_EQ(jeu.ReadValue(L"j"), L"7");
+  // Nothing changed since: nothing written, even over a file changed again.
+  std::string const autre = "<?xml version=\"1.0\"?>\n<!-- à la main -->\n<chargeur.xml>\n  <a>11</a>\n</chargeur.xml>\n";
+  dossier.ecrit("chargeur.xml", autre);
+  jeu.Save();
+  EXPECT_EQ(litFichier(fichier), autre);
+}
+
+// The file gone, not well-formed or unreadable when the set saves: a file
+// removed gets the set's changes alone; one that cannot be read is left as
+// it is, the failure said, and the set keeps its changes for a later save.
+TEST_F(ParamXmlTest, UnFichierPerduOuAbimeEntreTemps) {
+  fs::path const fichier = dossier.ecrit("chargeur.xml", "<chargeur.xml><a>1</a><b>2</b></chargeur.xml>");
+  ParamXml jeu;
+  jeu.Load(versWide(fichier));
+  jeu.AddValue(L"a", L"10");
+  fs::remove(fichier);
+  jeu.Save();
+  EXPECT_EQ(litFichier(fichier), std::string(kDeclaration) + "<chargeur.xml><a>10</a></chargeur.xml>\n");
+  EXPECT_EQ(mode(fichier), 0600u);
+
+  jeu.AddValue(L"b", L"20");
+  for (std::string const abime : {"<chargeur.xml><a>1</a>", ""}) {
+    dossier.ecrit("chargeur.xml", abime);
+    try {
+      jeu.Save();
+      ADD_FAILURE() << "enregistré sur : " << abime;
+    } catch (ZYLException const& e) {
+      EXPECT_STREQ(e.getTitre(), L"Impossible d'écrire le fichier de paramètres");
+      EXPECT_EQ(e.getMessage(), versWide(fichier));
+    }
+    EXPECT_EQ(litFichier(fichier), abime);
+  }
+  dossier.ecrit("chargeur.xml", "<chargeur.xml><a>10</a><c>3</c></chargeur.xml>");
+  jeu.Save();
+  EXPECT_EQ(litFichier(fichier), std::string(kDeclaration) + "<chargeur.xml><a>10</a><c>3</c><b>20</b></chargeur.xml>\n");
+}
+
+// Another program holding the file's lock is waited for: the save writes
+// after it, over what it wrote.
+TEST_F(ParamXmlTest, UnEnregistrementAttendLeProgrammeQuiEcrit) {
+  fs::path const fichier = dossier.ecrit("params.xml", "<params.xml><a>1</a></params.xml>");
+  ParamXml jeu;
+  jeu.Load(versWide(fichier));
+  jeu.AddValue(L"b", L"2");
+  std::promise<void> tenu;
+  std::thread autre([&] {
+    zylwin::VerrouFichier const verrou(versWide(fichier), std::chrono::seconds(5));
+    tenu.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    dossier.ecrit("params.xml", "<params.xml><a>1</a><c>3</c></params.xml>");
+  });
+  tenu.get_future().wait();
+  jeu.Save();
+  autre.join();
+  EXPECT_EQ(litFichier(fichier), std::string(kDeclaration) + "<params.xml><a>1</a><c>3</c><b>2</b></params.xml>\n");
 }
 
 }  // namespace

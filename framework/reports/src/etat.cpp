@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include "zyl/params/param.h"
 #include "zyl/textes.h"
 #include "zylwin/except.h"
+#include "zylwin/files.h"
 #include "zylwin/paths.h"
 #include "zylwin/text.h"
 
@@ -66,6 +68,9 @@ class DossierProvisoire {
   // Puts the new file in place of the target, keeping the target's
   // permissions when it exists.
   void remplaceCible() const {
+    // Not between the read and the write of a program saving its settings
+    // into the definition (its printer): each save sees the other's file.
+    zylwin::VerrouFichier const verrou(zylwin::nomSystemeVersWide(cible_.string()), std::chrono::seconds(10));
     std::error_code absente;
     fs::file_status const etatCible = fs::status(cible_, absente);
     if (!absente && fs::is_regular_file(etatCible)) fs::permissions(fichier(), etatCible.permissions());

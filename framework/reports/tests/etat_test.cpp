@@ -398,7 +398,10 @@ TEST_F(Definition, UnEnregistrementEchoueLaisseLAncienneDefinition) {
     EXPECT_STREQ(e.getDebug(), L"disque plein");
   }
   EXPECT_EQ(litFichier(chemin("garde.xml")), ancien);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dossier_.chemin()), fs::directory_iterator()), 1);
+  // Nothing left but the definition and the lock its saves take.
+  std::set<std::string> restes;
+  for (auto const& f : fs::directory_iterator(dossier_.chemin())) restes.insert(f.path().filename().string());
+  EXPECT_EQ(restes, (std::set<std::string>{".garde.xml.lock", "garde.xml"}));
 
   // A folder that is a file: nothing can be written under it.
   zyl::test::ecritFichier(chemin("dossier.xml"), L"<fichier/>");

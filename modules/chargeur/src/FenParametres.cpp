@@ -355,8 +355,9 @@ void TFParametres::ParcourirDossierDisporClick(vcl::TObject*) {
 }
 
 void TFParametres::ParcourirScriptDisporClick(vcl::TObject*) {
+  // The suite's own scripts first: the folder holds shell scripts.
   zyl::ihm::ChoisisFichier(this, L"Choix du script à lancer après la génération du dispor", zyl::ihm::Ouverture,
-                           {{L"Fichier bat", L"*.bat"}, {L"Tout fichier", L"*.*"}},
+                           {{L"Script", L"*.sh"}, {L"Fichier bat", L"*.bat"}, {L"Tout fichier", L"*.*"}},
                            zyl::ihm::RappelChemin(this, &TFParametres::ScriptDisporChoisi), L"",
                            zyl::chemins::get(L"scripts"), 0);
 }
@@ -439,6 +440,10 @@ void TFParametres::enregistre() {
   ch::setDisporDossier(DossierDispor->Text());
   ch::setDisporScript(ScriptDispor->Text());
   ch::setImpressionJournalEnPlus(impressionJournalEnPlus->Checked());
+  // On disk at once, over what other windows wrote meanwhile: a window
+  // that ends later without a change of its own undoes nothing.
+  zyl::params::Parametres::get(ch::fichier());
+  zyl::params::Parametres::save();
 }
 
 void TFParametres::AnnulerClick(vcl::TObject*) { cancel(); }

@@ -82,6 +82,14 @@ TEST_F(CreeTest, LeModuleExporteSonCreateur) {
 TEST_F(CreeTest, UnePaireAccepteeEstReecriteChiffreeSansDialogue) {
   if (!zyl::test::programmeDisponible("xmllint")) GTEST_SKIP() << "xmllint is missing";
   fs::path const f = fichier();
+  // The password on a line of its own, as a hand edit leaves it, which the
+  // reader takes as well: the accepted pair goes back in the writer's form,
+  // so the file changes.
+  std::string contenu = zyl::test::litFichier(f);
+  std::size_t const fin = contenu.find("</motdepasse>");
+  ASSERT_NE(fin, std::string::npos) << contenu;
+  contenu.insert(fin, "\n");
+  std::ofstream(f, std::ios::binary) << contenu;
   fs::last_write_time(f, fs::last_write_time(f) - std::chrono::hours(24));
   auto const avant = fs::last_write_time(f);
 

@@ -8,17 +8,23 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
 
 #include "vcl/graphics/Printer.h"
 #include "zyl/bavrin/lv.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/chemins.h"
+#include "zyl/etats/EtatVCL.h"
 #include "zyl/except.h"
 #include "zyl/metier/Objet.h"
+#include "zyl/metier/VueObjetsMetier.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
 #include "zyl/test/Chargeur.h"
@@ -265,6 +271,41 @@ TEST_F(JournauxFlux, LesModelesDuDepotListentEtImprimentLesLettres) {
   EXPECT_NE(lettres.find(numero(lvs, 1)), std::string::npos) << lettres;
   EXPECT_EQ(infosPdf(pdfs().front()).pages, 2) << "one note a page";
   apercu(pdfs().front(), "chargeur_lv_depot");
+}
+
+// The pickup control sheet the installation copies, printed with the notes
+// of a pickup as the journals are: the sender and the flow, each note's
+// number, consignee, town, parcels and weight with a box to tick, the
+// parcels counted, and the two signatures.
+TEST_F(JournauxFlux, LaFeuilleDeControleDesRamassesListeLesLettres) {
+  fs::path const cible = fs::path(toUtf8(chemins::get(L"etats"))) / "controleRamasse.xml";
+  fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/etats/controleRamasse.xml", cible);
+  {
+    etats::EtatVCL modele(toUtf16(cible.string()), nullptr);
+    modele.setImprimante(L"Quai");
+    modele.Sauve(toUtf16(cible.string()));
+  }
+  chargeur::NotesJournal lvs;
+  for (auto const& [nom, colis] : {std::pair<std::string, int>{"ALICE MARTIN", 1}, {"BRUNO PETIT", 3}}) {
+    NoteDeTest n;
+    n.destinataireNom = nom;
+    n.colis.assign(static_cast<std::size_t>(colis), NoteDeTest::Colis{2500});
+    for (auto const& lv : bavrin::lv::Cherche(sgbd_, creeNote(connexion(), n))) lvs.push_back(lv);
+  }
+  etats::EtatVCL etat(toUtf16(cible.string()), nullptr);
+  etat.SetVue(boost::make_shared<metier::VueObjetsMetier>(lvs));
+  etat.Imprime(L"");
+  std::string const texte = seulDocument();
+  for (std::string const& attendu :
+       {std::string("Contrôle des ramasses"), std::string("Expéditeur : DEMO EXPEDITIONS"),
+        std::string("Flux : Messagerie"), numero(lvs, 0), numero(lvs, 1), std::string("ALICE MARTIN"),
+        std::string("BRUNO PETIT"), std::string("69002 LYON"), std::string("2,5 kg"), std::string("7,5 kg"),
+        std::string("Signature de l'expéditeur"), std::string("Signature du chauffeur"), std::string("1/1")}) {
+    EXPECT_NE(texte.find(attendu), std::string::npos) << attendu << "\n" << texte;
+  }
+  EXPECT_TRUE(std::regex_search(texte, std::regex("Nombre de colis\\s+4\\s"))) << texte;
+  EXPECT_EQ(infosPdf(pdfs().front()).pages, 1);
+  apercu(pdfs().front(), "chargeur_controle_ramasses");
 }
 
 }  // namespace

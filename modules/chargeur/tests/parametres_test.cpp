@@ -198,9 +198,10 @@ TEST_F(Parametres, EcrituresAuDisqueALaLiberationSeulement) {
 
 TEST_F(Parametres, PoidsParDefautEcritSeulementQuandAbsent) {
   ecritFichier("<poids><defaut></defaut></poids>");
+  std::string const vide = litChargeur();
   EXPECT_EQ(ch::poidsDefaut(), 0);
   zyl::params::Parametres::release();
-  EXPECT_NE(litChargeur().find("<defaut/>"), std::string::npos) << litChargeur();
+  EXPECT_EQ(litChargeur(), vide) << "nothing changed, nothing written";
 
   ecritFichier("");
   EXPECT_EQ(ch::poidsDefaut(), 1000);

@@ -51,11 +51,15 @@ class FenParametresTest : public zyl::test::AvecFichesChargeur<FenParametresTest
         << imprimante << "</Imprimante></Parametres></" << nom << ">\n";
   }
   std::string lit(std::string const& nom) { return zyl::test::litFichier(etats_ / nom); }
-  // The bytes of every file of the reports folder, by name.
+  // The bytes of every file of the reports folder, by name; not the locks
+  // that saves leave beside the templates they write (".lv.xml.lock").
   std::map<std::string, std::string> contenus() const {
     std::map<std::string, std::string> c;
-    for (fs::directory_entry const& e : fs::directory_iterator(etats_))
-      if (e.is_regular_file()) c[e.path().filename().string()] = zyl::test::litFichier(e.path());
+    for (fs::directory_entry const& e : fs::directory_iterator(etats_)) {
+      std::string const nom = e.path().filename().string();
+      bool const verrou = nom.front() == '.' && nom.ends_with(".lock");
+      if (e.is_regular_file() && !verrou) c[nom] = zyl::test::litFichier(e.path());
+    }
     return c;
   }
   // The names the template lists offer.

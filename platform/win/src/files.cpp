@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "zylwin/except.h"
@@ -421,5 +423,31 @@ void ecritAtomiquement(std::wstring_view chemin, std::string_view octets, unsign
   ok = ok && ecritTout(tmp.get(), octets.data(), octets.size()) && tmp.publie(cible);
   if (!ok) throw erreurSysteme(L"Impossible d'écrire le fichier", chemin, errno);
 }
+
+VerrouFichier::VerrouFichier(std::wstring_view chemin, std::chrono::milliseconds attente) {
+  const std::string cible = cibleEcriture(nativePathUtf8(chemin));
+  const std::string verrou = dossierDe(cible) + "/." + nomDe(cible) + ".lock";
+  // Read-only is enough for flock: a lock file made by another user of the
+  // folder serves all the same.
+  fd_ = ::open(verrou.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ < 0) throw erreurSysteme(L"Impossible de verrouiller le fichier", chemin, errno);
+  const auto limite = std::chrono::steady_clock::now() + attente;
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    if (err == EINTR) continue;
+    if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= limite) {
+      ::close(fd_);
+      if (err != EWOULDBLOCK) throw erreurSysteme(L"Impossible de verrouiller le fichier", chemin, err);
+      throw vcl::Exception(L"Impossible de verrouiller le fichier " + std::wstring(chemin) +
+                           L" : un autre programme l'écrit depuis plus de " +
+                           std::to_wstring(std::chrono::ceil<std::chrono::seconds>(attente).count()) +
+                           L" s");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Closing the descriptor releases the lock.
+VerrouFichier::~VerrouFichier() { ::close(fd_); }
 
 }  // namespace zylwin

@@ -309,16 +309,28 @@ Element Element::premierEnfant(std::wstring_view nom) const {
   return {};
 }
 
-Element Element::ajouteEnfant(std::wstring_view nom) {
-  verifieNom(nom);
-  // Blanks alone in an element that now gets a child were its indentation
-  // (an empty section written by hand), no longer a value.
-  pugi::xml_node n = noeud(noeud_);
+namespace {
+
+// Blanks alone in an element that now gets a child were its indentation
+// (an empty section written by hand), no longer a value.
+pugi::xml_node sansIndentation(pugi::xml_node n) {
   if (const pugi::xml_node seul = n.first_child(); seul && !seul.next_sibling() && seul.type() == pugi::node_pcdata &&
                                                    std::string_view(seul.value()).find_first_not_of(" \t\r\n") ==
                                                        std::string_view::npos)
     n.remove_child(seul);
-  return Element(n.append_child(utf8(nom).c_str()).internal_object());
+  return n;
+}
+
+}  // namespace
+
+Element Element::ajouteEnfant(std::wstring_view nom) {
+  verifieNom(nom);
+  return Element(sansIndentation(noeud(noeud_)).append_child(utf8(nom).c_str()).internal_object());
+}
+
+Element Element::ajouteCopie(Element source) {
+  if (!noeud_ || !source) return {};
+  return Element(sansIndentation(noeud(noeud_)).append_copy(noeud(source.noeud_)).internal_object());
 }
 
 bool Element::retireEnfant(Element enfant) {
@@ -399,6 +411,12 @@ std::string Document::versUtf8() const {
   impl_->doc.save(ecrivain, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   if (impl_->doc.document_element()) octets += '\n';
   return octets;
+}
+
+Document Document::copie() const {
+  Document d;
+  d.impl_->doc.reset(impl_->doc);
+  return d;
 }
 
 void Document::sauve(std::wstring_view fichier, unsigned modeNouveau) const {

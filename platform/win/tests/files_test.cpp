@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -266,6 +267,42 @@ TEST_F(Dossier, EcritureAtomique) {
   }
   EXPECT_EQ(noms(listeDossier(chemin(), L"*")),
             (std::vector<std::wstring>{L"dossier", L"params.xml", L"prive.xml"}));
+}
+
+// The lock of a file written whole: a second holder waits for the first,
+// at most the time it was given, and is told then which file is held; a
+// link and its target share one lock; the lock file stays out of sight of
+// wildcard listings.
+TEST_F(Dossier, VerrouDUnFichierEcritEnEntier) {
+  const fs::path f = d_.chemin() / "chargeur.xml";
+  ecritAtomiquement(w(f), "x");
+  fs::create_symlink(f, d_.chemin() / "lien.xml");
+  {
+    const VerrouFichier premier(w(f), std::chrono::milliseconds(0));
+    const auto debut = std::chrono::steady_clock::now();
+    for (const fs::path& p : {f, d_.chemin() / "lien.xml"}) {
+      try {
+        const VerrouFichier second(w(p), std::chrono::milliseconds(200));
+        ADD_FAILURE() << "locked twice: " << p;
+      } catch (const vcl::Exception& e) {
+        EXPECT_NE(e.Message.find(w(p)), std::wstring::npos) << e.what();
+        EXPECT_NE(e.Message.find(L"un autre programme l'écrit"), std::wstring::npos) << e.what();
+      }
+    }
+    const auto attendu = std::chrono::steady_clock::now() - debut;
+    EXPECT_GE(attendu, std::chrono::milliseconds(400));
+    EXPECT_LT(attendu, std::chrono::seconds(5));
+  }
+  EXPECT_NO_THROW(VerrouFichier(w(f), std::chrono::milliseconds(0)));
+  EXPECT_TRUE(fs::exists(d_.chemin() / ".chargeur.xml.lock"));
+  EXPECT_EQ(noms(listeDossier(chemin(), L"*.xml")), (std::vector<std::wstring>{L"chargeur.xml", L"lien.xml"}));
+  // A folder that is not there: an error naming the file.
+  try {
+    const VerrouFichier absent(chemin("absent/x.xml"), std::chrono::milliseconds(0));
+    ADD_FAILURE() << "locked";
+  } catch (const vcl::Exception& e) {
+    EXPECT_NE(e.Message.find(chemin("absent/x.xml")), std::wstring::npos) << e.what();
+  }
 }
 
 class Temporaires : public ::testing::Test {

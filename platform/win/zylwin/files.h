@@ -8,6 +8,7 @@
 // naming the path and the reason.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,5 +108,24 @@ std::wstring creeFichierTemporaire(std::wstring_view suffixe, std::wstring_view 
 // it was and no temporary behind.
 void ecritAtomiquement(std::wstring_view chemin, std::string_view octets,
                        unsigned modeNouveau = 0666);
+
+// An exclusive lock between processes on a file replaced whole
+// (ecritAtomiquement), held for a read, change and write that nobody else
+// may come between. Replacing the file changes what its path names, so the
+// lock is taken on a hidden file beside the one written to (the target of
+// a link): "." + its name + ".lock", made when missing and never removed
+// (a removed lock file would let a waiter and a newcomer in together).
+// Another holder is waited for at most `attente`; then, or when the lock
+// file cannot be made or opened, vcl::Exception names the file and why.
+class VerrouFichier {
+ public:
+  VerrouFichier(std::wstring_view chemin, std::chrono::milliseconds attente);
+  ~VerrouFichier();
+  VerrouFichier(const VerrouFichier&) = delete;
+  VerrouFichier& operator=(const VerrouFichier&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace zylwin

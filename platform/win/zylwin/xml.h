@@ -63,6 +63,9 @@ class Element {
   // Appends a new child element. Throws on a name that is not an XML name.
   // A text of blanks alone in the element (its indentation) is dropped.
   Element ajouteEnfant(std::wstring_view nom);
+  // Appends a copy of an element of any document, with all it holds; the
+  // indentation is dropped as by ajouteEnfant.
+  Element ajouteCopie(Element source);
   // Removes a child element and all it holds; false when it is not a child.
   bool retireEnfant(Element enfant);
 
@@ -108,6 +111,8 @@ class Document {
   void sauve(std::wstring_view fichier, unsigned modeNouveau = 0666) const;
   // The bytes sauve writes.
   std::string versUtf8() const;
+  // A document of its own holding the same tree.
+  Document copie() const;
 
   // The root element, null for an empty document.
   Element racine() const;

@@ -26,7 +26,8 @@ class param : public sujet {
   virtual bool Load(std::wstring const& fichier) = 0;
   // Starts an empty set there.
   virtual bool New(std::wstring const& fichier) = 0;
-  // Writes the whole set, to that file or to the one last named.
+  // Writes the set, to that file or to the one last named (an XML file
+  // read before gets only what the set changed since: ParamXml::Save).
   virtual bool Save(std::wstring const& fichier) const = 0;
   virtual bool Save() const = 0;
   // A value of the current section: set (created when missing) or read.

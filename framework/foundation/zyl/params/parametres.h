@@ -4,7 +4,9 @@
 // back and closes it, and opening another file first releases the previous
 // one. So nobody keeps the param* across a call that may open another file:
 // fetch it again for each piece of work. The open file is written back when
-// the program ends.
+// the program ends. Writing it back writes only what this program changed,
+// over what other programs wrote meanwhile (ParamXml::Save): two programs
+// holding one file never undo each other's changes.
 #pragma once
 
 #include <string>

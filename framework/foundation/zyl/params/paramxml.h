@@ -7,11 +7,15 @@
 // value. The file is written without indentation; white space between
 // elements is ignored when reading. The first child of a name wins.
 //
-// Only Save writes the file. Files that hold enciphered passwords are
-// created readable by their owner only (mode 0600): "params.xml" and
-// "chargeur.xml", and any file created by a set that WriteCrypted wrote to.
+// Only Save writes the file, and only what this set changed since it last
+// read or wrote it: several programs may hold one file, each writing its
+// own changes over what the others wrote (see Save). Files that hold
+// enciphered passwords are created readable by their owner only (mode
+// 0600): "params.xml" and "chargeur.xml", and any file created by a set
+// that WriteCrypted wrote to.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +30,8 @@ class ParamXml : public virtual param, public virtual non_copiable {
   ParamXml();
   ~ParamXml() override;
 
-  // A file that does not exist is created as New does. An existing file that
+  // A file that does not exist is created as New does (unless another
+  // program creates it first: that one is read). An existing file that
   // cannot be read throws except::ZYLException titled "Impossible de lire le
   // fichier de paramètres" with the path as message, and is left untouched.
   // A malformed document throws vcl::EDOMParseError unchanged. After a
@@ -37,9 +42,22 @@ class ParamXml : public virtual param, public virtual non_copiable {
   // (creating the missing folders above it), replacing any file there, and
   // starts from it. A name that is no XML name throws vcl::Exception.
   bool New(std::wstring const& fichier) override;
-  // Writes the whole document at once (readers never see half a file) and
-  // remembers the name. A failure throws except::ZYLException titled
-  // "Impossible d'écrire le fichier de paramètres".
+  // Saving to the file last read or written (Save(), or Save with that
+  // name) writes what this set changed since then, and only that, over the
+  // file as it now stands: under an exclusive lock (zylwin::VerrouFichier,
+  // waited for at most 10 s) the file is read again, the values this set
+  // changed or added take their new texts, the sections and values it
+  // removed go, and everything else stays as the file holds it, what other
+  // programs wrote included. The set then holds that file, at the same
+  // position when it is still there (at the root otherwise). A set that
+  // changed nothing writes nothing; a file removed meanwhile gets this
+  // set's changes alone. A file that can no longer be read or is not
+  // well-formed is left as it is.
+  // Saving to another file writes the whole document there.
+  // Either way the file is replaced at once (readers never see half a file)
+  // and keeps its mode. A failure throws except::ZYLException titled
+  // "Impossible d'écrire le fichier de paramètres" with the path as
+  // message, and the set keeps its changes.
   bool Save(std::wstring const& fichier) const override;
   bool Save() const override;
 
@@ -79,12 +97,25 @@ class ParamXml : public virtual param, public virtual non_copiable {
   void valeurChiffreeEcrite() override;
 
  private:
-  // Writes the document to a file, creating it with the mode its contents
-  // call for.
-  void ecrit(std::wstring const& fichier) const;
+  // Writes a document to a file, creating it with the mode the set's
+  // contents call for.
+  void ecrit(std::wstring const& fichier, zylwin::xml::Document const& document) const;
+  // Starts from a new file holding an empty root element; with
+  // `remplace` false, only when no file is there (false then).
+  bool commence(std::wstring const& fichier, bool remplace);
+  // The document becomes the set, at its root.
+  void adopte(zylwin::xml::Document document, std::wstring const& fichier, bool cree) const;
 
-  zylwin::xml::Document document_;
-  zylwin::xml::Element courant_;
+  // Keeps the document as it was read before its first change.
+  void avantChangement();
+
+  // A save brings in what other programs wrote: the document, the position
+  // in it and what was last read change then.
+  mutable zylwin::xml::Document document_;
+  mutable zylwin::xml::Element courant_;
+  // The document as the file held it when last read or written, kept from
+  // the first change on (nothing when the set has not changed since).
+  mutable std::optional<zylwin::xml::Document> lu_;
   mutable std::wstring fichier_;
   // This object created the remembered file (so it may tighten its mode).
   mutable bool fichierCree_ = false;

@@ -63,9 +63,11 @@ class etat : public non_copiable, public sujet, public observateur {
   // then the four special bands. The report's file name is not changed.
   void Charge(std::wstring const& fichier);
   // Writes the definition to a new file beside the target, then renames it
-  // over the target (through a symbolic link, over the file it leads to):
-  // a save that fails throws except::ZYLException and leaves the file that
-  // was there. Afterwards getFichier() gives the name.
+  // over the target (through a symbolic link, over the file it leads to)
+  // under the lock the parameter files take (zylwin::VerrouFichier): a save
+  // that fails throws except::ZYLException and leaves the file that was
+  // there. The whole definition is written, as the report holds it.
+  // Afterwards getFichier() gives the name.
   void Sauve(std::wstring const& fichier) const;
   void Sauve() const;
 
