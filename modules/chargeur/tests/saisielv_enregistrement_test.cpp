@@ -4,8 +4,11 @@
 // line, the failures that store nothing, the declared-value question, the
 // checks, the weights, and the typed address kept in the address book.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "Banc.h"
 #include "SaisieLV.h"
@@ -32,7 +35,9 @@
 #include "zyl/ihm/Listes.h"
 #include "zyl/ihm/Statut.h"
 #include "zyl/listevilles.h"
+#include "zyl/test/ImportArrete.h"
 #include "zyl/test/RelaisPostgres.h"
+#include "zyl/test/Veille.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Horloge.h"
 #include "zyltest/Outils.h"
@@ -991,6 +996,120 @@ TEST_F(FenSaisieLVEnregistrementTest, NonALAdresseNouvelleOuModifieeVideLaFiche)
     EXPECT_EQ(pdfs().size(), etiquettes) << "no second label";
   }
   EXPECT_EQ(leCarnet(), carnet) << "the book as it was";
+  fermeFiche(f);
+}
+
+// What the form shows of the note being entered: every field the save
+// reads, in a fixed order.
+std::vector<std::wstring> saisie(TFSaisieLV const* f) {
+  std::vector<std::wstring> v;
+  auto const texte = [&v](auto const* champ) { v.push_back(champ->Text()); };
+  texte(f->AdresseExpedition);
+  texte(f->Flux);
+  texte(f->Destinataire);
+  texte(f->Adresse);
+  texte(f->AdressePays);
+  texte(f->AdresseLigne1);
+  texte(f->AdresseLigne2);
+  texte(f->AdresseLigne3);
+  texte(f->AdresseLigne4);
+  texte(f->AdresseVille);
+  texte(f->AdresseTag);
+  texte(f->Reference);
+  texte(f->Instructions);
+  texte(f->Message);
+  texte(f->DateCloturePrevue);
+  for (int i = 0; i < f->References->GetItems()->Count(); ++i) v.push_back(f->References->GetItems()->Strings(i));
+  for (auto const& g : f->lignesColis) {
+    v.push_back(std::to_wstring(g.nombre) + L"x" + std::to_wstring(g.poids) + L" " + g.marchandise);
+  }
+  for (auto const* coche : {f->PortDu, f->LivSamedi, f->LivHayon, f->LivSurChantier}) {
+    v.push_back(coche->Checked() ? L"1" : L"0");
+  }
+  v.push_back(std::to_wstring(f->CR->GetValue()) + L"/" + std::to_wstring(f->VD->GetValue()));
+  return v;
+}
+
+// The note form's save while what its grouping needs is held elsewhere:
+// an import of the sender's file stopped before its commit (a solmek whose
+// workstation froze) that groups onto the open note of the same consignee,
+// then another workstation cut off in the middle of its save of that note.
+// The save gives up after the bound the setting "zyl.attente_verrous"
+// sets: the clerk reads who holds the note, nothing is stored, the form
+// keeps its entry; once the import is committed, the same "Valider" stores
+// the parcels on that note. Before, the save waited on the window's thread,
+// without a word, for as long as the other session held the note (here
+// until the watch ends it).
+TEST_F(FenSaisieLVEnregistrementTest, UnImportOuUnPosteQuiRetientLaNoteNeFigePasLaSaisie) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  // The sender's own town too: the import checks the sending address.
+  zyl::test::ecritVilles({"75001 PARIS", "69002 LYON", "69007 LYON", "38100 GRENOBLE"});
+  zyl::utils::ListeVilles::reinitialisePourTest();
+  TFSaisieLV* f = prete(1);
+  valide(f);
+  ASSERT_EQ(lignes("conteneur"), "1");
+  int const note = std::stoi(valeur("SELECT id FROM lv"));
+  auto const remplie = [&] {
+    remplit(f, 2, 3);
+    f->AjouterClick(f->Ajouter);
+    f->Reference->SetText(L"CMD-7");
+    f->Instructions->SetText(L"Sonner");
+    return saisie(f);
+  };
+  // What ends the other session's hold when the save waits too long.
+  auto const veille = [] {
+    return std::make_unique<zyl::test::Veille>(std::chrono::seconds(20), [] {
+      zyl::test::Connexion c = base().connecte();
+      c.execute("SELECT pg_terminate_backend(b) FROM pg_stat_activity, unnest(pg_blocking_pids(pid)) AS b "
+                "WHERE datname = current_database() AND wait_event_type = 'Lock'");
+    });
+  };
+  struct {
+    char const* qui;
+    bool import;
+    std::wstring cause;
+  } const cas[] = {
+      {"an import stopped before its commit", true,
+       L"Un import de fichier de cet expéditeur est en cours et retient des lettres de voiture que cette opération "
+       L"attend : rien n'a été enregistré. Réessayez une fois l'import terminé."},
+      {"another workstation cut off", false,
+       L"Un autre poste retient des lettres de voiture que cette opération attend (son lien avec le serveur est "
+       L"peut-être coupé) : rien n'a été enregistré. Réessayez dans quelques minutes."},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.qui);
+    std::unique_ptr<zyl::test::ImportArrete> import;
+    std::optional<zyl::test::Connexion> poste;
+    if (c.import) {
+      import = std::make_unique<zyl::test::ImportArrete>(base(), note, 2);
+    } else {
+      poste.emplace(base().connecte());
+      poste->execute("BEGIN; SELECT 1 FROM lv WHERE id = " + std::to_string(note) + " FOR UPDATE");
+    }
+    std::vector<std::wstring> const avant = remplie();
+    std::string const colis = lignes("conteneur");
+    auto garde = veille();
+    valide(f);
+    EXPECT_FALSE(garde->arrete()) << "the save waited for the other session";
+    EXPECT_EQ(fermeMessage(), (Vu{L"Attente dépassée", c.cause}));
+    EXPECT_EQ(lignes("conteneur"), colis) << "nothing stored";
+    EXPECT_EQ(lignes("commande"), "0");
+    EXPECT_EQ(saisie(f), avant) << "the form as it was";
+
+    // The other session gone, the same entry is saved onto the note.
+    if (import) {
+      import->termine();
+    } else {
+      poste->execute("COMMIT");
+    }
+    std::string const avantSave = lignes("conteneur");
+    valide(f);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+    EXPECT_EQ(std::stoi(lignes("conteneur")), std::stoi(avantSave) + 2);
+    EXPECT_EQ(valeur("SELECT count(DISTINCT idlv) FROM conteneur"), "1") << "grouped onto the open note";
+    EXPECT_EQ(f->Destinataire->Text(), L"") << "emptied once saved";
+    execute("DELETE FROM commande");
+  }
   fermeFiche(f);
 }
 
