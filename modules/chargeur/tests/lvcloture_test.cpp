@@ -943,11 +943,7 @@ TEST_F(ClotureLV, UnImportOuUnPosteQuiRetientLesNotesNeFigePasLaCloture) {
     TFLVEnCours* f = ouvre();
     ASSERT_EQ(champs(f).size(), 1u);
     {
-      Veille garde(std::chrono::seconds(20), [] {
-        Connexion fin = base().connecte();
-        fin.execute("SELECT pg_terminate_backend(b) FROM pg_stat_activity, unnest(pg_blocking_pids(pid)) AS b "
-                    "WHERE datname = current_database() AND wait_event_type = 'Lock'");
-      });
+      Veille garde(std::chrono::seconds(20), [] { termineCeQuiEstAttendu(base()); });
       clotureAvecReponse(f, true);
       EXPECT_FALSE(garde.arrete()) << "the closing waited for the other session";
     }

@@ -1058,11 +1058,8 @@ TEST_F(FenSaisieLVEnregistrementTest, UnImportOuUnPosteQuiRetientLaNoteNeFigePas
   };
   // What ends the other session's hold when the save waits too long.
   auto const veille = [] {
-    return std::make_unique<zyl::test::Veille>(std::chrono::seconds(20), [] {
-      zyl::test::Connexion c = base().connecte();
-      c.execute("SELECT pg_terminate_backend(b) FROM pg_stat_activity, unnest(pg_blocking_pids(pid)) AS b "
-                "WHERE datname = current_database() AND wait_event_type = 'Lock'");
-    });
+    return std::make_unique<zyl::test::Veille>(std::chrono::seconds(20),
+                                               [] { zyl::test::termineCeQuiEstAttendu(base()); });
   };
   struct {
     char const* qui;
