@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 #include "Banc.h"
 #include "SaisieLV.h"
@@ -27,6 +31,7 @@
 #include "vcl/system/Strings.h"
 #include "vcl/testing/Fiches.h"
 #include "zyl/bavrin/adresse.h"
+#include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/chargeur/FenAdresse.h"
 #include "zyl/chargeur/FenSaisieLV.h"
@@ -36,6 +41,8 @@
 #include "zyl/ihm/Statut.h"
 #include "zyl/listevilles.h"
 #include "zyl/test/ImportArrete.h"
+#include "zyl/test/ImportCSV.h"
+#include "zyl/test/PostesEnsemble.h"
 #include "zyl/test/RelaisPostgres.h"
 #include "zyl/test/Veille.h"
 #include "zyltest/DossierTemporaire.h"
@@ -1107,6 +1114,96 @@ TEST_F(FenSaisieLVEnregistrementTest, UnImportOuUnPosteQuiRetientLaNoteNeFigePas
     EXPECT_EQ(f->Destinataire->Text(), L"") << "emptied once saved";
     execute("DELETE FROM commande");
   }
+  fermeFiche(f);
+}
+
+// A manual check, run with ZYL_ATTENTE_LIGNES set to the file's rows
+// (50000 for the figures asked; CI's run skips it): an open note of the
+// sender; a file of that many rows to 500 other consignees, imported by
+// another workstation (a process of its own) in its file's transaction;
+// while it runs, the note form's save to the note's consignee and the
+// closing of that note each return, done or with the clerk told that the
+// import holds the note, within their bound (2 seconds here). Their times
+// are written out. Once the file is committed the same save stores its
+// parcel.
+TEST_F(FenSaisieLVEnregistrementTest, PendantUnGrosImportLaSaisieEtLaClotureRendentLaMain) {
+  char const* const nombre = std::getenv("ZYL_ATTENTE_LIGNES");
+  if (nombre == nullptr) GTEST_SKIP() << "a manual check: ZYL_ATTENTE_LIGNES gives the file's rows";
+  int const lignesFichier = std::stoi(nombre);
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '2s'");
+  sgbd_->ExecSQL(L"SET zyl.attente_cloture = '2s'");
+  zyl::test::ecritVilles({"75011 PARIS", "69002 LYON", "69007 LYON"});
+  zyl::utils::ListeVilles::reinitialisePourTest();
+  TFSaisieLV* f = prete(1);
+  valide(f);
+  int const note = std::stoi(valeur("SELECT id FROM lv"));
+
+  zyl::test::DossierTemporaire dossier("gros-import");
+  std::vector<std::string> lignesCSV;
+  for (int i = 0; i < lignesFichier; ++i) lignesCSV.push_back("CLIENT " + std::to_string(i % 500) + ";1 RUE;75011;PARIS;1");
+  auto const vue = zyl::test::fichierCSV(
+      dossier, "conteneur", "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids",
+      lignesCSV);
+  zyl::test::PostesEnsemble import(1, [&](int, std::function<void()> const& depart) {
+    auto sgbd = zyl::test::creePostgres(base(), L"import");
+    sgbd->Connecte(L"solmek_test");
+    depart();
+    int ok = 0, ko = 0;
+    std::wostringstream acceptes, rejetes;
+    sgbd->BeginTransaction();
+    zyl::bavrin::conteneur::importe(sgbd, vue.get(), ok, ko, acceptes, rejetes, nullptr);
+    sgbd->Commit();
+    if (ok != lignesFichier) throw std::runtime_error("rows rejected");
+  });
+  import.lache();
+  // Under way: its session has stored parcels it has not committed.
+  auto const enCours = [] {
+    return valeur("SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a USING (pid) WHERE a.datname = "
+                  "current_database() AND a.application_name LIKE 'import expediteur %' AND l.relation = "
+                  "'conteneur'::regclass") != "0";
+  };
+  for (int i = 0; i < 6000 && !enCours(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(enCours()) << "the import never started";
+
+  using Horloge = std::chrono::steady_clock;
+  auto const secondes = [](Horloge::time_point debut) {
+    return std::chrono::duration<double>(Horloge::now() - debut).count();
+  };
+  remplit(f);
+  Horloge::time_point debut = Horloge::now();
+  valide(f);
+  double const saisieFaite = secondes(debut);
+  Vu const vuSaisie = fermeMessage();
+  bool const saisiePendant = enCours();
+  debut = Horloge::now();
+  std::wstring cloture = L"clôturée";
+  try {
+    zyl::bavrin::lv::cloture(zyl::bavrin::lv::Cherche(sgbd_, note));
+  } catch (zyl::except::ZYLException const& e) {
+    cloture = e.getMessage();
+  }
+  double const clotureFaite = secondes(debut);
+  bool const cloturePendant = enCours();
+  std::cout << "file of " << lignesFichier << " rows; save: " << saisieFaite << " s, "
+            << (vuSaisie.second.empty() ? "saved" : zyl::toUtf8(vuSaisie.second)) << (saisiePendant ? "" : " (import over)")
+            << "; closing: " << clotureFaite << " s, " << zyl::toUtf8(cloture)
+            << (cloturePendant ? "" : " (import over)") << std::endl;
+  for (Vu const& vu : {vuSaisie, Vu{L"", cloture == L"clôturée" ? L"" : cloture}}) {
+    EXPECT_TRUE(vu.second.empty() || vu.second.rfind(L"Un import de fichier de cet expéditeur est en cours", 0) == 0)
+        << zyl::toUtf8(vu.second);
+  }
+  EXPECT_EQ(import.attend(), 0) << "the import failed";
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur c JOIN lv l ON l.id = c.idlv WHERE l.idflux <> "
+                   "(SELECT idflux FROM lv WHERE id = " + std::to_string(note) + ")"),
+            std::to_string(lignesFichier));
+  if (!vuSaisie.second.empty()) {
+    // The save once the import is over.
+    valide(f);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  }
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur c JOIN lv l ON l.id = c.idlv WHERE l.idflux = "
+                   "(SELECT idflux FROM lv WHERE id = " + std::to_string(note) + ")"),
+            "2");
   fermeFiche(f);
 }
 
