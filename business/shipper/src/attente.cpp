@@ -1,12 +1,9 @@
 #include "zyl/bavrin/attente.h"
 
-#include <exception>
-
 #include "outils.h"
 #include "zyl/bavrin/session.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
-#include "zyl/log.h"
 
 namespace zyl::bavrin::attente {
 
@@ -59,10 +56,8 @@ Bornee::~Bornee() {
   if (!remettre_) return;
   try {
     base_->ExecSQL(L"SELECT set_config('lock_timeout', " + outils::litteral(*base_, avant_) + L", false);");
-  } catch (std::exception const&) {
-    // Logged by the connection; a renewed link has its session's own bound.
-  } catch (except::ZYLException const&) {
   } catch (...) {
+    // Logged by the connection; a renewed link has its session's own bound.
   }
 }
 

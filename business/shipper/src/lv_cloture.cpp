@@ -120,8 +120,9 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
            L"'lock_not_available', MESSAGE = CASE WHEN " +
            attente::sqlImportEnCours() +
            L" THEN 'Un import de fichier de cet expéditeur est en cours et retient ces lettres de voiture : "
-           L"réessayez la clôture une fois l''import terminé.' ELSE 'Un autre poste retient ces lettres de voiture "
-           L"(son lien avec le serveur est peut-être coupé) : réessayez la clôture dans quelques minutes.' END; END; ";
+           L"réessayez la clôture une fois l''import terminé.' ELSE 'Un autre poste retient ces lettres de "
+           L"voiture (son lien avec le serveur est peut-être coupé) : réessayez la clôture dans quelques "
+           L"minutes.' END; END; ";
   // Only open, due notes close; one NOW() for the whole script. One
   // statement per group closes its notes and gives them its batch: the
   // number goes to exactly the notes this closing closes, never to one

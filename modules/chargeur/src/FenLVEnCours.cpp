@@ -188,8 +188,8 @@ void TFLVEnCours::supprimeSelection(vcl::TObject*) {
   bool const fait = zyl::chargeur::garde(this, [this] {
     zyl::ObjetsMetier const notes = selection();
     auto const base = zyl::bd::Bdd::BD();
-    auto const supprimees =
-        zyl::bavrin::attente::borne(base, L"rien n'a été supprimé", [&] { return zyl::bavrin::lv::eraseListe(base, notes); });
+    auto const supprimees = zyl::bavrin::attente::borne(base, L"rien n'a été supprimé",
+                                                        [&] { return zyl::bavrin::lv::eraseListe(base, notes); });
     // Only what was deleted is logged: a note closed since the list was
     // loaded stays.
     zyl::ObjetsMetier parties;

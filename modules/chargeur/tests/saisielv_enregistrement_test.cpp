@@ -1140,7 +1140,9 @@ TEST_F(FenSaisieLVEnregistrementTest, PendantUnGrosImportLaSaisieEtLaClotureRend
 
   zyl::test::DossierTemporaire dossier("gros-import");
   std::vector<std::string> lignesCSV;
-  for (int i = 0; i < lignesFichier; ++i) lignesCSV.push_back("CLIENT " + std::to_string(i % 500) + ";1 RUE;75011;PARIS;1");
+  for (int i = 0; i < lignesFichier; ++i) {
+    lignesCSV.push_back("CLIENT " + std::to_string(i % 500) + ";1 RUE;75011;PARIS;1");
+  }
   auto const vue = zyl::test::fichierCSV(
       dossier, "conteneur", "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids",
       lignesCSV);
@@ -1185,9 +1187,9 @@ TEST_F(FenSaisieLVEnregistrementTest, PendantUnGrosImportLaSaisieEtLaClotureRend
   double const clotureFaite = secondes(debut);
   bool const cloturePendant = enCours();
   std::cout << "file of " << lignesFichier << " rows; save: " << saisieFaite << " s, "
-            << (vuSaisie.second.empty() ? "saved" : zyl::toUtf8(vuSaisie.second)) << (saisiePendant ? "" : " (import over)")
-            << "; closing: " << clotureFaite << " s, " << zyl::toUtf8(cloture)
-            << (cloturePendant ? "" : " (import over)") << std::endl;
+            << (vuSaisie.second.empty() ? "saved" : zyl::toUtf8(vuSaisie.second))
+            << (saisiePendant ? "" : " (import over)") << "; closing: " << clotureFaite << " s, "
+            << zyl::toUtf8(cloture) << (cloturePendant ? "" : " (import over)") << std::endl;
   for (Vu const& vu : {vuSaisie, Vu{L"", cloture == L"clôturée" ? L"" : cloture}}) {
     EXPECT_TRUE(vu.second.empty() || vu.second.rfind(L"Un import de fichier de cet expéditeur est en cours", 0) == 0)
         << zyl::toUtf8(vu.second);
