@@ -342,7 +342,11 @@ boost::shared_ptr<expediteur> ImportDepot::expediteurDeReference(
                                L"ImportDepot::expediteurDeReference");
   }
   base().OpenSQL(L"SELECT pg_advisory_xact_lock(hashtext('expediteur:" + base().EchappeChaine(reference) + L"'))");
-  if (auto const trouve = cherche()) return trouve;
+  // Asked again under the lock without the lookup's ERREUR line, which the
+  // first lookup wrote: one line per new sender.
+  if (base().OpenPrepare(L"SELECT 1 FROM vueexpediteur WHERE reference = $1", {reference})->NombreLignes() > 0) {
+    if (auto const trouve = cherche()) return trouve;
+  }
   std::wstring stockee;
   {
     expediteur nouveau(connexion(), true);

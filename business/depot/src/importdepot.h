@@ -113,8 +113,10 @@ class ImportDepot : public importcsv::Import {
   // The sender of that reference. An empty or blank reference rejects the
   // row before any lookup. Only when the lookup says no sender has it, the
   // reference is locked until the end of the transaction (so that two
-  // imports make one sender), looked up again, and a new sender filled by
-  // cree (which gives the reference it stored) is inserted and looked up.
+  // imports make one sender), looked up again (without a second ERREUR
+  // line: the first lookup's "L'expéditeur de référence … n'existe pas" is
+  // the sender's one line), and a new sender filled by cree (which gives
+  // the reference it stored) is inserted and looked up.
   // Without an open transaction nothing more is sent after the lookup: a
   // reference no sender has throws except::ZYLException naming the
   // reference and the missing transaction. Any other failure passes out.

@@ -9,6 +9,7 @@
 #include <boost/container_hash/hash.hpp>
 
 #include "zyl/bavrin/adressestatique.h"
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bavrin/lv.h"
@@ -408,6 +409,9 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
                                L"L'importation est impossible car vos identifiants sont incorrects", L"");
   }
   bool const ban = utiliseBAN();
+  // Before it holds anything: a clerk's window that waits for what the
+  // file holds tells its clerk that this import is why.
+  if (importcsv::enTransaction(*base)) attente::annonceImport(*base);
 
   LigneColis const lecteur(*vue, largeurs, *moi, ban);
   importcsv::Parcours parcours;

@@ -7,11 +7,13 @@
 #include <utility>
 
 #include "outils.h"
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/lv.h"
 #include "zyl/bavrin/session.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/bd/entiersql.h"
+#include "zyl/except.h"
 
 namespace zyl::bavrin {
 
@@ -107,8 +109,20 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
   // two closings of overlapping selections then wait for each other in
   // that one order, where their statements, each locking in its own order,
   // could each hold a note the other waits for.
-  corps += L"PERFORM 1 FROM lv WHERE idexpediteur = " + sender + L" AND datecloture IS NULL AND id IN (" +
-           enListe(selection) + L") ORDER BY id FOR UPDATE; ";
+  // An import of the sender's file holds its notes until its commit, a
+  // workstation cut off in the middle of a save holds its note until the
+  // server notices: the clerk is told who, rather than kept waiting. The
+  // bound stays for the rest of the script.
+  corps += L"BEGIN PERFORM set_config('lock_timeout', " + attente::sqlDelai(L"zyl.attente_cloture", L"30s") +
+           L", true); PERFORM 1 FROM lv WHERE idexpediteur = " + sender + L" AND datecloture IS NULL AND id IN (" +
+           enListe(selection) +
+           L") ORDER BY id FOR UPDATE; EXCEPTION WHEN lock_not_available THEN RAISE EXCEPTION USING ERRCODE = "
+           L"'lock_not_available', MESSAGE = CASE WHEN " +
+           attente::sqlImportEnCours() +
+           L" THEN 'Un import de fichier de cet expéditeur est en cours et retient ces lettres de voiture : "
+           L"réessayez la clôture une fois l''import terminé.' ELSE 'Un autre poste retient ces lettres de "
+           L"voiture (son lien avec le serveur est peut-être coupé) : réessayez la clôture dans quelques "
+           L"minutes.' END; END; ";
   // Only open, due notes close; one NOW() for the whole script. One
   // statement per group closes its notes and gives them its batch: the
   // number goes to exactly the notes this closing closes, never to one
@@ -144,9 +158,16 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
       long long const id = vue->ValeurColonne(L"id").Entier();
       (vue->ValeurColonne(L"cloturee").Booleen() ? bilan.cloturees : bilan.dejaCloturees).insert(id);
     }
-  } catch (...) {
+  } catch (except::BDException const& e) {
     // A script that failed after it took the closing keeps it for the
     // session: what it may have closed goes to the next closing.
+    if (jeton != 0) relacheCloture(base, jeton);
+    // A wait past its bound: the clerk reads the script's own sentence.
+    if (attente::depassee(e) && !e.getMessageServeur().empty()) {
+      throw except::ZYLException(L"Clôture", e.getMessageServeur(), L"");
+    }
+    throw;
+  } catch (...) {
     if (jeton != 0) relacheCloture(base, jeton);
     throw;
   }

@@ -35,6 +35,19 @@ std::wstring expressionTraceur(bd::Sgbd& base) {
          base.EchappeChaine(v.fileVersion()) + L"'::character varying)";
 }
 
+std::wstring acteursParNom(bd::Sgbd& base, std::set<std::wstring> const& noms) {
+  if (noms.empty()) return {};
+  // Ranked as the set orders them; the rows are read, and their keys
+  // asked, in that rank.
+  std::wstring sql = L"SELECT v.o, id_acteur(v.nom) AS id FROM (VALUES ";
+  std::size_t rang = 0;
+  for (std::wstring const& nom : noms) {
+    if (rang != 0) sql += L", ";
+    sql += L"(" + std::to_wstring(rang++) + L", " + litteral(base, nom) + L")";
+  }
+  return sql + L") AS v(o, nom) ORDER BY v.o";
+}
+
 std::wstring conditions(std::vector<std::wstring> const& liste) {
   std::wstring resultat;
   for (std::size_t i = 0; i < liste.size(); ++i) resultat += (i == 0 ? L"\nWHERE " : L"\nAND ") + liste[i];

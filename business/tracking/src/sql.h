@@ -1,6 +1,7 @@
 // Pieces of SQL the units of the library share; not part of its contract.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ std::wstring entierOuNull(Variant const& valeur);
 // machine kind, the system, the product and the version of the running
 // program's own file, every text escaped.
 std::wstring expressionTraceur(bd::Sgbd& base);
+
+// A query of two columns, the rank "o" and the key "id" of each actor name
+// (cut to its column already), ranked as in the set, that adds the names
+// not known yet in that order: the order of their names, the same for
+// every session, so that two sessions adding the same new actors wait for
+// one another instead of each holding one the other waits for. No name,
+// empty text.
+std::wstring acteursParNom(bd::Sgbd& base, std::set<std::wstring> const& noms);
 
 // The conditions, each on a line of its own: "WHERE " before the first,
 // "AND " before the others; empty text for none.

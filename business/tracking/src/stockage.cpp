@@ -1,5 +1,7 @@
 #include "stockage.h"
 
+#include <set>
+
 #include "sql.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
@@ -56,34 +58,26 @@ int Ecrivain::traceur() {
   return *traceur_;
 }
 
-// The key of each actor name not yet known, in the order the names first
-// come, as the rows' own lookups would have added them.
+// The key of each actor name not yet known, the new ones added in the
+// order of their names (sql::acteursParNom).
 void Ecrivain::resoutActeurs(std::span<EvenementFichier const> paquet) {
-  std::vector<std::wstring> nouveaux;
+  std::set<std::wstring> nouveaux;
   for (EvenementFichier const& e : paquet) {
     std::wstring nom = sql::coupe(e.acteur, largeurNom_);
-    if (acteurs_.emplace(nom, 0).second) nouveaux.push_back(std::move(nom));
+    if (acteurs_.emplace(nom, 0).second) nouveaux.insert(std::move(nom));
   }
   if (nouveaux.empty()) return;
-  std::wstring sql = L"SELECT v.o, id_acteur(v.nom) AS id FROM (VALUES ";
-  for (std::size_t i = 0; i < nouveaux.size(); ++i) {
-    if (i != 0) sql += L", ";
-    sql += L"(" + std::to_wstring(i) + L", ";
-    ajouteLitteral(sql, base_, nouveaux[i]);
-    sql += L")";
-  }
-  sql += L") AS v(o, nom) ORDER BY v.o";
-  auto const vue = base_.OpenSQL(sql);
+  auto const vue = base_.OpenSQL(sql::acteursParNom(base_, nouveaux));
   if (vue->NombreLignes() != static_cast<int>(nouveaux.size())) {
     throw except::ZYLException(L"Erreur", L"Acteur introuvable après insertion", L"");
   }
-  std::size_t i = 0;
-  for (vue->Premier(); !vue->EstFini(); vue->Suivant(), ++i) {
+  auto nom = nouveaux.begin();
+  for (vue->Premier(); !vue->EstFini(); vue->Suivant(), ++nom) {
     Variant const id = vue->ValeurColonne(L"id");
     if (id.TypeReel() == Variant::tNul) {
-      throw except::ZYLException(L"Erreur", L"Acteur introuvable après insertion", nouveaux[i]);
+      throw except::ZYLException(L"Erreur", L"Acteur introuvable après insertion", *nom);
     }
-    acteurs_[nouveaux[i]] = static_cast<int>(id.Entier());
+    acteurs_[*nom] = static_cast<int>(id.Entier());
   }
 }
 

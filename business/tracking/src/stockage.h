@@ -25,7 +25,8 @@ enum class Table { Trace, TraceReport };
 // tracereport store for the objects the readers build (the same columns,
 // parcel or note found by number, actors by name, the tracer of this
 // program), with one statement per batch. The tracer and the actors are
-// asked of the server once per file.
+// asked of the server once per file; a batch's new actors are added before
+// its events, in the order of their names.
 class Ecrivain {
  public:
   // `lot`: the file's lot, when its events carry one.

@@ -1,5 +1,6 @@
 #include "zyl/govane/trace.h"
 
+#include <set>
 #include <sstream>
 
 #include "sql.h"
@@ -109,7 +110,14 @@ void trace::insert(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets 
   int const largeurNote = sgbd.largeurMax(L"trace", L"note");
   int const largeurNom = sgbd.largeurMax(L"acteurstatique", L"nom");
 
-  std::wstring script;
+  // The new actors first, in the order of their names: two lists naming
+  // the same new actors in opposite orders would each hold one the other
+  // waits for.
+  std::set<std::wstring> acteurs;
+  for (boost::shared_ptr<metier::Objet> const& t : traces) {
+    acteurs.insert(sql::coupe(t->get(L"acteur").Chaine(), largeurNom));
+  }
+  std::wstring script = sql::acteursParNom(sgbd, acteurs) + L";\n";
   for (boost::shared_ptr<metier::Objet> const& t : traces) {
     bool const aConteneur = t->champExiste(L"idconteneur");
     bool const aReference = t->champExiste(L"reference") && !aConteneur;

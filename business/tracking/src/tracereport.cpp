@@ -1,5 +1,6 @@
 #include "zyl/govane/tracereport.h"
 
+#include <set>
 #include <sstream>
 
 #include "sql.h"
@@ -65,7 +66,14 @@ void tracereport::insert(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeO
   int const largeurNote = sgbd.largeurMax(L"tracereport", L"note");
   int const largeurNom = sgbd.largeurMax(L"acteurstatique", L"nom");
 
-  std::wstring script;
+  // The new actors first, in the order of their names: two lists naming
+  // the same new actors in opposite orders would each hold one the other
+  // waits for.
+  std::set<std::wstring> acteurs;
+  for (boost::shared_ptr<metier::Objet> const& r : reports) {
+    acteurs.insert(sql::coupe(r->get(L"acteur").Chaine(), largeurNom));
+  }
+  std::wstring script = sql::acteursParNom(sgbd, acteurs) + L";\n";
   for (boost::shared_ptr<metier::Objet> const& r : reports) {
     std::wstring const idlv = r->get(L"idlv").Chaine();
     std::wstring const reference = r->get(L"reference").Chaine();

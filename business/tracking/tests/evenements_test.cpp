@@ -111,6 +111,7 @@ TEST(Requetes, BulkInsertsNameThisProgramAsTheirTracer) {
                 nullptr);
   ASSERT_EQ(enregistreur->journal().size(), 1u);
   EXPECT_EQ(enregistreur->journal()[0],
+            L"SELECT v.o, id_acteur(v.nom) AS id FROM (VALUES (0, 'l''équipe')) AS v(o, nom) ORDER BY v.o;\n"
             L"INSERT INTO trace(situation,justification, note, idacteur, date, idconteneur, idtraceur, reference, "
             L"latitude, longitude, lot) VALUES('LIV', 'CFM', '', id_acteur('l''équipe'), '2024-02-01 10:00:00', "
             L"(SELECT id FROM conteneur WHERE numero = 'C1' ORDER BY id DESC LIMIT 1), " +

@@ -5,9 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 
 #include <boost/make_shared.hpp>
 
@@ -20,6 +23,7 @@
 #include "zyl/govane/trace.h"
 #include "zyl/govane/tracereport.h"
 #include "zyl/test/JournalDeTest.h"
+#include "zyl/test/PostesEnsemble.h"
 #include "zyl/test/SgbdEnregistreur.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zylwin/except.h"
@@ -508,6 +512,55 @@ TEST_F(StockageDeFichiers, ADeliveryLineWithoutNoteNumberIsLeftOut) {
   ASSERT_EQ(liste.size(), 2u);
   EXPECT_NO_THROW(govane::tracereport::insert(sgbd_, liste, nullptr));
   EXPECT_EQ(journal.compte(L"ERREUR Ligne 3 sans numéro de lettre de voiture dans le fichier " + versWide(f)), 2);
+}
+
+// Two workstations each store a file of delivery lines naming the same two
+// actors, new to the database, in opposite orders, started together (a
+// barrier), with the insertion of an actor slowed so that each adds its
+// first before the other its second; by the file reader, then by the bulk
+// insert of the file's objects. Both files are stored whole and each actor
+// once: the new actors are added in the order of their names. Before, each
+// added them in file order, held the one the other waited for, and the
+// server gave up one of them with "deadlock detected".
+TEST_F(StockageDeFichiers, DeuxFichiersQuiCroisentDeuxNouveauxActeursNeSeBloquentPas) {
+  execute("CREATE FUNCTION acteur_lent() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(0.3); "
+          "RETURN NULL; END $$;"
+          "CREATE TRIGGER acteur_lent AFTER INSERT ON acteurstatique FOR EACH ROW EXECUTE FUNCTION acteur_lent()");
+  lv(demo(), "LV0000000000001");
+  DossierTemporaire dossier("croisement");
+  auto const ligne = [](std::string const& acteur) {
+    return acteur + std::string(6 - acteur.size(), ' ') + ";XXX;LV0000000000001;05/01/2024;10:30:00\r\n";
+  };
+  // This program's tracer recorded already, as after a workstation's first
+  // file: the two files do not queue on its creation.
+  fichierOPL(versWide(dossier.ecrit("premier.txt", ligne("PREM")))).stocke(sgbd_);
+  for (bool const enLot : {false, true}) {
+    SCOPED_TRACE(enLot ? "bulk insert" : "file reader");
+    std::string const a = enLot ? "LOTA" : "FICA";
+    std::string const b = enLot ? "LOTB" : "FICB";
+    std::wstring const fichiers[] = {versWide(dossier.ecrit(a + b + ".txt", ligne(a) + ligne(b))),
+                                     versWide(dossier.ecrit(b + a + ".txt", ligne(b) + ligne(a)))};
+    PostesEnsemble postes(2, [&](int rang, std::function<void()> const& depart) {
+      auto sgbd = creePostgres(base(), L"poste");
+      sgbd->Connecte(L"govane_test poste");
+      fichierOPL const fichier(fichiers[rang]);
+      metier::ListeObjets const liste = enLot ? fichier.traces() : metier::ListeObjets();
+      depart();
+      if (enLot) {
+        govane::tracereport::insert(sgbd, liste, nullptr);
+      } else {
+        fichier.stocke(sgbd);
+      }
+    });
+    EXPECT_EQ(postes.attend(), 0) << "a workstation failed";
+    EXPECT_EQ(valeur("SELECT string_agg(nom, ',' ORDER BY nom) FROM acteurstatique WHERE nom IN ('" + a + "', '" + b +
+                     "')"),
+              a + "," + b);
+    EXPECT_EQ(valeur("SELECT count(*) FROM tracereport r JOIN acteurstatique a ON a.id = r.idacteur WHERE a.nom IN ('" +
+                     a + "', '" + b + "')"),
+              "4");
+  }
+  execute("DROP TRIGGER acteur_lent ON acteurstatique; DROP FUNCTION acteur_lent()");
 }
 
 }  // namespace

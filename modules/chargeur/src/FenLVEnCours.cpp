@@ -15,6 +15,7 @@
 #include "hurnet/magiclist.h"
 #include "hurnet/panel.h"
 #include "vcl/system/Strings.h"
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bavrin/flux.h"
 #include "zyl/bd/Bdd.h"
@@ -186,7 +187,9 @@ void TFLVEnCours::SupprimerClick(vcl::TObject*) {
 void TFLVEnCours::supprimeSelection(vcl::TObject*) {
   bool const fait = zyl::chargeur::garde(this, [this] {
     zyl::ObjetsMetier const notes = selection();
-    auto const supprimees = zyl::bavrin::lv::eraseListe(zyl::bd::Bdd::BD(), notes);
+    auto const base = zyl::bd::Bdd::BD();
+    auto const supprimees = zyl::bavrin::attente::borne(base, L"rien n'a été supprimé",
+                                                        [&] { return zyl::bavrin::lv::eraseListe(base, notes); });
     // Only what was deleted is logged: a note closed since the list was
     // loaded stays.
     zyl::ObjetsMetier parties;
@@ -218,7 +221,9 @@ void TFLVEnCours::replanifieSelection(zyl::date const& jour) {
     if (jour < zyl::date()) {
       throw zyl::except::ZYLException(L"Erreur", L"Il est impossible de planifier une expédition pour le passé.", L"");
     }
-    zyl::bavrin::lv::replanifie(selection(), jour);
+    zyl::ObjetsMetier const notes = selection();
+    zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été modifié",
+                                [&] { zyl::bavrin::lv::replanifie(notes, jour); });
   });
   if (fait) rafraichit();
 }
@@ -236,7 +241,8 @@ void TFLVEnCours::changeFluxSelection(boost::shared_ptr<zyl::metier::Objet> cons
   zyl::chargeur::garde(this, [&] {
     zyl::ObjetsMetier const notes = selection();
     if (notes.empty() || !flux) return;
-    zyl::bavrin::lv::changeFlux(notes, flux);
+    zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été modifié",
+                                [&] { zyl::bavrin::lv::changeFlux(notes, flux); });
     change = true;
   });
   if (change) rafraichit();

@@ -9,6 +9,7 @@
 #include "hurnet/magiclist.h"
 #include "hurnet/panel.h"
 #include "vcl/system/Strings.h"
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
@@ -133,7 +134,8 @@ void TFListeColis::supprimeSelection(vcl::TObject *) {
   zyl::chargeur::garde(this, [this] {
     zyl::ObjetsMetier colis;
     zyl::ListeObjetsSelectionnes(colis, Liste);
-    conteneur::eraseListe(zyl::bd::Bdd::BD(), colis);
+    zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été supprimé",
+                                [&] { conteneur::eraseListe(zyl::bd::Bdd::BD(), colis); });
     charge();
   });
 }

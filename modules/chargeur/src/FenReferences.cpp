@@ -9,6 +9,7 @@
 #include "hurnet/magiclist.h"
 #include "hurnet/panel.h"
 #include "vcl/system/Strings.h"
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/commande.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
@@ -114,7 +115,8 @@ void TFReferences::AjouterClick(vcl::TObject *) {
 
 void TFReferences::ajouteReference(std::wstring const &reference) {
   zyl::chargeur::garde(this, [&] {
-    commande::ajoute(zyl::bd::Bdd::BD(), idlv, reference);
+    zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été enregistré",
+                                [&] { commande::ajoute(zyl::bd::Bdd::BD(), idlv, reference); });
     charge();
   });
 }

@@ -16,6 +16,7 @@
 #include "hurnet/spinedit.h"
 #include "vcl/system/Strings.h"
 #include "zyl/bavrin/adresse.h"
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/bavrin/expediteur.h"
@@ -248,7 +249,9 @@ void TFSaisieEnlevement::verifie() {
 void TFSaisieEnlevement::ValiderClick(vcl::TObject*) {
   try {
     verifie();
-    idDemande = creeDemande();
+    // A note another session holds is waited for a bounded time, then the
+    // clerk is told why, with nothing stored and the form as it was.
+    idDemande = zyl::bavrin::attente::borne(Bdd::BD(), L"rien n'a été enregistré", [this] { return creeDemande(); });
     // Stored from here on, whatever follows.
     memoriseValeurs();
     clotureAuto(idDemande);
@@ -336,8 +339,10 @@ void TFSaisieEnlevement::imprimeEtiquettes(vcl::TObject*) {
       // link's error with the labels still to print, where the stamps sent
       // again on a new link would find nothing left to stamp and print none.
       auto const base = Bdd::BD();
-      zyl::bd::DansTransaction(*base,
-                               [&] { etiquettes.imprime(zyl::bavrin::conteneur::nonImprimes(base, idDemande)); });
+      zyl::bavrin::attente::borne(base, L"aucune étiquette n'a été imprimée", [&] {
+        zyl::bd::DansTransaction(*base,
+                                 [&] { etiquettes.imprime(zyl::bavrin::conteneur::nonImprimes(base, idDemande)); });
+      });
     } catch (zyl::except::ZYLException const&) {
       reinitialise(nullptr);
       throw;

@@ -18,6 +18,7 @@
 #include "vcl/system/DateTime.h"
 #include "vcl/system/Strings.h"
 #include "zyl/bavrin/adresse.h"
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bd/Bdd.h"
@@ -119,9 +120,14 @@ void TFSaisieLV::enregistre(vcl::TObject*) {
     // unstamped, then only give the note's number to the status line).
     zyl::chargeur::ModeleEtiquettes const etiquettes;
     base->BeginTransaction();
-    int const id = creeLv();
-    zyl::metier::ListeObjets const conteneurs = etiquettes.trouve() ? zyl::bavrin::conteneur::nonImprimes(base, id)
-                                                                    : zyl::bavrin::conteneur::Liste(base, id);
+    // A note another session holds (an import of the sender's file, a
+    // workstation cut off) is waited for a bounded time, then the clerk is
+    // told why, with nothing stored and the form as it was.
+    zyl::metier::ListeObjets const conteneurs = zyl::bavrin::attente::borne(base, L"rien n'a été enregistré", [&] {
+      int const id = creeLv();
+      return etiquettes.trouve() ? zyl::bavrin::conteneur::nonImprimes(base, id)
+                                 : zyl::bavrin::conteneur::Liste(base, id);
+    });
     base->Commit();
     // Stored from here: the clerk is told before the labels print.
     zyl::ihm::statut::annonce(noteEnregistree(conteneurs));

@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/lv.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/chemins.h"
@@ -45,7 +46,7 @@ void imprimeJournaux(NotesJournal const& lvs) {
     // printed at the sender's counts as printed even when the printer then
     // fails.
     etats::EtatVCL etat(chemins::etat(params::chargeur::etatLv()), nullptr);
-    bavrin::lv::imprime(bd::Bdd::BD(), lvs);
+    bavrin::attente::borne(bd::Bdd::BD(), L"rien n'a été imprimé", [&] { bavrin::lv::imprime(bd::Bdd::BD(), lvs); });
     imprime(etat, lvs, lettres(lvs.size()) + L" de voiture du flux " + flux);
   } else {
     log::error(L"Tentative d'impression de lettres de voiture, mais l'impression du flux " + flux +

@@ -4,6 +4,7 @@
 // closing, the request and label prints on virtual PDF printers, and the
 // reset for the next request.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <initializer_list>
 #include <vector>
@@ -22,7 +23,9 @@
 #include "vcl/system/Strings.h"
 #include "zyl/chargeur/FenSaisieEnlevement.h"
 #include "zyl/etats/EtatVCL.h"
+#include "zyl/test/ImportArrete.h"
 #include "zyl/test/RelaisPostgres.h"
+#include "zyl/test/Veille.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Outils.h"
 
@@ -520,6 +523,80 @@ TEST_F(FenSaisieEnlevementTest, UnEtatManquantSAfficheEtLaQuestionSuit) {
   auto* q = vcl::test::Derniere<TFQuestion>();
   ASSERT_NE(q, nullptr);
   clique(q->Non);
+  ferme(f);
+}
+
+// What the form shows of the request being entered, in a fixed order.
+std::vector<std::wstring> saisie(TFSaisieEnlevement const* f) {
+  std::vector<std::wstring> v;
+  auto const texte = [&v](auto const* champ) { v.push_back(champ->Text()); };
+  texte(f->Client);
+  texte(f->AdresseEnlevement);
+  texte(f->AdresseDestination);
+  texte(f->Marchandise);
+  texte(f->Operateur);
+  texte(f->Instructions);
+  texte(f->Message);
+  texte(f->DateCloturePrevue);
+  v.push_back(std::to_wstring(f->NbColis->GetValue()) + L"/" + std::to_wstring(f->Poids->GetValue()));
+  return v;
+}
+
+// A request for a client whose open request an import of the sender's file
+// groups onto, the import stopped before its commit: the save gives up
+// after the bound "zyl.attente_verrous" sets, the clerk reads that an
+// import is under way, nothing is stored and the form keeps its entry; once
+// the import is committed, "Valider" stores the request onto the client's
+// open one. Then the labels of that request while another workstation,
+// cut off, holds its parcels: the clerk reads so and the parcels stay to
+// print. Before, both waited on the window's thread without a word (here
+// until the watch ends the hold).
+TEST_F(FenSaisieEnlevementTest, UnImportOuUnPosteQuiRetientLaDemandeNeFigePasLaFiche) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  auto const finDesAttentes = [] { zyl::test::termineCeQuiEstAttendu(base()); };
+  TFSaisieEnlevement* f = ouvre();
+  auto const remplie = [&] {
+    choisitClient(f, L"DEST002");
+    f->NbColis->SetValue(2);
+    f->Marchandise->SetText(L"CARTONS");
+    f->Operateur->SetText(L"Paulette");
+    return saisie(f);
+  };
+  remplie();
+  valideEtRepond(f, false);
+  ASSERT_EQ(valeur("SELECT count(*) FROM conteneur"), "2");
+  zyl::test::ImportArrete import(base(), f->idDemande, 1);
+  std::vector<std::wstring> const avant = remplie();
+  {
+    zyl::test::Veille garde(std::chrono::seconds(20), finDesAttentes);
+    EXPECT_EQ(valide(f),
+              (Vu{L"Attente dépassée",
+                  L"Un import de fichier de cet expéditeur est en cours et retient des lettres de voiture que cette "
+                  L"opération attend : rien n'a été enregistré. Réessayez une fois l'import terminé."}));
+    EXPECT_FALSE(garde.arrete()) << "the save waited for the import";
+  }
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur"), "2") << "nothing stored";
+  EXPECT_EQ(saisie(f), avant) << "the form as it was";
+
+  import.termine();
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("BEGIN; SELECT 1 FROM conteneur FOR UPDATE");
+  {
+    zyl::test::Veille garde(std::chrono::seconds(20), finDesAttentes);
+    valideEtRepond(f, true);
+    EXPECT_EQ(fermeMessage(),
+              (Vu{L"Attente dépassée",
+                  L"Un autre poste retient des lettres de voiture que cette opération attend (son lien avec le "
+                  L"serveur est peut-être coupé) : aucune étiquette n'a été imprimée. Réessayez dans quelques "
+                  L"minutes."}));
+    EXPECT_FALSE(garde.arrete()) << "the labels waited for the other workstation";
+  }
+  poste.execute("COMMIT");
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur"), "5");
+  EXPECT_EQ(valeur("SELECT count(DISTINCT idlv) FROM conteneur"), "1") << "grouped onto the open request";
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NULL"), "5") << "still to print";
+  EXPECT_TRUE(pdfs("ETIQ").empty());
+  EXPECT_EQ(f->Client->Text(), L"") << "emptied, as after any label failure";
   ferme(f);
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -29,8 +30,10 @@
 #include "zyl/chargeur/Cloture.h"
 #include "zyl/except.h"
 #include "zyl/observateur.h"
+#include "zyl/test/ImportArrete.h"
 #include "zyl/test/PostesEnsemble.h"
 #include "zyl/test/Relais.h"
+#include "zyl/test/Veille.h"
 #include "zyltest/Outils.h"
 
 namespace zyl::test {
@@ -895,6 +898,77 @@ TEST_F(ClotureLV, UneBaseDAvantLaVersionDeLaClotureLeDitSansRienClore) {
     for (auto const& d : fichiersDispor()) fs::remove(d);
     for (auto const& d : documents()) fs::remove(d);
     execute("DELETE FROM lv");
+  }
+}
+
+// The closing of a note that an import of the sender's file holds, the
+// import stopped before its commit (a solmek whose workstation froze), then
+// of a note that another workstation cut off in the middle of its save
+// holds. The closing gives up after the bound "zyl.attente_cloture" sets
+// and the clerk reads who holds the notes; nothing is closed nor sent.
+// Once the other session is gone, the same closing closes and sends the
+// note. Before, the closing's lock of its notes waited on the window's
+// thread, without a word, for as long as the other session held them (here
+// until the watch ends it).
+TEST_F(ClotureLV, UnImportOuUnPosteQuiRetientLesNotesNeFigePasLaCloture) {
+  sgbd_->ExecSQL(L"SET zyl.attente_cloture = '300ms'");
+  struct {
+    char const* qui;
+    std::string destinataire;
+    bool import;
+    std::wstring cause;
+  } const cas[] = {
+      {"an import stopped before its commit", "CLIENT UN", true,
+       L"Un import de fichier de cet expéditeur est en cours et retient ces lettres de voiture : réessayez la "
+       L"clôture une fois l'import terminé."},
+      {"another workstation cut off", "CLIENT DEUX", false,
+       L"Un autre poste retient ces lettres de voiture (son lien avec le serveur est peut-être coupé) : "
+       L"réessayez la clôture dans quelques minutes."},
+  };
+  std::size_t envoyes = 0;
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.qui);
+    // The open note of a first file of that consignee, committed.
+    ImportArrete(base(), {c.destinataire}).termine();
+    std::string const note = valeur("SELECT max(id) FROM lv");
+    std::unique_ptr<ImportArrete> import;
+    std::optional<Connexion> poste;
+    if (c.import) {
+      // A second file of the same consignee, whose row groups onto the note.
+      import = std::make_unique<ImportArrete>(base(), std::vector<std::string>{c.destinataire});
+    } else {
+      poste.emplace(base().connecte());
+      poste->execute("BEGIN; SELECT 1 FROM lv WHERE id = " + note + " FOR UPDATE");
+    }
+    TFLVEnCours* f = ouvre();
+    ASSERT_EQ(champs(f).size(), 1u);
+    {
+      Veille garde(std::chrono::seconds(20), [] { termineCeQuiEstAttendu(base()); });
+      clotureAvecReponse(f, true);
+      EXPECT_FALSE(garde.arrete()) << "the closing waited for the other session";
+    }
+    auto const [titre, texte] = fermeMessage();
+    EXPECT_EQ(titre, L"Clôture");
+    EXPECT_EQ(texte.rfind(c.cause, 0), 0u) << toUtf8(texte);
+    EXPECT_EQ(fermees(), std::to_string(envoyes)) << "nothing closed";
+    EXPECT_EQ(fichiersDispor().size(), envoyes) << "nothing sent";
+    f->Close();
+
+    if (import) {
+      import->termine();
+    } else {
+      poste->execute("COMMIT");
+    }
+    f = ouvre();
+    clotureAvecReponse(f, true);
+    auto const [titreSuivante, texteSuivante] = fermeMessage();
+    EXPECT_EQ(texteSuivante, L"") << toUtf8(titreSuivante);
+    f->Close();
+    ++envoyes;
+    EXPECT_EQ(fermees(), std::to_string(envoyes));
+    ASSERT_EQ(fichiersDispor().size(), envoyes);
+    EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE idlv = " + note), c.import ? "2" : "1")
+        << "the file's parcel closed with the note";
   }
 }
 

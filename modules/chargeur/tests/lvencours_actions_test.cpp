@@ -4,7 +4,9 @@
 // another flow, the proforma journal on the virtual PDF printer, and the
 // references and parcels of the current note.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +19,13 @@
 #include "hurnet/lightclickablelabel.h"
 #include "vcl/system/DateTime.h"
 #include "vcl/testing/Fiches.h"
+#include "zyl/bavrin/flux.h"
 #include "zyl/chargeur/FenListeColis.h"
 #include "zyl/chargeur/FenReferences.h"
 #include "zyl/date.h"
 #include "zyl/ihm/Choix.h"
 #include "zyl/ihm/DialoguesChoix.h"
+#include "zyl/test/Veille.h"
 #include "zyltest/Outils.h"
 
 namespace zyl::test {
@@ -345,6 +349,96 @@ TEST_F(ActionsLVEnCours, ReferencesEtColisDeLaLigneCourante) {
   EXPECT_TRUE(boutonsColis);
   EXPECT_EQ(champs(f).size(), 2u) << "closing the parcels without validating does not reload";
   EXPECT_TRUE(f->Enabled());
+  f->Close();
+}
+
+// Each command that changes a note (or its parcels) that another
+// workstation, cut off in the middle of its save, holds: deleting it,
+// replanning it, moving it to another flow, adding a reference, deleting a
+// parcel. Each gives up after the bound "zyl.attente_verrous" sets, the
+// clerk reads who holds the note and what was not done, and nothing
+// changes. Before, each waited on the window's thread without a word, for
+// as long as the other session lived (here until the watch ends it).
+TEST_F(ActionsLVEnCours, UneLettreRetenueParUnAutrePosteNeFigePasLesCommandes) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  NoteDeTest n;
+  n.destinataireNom = "ALICE";
+  n.colis.assign(2, NoteDeTest::Colis{});
+  int const id = creeNote(connexion(), n);
+  TFLVEnCours* f = ouvre();
+  coche(f, {L"ALICE"});
+  auto const express = [] {
+    for (auto const& flux : bavrin::flux::Liste(bd::Bdd::BD()))
+      if (flux->get(L"libelle").Chaine() == L"Express") return flux;
+    return boost::shared_ptr<metier::Objet>();
+  }();
+  ASSERT_TRUE(express);
+  using Vu = std::pair<std::wstring, std::wstring>;
+  // Each command, then the message it shows (read before its dialog
+  // closes).
+  auto const surLaListe = [&](std::function<void()> commande) {
+    return [this, commande] {
+      commande();
+      vcl::test::Traite();
+      return fermeMessage();
+    };
+  };
+  auto const references = [&] {
+    auto* r = new TFReferences(id);
+    r->ShowLocalModal(f, vcl::TNotifyEvent());
+    vcl::test::Traite();
+    r->ajouteReference(L"CMD-9");
+    vcl::test::Traite();
+    Vu const vu = fermeMessage();
+    r->Close();
+    vcl::test::Traite();
+    return vu;
+  };
+  auto const colis = [&] {
+    auto* c = new TFListeColis(id, true, true);
+    c->ShowLocalModal(f, vcl::TNotifyEvent());
+    vcl::test::Traite();
+    c->Liste->SetChecked(0, true);
+    c->supprimeSelection(c->Supprimer);
+    vcl::test::Traite();
+    Vu const vu = fermeMessage();
+    c->Close();
+    vcl::test::Traite();
+    return vu;
+  };
+  struct {
+    char const* commande;
+    char const* tenu;  // what the other workstation holds
+    std::function<Vu()> lance;
+    std::wstring rien;
+  } const cas[] = {
+      {"delete", "lv", surLaListe([&] { f->supprimeSelection(f->Supprimer); }), L"rien n'a été supprimé"},
+      {"replan", "lv", surLaListe([&] { f->replanifieSelection(date() + 1); }), L"rien n'a été modifié"},
+      {"change flow", "lv", surLaListe([&] { f->changeFluxSelection(express); }), L"rien n'a été modifié"},
+      {"add a reference", "lv", references, L"rien n'a été enregistré"},
+      {"delete a parcel", "conteneur", colis, L"rien n'a été supprimé"},
+  };
+  auto const etat = [] {
+    return valeur("SELECT concat_ws('|', l.idflux, l.dateclotureprevue, (SELECT count(*) FROM conteneur), "
+                  "(SELECT count(*) FROM commande)) FROM lv l");
+  };
+  std::string const avant = etat();
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.commande);
+    Connexion poste = base().connecte();
+    poste.execute(std::string("BEGIN; SELECT 1 FROM ") + c.tenu + " FOR UPDATE");
+    Vu vu;
+    {
+      Veille garde(std::chrono::seconds(20), [] { termineCeQuiEstAttendu(base()); });
+      vu = c.lance();
+      EXPECT_FALSE(garde.arrete()) << "the command waited for the other workstation";
+    }
+    EXPECT_EQ(vu, (Vu{L"Attente dépassée", L"Un autre poste retient des lettres de voiture que cette opération "
+                                           L"attend (son lien avec le serveur est peut-être coupé) : " +
+                                               c.rien + L". Réessayez dans quelques minutes."}));
+    poste.execute("ROLLBACK");
+    EXPECT_EQ(etat(), avant) << "nothing changed";
+  }
   f->Close();
 }
 

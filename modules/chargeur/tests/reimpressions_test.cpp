@@ -5,6 +5,7 @@
 // the sender's, the journal of a flow printed at the depot), "non"
 // printing nothing.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@
 #include "zyl/chargeur/FenReimpressions.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/test/EtatDeTest.h"
+#include "zyl/test/Veille.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Outils.h"
 
@@ -165,6 +167,36 @@ TEST_F(ReimpressionsTest, OuiReimprimeLesDocumentsDeChaqueCloture) {
   EXPECT_EQ(valeur("SELECT string_agg(numero, ',' ORDER BY numero) FROM lv WHERE dateimpression IS NOT NULL"),
             std::min(locale1, locale2) + "," + std::max(locale1, locale2));
   EXPECT_EQ(f->Liste->SelectedCount(), 2);
+  ferme(f);
+}
+
+// A reprint of a closing whose notes another workstation, cut off in the
+// middle of its own reprint, holds: the reprint gives up after the bound
+// "zyl.attente_verrous" sets, the clerk reads who holds the notes and that
+// nothing was printed, and nothing is printed nor stamped. Before, it
+// waited on the window's thread without a word, for as long as the other
+// session lived (here until the watch ends it).
+TEST_F(ReimpressionsTest, DesLettresRetenuesParUnAutrePosteNeFigentPasLaReimpression) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  close("Express", "Locale", "2026-12-10 09:00:00");
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("BEGIN; SELECT 1 FROM lv FOR UPDATE");
+  TFReimpressions* f = ouvre();
+  f->Liste->SetChecked(0, true);
+  clique(f->Reimprimer);
+  {
+    zyl::test::Veille garde(std::chrono::seconds(20), [] { zyl::test::termineCeQuiEstAttendu(base()); });
+    EXPECT_EQ(repond(true), L"Vous allez imprimer 1 lettre de voiture.\nÊtes-vous sûr ?");
+    EXPECT_FALSE(garde.arrete()) << "the reprint waited for the other workstation";
+  }
+  EXPECT_EQ(fermeMessage(),
+            (std::pair<std::wstring, std::wstring>{
+                L"Attente dépassée", L"Un autre poste retient des lettres de voiture que cette opération attend (son "
+                                     L"lien avec le serveur est peut-être coupé) : rien n'a été imprimé. Réessayez "
+                                     L"dans quelques minutes."}));
+  poste.execute("ROLLBACK");
+  EXPECT_EQ(imprime(), "");
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE dateimpression IS NOT NULL"), "0");
   ferme(f);
 }
 

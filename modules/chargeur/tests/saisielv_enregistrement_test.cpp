@@ -4,8 +4,15 @@
 // line, the failures that store nothing, the declared-value question, the
 // checks, the weights, and the typed address kept in the address book.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <thread>
 
 #include "Banc.h"
 #include "SaisieLV.h"
@@ -24,6 +31,7 @@
 #include "vcl/system/Strings.h"
 #include "vcl/testing/Fiches.h"
 #include "zyl/bavrin/adresse.h"
+#include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/chargeur/FenAdresse.h"
 #include "zyl/chargeur/FenSaisieLV.h"
@@ -32,7 +40,11 @@
 #include "zyl/ihm/Listes.h"
 #include "zyl/ihm/Statut.h"
 #include "zyl/listevilles.h"
+#include "zyl/test/ImportArrete.h"
+#include "zyl/test/ImportCSV.h"
+#include "zyl/test/PostesEnsemble.h"
 #include "zyl/test/RelaisPostgres.h"
+#include "zyl/test/Veille.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Horloge.h"
 #include "zyltest/Outils.h"
@@ -991,6 +1003,209 @@ TEST_F(FenSaisieLVEnregistrementTest, NonALAdresseNouvelleOuModifieeVideLaFiche)
     EXPECT_EQ(pdfs().size(), etiquettes) << "no second label";
   }
   EXPECT_EQ(leCarnet(), carnet) << "the book as it was";
+  fermeFiche(f);
+}
+
+// What the form shows of the note being entered: every field the save
+// reads, in a fixed order.
+std::vector<std::wstring> saisie(TFSaisieLV const* f) {
+  std::vector<std::wstring> v;
+  auto const texte = [&v](auto const* champ) { v.push_back(champ->Text()); };
+  texte(f->AdresseExpedition);
+  texte(f->Flux);
+  texte(f->Destinataire);
+  texte(f->Adresse);
+  texte(f->AdressePays);
+  texte(f->AdresseLigne1);
+  texte(f->AdresseLigne2);
+  texte(f->AdresseLigne3);
+  texte(f->AdresseLigne4);
+  texte(f->AdresseVille);
+  texte(f->AdresseTag);
+  texte(f->Reference);
+  texte(f->Instructions);
+  texte(f->Message);
+  texte(f->DateCloturePrevue);
+  for (int i = 0; i < f->References->GetItems()->Count(); ++i) v.push_back(f->References->GetItems()->Strings(i));
+  for (auto const& g : f->lignesColis) {
+    v.push_back(std::to_wstring(g.nombre) + L"x" + std::to_wstring(g.poids) + L" " + g.marchandise);
+  }
+  for (auto const* coche : {f->PortDu, f->LivSamedi, f->LivHayon, f->LivSurChantier}) {
+    v.push_back(coche->Checked() ? L"1" : L"0");
+  }
+  v.push_back(std::to_wstring(f->CR->GetValue()) + L"/" + std::to_wstring(f->VD->GetValue()));
+  return v;
+}
+
+// The note form's save while what its grouping needs is held elsewhere:
+// an import of the sender's file stopped before its commit (a solmek whose
+// workstation froze) that groups onto the open note of the same consignee,
+// then another workstation cut off in the middle of its save of that note.
+// The save gives up after the bound the setting "zyl.attente_verrous"
+// sets: the clerk reads who holds the note, nothing is stored, the form
+// keeps its entry; once the import is committed, the same "Valider" stores
+// the parcels on that note. Before, the save waited on the window's thread,
+// without a word, for as long as the other session held the note (here
+// until the watch ends it).
+TEST_F(FenSaisieLVEnregistrementTest, UnImportOuUnPosteQuiRetientLaNoteNeFigePasLaSaisie) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  // The sender's own town too: the import checks the sending address.
+  zyl::test::ecritVilles({"75001 PARIS", "69002 LYON", "69007 LYON", "38100 GRENOBLE"});
+  zyl::utils::ListeVilles::reinitialisePourTest();
+  TFSaisieLV* f = prete(1);
+  valide(f);
+  ASSERT_EQ(lignes("conteneur"), "1");
+  int const note = std::stoi(valeur("SELECT id FROM lv"));
+  auto const remplie = [&] {
+    remplit(f, 2, 3);
+    f->AjouterClick(f->Ajouter);
+    f->Reference->SetText(L"CMD-7");
+    f->Instructions->SetText(L"Sonner");
+    return saisie(f);
+  };
+  // What ends the other session's hold when the save waits too long.
+  auto const veille = [] {
+    return std::make_unique<zyl::test::Veille>(std::chrono::seconds(20),
+                                               [] { zyl::test::termineCeQuiEstAttendu(base()); });
+  };
+  struct {
+    char const* qui;
+    bool import;
+    std::wstring cause;
+  } const cas[] = {
+      {"an import stopped before its commit", true,
+       L"Un import de fichier de cet expéditeur est en cours et retient des lettres de voiture que cette opération "
+       L"attend : rien n'a été enregistré. Réessayez une fois l'import terminé."},
+      {"another workstation cut off", false,
+       L"Un autre poste retient des lettres de voiture que cette opération attend (son lien avec le serveur est "
+       L"peut-être coupé) : rien n'a été enregistré. Réessayez dans quelques minutes."},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.qui);
+    std::unique_ptr<zyl::test::ImportArrete> import;
+    std::optional<zyl::test::Connexion> poste;
+    if (c.import) {
+      import = std::make_unique<zyl::test::ImportArrete>(base(), note, 2);
+    } else {
+      poste.emplace(base().connecte());
+      poste->execute("BEGIN; SELECT 1 FROM lv WHERE id = " + std::to_string(note) + " FOR UPDATE");
+    }
+    std::vector<std::wstring> const avant = remplie();
+    std::string const colis = lignes("conteneur");
+    auto garde = veille();
+    valide(f);
+    EXPECT_FALSE(garde->arrete()) << "the save waited for the other session";
+    EXPECT_EQ(fermeMessage(), (Vu{L"Attente dépassée", c.cause}));
+    EXPECT_EQ(lignes("conteneur"), colis) << "nothing stored";
+    EXPECT_EQ(lignes("commande"), "0");
+    EXPECT_EQ(saisie(f), avant) << "the form as it was";
+
+    // The other session gone, the same entry is saved onto the note.
+    if (import) {
+      import->termine();
+    } else {
+      poste->execute("COMMIT");
+    }
+    std::string const avantSave = lignes("conteneur");
+    valide(f);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+    EXPECT_EQ(std::stoi(lignes("conteneur")), std::stoi(avantSave) + 2);
+    EXPECT_EQ(valeur("SELECT count(DISTINCT idlv) FROM conteneur"), "1") << "grouped onto the open note";
+    EXPECT_EQ(f->Destinataire->Text(), L"") << "emptied once saved";
+    execute("DELETE FROM commande");
+  }
+  fermeFiche(f);
+}
+
+// A manual check, run with ZYL_ATTENTE_LIGNES set to the file's rows
+// (50000 for the figures asked; CI's run skips it): an open note of the
+// sender; a file of that many rows to 500 other consignees, imported by
+// another workstation (a process of its own) in its file's transaction;
+// while it runs, the note form's save to the note's consignee and the
+// closing of that note each return, done or with the clerk told that the
+// import holds the note, within their bound (2 seconds here). Their times
+// are written out. Once the file is committed the same save stores its
+// parcel.
+TEST_F(FenSaisieLVEnregistrementTest, PendantUnGrosImportLaSaisieEtLaClotureRendentLaMain) {
+  char const* const nombre = std::getenv("ZYL_ATTENTE_LIGNES");
+  if (nombre == nullptr) GTEST_SKIP() << "a manual check: ZYL_ATTENTE_LIGNES gives the file's rows";
+  int const lignesFichier = std::stoi(nombre);
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '2s'");
+  sgbd_->ExecSQL(L"SET zyl.attente_cloture = '2s'");
+  zyl::test::ecritVilles({"75011 PARIS", "69002 LYON", "69007 LYON"});
+  zyl::utils::ListeVilles::reinitialisePourTest();
+  TFSaisieLV* f = prete(1);
+  valide(f);
+  int const note = std::stoi(valeur("SELECT id FROM lv"));
+
+  zyl::test::DossierTemporaire dossier("gros-import");
+  std::vector<std::string> lignesCSV;
+  for (int i = 0; i < lignesFichier; ++i) {
+    lignesCSV.push_back("CLIENT " + std::to_string(i % 500) + ";1 RUE;75011;PARIS;1");
+  }
+  auto const vue = zyl::test::fichierCSV(
+      dossier, "conteneur", "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids",
+      lignesCSV);
+  zyl::test::PostesEnsemble import(1, [&](int, std::function<void()> const& depart) {
+    auto sgbd = zyl::test::creePostgres(base(), L"import");
+    sgbd->Connecte(L"solmek_test");
+    depart();
+    int ok = 0, ko = 0;
+    std::wostringstream acceptes, rejetes;
+    sgbd->BeginTransaction();
+    zyl::bavrin::conteneur::importe(sgbd, vue.get(), ok, ko, acceptes, rejetes, nullptr);
+    sgbd->Commit();
+    if (ok != lignesFichier) throw std::runtime_error("rows rejected");
+  });
+  import.lache();
+  // Under way: its session has stored parcels it has not committed.
+  auto const enCours = [] {
+    return valeur("SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a USING (pid) WHERE a.datname = "
+                  "current_database() AND a.application_name LIKE 'import expediteur %' AND l.relation = "
+                  "'conteneur'::regclass") != "0";
+  };
+  for (int i = 0; i < 6000 && !enCours(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(enCours()) << "the import never started";
+
+  using Horloge = std::chrono::steady_clock;
+  auto const secondes = [](Horloge::time_point debut) {
+    return std::chrono::duration<double>(Horloge::now() - debut).count();
+  };
+  remplit(f);
+  Horloge::time_point debut = Horloge::now();
+  valide(f);
+  double const saisieFaite = secondes(debut);
+  Vu const vuSaisie = fermeMessage();
+  bool const saisiePendant = enCours();
+  debut = Horloge::now();
+  std::wstring cloture = L"clôturée";
+  try {
+    zyl::bavrin::lv::cloture(zyl::bavrin::lv::Cherche(sgbd_, note));
+  } catch (zyl::except::ZYLException const& e) {
+    cloture = e.getMessage();
+  }
+  double const clotureFaite = secondes(debut);
+  bool const cloturePendant = enCours();
+  std::cout << "file of " << lignesFichier << " rows; save: " << saisieFaite << " s, "
+            << (vuSaisie.second.empty() ? "saved" : zyl::toUtf8(vuSaisie.second))
+            << (saisiePendant ? "" : " (import over)") << "; closing: " << clotureFaite << " s, "
+            << zyl::toUtf8(cloture) << (cloturePendant ? "" : " (import over)") << std::endl;
+  for (Vu const& vu : {vuSaisie, Vu{L"", cloture == L"clôturée" ? L"" : cloture}}) {
+    EXPECT_TRUE(vu.second.empty() || vu.second.rfind(L"Un import de fichier de cet expéditeur est en cours", 0) == 0)
+        << zyl::toUtf8(vu.second);
+  }
+  EXPECT_EQ(import.attend(), 0) << "the import failed";
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur c JOIN lv l ON l.id = c.idlv WHERE l.idflux <> "
+                   "(SELECT idflux FROM lv WHERE id = " + std::to_string(note) + ")"),
+            std::to_string(lignesFichier));
+  if (!vuSaisie.second.empty()) {
+    // The save once the import is over.
+    valide(f);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  }
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur c JOIN lv l ON l.id = c.idlv WHERE l.idflux = "
+                   "(SELECT idflux FROM lv WHERE id = " + std::to_string(note) + ")"),
+            "2");
   fermeFiche(f);
 }
 

@@ -114,6 +114,12 @@ bool attendUneAttenteDeVerrou(Connexion& observatrice) {
   return false;
 }
 
+void termineCeQuiEstAttendu(BaseDeTest const& base) {
+  base.connecte().execute(
+      "SELECT pg_terminate_backend(b) FROM pg_stat_activity, unnest(pg_blocking_pids(pid)) AS b "
+      "WHERE datname = current_database() AND wait_event_type = 'Lock'");
+}
+
 std::string BaseDeTest::hote() { return variable("PGHOST"); }
 std::string BaseDeTest::port() { return variable("PGPORT"); }
 std::string BaseDeTest::utilisateur() { return variable("PGUSER"); }

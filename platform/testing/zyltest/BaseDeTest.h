@@ -87,6 +87,11 @@ class BaseDeTest {
   bool aLeSchema_ = false;
 };
 
+// Ends, through a connection of its own, every session of `base` that
+// another one waits for (a lock it holds): what a watch does to a test
+// whose work waits too long, so that the test fails instead of hanging.
+void termineCeQuiEstAttendu(BaseDeTest const& base);
+
 // GoogleTest fixture base: one fresh database per test suite.
 //   class MonTest : public zyl::test::AvecBase<MonTest> {};
 template <class Suite, Saveur saveur = Saveur::Transporteur>

@@ -245,5 +245,37 @@ TEST_F(Kaldun, AFailureEndsTheRunWithOneAndItsReasonInTheLogAndOnStandardError) 
   EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero = 'KF1'"), 0);
 }
 
+// A file naming senders the database does not have yet creates each once,
+// and its log says once of each that it did not exist, as the sender
+// lookup writes it: two new senders, two such lines, for a notes file and a
+// parcels file alike. Before, the lookup made again once the sender's
+// reference was locked wrote its line a second time: four lines for two
+// senders, a clean file reading as failing to whoever watches the log.
+TEST_F(Kaldun, UnNouvelExpediteurSeDitUneFois) {
+  ecrit("notes.csv", fichier("lv", ColonnesLv,
+                             {"KNL1;Nouveau Un;1 RUE DE LA GARE;69007;LYON;MARTIN;1 RUE HAUTE;13002;MARSEILLE;KNL11;KNC1#1000#",
+                              "KNL1;Nouveau Un;1 RUE DE LA GARE;69007;LYON;DURAND;3 RUE BASSE;13002;MARSEILLE;KNL12;KNC2#500#",
+                              "KNL2;Nouveau Deux;1 RUE DE LA GARE;69007;LYON;MARTIN;1 RUE HAUTE;13002;MARSEILLE;KNL21;KNC3#700#"}));
+  ecrit("colis.csv", fichier("conteneur", ColonnesColis,
+                             {"KNC1;Hélène DUPONT;2 RUE DU PORT;13002;MARSEILLE;2;KNP1",
+                              "KNC1;Hélène DUPONT;2 RUE DU PORT;13002;MARSEILLE;2;KNP2",
+                              "KNC2;Hélène DUPONT;2 RUE DU PORT;13002;MARSEILLE;2;KNP3"}));
+  EXPECT_EQ(lance(), 0);
+  auto const lignes = journal();
+  for (std::string const reference : {"KNL1", "KNL2", "KNC1", "KNC2"}) {
+    SCOPED_TRACE(reference);
+    EXPECT_EQ(compte("SELECT count(*) FROM tiers WHERE reference = '" + reference + "'"), 1);
+    EXPECT_EQ(std::count_if(lignes.begin(), lignes.end(),
+                            [&](std::wstring const& l) {
+                              return l.find(L"L'expéditeur de référence " + versWide(reference) + L" n'existe pas") !=
+                                     std::wstring::npos;
+                            }),
+              1)
+        << journalBrut();
+  }
+  EXPECT_EQ(compte("SELECT count(*) FROM conteneur WHERE numero IN ('KNC1', 'KNC2', 'KNC3', 'KNP1', 'KNP2', 'KNP3')"),
+            6);
+}
+
 }  // namespace
 }  // namespace zyl::test

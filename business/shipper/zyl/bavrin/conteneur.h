@@ -136,7 +136,10 @@ class conteneur : public metier::Objet {
   // identifiants sont incorrects"; key "utiliseBAN" of "solmek.xml" ("1":
   // on; missing: off) decides whether French cities and first lines are
   // checked by the address web service rather than by the city list. An
-  // unconfirmed city or line is only logged: the parcel is imported.
+  // unconfirmed city or line is only logged: the parcel is imported. Inside
+  // a transaction the session is named as importing a file of the sender
+  // until it ends (attente::annonceImport), for the clerks' windows that
+  // wait for what it holds.
   //
   // A row that fails (a weight or amount that is not a number, fewer cells
   // than the header, a database error) is rejected; its reason is logged

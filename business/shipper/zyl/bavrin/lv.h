@@ -206,6 +206,15 @@ class lv : public metier::Objet {
   // another session closed meanwhile is never among them. Notes of the
   // selection left open (not due) are in neither set.
   //
+  // Each wait for a note another session holds lasts at most the setting
+  // "zyl.attente_cloture" (30 seconds when unset); past it nothing is
+  // closed and except::ZYLException ("Clôture") names who holds them: "Un
+  // import de fichier de cet expéditeur est en cours et retient ces lettres
+  // de voiture : réessayez la clôture une fois l'import terminé." when an
+  // import of the sender runs (attente.h), else "Un autre poste retient ces
+  // lettres de voiture (son lien avec le serveur est peut-être coupé) :
+  // réessayez la clôture dans quelques minutes.".
+  //
   // With Remise::ParLAppelant the notes closed carry the closing's mark: a
   // request sent again on a renewed link after its answer was lost (the
   // server had run it) closes nothing more and hands back what the first

@@ -62,8 +62,9 @@ class trace : public metier::Objet {
 
   // Stores every event of the list in one script, each with the tracer of
   // this program, its parcel found by number when it has no "idconteneur".
-  // Dates go as their SQL literal, for the server to read. An empty list
-  // sends nothing; the observer (may be null) is told nothing.
+  // The actors the database does not have yet are added first, in the order
+  // of their names. Dates go as their SQL literal, for the server to read.
+  // An empty list sends nothing; the observer (may be null) is told nothing.
   static void insert(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& traces, observateur* obs);
 
   // The events of one parcel: recorded ones and the note's creation,

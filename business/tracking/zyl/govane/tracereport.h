@@ -50,10 +50,12 @@ class tracereport : public metier::Objet {
 
   // Stores every report of the list in one script, each with the tracer of
   // this program, its note found by number when "idlv" is empty, the
-  // server's time when it has no date. A report with neither a note nor a
-  // reference throws except::ZYLException ("Erreur", "Une tracereport doit
-  // avoir un idlv ou une référence non vide.") and nothing of the list is
-  // sent. An empty list sends nothing; the observer is told nothing.
+  // server's time when it has no date, the actors the database does not
+  // have yet added first, in the order of their names. A report with
+  // neither a note nor a reference throws except::ZYLException ("Erreur",
+  // "Une tracereport doit avoir un idlv ou une référence non vide.") and
+  // nothing of the list is sent. An empty list sends nothing; the observer
+  // is told nothing.
   static void insert(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& reports, observateur* obs);
 
   // The reports of one note, newest first.
