@@ -222,6 +222,22 @@ class VilleTapeeTest : public zyl::test::AvecFichesChargeur<VilleTapeeTest> {
     vcl::test::Traite();
     EXPECT_FALSE(champ->Focused()) << "left with Tab";
   }
+  // The consignee form of a new consignee, and the address form of a new
+  // address of the demo sender, shown over the parent as their openers do.
+  TFTiers* nouveauDestinataire(std::wstring const& reference) {
+    auto* f = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), reference);
+    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    return f;
+  }
+  TFAdresse* nouvelleAdresse() {
+    auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
+    a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
+    auto* f = new TFAdresse(a);
+    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    return f;
+  }
   static std::wstring reference(std::size_t i, Entree e = Entree::tapee) {
     return (e == Entree::tapee ? L"VT" : L"VC") + std::to_wstring(i);
   }
@@ -304,18 +320,12 @@ TEST_F(VilleTapeeTest, UnTexteColleApresLeDebutGardeSonBlanc) {
       EXPECT_EQ(champ->Text(), c.laissee);
     }
   };
-  auto* t = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), L"VD1");
-  t->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-  vcl::test::Traite();
+  auto* t = nouveauDestinataire(L"VD1");
   essaie(t->ville);
   t->cancel();
   vcl::test::Traite();
 
-  auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
-  a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
-  auto* f = new TFAdresse(a);
-  f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-  vcl::test::Traite();
+  auto* f = nouvelleAdresse();
   essaie(f->Ville);
   f->cancel();
   vcl::test::Traite();
@@ -333,9 +343,7 @@ TEST_F(VilleTapeeTest, DansLaFicheDestinataireEtDansLEnlevement) {
   // A new consignee with that town, saved (or refused).
   auto const enregistre = [&](std::wstring const& ref, std::wstring const& texte, Entree entree,
                               std::wstring const& laissee, bool uneVille) {
-    auto* f = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), ref);
-    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-    vcl::test::Traite();
+    auto* f = nouveauDestinataire(ref);
     f->raisonsociale->SetText(L"VILLE TAPEE");
     f->ligne1->SetText(L"1 RUE DE LA GARE");
     tapeEtQuitte(f->ville, texte, entree);
@@ -393,11 +401,7 @@ TEST_F(VilleTapeeTest, DansLaFicheAdresse) {
   // A new address of the sender with that town, saved (or refused).
   auto const enregistre = [&](std::wstring const& libelle, std::wstring const& texte, Entree entree,
                               std::wstring const& laissee, bool uneVille) {
-    auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
-    a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
-    auto* f = new TFAdresse(a);
-    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-    vcl::test::Traite();
+    auto* f = nouvelleAdresse();
     f->Libelle->SetText(libelle);
     f->Ligne1->SetText(L"1 RUE DE LA GARE");
     tapeEtQuitte(f->Ville, texte, entree);
@@ -498,9 +502,7 @@ TEST_F(VilleTapeeTest, UnePropositionSurligneeEstLaValeur) {
     ++n;
     std::wstring const reference = L"VS" + std::to_wstring(n);
 
-    auto* t = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), reference);
-    t->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-    vcl::test::Traite();
+    auto* t = nouveauDestinataire(reference);
     t->raisonsociale->SetText(L"VILLE CHOISIE");
     t->ligne1->SetText(L"1 RUE DE LA GARE");
     std::wstring const choisie = choisit(t->ville, suite);
@@ -516,11 +518,7 @@ TEST_F(VilleTapeeTest, UnePropositionSurligneeEstLaValeur) {
       vcl::test::Traite();
     }
 
-    auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
-    a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
-    auto* f = new TFAdresse(a);
-    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-    vcl::test::Traite();
+    auto* f = nouvelleAdresse();
     EXPECT_EQ(choisit(f->Ville, suite), choisie);
     EXPECT_EQ(f->Ville->Text(), choisie);
     f->cancel();
@@ -637,9 +635,7 @@ TEST_F(VilleTapeeTest, UneVilleEtrangereSeTapeEntiere) {
       SCOPED_TRACE((entree == Entree::tapee ? "tapé « " : "collé « ") + zyl::toUtf8(c.tape) + " » en " +
                    zyl::toUtf8(c.pays));
       std::wstring const ref = (entree == Entree::tapee ? L"VET" : L"VEC") + std::to_wstring(i);
-      auto* f = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), ref);
-      f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-      vcl::test::Traite();
+      auto* f = nouveauDestinataire(ref);
       f->raisonsociale->SetText(L"VILLE ETRANGERE");
       f->ligne1->SetText(L"1 GROTE MARKT");
       f->pays->SetText(c.pays);
