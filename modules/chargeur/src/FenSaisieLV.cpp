@@ -374,6 +374,8 @@ void TFSaisieLV::ouvre() {
   cons::limite(AdresseLigne4, L"adresse", L"ligne4");
   cons::limite(AdressePays, L"adresse", L"pays");
   cons::limite(TagConteneur, L"conteneur", L"tag");
+  // The note stores it whole: a longer one failed the save.
+  cons::limite(AdresseTag, L"adresse", L"tag");
 
   // Countries: those with a city file.
   zyl::utils::Dossier villes(zyl::chemins::get(L"villes"));

@@ -1238,6 +1238,33 @@ TEST_F(FenSaisieLVEnregistrementTest, UneAdresseQuiNePeutSEnregistrerVideLaFiche
   execute("DROP TRIGGER refuse_adresse ON adresse; DROP FUNCTION refuse_adresse(); DELETE FROM lv");
 }
 
+// The address's tag took 65,535 characters for a column of 50, the same
+// fault as the label: a longer tag made the note's save fail with the
+// server's raw text. It holds its column's width, which a tag that fits
+// keeps whole.
+TEST_F(FenSaisieLVEnregistrementTest, LeTagDeLAdresseTientDansSaColonne) {
+  reglagesDeLaDemo();
+  execute("UPDATE expediteur SET tagadresse = true WHERE login = 'demo'");
+  std::wstring const soixante = L"Livraison par la porte de service, sonner au 3e étage";
+  std::wstring const tag = soixante + std::wstring(60 - soixante.size(), L'!');
+  TFSaisieLV* f = ouvre();
+  ASSERT_TRUE(f->pnlTag->Visible());
+  for (std::wstring const& texte : {tag, tag.substr(0, 50)}) {
+    SCOPED_TRACE(zyl::toUtf8(texte));
+    choisitAuClavier(f, L"DEST001");
+    focus(f->AdresseTag);
+    colle(texte);
+    EXPECT_EQ(f->AdresseTag->Text(), tag.substr(0, 50));
+    focus(f->Marchandise);
+    vcl::test::Tape(L"Textile");
+    clique(f->Valider);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+    EXPECT_EQ(valeur("SELECT destinataire_tag FROM vuelv ORDER BY id DESC LIMIT 1"), zyl::toUtf8(tag.substr(0, 50)));
+  }
+  fermeFiche(f);
+  execute("UPDATE expediteur SET tagadresse = false WHERE login = 'demo'; DELETE FROM lv");
+}
+
 // ------------------------------------------------------- pasted as typed
 
 // A weight pasted beyond the field's maximum kept its first digits ("12500"
