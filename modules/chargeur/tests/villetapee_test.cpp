@@ -248,10 +248,18 @@ class VilleTapeeTest : public zyl::test::AvecFichesChargeur<VilleTapeeTest> {
   }
 };
 
+// With the demo's settings, the consignee's addresses loaded as the field
+// is left.
 TEST_F(VilleTapeeTest, DansLaFicheDeSaisie) {
-  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  reglagesDeLaDemo();
   TFSaisieLV* f = zyl::test::ouvreSaisieLV();
-  f->Destinataire->SetText(L"DEST001");
+  auto const choisitDest001 = [f] {
+    focus(f->Destinataire);
+    vcl::test::Tape(L"DEST001");
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+  };
+  choisitDest001();
   ASSERT_NE(f->Destinataire->GetItemIndex(), -1);
   f->NbColis->SetValue(1);
   f->Poids->SetValue(2);
@@ -277,7 +285,7 @@ TEST_F(VilleTapeeTest, DansLaFicheDeSaisie) {
   // the report engine's refusal shown.
   for (CasEntree const& c : casCollesEtParDessus) {
     SCOPED_TRACE(trace(c.texte, c.entree));
-    f->Destinataire->SetText(L"DEST001");
+    choisitDest001();
     f->NbColis->SetValue(1);
     f->Poids->SetValue(2);
     f->Marchandise->SetText(L"Textile");
