@@ -106,7 +106,12 @@ class SCustomEdit : public SSmartControl {
   // The text that typing `ch` would give, without changing the control.
   std::wstring AjouteCar(wchar_t ch) const;
   // Feeds the clipboard's text, character by character, through KeyPress,
-  // once OnPaste has read it.
+  // once OnPaste has read it. A field that takes a paste whole
+  // (CollageEntier) takes it all or nothing: each character read as typed
+  // (LitTouche; control characters, a copied cell's line break included,
+  // and those the key filter drops are skipped), the text then inserted
+  // at once with one OnChange, unless the field would refuse one of them
+  // (MaxLength, validText), when it stays as it was, selection included.
   void PasteClipboard();
   void SelectAll();
   // Feeds `s`, character by character, through KeyPress.
@@ -129,6 +134,12 @@ class SCustomEdit : public SSmartControl {
   virtual void PaintText();
   void Paint() override;
   void FontChanged() override;
+  // What a key becomes before the field takes it: Majuscule, then
+  // OnKeyPress (which may change it, or drop it as a control character).
+  virtual void LitTouche(wchar_t& key);
+  // Whether a paste goes in whole or not at all; false here: a text too
+  // long is cut at MaxLength.
+  virtual bool CollageEntier() const { return false; }
   void DoEnter() override;
   void DoExit() override;
   void KeyPress(wchar_t& key) override;
@@ -149,6 +160,7 @@ class SCustomEdit : public SSmartControl {
 
  private:
   void recompteVisibles();
+  void ColleEntier(const std::wstring& texte);
   int debutMot() const;
   int motSuivant() const;
 

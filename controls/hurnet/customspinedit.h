@@ -9,8 +9,10 @@
 // Typing: '.' and ',' become the process's decimal separator; validText
 // lets through only a text that reads whole as a number within the bounds,
 // compared at the precision Value has (an empty text too; a lone '-' or a
-// trailing blank is refused), so a typed value never passes Max. A double
-// click selects nothing.
+// trailing blank is refused), so a typed value never passes Max. A pasted
+// number goes in whole or not at all: one the field cannot hold ("12500"
+// under a Max of 9999) leaves the field as it was, where its first digits
+// made another number. A double click selects nothing.
 #pragma once
 
 #include <string>
@@ -54,7 +56,8 @@ class SCustomSpinEdit : public SCustomEdit {
  protected:
   void PaintBorder() override;
   void Paint() override;
-  void KeyPress(wchar_t& key) override;
+  void LitTouche(wchar_t& key) override;
+  bool CollageEntier() const override { return true; }
   void KeyUp(vcl::WORD& key, vcl::TShiftState shift) override;
 
  private:

@@ -183,7 +183,45 @@ void SCustomEdit::CopySelToClipboard() {
 void SCustomEdit::PasteClipboard() {
   std::wstring texte = Clipboard()->AsText();
   OnPaste(this, texte);
-  Insert(texte);
+  if (CollageEntier()) {
+    ColleEntier(texte);
+  } else {
+    Insert(texte);
+  }
+}
+
+void SCustomEdit::ColleEntier(const std::wstring& texte) {
+  if (readOnly_) return;
+  std::wstring s = text_;
+  int at = caretPos_;
+  if (selCount_ > 0) {
+    s.erase(static_cast<std::size_t>(selStart_ - 1), static_cast<std::size_t>(selCount_));
+    at = selStart_;
+  }
+  bool pris = false;
+  for (wchar_t c : texte) {
+    // The line break or tab copied with a cell is no key: as the Enter
+    // key, it acted on the text pasted so far.
+    if (estControle(c)) continue;
+    wchar_t k = c;
+    LitTouche(k);
+    if (estControle(k)) continue;
+    // A character the field refuses refuses the whole text, the field as
+    // it was: cut there, "12500" became 1250, another number.
+    if (static_cast<int>(s.size()) >= maxLength_) return;
+    s.insert(static_cast<std::size_t>(std::clamp(at - 1, 0, static_cast<int>(s.size()))), 1, k);
+    if (!validText(s)) return;
+    ++at;
+    pris = true;
+  }
+  if (!pris) return;
+  text_ = std::move(s);
+  selStart_ = 1;
+  selCount_ = 0;
+  // Pasted with Shift+Insert: Shift held selects nothing.
+  if (keySelecting_) keyAnchor_ = at;
+  MoveCaret(at, false);
+  Changed();
 }
 
 void SCustomEdit::Insert(const std::wstring& s) {
@@ -327,10 +365,14 @@ void SCustomEdit::WndProc(TMessage& message) {
 
 // -------------------------------------------------------------------- keys
 
-void SCustomEdit::KeyPress(wchar_t& key) {
-  if (readOnly_) return;
+void SCustomEdit::LitTouche(wchar_t& key) {
   if (majuscule_ && estMinuscule(key)) key = enMajuscule(key);
   OnKeyPress(this, key);
+}
+
+void SCustomEdit::KeyPress(wchar_t& key) {
+  if (readOnly_) return;
+  LitTouche(key);
   if (estControle(key)) return;
   if (selCount_ > 0) DelSel();
   if (length() >= maxLength_) return;

@@ -90,9 +90,9 @@ bool SCustomSpinEdit::validText(const std::wstring& text) {
 
 void SCustomSpinEdit::DoubleClick() {}
 
-void SCustomSpinEdit::KeyPress(wchar_t& key) {
+void SCustomSpinEdit::LitTouche(wchar_t& key) {
   if (key == L'.' || key == L',') key = FormatSettings.DecimalSeparator;
-  SCustomEdit::KeyPress(key);
+  SCustomEdit::LitTouche(key);
 }
 
 void SCustomSpinEdit::KeyUp(WORD& key, TShiftState shift) {

@@ -1,12 +1,17 @@
 // The spin edit: what typing lets through, the decimal separator, steps
-// at the bounds, SetValue's change event, the wheel and the placeholder.
+// at the bounds, SetValue's change event, the wheel, the placeholder and
+// what a paste lets through.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include <QString>
+
 #include "Banc.h"
+#include "hurnet/edit.h"
 #include "hurnet/spinbutton.h"
 #include "hurnet/spinedit.h"
+#include "vcl/forms/Clipboard.h"
 #include "vcl/system/SysUtils.h"
 
 namespace {
@@ -64,6 +69,63 @@ TEST_F(Spins, ATypedValueNeverPassesMax) {
     EXPECT_LE(s->GetValue(), c.max);
     delete s;
   }
+}
+
+// A number pasted went in digit by digit, the one that passed Max dropped:
+// "12500" under a Max of 9999 became 1250, another number. A pasted number
+// goes in whole or not at all, the field then as it was (its selection
+// too), with one change event when taken; a number at the maximum and the
+// blank line a copied cell ends with go in. Ctrl+V and Shift+Insert alike.
+TEST_F(Spins, APastedNumberGoesInWholeOrNotAtAll) {
+  struct Cas {
+    const wchar_t* avant;  // the spin's text, wholly selected when entered
+    bool auBout;           // the caret moved after it, nothing selected
+    const wchar_t* colle;
+    const wchar_t* texte;
+  };
+  for (bool majInser : {false, true}) {
+    for (const Cas& c :
+         {Cas{L"1", false, L"12500", L"1"}, Cas{L"1", false, L"9999", L"9999"}, Cas{L"1", false, L"9999,5", L"1"},
+          Cas{L"1", false, L"12.5", L"12,5"}, Cas{L"1", false, L"2,5\r\n", L"2,5"}, Cas{L"1", false, L"-3", L"1"},
+          Cas{L"1", false, L"", L"1"}, Cas{L"12", true, L"500", L"12"}, Cas{L"12", true, L"34", L"1234"},
+          Cas{L"", false, L"12500", L""}}) {
+      const std::string trace = QString::fromStdWString(std::wstring(c.avant) + L" + " + c.colle).toStdString() +
+                                (majInser ? " Maj+Inser" : "");
+      auto* s = spin();
+      int entrees = 0;
+      s->OnKeyPress = SOnKeyPress::Of([&](TObject*, wchar_t& k) { entrees += k == 13; });
+      s->SetText(c.avant);
+      montre();
+      s->SetFocus();
+      if (c.auBout) test::Touche(Qt::Key_End);
+      const int selection = s->SelCount();
+      changes_ = 0;
+      Clipboard()->SetAsText(c.colle);
+      if (majInser) {
+        test::Touche(Qt::Key_Insert, Qt::ShiftModifier);
+      } else {
+        test::Touche(Qt::Key_V, Qt::ControlModifier);
+      }
+      EXPECT_EQ(s->Text(), std::wstring(c.texte)) << trace;
+      const bool pris = std::wstring(c.texte) != c.avant;
+      EXPECT_EQ(changes_, pris ? 1 : 0) << trace;
+      EXPECT_EQ(s->SelCount(), pris ? 0 : selection) << trace;
+      EXPECT_EQ(entrees, 0) << trace << ": a pasted line break is no Enter key";
+      delete s;
+    }
+  }
+}
+
+// A text is not a number: an ordinary edit still takes the part of a
+// pasted text that fits.
+TEST_F(Spins, AnEditStillTakesThePartOfAPasteThatFits) {
+  auto* e = place(new SEdit(fiche_.get()), 20, 60, 121, 21);
+  e->SetMaxLength(4);
+  montre();
+  e->SetFocus();
+  Clipboard()->SetAsText(L"12500");
+  test::Touche(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(e->Text(), L"1250");
 }
 
 TEST_F(Spins, UpAtTheTopDoesNothingAndStepsAreNotClamped) {

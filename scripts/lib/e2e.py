@@ -21,7 +21,8 @@ a note for the demo's consignee in 69002 LYON saved at the first try, the
 status bar naming its number; two more notes for the new consignee, each
 with its labels, one of them to a town typed "Paris " with its blank, the
 other to a town pasted through the clipboard with a non-breaking space
-("Le Mans", as a web page writes it); a proforma journal, then the closing, its DISPOR file, the
+("Le Mans", as a web page writes it) after a line break and its postcode;
+a proforma journal, then the closing, its DISPOR file, the
 command after it and the journals; a pickup request at the consignee's with
 its form and labels; the closed notes searched in the history and exported.
 Then a second session, the address service switched on (the switch is read
@@ -1236,9 +1237,12 @@ class Parcours:
                 ("saisie-lv-2", lambda: self.saisie(1, "4", "CMD-E2E-2", False, ville=("Paris ", "75001", "PARIS"))),
                 # A town pasted from a web page: its words parted by a
                 # non-breaking space, which the field dropped (LEMANS gave
-                # 01400 L-ABERGEMENT-CLEMENCIAT).
+                # 01400 L-ABERGEMENT-CLEMENCIAT), after a line break, which
+                # made the blank after the postcode a hyphen (72000-LE-MANS,
+                # refused).
                 ("saisie-lv-3", lambda: self.saisie(1, "6", "CMD-E2E-3", False, "Mess",
-                                                    ville=("Le\u00a0Mans", "72000", "LE-MANS"), collee=True)),
+                                                    ville=("\n72000\u00a0Le\u00a0Mans", "72000", "LE-MANS"),
+                                                    collee=True)),
                 ("cloture", self.cloture),
                 ("enlevement", self.enlevement),
                 ("historique", self.historique),

@@ -1,6 +1,9 @@
 #include "zyl/ihm/CadreFiche.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "hurnet/buttonglyph.h"
 #include "hurnet/panel.h"
@@ -45,6 +48,22 @@ bool contientAnnulation(vcl::TComponent const* racine) {
   return false;
 }
 
+// The forms shown over a parent they keep disabled, with that parent. A
+// form that opens a second one over the same parent before it closes (a
+// text callback telling a failure) must leave the parent disabled for the
+// second: enabled again, the parent took clicks under its message.
+std::vector<std::pair<CadreFiche const*, vcl::TWinControl*>>& parentsBloques() {
+  static std::vector<std::pair<CadreFiche const*, vcl::TWinControl*>> formes;
+  return formes;
+}
+
+// Forgets the form; whether its parent is still held by another one.
+bool libereParent(CadreFiche const* fiche, vcl::TWinControl* parent) {
+  auto& formes = parentsBloques();
+  std::erase_if(formes, [fiche](auto const& f) { return f.first == fiche; });
+  return std::any_of(formes.begin(), formes.end(), [parent](auto const& f) { return f.second == parent; });
+}
+
 }  // namespace
 
 CadreFiche::CadreFiche(vcl::TComponent* owner, std::wstring const& nom) : vcl::TForm(owner) {
@@ -59,6 +78,7 @@ CadreFiche::CadreFiche(vcl::TComponent* owner, std::wstring const& nom) : vcl::T
 }
 
 CadreFiche::~CadreFiche() {
+  libereParent(this, parent_);
   log::debug(L"Destruction de la fiche " + Name());
   VarGlobales::DetruitFiche();
 }
@@ -125,7 +145,10 @@ void CadreFiche::ShowLocalModal(vcl::TWinControl* parent, vcl::TNotifyEvent rapp
   localModale_ = true;
   rappel_ = std::move(rappel);
   parent_ = parent;
-  if (parent_ != nullptr) parent_->SetEnabled(false);
+  if (parent_ != nullptr) {
+    parentsBloques().emplace_back(this, parent_);
+    parent_->SetEnabled(false);
+  }
   Show();
 }
 
@@ -148,7 +171,7 @@ void CadreFiche::DoShow() {
 
 void CadreFiche::DoClose(vcl::TCloseAction& action) {
   vcl::TForm::DoClose(action);
-  if (localModale_ && parent_ != nullptr) parent_->SetEnabled(true);
+  if (localModale_ && parent_ != nullptr && !libereParent(this, parent_)) parent_->SetEnabled(true);
   if (!EstModale() && valide_ && rappel_) rappel_(this);
   action = vcl::caFree;
 }

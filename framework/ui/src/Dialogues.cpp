@@ -339,8 +339,9 @@ std::wstring TFQuestion::TexteSansReponse() const { return LblMessage->Caption()
 
 // -------------------------------------------------------------------- entry
 
-TFSaisie::TFSaisie(std::wstring const& titre, std::wstring const& texte, zyl::ihm::RappelTexte rappel)
-    : TFZYLMessage(L"FSaisie", L"Saisie", texte, -1), rappel_(std::move(rappel)) {
+TFSaisie::TFSaisie(std::wstring const& titre, std::wstring const& texte, zyl::ihm::RappelTexte rappel,
+                   vcl::TNotifyEvent annule)
+    : TFZYLMessage(L"FSaisie", L"Saisie", texte, -1), rappel_(std::move(rappel)), annule_(std::move(annule)) {
   SetClientWidth(460);
   SetClientHeight(169);
   Saisie = new SEdit(this);
@@ -373,8 +374,15 @@ TFSaisie::~TFSaisie() = default;
 std::wstring TFSaisie::Texte() const { return Saisie->Visible() ? Saisie->Text() : Reponses->Text(); }
 
 void TFSaisie::validate() {
+  validee_ = true;
   if (rappel_) rappel_(Texte());
   TFZYLMessage::validate();
+}
+
+void TFSaisie::DoClose(vcl::TCloseAction& action) {
+  TFZYLMessage::DoClose(action);
+  if (EstModale()) return;
+  if (!validee_ && annule_) annule_(this);
 }
 
 void TFSaisie::CancelClick(vcl::TObject*) { cancel(); }
@@ -430,8 +438,9 @@ void metInitial(TFSaisie* fiche, std::wstring const& initial) {
 }  // namespace
 
 void Saisie(vcl::TWinControl* parent, wchar_t const* titre, wchar_t const* texte, RappelTexte rappel,
-            std::wstring const& initial, std::uint64_t longueurMax) {
-  auto* fiche = new TFSaisie(titre != nullptr ? titre : L"", texte != nullptr ? texte : L"", std::move(rappel));
+            std::wstring const& initial, std::uint64_t longueurMax, vcl::TNotifyEvent annule) {
+  auto* fiche = new TFSaisie(titre != nullptr ? titre : L"", texte != nullptr ? texte : L"", std::move(rappel),
+                             std::move(annule));
   // Bounded before it becomes an int: a huge limit must not turn negative.
   fiche->Saisie->SetMaxLength(
       static_cast<int>(std::min<std::uint64_t>(longueurMax, std::numeric_limits<int>::max())));

@@ -367,6 +367,62 @@ TEST_F(DialoguesTest, SaisieEchapValideAnnulerEtGlypheNAppellentRien) {
   }
 }
 
+// The caller of an entry learnt nothing of an entry closed without its
+// text, and could not act on it (the note form kept its saved note for a
+// second save): closed by Annuler or the glyph, it runs its cancel
+// callback once, after the parent is enabled again; validated, never. An
+// initial text longer than the limit is cut to it.
+TEST_F(DialoguesTest, SaisieAnnuleeAppelleSonRappelDAnnulation) {
+  montreParent();
+  for (auto [geste, annulee] : {std::pair{Geste::Annuler, true}, std::pair{Geste::Glyphe, true},
+                                std::pair{Geste::OK, false}, std::pair{Geste::Echap, false}}) {
+    SCOPED_TRACE(static_cast<int>(geste));
+    int textes = 0;
+    int annulations = 0;
+    bool parentActif = false;
+    Dialogues::Saisie(parent_.get(), L"Nouvelle adresse", L"Libellé :",
+                      zyl::ihm::RappelTexte::Of([&](std::wstring const&) { ++textes; }), L"Quai principal", 4,
+                      vcl::TNotifyEvent::Of([&](vcl::TObject*) {
+                        ++annulations;
+                        parentActif = parent_->Enabled();
+                      }));
+    vcl::test::Traite();
+    auto* f = zyl::test::derniere<TFSaisie>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Saisie->Text(), L"Quai");
+    fait(geste, f);
+    EXPECT_EQ(textes, annulee ? 0 : 1);
+    EXPECT_EQ(annulations, annulee ? 1 : 0);
+    EXPECT_EQ(parentActif, annulee);
+    EXPECT_EQ(zyl::ihm::VarGlobales::NbFiches(), 0);
+  }
+}
+
+// A text callback that tells a failure over the same parent: closing the
+// entry enabled the parent again under the message, which took clicks
+// while it was open. The parent stays disabled until the message closes
+// too.
+TEST_F(DialoguesTest, LeParentResteInactifSousLeMessageDuRappel) {
+  montreParent();
+  Dialogues::Saisie(parent_.get(), L"Nouvelle adresse", L"Libellé :",
+                    zyl::ihm::RappelTexte::Of([&](std::wstring const&) {
+                      Dialogues::Message(parent_.get(), L"Erreur", L"L'adresse n'a pas été ajoutée.",
+                                         vcl::TNotifyEvent());
+                    }),
+                    L"Quai", 50);
+  vcl::test::Traite();
+  auto* f = zyl::test::derniere<TFSaisie>();
+  ASSERT_NE(f, nullptr);
+  fait(Geste::OK, f);
+  auto* m = zyl::test::derniere<TFZYLMessage>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(zyl::test::derniere<TFSaisie>(), nullptr);
+  EXPECT_FALSE(parent_->Enabled()) << "under the message";
+  fait(Geste::OK, m);
+  EXPECT_TRUE(parent_->Enabled());
+  EXPECT_EQ(zyl::ihm::VarGlobales::NbFiches(), 0);
+}
+
 TEST_F(DialoguesTest, UneLongueurEnormeNeDevientPasNegative) {
   Dialogues::Saisie(nullptr, L"T", L"L", zyl::ihm::RappelTexte(), L"", 1ull << 40);
   vcl::test::Traite();

@@ -353,6 +353,7 @@ void TFSaisieLV::construit() {
   AjouterAutresColis->OnClick = vcl::TNotifyEvent(this, &TFSaisieLV::AjouterAutresColisClick);
   Reference->OnChange = vcl::TNotifyEvent(this, &TFSaisieLV::ReferenceChange);
   Reference->OnKeyPress = SOnKeyPress(this, &TFSaisieLV::ReferenceKeyPress);
+  Reference->OnPaste = SOnPaste(this, &TFSaisieLV::ReferenceColle);
   Plus->OnClick = vcl::TNotifyEvent(this, &TFSaisieLV::PlusClick);
   References->OnKeyUp = vcl::TKeyEvent(this, &TFSaisieLV::ReferencesKeyUp);
   References->OnItemsChanged = vcl::TNotifyEvent(this, &TFSaisieLV::ReferencesItemsChanged);
@@ -373,6 +374,8 @@ void TFSaisieLV::ouvre() {
   cons::limite(AdresseLigne4, L"adresse", L"ligne4");
   cons::limite(AdressePays, L"adresse", L"pays");
   cons::limite(TagConteneur, L"conteneur", L"tag");
+  // The note stores it whole: a longer one failed the save.
+  cons::limite(AdresseTag, L"adresse", L"tag");
 
   // Countries: those with a city file.
   zyl::utils::Dossier villes(zyl::chemins::get(L"villes"));
@@ -567,6 +570,10 @@ void TFSaisieLV::rechargeDestinataires(vcl::TObject* sender) {
     }
     Destinataire->SetItemIndex(choisi);
     Destinataire->SetText(Destinataire->GetItems()->Strings(choisi));
+    // Chosen by the program, not typed: the field may never be left again,
+    // and the note was stored with the previous consignee's address under
+    // this one. Loading on leaving the field is for what is typed there.
+    if (!autocompletionDestinataire) chargeAdresses();
   });
 }
 

@@ -19,6 +19,7 @@
 #include "vcl/system/Strings.h"
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bd/Bdd.h"
+#include "zyl/blancs.h"
 #include "zyl/chargeur/Poids.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/Listes.h"
@@ -119,11 +120,20 @@ void TFSaisieLV::basculeColis() {
 void TFSaisieLV::ReferenceChange(vcl::TObject*) { Plus->SetVisible(!Reference->Text().empty()); }
 
 void TFSaisieLV::ReferenceKeyPress(vcl::TObject*, wchar_t& key) {
-  if (key == kBlancLV) {
-    key = 0;
-  } else if (key == kEntreeLV) {
+  if (key == kEntreeLV) {
     PlusClick(Plus);
+  } else if (zyl::utils::EstBlanc(key)) {
+    // No blank is part of a reference, a non-breaking one (AltGr+space)
+    // no more than the space bar's.
+    key = 0;
   }
+}
+
+void TFSaisieLV::ReferenceColle(vcl::TObject*, std::wstring& texte) {
+  // Read as typed: the blanks of a reference copied from an order, a web
+  // page or a spreadsheet (a non-breaking space, a tab, a line break) are
+  // dropped as the typed ones are, and a line break is not the Enter key.
+  std::erase_if(texte, zyl::utils::EstBlanc);
 }
 
 bool TFSaisieLV::referenceValide(std::wstring const& reference) const {

@@ -2,6 +2,8 @@
 // their labels printed, the list values remembered, the typed address kept.
 #include "zyl/chargeur/FenSaisieLV.h"
 
+#include <cstdint>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -25,6 +27,7 @@
 #include "zyl/bd/Sgbd.h"
 #include "zyl/chargeur/Etiquettes.h"
 #include "zyl/chargeur/Poids.h"
+#include "zyl/except.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/ihm/Statut.h"
@@ -245,8 +248,14 @@ void TFSaisieLV::proposeEnregistrementAdresse() {
 
 void TFSaisieLV::demandeLibelleAdresse(vcl::TObject*) {
   std::wstring const initial = Adresse->GetItemIndex() == -1 ? Adresse->Text() : std::wstring();
+  // At most the label's column: a longer one was refused by the server
+  // with its raw text, and the saved note stayed on the form. Cancelled,
+  // the prompt empties the form as "non" does: the note is stored.
+  int const largeur = Bdd::BD()->largeurMax(L"adresse", L"libelle");
   zyl::ihm::Dialogues::Saisie(this, L"Nouvelle adresse", L"Veuillez saisir le libellé de la nouvelle adresse :",
-                              zyl::ihm::RappelTexte(this, &TFSaisieLV::enregistreNouvelleAdresse), initial, 65536);
+                              zyl::ihm::RappelTexte(this, &TFSaisieLV::enregistreNouvelleAdresse), initial,
+                              largeur > 0 ? static_cast<std::uint64_t>(largeur) : 65536,
+                              vcl::TNotifyEvent(this, &TFSaisieLV::refuseEnregistrementAdresse));
 }
 
 // The note is saved: a form left filled was saved again by the next
@@ -254,23 +263,41 @@ void TFSaisieLV::demandeLibelleAdresse(vcl::TObject*) {
 void TFSaisieLV::refuseEnregistrementAdresse(vcl::TObject*) { reinitialise(); }
 
 void TFSaisieLV::enregistreNouvelleAdresse(std::wstring const& libelle) {
-  zyl::chargeur::garde(this, [&] {
+  gardeAdresse(L"La lettre de voiture est enregistrée, mais l'adresse n'a pas été ajoutée au carnet", [&] {
     auto const destinataire = objetChoisi(Destinataire, L"destinataire");
     zyl::bavrin::adresse adresse(Bdd::BD(), true);
     copieAdresseTapee(saisie_->lue(), adresse);
     adresse.set(L"idtiers", destinataire->get(L"id"));
     adresse.set(L"libelle", Variant(libelle));
     adresse.insert();
-    reinitialise();
   });
 }
 
 void TFSaisieLV::enregistreModificationAdresse(vcl::TObject*) {
-  zyl::chargeur::garde(this, [&] {
+  gardeAdresse(L"La lettre de voiture est enregistrée, mais l'adresse du carnet n'a pas été modifiée", [&] {
     auto const adresse = objetChoisi(Adresse, L"adresse");
     copieAdresseTapee(saisie_->lue(), *adresse);
     adresse->set(L"libelle", Variant(Adresse->Text()));
     adresse->update();
-    reinitialise();
   });
+}
+
+void TFSaisieLV::gardeAdresse(std::wstring const& echec, std::function<void()> const& enregistrement) {
+  std::wstring raison;
+  try {
+    enregistrement();
+  } catch (zyl::except::BDException const& e) {
+    // The server's own text ("value too long for type character
+    // varying(50)") is for the log, where the error wrote it.
+    raison = e.getEtatSQL() == L"22001" ? L"un de ses champs est trop long pour le carnet."
+                                         : L"la base de données l'a refusée ou n'a pas répondu (voir le journal).";
+  } catch (zyl::except::ZYLException const& e) {
+    raison = e.getMessage();
+  }
+  // Recorded or not, the note is stored: the form is emptied as after a
+  // recording, else the next "Valider" stored its parcels a second time.
+  zyl::chargeur::garde(this, [this] { reinitialise(); });
+  if (!raison.empty()) {
+    zyl::ihm::Dialogues::Message(this, L"Erreur", echec + L" : " + raison, vcl::TNotifyEvent());
+  }
 }

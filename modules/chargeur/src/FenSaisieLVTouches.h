@@ -4,6 +4,5 @@
 #include "zylwin/types.h"
 
 inline constexpr wchar_t kEntreeLV = 13;
-inline constexpr wchar_t kBlancLV = 32;
 inline constexpr zylwin::WORD kRetourArriereLV = 8;
 inline constexpr zylwin::WORD kSupprLV = 46;

@@ -156,6 +156,7 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
   cons::limite(ligne3, L"adresse", L"ligne3");
   cons::limite(ligne4, L"adresse", L"ligne4");
   cons::limite(pays, L"adresse", L"pays");
+  cons::limite(tag, L"adresse", L"tag");
   cons::limite(reference, L"tiers", L"reference");
   cons::limite(telFixe, L"tiers", L"telfixe");
   cons::limite(fax, L"tiers", L"fax");
@@ -164,6 +165,7 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
   cons::limite(raisonsociale, L"entreprise", L"raisonsociale");
   cons::limite(siren, L"entreprise", L"siren");
   cons::limite(prenom, L"particulier", L"prenom");
+  cons::limite(civilite, L"particulier", L"civilite");
   cons::limite(nom, L"particulier", L"nom");
 
   pnlTag->SetVisible(zyl::bavrin::expediteur::Moi(zyl::bd::Bdd::BD())->get(L"tagadresse").Booleen());

@@ -60,11 +60,16 @@ std::wstring sansBlancsNiTraits(std::wstring const& texte) {
 // What stands before the place a key goes: the caret, or the start of the
 // selection the key replaces. The tail the completion selected after the
 // text typed is none of it: after "75002" completed as 75002 PARIS, a blank
-// read the whole field and became a hyphen.
+// read the whole field and became a hyphen. Nor are the blanks and hyphens
+// before the postcode, which begin no name (a blank typed there is kept as
+// a hyphen): after "-75002" the blank became a hyphen too.
 std::wstring avantLaTouche(SCustomEdit const& champ) {
   int const fin = champ.SelCount() > 0 ? champ.SelStart() : champ.CaretPos();
   std::wstring const& texte = champ.Text();
-  return texte.substr(0, static_cast<std::size_t>(std::clamp(fin - 1, 0, static_cast<int>(texte.size()))));
+  std::wstring avant =
+      texte.substr(0, static_cast<std::size_t>(std::clamp(fin - 1, 0, static_cast<int>(texte.size()))));
+  avant.erase(0, avant.find_first_not_of(L" -"));
+  return avant;
 }
 
 // Whether a blank typed after the text parts a postcode from the name: a
@@ -202,7 +207,14 @@ void SaisieAdresse::villeKeyPress(wchar_t& touche) {
   }
 }
 
-void SaisieAdresse::villeColle(std::wstring& texte) const { texte = utils::LitBlancsEtTraits(std::move(texte)); }
+void SaisieAdresse::villeColle(std::wstring& texte) const {
+  texte = utils::LitBlancsEtTraits(std::move(texte));
+  // Where the name begins, the text's own leading blanks, tabs, line
+  // breaks and hyphens are none of it (text selected in a page or a mail
+  // often starts so): " 75002 Paris" read with them gave "75002-PARIS",
+  // whose city the save said was missing.
+  if (avantLaTouche(*champs_.ville).empty()) texte.erase(0, texte.find_first_not_of(L" -"));
+}
 
 void SaisieAdresse::villeExit() {
   SComboBox* ville = champs_.ville;

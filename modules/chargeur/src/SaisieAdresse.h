@@ -118,13 +118,18 @@ class SaisieAdresse {
   // otherwise, a "-" stays where a blank becomes one and is dropped after a
   // complete postcode, digits stay, anything else is dropped (0). What
   // precedes the key is the text before the caret, or before the selection
-  // the key replaces (a completed tail is not typed text).
+  // the key replaces (a completed tail is not typed text), without the
+  // blanks and hyphens it begins with ("-75002" is a postcode).
   void villeKeyPress(wchar_t& touche);
   // A text pasted into the city field, before its characters reach
   // villeKeyPress: its blanks and dashes read as utils::LitBlancsEtTraits
   // reads them, so that a line break ("75001", a line break, "Paris"
   // copied from an address block) parts the words as a blank, where its CR
-  // would have been the Enter key and its LF dropped.
+  // would have been the Enter key and its LF dropped. Pasted where the
+  // name begins (nothing but blanks and hyphens before it), the text loses
+  // its leading blanks and hyphens: " 75002 Paris", a tab or a line break
+  // before it, reads as "75002 Paris" typed. Pasted after a postcode, its
+  // blank still parts them.
   void villeColle(std::wstring& texte) const;
   // The city field is left (without a new search): a proposal chosen or
   // highlighted with the arrow keys is its value; otherwise the first

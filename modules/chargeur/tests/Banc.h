@@ -16,6 +16,7 @@
 #include "hurnet/label.h"
 #include "hurnet/panel.h"
 #include "vcl/forms/Application.h"
+#include "vcl/forms/Clipboard.h"
 #include "vcl/forms/Form.h"
 #include "vcl/testing/Evenements.h"
 #include "vcl/testing/Fiches.h"
@@ -31,6 +32,7 @@
 #include "zyl/test/Chargeur.h"
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/JournalDeTest.h"
+#include "zyltest/Outils.h"
 
 namespace zyl::test {
 
@@ -79,6 +81,22 @@ class AvecFichesChargeur : public AvecImport<Suite> {
     AvecImport<Suite>::TearDown();
   }
 
+  // "chargeur.xml" as scripts/run writes it for the demo (every key the
+  // module reads, the demo sender's login and enciphered password), in
+  // place of the test's own, read again at the next look.
+  static void reglagesDeLaDemo() {
+    std::string const fichier = toUtf8(chemins::fichierConfiguration(L"chargeur.xml"));
+    params::Parametres::reinitialisePourTest();
+    int code = -1;
+    std::string const sortie = lance(
+        {"bash", "-c",
+         "source \"$ZYL_SOURCE_DIR/scripts/lib/common.sh\" && source \"$ZYL_SOURCE_DIR/scripts/lib/demo.sh\" && "
+         "zyl_demo_chargeur \"$1\" \"$ZYL_BIN_DIR/zylchiffre\" \"$2\"",
+         "demo", fichier, std::filesystem::path(fichier).parent_path().string()},
+        &code);
+    ASSERT_EQ(code, 0) << sortie;
+  }
+
   // Sets a key of "chargeur.xml" (section empty: a key of the root).
   static void regle(std::wstring const& section, std::wstring const& cle, std::wstring const& valeur) {
     params::param* p = params::Parametres::get(chemins::fichierConfiguration(L"chargeur.xml"));
@@ -117,6 +135,13 @@ class AvecFichesChargeur : public AvecImport<Suite> {
   // Puts the keyboard in a windowed control.
   static void focus(vcl::TWinControl* c) {
     c->SetFocus();
+    vcl::test::Traite();
+  }
+  // Pastes a text into the control that has the keyboard, through the
+  // clipboard and Ctrl+V, as a user pastes.
+  static void colle(std::wstring const& texte) {
+    vcl::Clipboard()->SetAsText(texte);
+    vcl::test::Touche(Qt::Key_V, Qt::ControlModifier);
     vcl::test::Traite();
   }
 

@@ -17,6 +17,7 @@
 #include "Banc.h"
 #include "SaisieLV.h"
 #include "hurnet/button.h"
+#include "hurnet/buttonglyph.h"
 #include "hurnet/checkbox.h"
 #include "hurnet/combobox.h"
 #include "hurnet/datepicker.h"
@@ -168,6 +169,26 @@ class FenSaisieLVEnregistrementTest : public zyl::test::AvecFichesChargeur<FenSa
     return v;
   }
   static void fermeFiche(TFSaisieLV* f) { zyl::test::fermeSaisieLV(f); }
+  // Chooses a consignee with the keys and leaves the field with Tab, as a
+  // clerk does, which loads its addresses whatever the setting.
+  static void choisitAuClavier(TFSaisieLV* f, std::wstring const& reference) {
+    focus(f->Destinataire);
+    vcl::test::Tape(reference);
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+    ASSERT_NE(f->Destinataire->GetItemIndex(), -1) << zyl::toUtf8(reference);
+  }
+  // The demo's form (no default goods) filled with keys for one parcel of
+  // the default weight to that consignee, with a new address of that label
+  // typed over the address choice.
+  static void remplitNouvelleAdresse(TFSaisieLV* f, std::wstring const& libelle) {
+    choisitAuClavier(f, L"DEST001");
+    f->Adresse->SetText(libelle);
+    f->AdresseLigne1->SetText(L"1 PLACE BELLECOUR");
+    ASSERT_EQ(f->Adresse->GetItemIndex(), -1) << "a new address";
+    focus(f->Marchandise);
+    vcl::test::Tape(L"Textile");
+  }
   static std::string lignes(std::string const& table) { return valeur("SELECT count(*) FROM " + table); }
   // Nothing of a note anywhere.
   static void rienDEnregistre() {
@@ -1206,6 +1227,319 @@ TEST_F(FenSaisieLVEnregistrementTest, PendantUnGrosImportLaSaisieEtLaClotureRend
   EXPECT_EQ(valeur("SELECT count(*) FROM conteneur c JOIN lv l ON l.id = c.idlv WHERE l.idflux = "
                    "(SELECT idflux FROM lv WHERE id = " + std::to_string(note) + ")"),
             "2");
+  fermeFiche(f);
+}
+
+// ------------------------------------------------ what the program chooses
+
+// With the demo's settings, where a consignee's addresses follow the field
+// when it is left, a consignee chosen and left, then another made with
+// "Nouveau destinataire" (or Enter on a reference that names nobody): the
+// form chose the new one but kept the first one's address, since the field
+// was never left again, and "Valider" stored the note to the new consignee
+// at the old address, asking nothing. A consignee the program chooses comes
+// with its addresses.
+TEST_F(FenSaisieLVEnregistrementTest, UnDestinataireCreeDepuisLaFicheArriveAvecSonAdresse) {
+  reglagesDeLaDemo();
+  struct {
+    char const* nom;
+    bool parEntree;
+  } const chemins[] = {{"Nouveau destinataire", false}, {"Entrée sur une référence inconnue", true}};
+  int n = 0;
+  for (auto const& c : chemins) {
+    SCOPED_TRACE(c.nom);
+    std::wstring const reference = L"AUDS8N" + std::to_wstring(++n);
+    TFSaisieLV* f = ouvre();
+    ASSERT_FALSE(f->autocompletionDestinataire) << "the demo's setting";
+    choisitAuClavier(f, L"DEST001");
+    ASSERT_EQ(f->AdresseLigne1->Text(), L"4 RUE VICTOR HUGO");
+    if (c.parEntree) {
+      focus(f->Destinataire);
+      vcl::test::Tape(reference);
+      ASSERT_EQ(f->Destinataire->GetItemIndex(), -1);
+      vcl::test::Touche(Qt::Key_Return);
+    } else {
+      clique(f->NouveauDestinataire);
+    }
+    vcl::test::Traite();
+    auto* t = vcl::test::Derniere<TFTiers>();
+    ASSERT_NE(t, nullptr);
+    if (!c.parEntree) {
+      focus(t->reference);
+      vcl::test::Tape(reference);
+    }
+    EXPECT_EQ(t->reference->Text(), reference);
+    focus(t->raisonsociale);
+    vcl::test::Tape(L"Audas Négoce");
+    focus(t->ligne1);
+    vcl::test::Tape(L"9 RUE DE LA REPUBLIQUE");
+    focus(t->ville);
+    vcl::test::Tape(L"38100 Grenoble");
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+    clique(t->Valider);
+    ASSERT_EQ(vcl::test::Derniere<TFTiers>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+
+    EXPECT_EQ(f->Destinataire->Text(), reference + L" - Audas Négoce");
+    EXPECT_EQ(f->Adresse->Text(), L"Défaut");
+    EXPECT_EQ(f->AdresseLigne1->Text(), L"9 RUE DE LA REPUBLIQUE");
+    EXPECT_EQ(f->AdresseVille->Text(), L"38100 GRENOBLE");
+    focus(f->Marchandise);
+    vcl::test::Tape(L"Textile");
+    clique(f->Valider);
+    EXPECT_EQ(vcl::test::Derniere<TFQuestion>(), nullptr) << "the consignee's own address: nothing asked";
+    EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_reference, destinataire_nom, destinataire_ligne1, "
+                     "destinataire_codepostal, destinataire_ville) FROM vuelv ORDER BY id DESC LIMIT 1"),
+              zyl::toUtf8(reference) + "|Audas Négoce|9 RUE DE LA REPUBLIQUE|38100|GRENOBLE");
+    EXPECT_EQ(f->Destinataire->Text(), L"") << "saved and reset";
+    fermeFiche(f);
+  }
+  execute("DELETE FROM lv; DELETE FROM tiers WHERE reference LIKE 'AUDS8N%'");
+}
+
+// ------------------------------------------- the new address, whatever comes
+
+// The label prompt of a new address took 65,535 characters for a column of
+// 50: the server refused a longer label with its raw text ("value too long
+// for type character varying(50)"), the saved note stayed on the form and
+// a second "Valider" stored its parcels again; "Annuler" at the prompt kept
+// it the same way. The prompt holds the column's width, typed or pasted,
+// and whatever becomes of the address the note is stored: the form is
+// emptied.
+TEST_F(FenSaisieLVEnregistrementTest, LeLibelleDeLaNouvelleAdresseTientDansSaColonne) {
+  reglagesDeLaDemo();
+  std::wstring const soixante = L"Plateforme logistique de Saint-Quentin-Fallavier, quai n° 12";
+  ASSERT_EQ(soixante.size(), 60u);
+  std::string const cinquante = zyl::toUtf8(soixante.substr(0, 50));
+  struct Cas {
+    char const* nom;
+    std::function<void(TFSaisie*)> repond;
+    std::string libelle;  // stored, or "aucune"
+  } const cas[] = {
+      {"tapé", [&](TFSaisie*) {
+         vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+         vcl::test::Tape(soixante);
+         vcl::test::Touche(Qt::Key_Return);
+       }, cinquante},
+      {"collé", [&](TFSaisie*) {
+         vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+         colle(soixante);
+         vcl::test::Touche(Qt::Key_Return);
+       }, cinquante},
+      {"tenant juste", [&](TFSaisie*) {
+         vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+         vcl::test::Tape(soixante.substr(0, 50));
+         vcl::test::Touche(Qt::Key_Return);
+       }, cinquante},
+      {"Annuler", [&](TFSaisie* s) { clique(s->Cancel); }, "aucune"},
+      {"fermée par sa fenêtre", [&](TFSaisie* s) { clique(s->BnClose); }, "aucune"},
+  };
+  TFSaisieLV* f = ouvre();
+  int colis = 0;
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    execute("DELETE FROM adresse WHERE ligne1 = '1 PL BELLECOUR'");
+    remplitNouvelleAdresse(f, L"Quai");
+    clique(f->Valider);
+    ++colis;
+    auto* q = vcl::test::Derniere<TFQuestion>();
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(q->Titre->Caption(), L"Ajout d'une adresse");
+    clique(q->Oui);
+    auto* s = vcl::test::Derniere<TFSaisie>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Saisie->MaxLength(), 50);
+    EXPECT_EQ(s->Saisie->Text(), L"Quai");
+    focus(s->Saisie);
+    c.repond(s);
+    vcl::test::Traite();
+    EXPECT_EQ(vcl::test::Derniere<TFSaisie>(), nullptr);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+    EXPECT_EQ(valeur("SELECT coalesce((SELECT libelle FROM adresse WHERE ligne1 = '1 PL BELLECOUR'), 'aucune')"),
+              c.libelle);
+    EXPECT_EQ(lignes("conteneur"), std::to_string(colis));
+    EXPECT_TRUE(f->Enabled());
+    EXPECT_EQ(f->Destinataire->Text(), L"") << "emptied";
+    EXPECT_EQ(f->AdresseLigne1->Text(), L"");
+    clique(f->Valider);
+    EXPECT_EQ(fermeMessage(), (Vu{L"Erreur", L"Un destinataire est obligatoire."}));
+    EXPECT_EQ(lignes("conteneur"), std::to_string(colis)) << "nothing stored again";
+  }
+  fermeFiche(f);
+  execute("DELETE FROM lv; DELETE FROM adresse WHERE ligne1 = '1 PL BELLECOUR'");
+}
+
+// A recording of the address book that fails once the note is stored (a
+// field longer than its column, the server refusing the row, for a new or
+// a changed address): the server's text was shown and the saved note
+// stayed on the form for a second "Valider". The clerk reads in the
+// suite's words that the note is stored and the address not, the form is
+// emptied, and stays disabled while the message is open.
+TEST_F(FenSaisieLVEnregistrementTest, UneAdresseQuiNePeutSEnregistrerVideLaFiche) {
+  reglagesDeLaDemo();
+  std::wstring const ajout = L"La lettre de voiture est enregistrée, mais l'adresse n'a pas été ajoutée au carnet : ";
+  std::wstring const modification =
+      L"La lettre de voiture est enregistrée, mais l'adresse du carnet n'a pas été modifiée : ";
+  std::wstring const tropLong = L"un de ses champs est trop long pour le carnet.";
+  std::wstring const refusee = L"la base de données l'a refusée ou n'a pas répondu (voir le journal).";
+  execute("CREATE FUNCTION refuse_adresse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+          "IF NEW.ligne3 = 'REFUS' THEN RAISE EXCEPTION 'adresse refusée par le serveur'; END IF; "
+          "RETURN NEW; END $$;"
+          "CREATE TRIGGER refuse_adresse BEFORE INSERT OR UPDATE ON adresse FOR EACH ROW "
+          "EXECUTE FUNCTION refuse_adresse()");
+  std::string const carnet = valeur("SELECT string_agg(concat_ws('|', libelle, ligne1, ligne3, codepostal), ' / ' "
+                                    "ORDER BY id) FROM adresse");
+  struct Cas {
+    char const* nom;
+    bool nouvelle;
+    std::function<void(TFSaisieLV*)> change;
+    std::wstring message;
+  } const cas[] = {
+      // With the address service, a town is only checked for its postcode:
+      // a name of 40 characters is cut to its column in the note's copy,
+      // and refused by the book's.
+      {"nouvelle, un nom de ville trop long", true,
+       [](TFSaisieLV* f) {
+         f->utiliseBAN = true;
+         f->AdresseVille->SetText(L"69002 LYON-" + std::wstring(35, L'X'));
+       },
+       ajout + tropLong},
+      {"nouvelle, refusée", true, [](TFSaisieLV* f) { f->AdresseLigne3->SetText(L"REFUS"); }, ajout + refusee},
+      {"modifiée, refusée", false, [](TFSaisieLV* f) { f->AdresseLigne3->SetText(L"REFUS"); },
+       modification + refusee},
+  };
+  TFSaisieLV* f = ouvre();
+  int colis = 0;
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    f->utiliseBAN = false;
+    if (c.nouvelle) {
+      remplitNouvelleAdresse(f, L"Quai");
+    } else {
+      choisitAuClavier(f, L"DEST001");
+      focus(f->Marchandise);
+      vcl::test::Tape(L"Textile");
+    }
+    c.change(f);
+    clique(f->Valider);
+    ++colis;
+    ASSERT_EQ(lignes("conteneur"), std::to_string(colis)) << zyl::toUtf8(fermeMessage().second);
+    auto* q = vcl::test::Derniere<TFQuestion>();
+    ASSERT_NE(q, nullptr);
+    clique(q->Oui);
+    if (c.nouvelle) {
+      auto* s = vcl::test::Derniere<TFSaisie>();
+      ASSERT_NE(s, nullptr);
+      focus(s->Saisie);
+      vcl::test::Touche(Qt::Key_Return);
+      vcl::test::Traite();
+    }
+    ASSERT_NE(vcl::test::Derniere<TFZYLMessage>(), nullptr);
+    EXPECT_FALSE(f->Enabled()) << "behind the message";
+    EXPECT_EQ(f->Destinataire->Text(), L"") << "emptied";
+    EXPECT_EQ(fermeMessage(), (Vu{L"Erreur", c.message}));
+    EXPECT_TRUE(f->Enabled());
+    clique(f->Valider);
+    EXPECT_EQ(fermeMessage(), (Vu{L"Erreur", L"Un destinataire est obligatoire."}));
+    EXPECT_EQ(lignes("conteneur"), std::to_string(colis)) << "nothing stored again";
+  }
+  EXPECT_EQ(valeur("SELECT string_agg(concat_ws('|', libelle, ligne1, ligne3, codepostal), ' / ' ORDER BY id) "
+                   "FROM adresse"),
+            carnet)
+      << "the book as it was";
+  EXPECT_NE(journal.brut().find("value too long for type character varying(38)"), std::string::npos)
+      << "the server's text, logged";
+  fermeFiche(f);
+  execute("DROP TRIGGER refuse_adresse ON adresse; DROP FUNCTION refuse_adresse(); DELETE FROM lv");
+}
+
+// The address's tag took 65,535 characters for a column of 50, the same
+// fault as the label: a longer tag made the note's save fail with the
+// server's raw text. It holds its column's width, which a tag that fits
+// keeps whole.
+TEST_F(FenSaisieLVEnregistrementTest, LeTagDeLAdresseTientDansSaColonne) {
+  reglagesDeLaDemo();
+  execute("UPDATE expediteur SET tagadresse = true WHERE login = 'demo'");
+  std::wstring const soixante = L"Livraison par la porte de service, sonner au 3e étage";
+  std::wstring const tag = soixante + std::wstring(60 - soixante.size(), L'!');
+  TFSaisieLV* f = ouvre();
+  ASSERT_TRUE(f->pnlTag->Visible());
+  for (std::wstring const& texte : {tag, tag.substr(0, 50)}) {
+    SCOPED_TRACE(zyl::toUtf8(texte));
+    choisitAuClavier(f, L"DEST001");
+    focus(f->AdresseTag);
+    colle(texte);
+    EXPECT_EQ(f->AdresseTag->Text(), tag.substr(0, 50));
+    focus(f->Marchandise);
+    vcl::test::Tape(L"Textile");
+    clique(f->Valider);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+    EXPECT_EQ(valeur("SELECT destinataire_tag FROM vuelv ORDER BY id DESC LIMIT 1"), zyl::toUtf8(tag.substr(0, 50)));
+  }
+  fermeFiche(f);
+  execute("UPDATE expediteur SET tagadresse = false WHERE login = 'demo'; DELETE FROM lv");
+}
+
+// ------------------------------------------------------- pasted as typed
+
+// A weight pasted beyond the field's maximum kept its first digits ("12500"
+// stored as 1,250 kg): it is refused whole, the field as it was, while a
+// weight at the maximum goes in, and the line break a copied cell ends
+// with is not the Enter key that adds the group. A reference pasted with a
+// non-breaking space kept it ("CMD<U+00A0>123"), where a typed blank is
+// dropped: it reads as typed, its hyphen kept.
+TEST_F(FenSaisieLVEnregistrementTest, UnNombreOuUneReferenceCollesSeLisentCommeTapes) {
+  reglagesDeLaDemo();
+  TFSaisieLV* f = ouvre();
+  choisitAuClavier(f, L"DEST001");
+  focus(f->Poids);
+  ASSERT_EQ(f->Poids->Text(), L"1") << "the demo's default weight";
+  ASSERT_EQ(f->Poids->SelCount(), 1);
+  colle(L"12500");
+  EXPECT_EQ(f->Poids->Text(), L"1") << "refused whole";
+  EXPECT_EQ(f->Poids->SelCount(), 1) << "as it was";
+  colle(L"2,5\r\n");
+  EXPECT_EQ(f->Poids->Text(), L"2,5");
+  EXPECT_TRUE(f->lignesColis.empty()) << "no Enter from the paste";
+  vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+  colle(L"9999");
+  EXPECT_EQ(f->Poids->Text(), L"9999") << "the maximum goes in";
+  vcl::test::Touche(Qt::Key_End);
+  colle(L"5");
+  EXPECT_EQ(f->Poids->Text(), L"9999");
+  focus(f->NbColis);
+  colle(L"12500");
+  EXPECT_EQ(f->NbColis->Text(), L"1");
+  focus(f->Marchandise);
+  vcl::test::Tape(L"Textile");
+
+  struct {
+    char const* nom;
+    std::function<void()> entre;
+  } const references[] = {
+      {"collée avec un espace insécable", [] { colle(L"CMD\u00A0123"); }},
+      {"collée avec un espace fine insécable", [] { colle(L"CMD\u202F124"); }},
+      {"tapée avec un blanc", [] { vcl::test::Tape(L"CMD 125"); }},
+      {"collée avec une tabulation et un saut de ligne", [] { colle(L"CMD\t126\r\n"); }},
+      {"collée avec son trait", [] { colle(L"CMD-127"); }},
+  };
+  for (auto const& r : references) {
+    SCOPED_TRACE(r.nom);
+    focus(f->Reference);
+    r.entre();
+    vcl::test::Touche(Qt::Key_Return);
+    vcl::test::Traite();
+  }
+  std::vector<std::wstring> ajoutees;
+  vcl::TStrings const* lignesReferences = f->References->GetItems();
+  for (int i = 0; i < lignesReferences->Count(); ++i) ajoutees.push_back(lignesReferences->Strings(i));
+  EXPECT_EQ(ajoutees, (std::vector<std::wstring>{L"CMD123", L"CMD124", L"CMD125", L"CMD126", L"CMD-127"}))
+      << "each added once, by its own Enter";
+  clique(f->Valider);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(valeur("SELECT string_agg(poidsdeclare::text, ',') FROM conteneur"), "9999000");
+  EXPECT_EQ(valeur("SELECT string_agg(reference, ',' ORDER BY reference COLLATE \"C\") FROM commande"),
+            "CMD-127,CMD123,CMD124,CMD125,CMD126");
   fermeFiche(f);
 }
 

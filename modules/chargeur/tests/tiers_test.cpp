@@ -1,6 +1,8 @@
 // The consignee form over the test database: both modes, the company or
 // person switch, the checks of the consignee, the rows written, and the
 // address list of a stored consignee through the address form.
+#include <tuple>
+
 #include <boost/make_shared.hpp>
 
 #include "Banc.h"
@@ -94,6 +96,34 @@ TEST_F(FenTiersTest, NouvelleEntrepriseAvecSaPremiereAdresse) {
   EXPECT_EQ(lignes("ABC"),
             "ABC|01 23 45 67 89|contact@bois.example|t|Défaut|3 place de la Bourse||75001|PARIS|fr|SAS|"
             "Les Bois d'Hiver|false|true");
+}
+
+// The address's tag and the person's title took 65,535 characters for
+// columns of 50 and 10: a longer one, pasted, made the save fail with the
+// server's raw text. Each holds its column's width, and is stored so.
+TEST_F(FenTiersTest, LeTagEtLaCiviliteTiennentDansLeursColonnes) {
+  execute("UPDATE expediteur SET tagadresse = true WHERE login = 'demo'");
+  std::wstring const tag = L"Livraison par la porte de service, sonner au 3e étage, code 1234";
+  std::wstring const civilite = L"Mademoiselle";
+  TFTiers* f = ouvre(nouveau(), L"TAG60");
+  ASSERT_TRUE(f->pnlTag->Visible());
+  f->typeDestinataire->SetItemIndex(1);
+  f->typeDestinataireSelChange(f->typeDestinataire);
+  f->nom->SetText(L"Martin");
+  f->ligne1->SetText(L"3 place de la Bourse");
+  f->ville->SetText(L"75001 PARIS");
+  for (auto [champ, texte, largeur] : {std::tuple<SCustomEdit*, std::wstring, std::size_t>{f->tag, tag, 50},
+                                       {f->civilite, civilite, 10}}) {
+    focus(champ);
+    colle(texte);
+    EXPECT_EQ(champ->Text(), texte.substr(0, largeur)) << zyl::toUtf8(champ->Name());
+  }
+  clique(f->Valider);
+  EXPECT_EQ(valides, 1) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(valeur("SELECT concat_ws('|', a.tag, p.civilite) FROM adresse a JOIN tiers t ON t.id = a.idtiers "
+                   "JOIN particulier p ON p.idcontact = t.id WHERE t.reference = 'TAG60'"),
+            zyl::toUtf8(tag.substr(0, 50) + L"|" + civilite.substr(0, 10)));
+  execute("UPDATE expediteur SET tagadresse = false WHERE login = 'demo'; DELETE FROM tiers WHERE reference = 'TAG60'");
 }
 
 // The city field read as the postcode, then the whole city: its second

@@ -115,6 +115,11 @@ std::vector<CasVille> const casVilles = {
     {L"saint étienne ", L"42000 ST-ETIENNE", true},
     {L" Nice", L"06000 NICE", true},
     {L"75001 Paris ", L"75001 PARIS", true},
+    // Nor before a postcode: the blank after it was read after "-75002",
+    // became a hyphen, and "75002-PARIS" was refused. The apostrophes and
+    // hyphens within a name keep their meaning.
+    {L" 75002 Paris", L"75002 PARIS", true},
+    {L" L'Isle-d'Abeau", L"38080 L-ISLE-D-ABEAU", true},
     // No town of that name: as typed. ZZZZ was proposed the towns of a Z
     // sound (20112 ZOZA first), SAINT-ETIENNZ kept those of SAINT-.
     {L"ZZZZ", L"ZZZZ", false},
@@ -174,6 +179,15 @@ std::vector<CasEntree> const casCollesEtParDessus = [] {
     }
   }
   cas.push_back({Entree::parDessus, L"75002 Paris", L"75002 PARIS"});
+  // Text selected in a page or a mail often starts with a tab or a line
+  // break: read as blanks before the postcode, they made the blank after
+  // it a hyphen ("75002-PARIS", "69003-LYON"), refused at the save.
+  for (wchar_t const* texte : {L"\t75002 Paris", L"\u00A075002 Paris", L"- 75002 Paris"}) {
+    cas.push_back({Entree::collee, texte, L"75002 PARIS"});
+  }
+  for (wchar_t const* texte : {L"\n69003 Lyon", L"\r\n69003 Lyon"}) {
+    cas.push_back({Entree::collee, texte, L"69003 LYON"});
+  }
   return cas;
 }();
 
@@ -188,10 +202,6 @@ class VilleTapeeTest : public zyl::test::AvecFichesChargeur<VilleTapeeTest> {
     fs::copy_file(villesLivrees().fichier, dossier / "fr.villes", fs::copy_options::overwrite_existing);
   }
 
-  static void colle(std::wstring const& texte) {
-    vcl::Clipboard()->SetAsText(texte);
-    vcl::test::Touche(Qt::Key_V, Qt::ControlModifier);
-  }
   // Types or pastes into the emptied field, then leaves it with Tab.
   static void tapeEtQuitte(SComboBox* champ, std::wstring const& texte, Entree entree = Entree::tapee) {
     champ->Clear();
@@ -212,6 +222,22 @@ class VilleTapeeTest : public zyl::test::AvecFichesChargeur<VilleTapeeTest> {
     vcl::test::Traite();
     EXPECT_FALSE(champ->Focused()) << "left with Tab";
   }
+  // The consignee form of a new consignee, and the address form of a new
+  // address of the demo sender, shown over the parent as their openers do.
+  TFTiers* nouveauDestinataire(std::wstring const& reference) {
+    auto* f = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), reference);
+    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    return f;
+  }
+  TFAdresse* nouvelleAdresse() {
+    auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
+    a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
+    auto* f = new TFAdresse(a);
+    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    return f;
+  }
   static std::wstring reference(std::size_t i, Entree e = Entree::tapee) {
     return (e == Entree::tapee ? L"VT" : L"VC") + std::to_wstring(i);
   }
@@ -222,10 +248,18 @@ class VilleTapeeTest : public zyl::test::AvecFichesChargeur<VilleTapeeTest> {
   }
 };
 
+// With the demo's settings, the consignee's addresses loaded as the field
+// is left.
 TEST_F(VilleTapeeTest, DansLaFicheDeSaisie) {
-  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  reglagesDeLaDemo();
   TFSaisieLV* f = zyl::test::ouvreSaisieLV();
-  f->Destinataire->SetText(L"DEST001");
+  auto const choisitDest001 = [f] {
+    focus(f->Destinataire);
+    vcl::test::Tape(L"DEST001");
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+  };
+  choisitDest001();
   ASSERT_NE(f->Destinataire->GetItemIndex(), -1);
   f->NbColis->SetValue(1);
   f->Poids->SetValue(2);
@@ -251,7 +285,7 @@ TEST_F(VilleTapeeTest, DansLaFicheDeSaisie) {
   // the report engine's refusal shown.
   for (CasEntree const& c : casCollesEtParDessus) {
     SCOPED_TRACE(trace(c.texte, c.entree));
-    f->Destinataire->SetText(L"DEST001");
+    choisitDest001();
     f->NbColis->SetValue(1);
     f->Poids->SetValue(2);
     f->Marchandise->SetText(L"Textile");
@@ -269,15 +303,55 @@ TEST_F(VilleTapeeTest, DansLaFicheDeSaisie) {
   zyl::test::fermeSaisieLV(f);
 }
 
+// The leading blanks of a pasted text are dropped only where the name
+// begins: pasted after a postcode typed, its blank still parts them, and
+// pasted after a name, a blank still joins the words with a hyphen.
+TEST_F(VilleTapeeTest, UnTexteColleApresLeDebutGardeSonBlanc) {
+  struct {
+    wchar_t const* tape;
+    wchar_t const* colle;
+    wchar_t const* laissee;
+  } const cas[] = {
+      {L"75002", L" Paris", L"75002 PARIS"},
+      {L"75002", L"\nParis", L"75002 PARIS"},
+      {L"Saint", L" Étienne", L"42000 ST-ETIENNE"},
+  };
+  auto const essaie = [&](SComboBox* champ) {
+    for (auto const& c : cas) {
+      SCOPED_TRACE(zyl::toUtf8(champ->Owner()->Name() + L" : " + c.tape + L" puis « " + c.colle + L" » collé"));
+      champ->Clear();
+      focus(champ);
+      vcl::test::Tape(c.tape);
+      colle(c.colle);
+      vcl::test::Touche(Qt::Key_Tab);
+      vcl::test::Traite();
+      EXPECT_EQ(champ->Text(), c.laissee);
+    }
+  };
+  auto* t = nouveauDestinataire(L"VD1");
+  essaie(t->ville);
+  t->cancel();
+  vcl::test::Traite();
+
+  auto* f = nouvelleAdresse();
+  essaie(f->Ville);
+  f->cancel();
+  vcl::test::Traite();
+
+  regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+  TFSaisieLV* s = zyl::test::ouvreSaisieLV();
+  s->Destinataire->SetText(L"DEST001");
+  essaie(s->AdresseVille);
+  zyl::test::fermeSaisieLV(s);
+}
+
 // The pickup form shows the consignee's address as the consignee form
 // stored it.
 TEST_F(VilleTapeeTest, DansLaFicheDestinataireEtDansLEnlevement) {
   // A new consignee with that town, saved (or refused).
   auto const enregistre = [&](std::wstring const& ref, std::wstring const& texte, Entree entree,
                               std::wstring const& laissee, bool uneVille) {
-    auto* f = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), ref);
-    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-    vcl::test::Traite();
+    auto* f = nouveauDestinataire(ref);
     f->raisonsociale->SetText(L"VILLE TAPEE");
     f->ligne1->SetText(L"1 RUE DE LA GARE");
     tapeEtQuitte(f->ville, texte, entree);
@@ -335,11 +409,7 @@ TEST_F(VilleTapeeTest, DansLaFicheAdresse) {
   // A new address of the sender with that town, saved (or refused).
   auto const enregistre = [&](std::wstring const& libelle, std::wstring const& texte, Entree entree,
                               std::wstring const& laissee, bool uneVille) {
-    auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
-    a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
-    auto* f = new TFAdresse(a);
-    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-    vcl::test::Traite();
+    auto* f = nouvelleAdresse();
     f->Libelle->SetText(libelle);
     f->Ligne1->SetText(L"1 RUE DE LA GARE");
     tapeEtQuitte(f->Ville, texte, entree);
@@ -440,9 +510,7 @@ TEST_F(VilleTapeeTest, UnePropositionSurligneeEstLaValeur) {
     ++n;
     std::wstring const reference = L"VS" + std::to_wstring(n);
 
-    auto* t = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), reference);
-    t->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-    vcl::test::Traite();
+    auto* t = nouveauDestinataire(reference);
     t->raisonsociale->SetText(L"VILLE CHOISIE");
     t->ligne1->SetText(L"1 RUE DE LA GARE");
     std::wstring const choisie = choisit(t->ville, suite);
@@ -458,11 +526,7 @@ TEST_F(VilleTapeeTest, UnePropositionSurligneeEstLaValeur) {
       vcl::test::Traite();
     }
 
-    auto a = boost::make_shared<zyl::bavrin::adresse>(sgbd_, true);
-    a->set(L"idtiers", zyl::Variant(static_cast<long long>(demo())));
-    auto* f = new TFAdresse(a);
-    f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-    vcl::test::Traite();
+    auto* f = nouvelleAdresse();
     EXPECT_EQ(choisit(f->Ville, suite), choisie);
     EXPECT_EQ(f->Ville->Text(), choisie);
     f->cancel();
@@ -579,9 +643,7 @@ TEST_F(VilleTapeeTest, UneVilleEtrangereSeTapeEntiere) {
       SCOPED_TRACE((entree == Entree::tapee ? "tapé « " : "collé « ") + zyl::toUtf8(c.tape) + " » en " +
                    zyl::toUtf8(c.pays));
       std::wstring const ref = (entree == Entree::tapee ? L"VET" : L"VEC") + std::to_wstring(i);
-      auto* f = new TFTiers(boost::make_shared<zyl::bavrin::destinataire>(sgbd_, true), ref);
-      f->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-      vcl::test::Traite();
+      auto* f = nouveauDestinataire(ref);
       f->raisonsociale->SetText(L"VILLE ETRANGERE");
       f->ligne1->SetText(L"1 GROTE MARKT");
       f->pays->SetText(c.pays);

@@ -39,7 +39,8 @@ class CadreFiche : public vcl::TForm {
   virtual void cancel();
 
   // Shows the form and returns at once; `parent` (may be null) stays
-  // disabled until the form closes.
+  // disabled until the form closes, and any other form shown over it since
+  // (a message its callback showed) has closed too.
   void ShowLocalModal(vcl::TWinControl* parent, vcl::TNotifyEvent rappel);
   // The modal loop; the callback runs after it when its result is 1.
   int ShowModalWithEvent(vcl::TNotifyEvent rappel);

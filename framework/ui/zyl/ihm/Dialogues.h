@@ -133,10 +133,13 @@ class TFQuestion : public TFZYLDialog {
 
 // The entry form: the message form with a one-line edit (or, with
 // proposals, a combo box) and Annuler. Validating hands the text of the
-// visible editor to the text callback before the form closes.
+// visible editor to the text callback before the form closes; closed
+// otherwise (Annuler, the close glyph), it runs the cancel callback, when
+// there is one, once the form is closed.
 class TFSaisie : public TFZYLMessage {
  public:
-  TFSaisie(std::wstring const& titre, std::wstring const& texte, zyl::ihm::RappelTexte rappel);
+  TFSaisie(std::wstring const& titre, std::wstring const& texte, zyl::ihm::RappelTexte rappel,
+           vcl::TNotifyEvent annule = vcl::TNotifyEvent());
   ~TFSaisie() override;
 
   void validate() override;
@@ -148,8 +151,13 @@ class TFSaisie : public TFZYLMessage {
   SComboBox* Reponses = nullptr;
   SButton* Cancel = nullptr;
 
+ protected:
+  void DoClose(vcl::TCloseAction& action) override;
+
  private:
   zyl::ihm::RappelTexte rappel_;
+  vcl::TNotifyEvent annule_;
+  bool validee_ = false;
 };
 
 namespace zyl::ihm::Dialogues {
@@ -174,9 +182,11 @@ void Question(vcl::TWinControl* parent, std::wstring const& titre, std::wostring
               vcl::TNotifyEvent oui, vcl::TNotifyEvent non, std::wstring const& libelleOui,
               std::wstring const& libelleNon);
 
-// One line of text, at most `longueurMax` characters (65535 at most).
+// One line of text, at most `longueurMax` characters (65535 at most); an
+// initial text longer is cut. `annule` runs when the form is closed without
+// validating (Annuler, the close glyph).
 void Saisie(vcl::TWinControl* parent, wchar_t const* titre, wchar_t const* texte, RappelTexte rappel,
-            std::wstring const& initial, std::uint64_t longueurMax);
+            std::wstring const& initial, std::uint64_t longueurMax, vcl::TNotifyEvent annule = vcl::TNotifyEvent());
 // One line chosen among the proposals (listed in ascending order) or typed;
 // without proposals, a plain entry.
 void SaisieChaine(vcl::TWinControl* parent, wchar_t const* titre, wchar_t const* texte, RappelTexte rappel,

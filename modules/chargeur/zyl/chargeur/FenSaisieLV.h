@@ -15,6 +15,7 @@
 // the parcel addition raises its refusals to its caller.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -71,7 +72,8 @@ class TFSaisieLV : public TFZYLDialog {
   // country stays), again without proposals.
   void chargeAdresses();
   // After the consignee form saved: the address book again, by name, the
-  // saved consignee chosen.
+  // saved consignee chosen and its addresses loaded, whatever
+  // autocompletionDestinataire says (the field may never be left again).
   void rechargeDestinataires(vcl::TObject* sender);
 
   // --- Delivery address ----------------------------------------------------
@@ -106,7 +108,10 @@ class TFSaisieLV : public TFZYLDialog {
   void AjouterAutresColisClick(vcl::TObject* sender);
   void ColisKeyUp(vcl::TObject* sender, vcl::WORD& key, vcl::TShiftState shift);
   void ReferenceChange(vcl::TObject* sender);
+  // Enter adds the reference; a blank, of any kind, is dropped, typed or
+  // pasted (ReferenceColle), so that a pasted reference reads as typed.
   void ReferenceKeyPress(vcl::TObject* sender, wchar_t& key);
+  void ReferenceColle(vcl::TObject* sender, std::wstring& texte);
   void PlusClick(vcl::TObject* sender);
   void ReferencesKeyUp(vcl::TObject* sender, vcl::WORD& key, vcl::TShiftState shift);
   void ReferencesItemsChanged(vcl::TObject* sender);
@@ -145,10 +150,13 @@ class TFSaisieLV : public TFZYLDialog {
   void memoriseValeurs();
 
   // --- Keeping the typed address ---------------------------------------------
+  // Once the note is stored, every outcome of this step empties the form
+  // for the next note: the address recorded, nothing to record, "non" or
+  // the question closed, the label prompt cancelled, a recording that
+  // failed (then told in the suite's words, never the server's text).
   void proposeEnregistrementAdresse();
+  // The label prompt, at most the label column's width.
   void demandeLibelleAdresse(vcl::TObject* sender);
-  // "non" to the new or the changed address, or the question closed: the
-  // form is emptied for the next note, as after a recording.
   void refuseEnregistrementAdresse(vcl::TObject* sender);
   void enregistreNouvelleAdresse(std::wstring const& libelle);
   void enregistreModificationAdresse(vcl::TObject* sender);
@@ -238,6 +246,11 @@ class TFSaisieLV : public TFZYLDialog {
   // Empties the address choice, the address rows and the tag, asking for
   // no proposal.
   void videAdresse();
+  // Runs a recording of the address book after the note was stored, then
+  // empties the form whatever came of it; a failure is then shown as
+  // `echec`, " : " and its reason (a database error's in the suite's
+  // words, its server text in the log only).
+  void gardeAdresse(std::wstring const& echec, std::function<void()> const& enregistrement);
   // Each auto-sized panel, then the form, takes the height of what it shows.
   void ajusteHauteur();
   // AjouterClick from the button or Enter: a refusal is shown over the form.
