@@ -363,6 +363,64 @@ TEST_F(ImportColis, BatchesStoreWhatRowByRowStores) {
   attendMemesResultats(ligneALigne, enLot);
 }
 
+// A file's rows join the sender's open notes as the note's insertion
+// (row by row) chooses: among the due, open notes of their addresses, flow
+// and carriage with room under the limit, the one of most parcels, the
+// lowest among equals, counting what the file adds; never a note not due
+// yet, closed, or of the other carriage. Each parcel lands on the same note
+// in batches as row by row (a note the file made is known by its first
+// parcel).
+TEST_F(ImportColis, BatchesJoinTheNotesRowByRowJoins) {
+  // Seven notes of one parcel to one consignee, the last carriage forward;
+  // then 2, 2, 3 (full), 2 not due yet, 1 closed, 1, and 1 of the other
+  // carriage, under a limit of 3.
+  execute("UPDATE expediteur SET limitecolis = 1 WHERE login = 'demo'");
+  std::vector<std::string> notes;
+  for (int i = 0; i < 7; ++i) notes.push_back("GROUPE;1 RUE;75011;PARIS;1;P" + std::to_string(i) + (i == 6 ? ";1" : ";0"));
+  importe(kDestinataire + ";poids;numero;portdu", notes);
+  ASSERT_EQ(reussites_, 7);
+  auto const note = [&](int rang) { return valeur("SELECT idlv FROM conteneur WHERE numero = 'P" + std::to_string(rang) + "'"); };
+  for (int rang : {0, 1, 2, 2, 3}) {
+    execute("INSERT INTO conteneur (idlv, poidsdeclare, marchandise) VALUES (" + note(rang) + ", 1, 'x')");
+  }
+  execute("UPDATE lv SET dateclotureprevue = now() + interval '1 day' WHERE id = " + note(3) +
+          "; UPDATE lv SET datecloture = now() WHERE id = " + note(4) +
+          "; UPDATE expediteur SET limitecolis = 3 WHERE login = 'demo'");
+  std::string const avant = valeur("SELECT max(id) FROM lv");
+
+  std::vector<std::string> lignes;
+  for (int i = 0; i < 9; ++i) lignes.push_back("GROUPE;1 RUE;75011;PARIS;1;J" + std::to_string(i) + (i == 4 ? ";1" : ";0"));
+  auto const vue = fichierCSV(dossier_, "conteneur", kDestinataire + ";poids;numero;portdu", lignes);
+  // Each parcel of the file and its note: the note's key when it was there
+  // before, else its first parcel.
+  auto const notesDesColis = [&] {
+    std::vector<std::wstring> liste;
+    auto const vueNotes = sgbd_->OpenSQL(
+        L"SELECT c.numero || ' ' || CASE WHEN c.idlv <= " + toUtf16(avant) +
+        L" THEN c.idlv::text ELSE (SELECT min(n.numero) FROM conteneur n WHERE n.idlv = c.idlv) END "
+        L"FROM conteneur c WHERE c.numero LIKE 'J%' ORDER BY 1");
+    for (vueNotes->Premier(); !vueNotes->EstFini(); vueNotes->Suivant())
+      liste.push_back(vueNotes->ValeurColonne(0).Chaine());
+    return liste;
+  };
+  auto const importeAvec = [&](bool enLot) {
+    return importeEnTransaction(
+        *sgbd_, dossier_, enLot,
+        [&](Resultats& r) {
+          conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+        },
+        notesDesColis);
+  };
+  Bilan const ligneALigne = importeAvec(false);
+  Bilan const enLot = importeAvec(true);
+  EXPECT_EQ(ligneALigne.nbImportes, 9);
+  attendMemesResultats(ligneALigne, enLot);
+  std::vector<std::wstring> const attendues = {
+      L"J0 " + toUtf16(note(0)), L"J1 " + toUtf16(note(1)), L"J2 " + toUtf16(note(5)), L"J3 " + toUtf16(note(5)),
+      L"J4 " + toUtf16(note(6)), L"J5 J5", L"J6 J5", L"J7 J5", L"J8 J8"};
+  EXPECT_EQ(ligneALigne.autres, attendues);
+}
+
 // Rows the server refuses at the first, a middle and the last place of a
 // batch sent at once are each rejected alone with the server's reason; the
 // rows around them are stored once, grouped on the notes as the sender's
