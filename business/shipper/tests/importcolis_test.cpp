@@ -5,6 +5,7 @@
 // in the two result streams.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -205,6 +206,41 @@ TEST_F(ImportColis, WithTheServiceDownRowsStillImport) {
   EXPECT_EQ(journal_.compte(L"ERREUR Pas de correspondance trouvée pour la ligne 1 du destinataire , 75011 PARIS, ce "
                             L"conteneur sera importé quand même."),
             0);
+}
+
+// A file's transaction under an idle bound of 2 s whose rows each wait
+// 0.6 s for an address service that never answers (its city and line 1,
+// 0.3 s each): reading a batch of eight rows takes longer than the bound,
+// but the walk keeps the session busy between rows, and the file is
+// stored whole. The fault guarded: the server ending the session of a
+// working import in the middle of a batch, the file failing at every pass.
+// The bound belongs to the file's transaction only.
+TEST_F(ImportColis, AWorkingImportOutlivesTheIdleBoundOfItsTransaction) {
+  ban(L"1");
+  service().muet(true);
+  params::param* const parametres = params::Parametres::get(chemins::fichierParams());
+  parametres->AddValue(L"General", L"WebAPIAdresse", service().adresse() + L"/");
+  parametres->AddValue(L"General", L"WebAPIDelaiConnexion", L"0.3");
+  parametres->AddValue(L"General", L"WebAPIDelai", L"0.3");
+  params::Parametres::save();
+  WebAPI::oublieReglages();
+  std::vector<std::string> lignes;
+  for (int i = 0; i < 8; ++i) lignes.push_back("LENT;1 RUE;75011;PARIS;1;IDLE" + std::to_string(i) + ";de");
+  auto const vue = fichierCSV(dossier_, "conteneur", kDestinataire + ";poids;numero;expediteur_pays", lignes);
+  sgbd_->ExecSQL(L"SET zyl.inactivite_import = '2s'");
+  sgbd_->BeginTransaction();
+  {
+    importcsv::FichierEnCours const fichier(L"lent.csv", {}, importcsv::borneInactivite(*sgbd_));
+    EXPECT_EQ(fichier.inactivite(), std::chrono::seconds(2));
+    conteneur::importe(sgbd_, vue.get(), reussites_, echecs_, acceptes_, rejetes_, nullptr);
+  }
+  sgbd_->Commit();
+  service().muet(false);
+  EXPECT_EQ(reussites_, 8);
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE numero LIKE 'IDLE%'"), "8");
+  auto const apres = sgbd_->OpenSQL(L"SELECT current_setting('idle_in_transaction_session_timeout')");
+  apres->Premier();
+  EXPECT_EQ(apres->ValeurColonne(0).Chaine(), L"0");
 }
 
 // Every row ends in one stream, a short row among them; stored rows are in
