@@ -256,10 +256,10 @@ struct NotesDuFichier {
 
 // The parcel of a row onto a note the file holds (locked before its first
 // row, or made by one of its rows), $1. The note is updated only when the
-// row changes it (amounts, a first instruction or message): the file's
-// lock makes the key locks of the parcel and references a no-op, so no
-// multi-transaction lock builds up over a file whose rows add nothing to
-// their note.
+// row changes it (amounts, a first instruction or message): the key locks
+// of the parcel and references find the file's own hold on the note and
+// add nothing, so no multi-transaction lock builds up over a file whose
+// rows add nothing to their note.
 //   $1 the note, $2 cash on delivery and $3 declared value (cents), $4
 //   instructions and $5 message (NULL when the file has no such column), $6
 //   weight (g), $7 goods, $8 operator, $9 tag, $10 parcel number (NULL:
