@@ -745,6 +745,53 @@ TEST_F(Passes, AnInheritedWritingDescriptorDoesNotHoldAFileBack) {
   verifieUneFois(p, f, "HK-");
 }
 
+// solmek stopped before its commit (a frozen or cut-off workstation),
+// holding the open note its file groups onto: the server ends its session
+// once it sat idle for the bound ("zyl.inactivite_import", here 2 s), the
+// note is free again for the clerks, and when the run goes on its file is
+// imported whole at the next pass, the parcels on that note. The fault
+// guarded: the server kept the session and its locks for as long as it
+// took to learn that the client was gone (hours with the system's
+// defaults), and the note form and the closing of the note waited as long.
+TEST_F(Passes, ASolmekStoppedBeforeItsCommitLetsGoOfItsNotesWithinTheIdleBound) {
+  Prog const p = Prog::Solmek;
+  reglages(0, false);
+  base_.connecte().execute("ALTER DATABASE " + base_.nom() + " SET zyl.inactivite_import = '2s'");
+  auto const gel = [](int) { return std::string("GEL"); };
+  depose(p, fichier(p, "veille.csv", "GV-", 3, false, gel));
+  ASSERT_EQ(passe(p), 0);
+  std::string const note =
+      base_.connecte().valeur("SELECT max(idlv) FROM conteneur WHERE numero LIKE 'GV-%'").value_or("");
+  ASSERT_FALSE(note.empty());
+
+  Fichier const f = fichier(p, "gel.csv", "GF-", 20, true, gel);
+  depose(p, f);
+  Suivi suivi(journal(p));
+  auto const processus = demarreJusqua(p, "pause-validation");
+  ASSERT_TRUE(processus);
+  auto const arret = std::chrono::steady_clock::now();
+  Connexion clerc = base_.connecte();
+  auto const libre = [&] {
+    try {
+      clerc.execute("SELECT 1 FROM lv WHERE id = " + note + " FOR UPDATE NOWAIT");
+      return true;
+    } catch (std::runtime_error const&) {
+      return false;
+    }
+  };
+  EXPECT_FALSE(libre()) << "the stopped run held no lock on its note";
+  while (!libre() && std::chrono::steady_clock::now() - arret < 60s) std::this_thread::sleep_for(50ms);
+  // The bound, and what a loaded machine adds to it.
+  EXPECT_LT(std::chrono::steady_clock::now() - arret, 15s);
+
+  processus->signale(SIGCONT);
+  EXPECT_TRUE(suivi.attends(*processus, importTermine(chemin(p, f.nom))));
+  EXPECT_EQ(arrete(*processus), 0);
+  verifieUneFois(p, f, "GF-");
+  EXPECT_EQ(base_.connecte().valeur("SELECT count(*) FROM conteneur WHERE numero LIKE 'GF-%' AND idlv = " + note),
+            std::to_string(f.bons.size()));
+}
+
 // A file left in "EnCours" whose content no pass can import (solmek: a file
 // of type "lv"; tarvik: a file no plug-in converts), a good file of its
 // name waiting in the folder, over 40 passes: one ERREUR line for its

@@ -154,6 +154,17 @@ def main():
             t.ajoute(f"CSV import through a 1 ms round trip: {libelle}", f"{nombre(lignes)} rows/s",
                      f"COPY {nombre(t.compteur(p, reseau, 'copy_lignes_s'))} rows/s", None, None, remarque)
 
+    # A shipper file to one consignee against one spread over 500: the
+    # grouping must not slow down as the consignee's notes fill.
+    p = "bavrin_imports_bench"
+    un, cinqcents = t.ms(p, "BM_ImportColisUnDestinataire"), t.ms(p, "BM_ImportColisCinqCentsDestinataires")
+    t.ajoute("CSV import: shipper parcel rows to one consignee, 50,000",
+             f"{nombre(un and un / 1000, 1)} s",
+             f"spread over 500 consignees {nombre(cinqcents and cinqcents / 1000, 1)} s",
+             un / cinqcents if un and cinqcents else None, 1.5,
+             t.erreur(p, "BM_ImportColisUnDestinataire") or t.erreur(p, "BM_ImportColisCinqCentsDestinataires") or
+             "99 parcels a note, as the demo sender")
+
     # Labels.
     p = "reports_etiquettes_bench"
     glabels = None

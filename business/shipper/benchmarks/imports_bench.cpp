@@ -11,6 +11,8 @@
 // 0.5 ms each way (a 1 ms round trip), COPY going the same way. Beside
 // each, COPY of the rows it wrote back into their own tables, with their
 // keys, triggers and checks: what the database itself costs for them.
+// Then 50,000 parcel rows to one consignee against 50,000 spread over 500
+// (the grouping onto the consignee's notes).
 //
 // The connector is loaded from the connectors folder of the build; the
 // database is a fresh copy of the test server's template (PGHOST, PGPORT,
@@ -160,6 +162,55 @@ BENCHMARK(BM_ImportColis)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime(
 
 void BM_ImportColisReseau(benchmark::State& etat) { mesureColis(etat, true); }
 BENCHMARK(BM_ImportColisReseau)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The grouping of a large file: 50,000 parcel rows, in one transaction
+// as solmek runs them, all to one consignee or spread over 500, as the
+// demo sender (99 parcels a note). A file to one consignee fills note
+// after note of that consignee; the goal: within 1.5 times the time of the
+// file spread over 500 consignees.
+constexpr int kLignesGroupage = 50000;
+
+void mesureGroupage(benchmark::State& etat, int destinataires) {
+  Banc banc("bavrin_bench_groupage");
+  if (!banc.erreur.empty()) {
+    etat.SkipWithError(banc.erreur.c_str());
+    return;
+  }
+  zyl::utils::ListeVilles::get()->Charge(zyl::chemins::get(L"villes") + L"fr.villes");
+  std::ostringstream lignes;
+  for (int i = 0; i < kLignesGroupage; ++i) {
+    int const d = i % destinataires;
+    lignes << "CLIENT " << d << ";" << d << " RUE DE LA GARE;75011;PARIS;" << (i % 50) / 10.0 + 0.25 << ";Pièces;CMD-"
+           << i << ";C" << i << "\n";
+  }
+  std::string const colonnes =
+      "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids;marchandise;"
+      "identifiantcommande;numero";
+  zyl::bd::VueCSV const vue(
+      banc.fichier("groupage.csv", kEnTete + "conteneur\r\n" + colonnes + "\r\n" + lignes.str()), L';');
+  double secondes = 0;
+  for (auto _ : etat) {
+    int reussites = 0, echecs = 0;
+    std::wostringstream ok, rates;
+    auto const debut = std::chrono::steady_clock::now();
+    banc.compteur->BeginTransaction();
+    zyl::bavrin::conteneur::importe(banc.compteur, &vue, reussites, echecs, ok, rates, nullptr);
+    banc.compteur->Commit();
+    secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    if (reussites != kLignesGroupage) {
+      etat.SkipWithError(("rows rejected: " + std::to_string(echecs)).c_str());
+      return;
+    }
+  }
+  etat.SetItemsProcessed(kLignesGroupage);
+  etat.counters["import_lignes_s"] = kLignesGroupage / secondes;
+  etat.counters["secondes"] = secondes;
+}
+void BM_ImportColisUnDestinataire(benchmark::State& etat) { mesureGroupage(etat, 1); }
+BENCHMARK(BM_ImportColisUnDestinataire)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_ImportColisCinqCentsDestinataires(benchmark::State& etat) { mesureGroupage(etat, 500); }
+BENCHMARK(BM_ImportColisCinqCentsDestinataires)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // The address book, in one transaction (rows sent in batches), on the
 // server's socket or through the delay proxy (a 1 ms round trip).

@@ -169,10 +169,11 @@ int lv::insert() {
                codes + L"')::text)\n";
   }
   // Every candidate is locked by ascending id, the order of a closing that
-  // may take the same notes, then the one of most parcels is chosen; it
-  // stays locked until the caller's transaction ends.
+  // may take the same notes, then the one of most parcels is chosen (the
+  // lowest id among equals, as the parcel import chooses); it stays locked
+  // until the caller's transaction ends.
   requete = L"SELECT id FROM lv WHERE id IN (" + requete + L"\n ORDER BY id FOR UPDATE OF lv)\n ORDER BY " + nbColis +
-            L" DESC;";
+            L" DESC, id;";
 
   int candidat = 0;
   {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -206,23 +207,29 @@ TEST_F(GroupageEtCloture, TheNoteFormsGroupingAndAClosingNeverDeadlock) {
 // A file whose rows need the sender's two open notes, the higher first,
 // and, started once its first row is stored, another workstation that
 // needs them in the other order: a second file, or a closing of both notes
-// (which locks them by ascending id). The other waits for the whole file:
-// no deadlock, every row stored once, the closing closing each note with
-// the file's parcel. Before, the file locked each note as a row met it: it
-// held the higher note and waited for the lower one, the other workstation
-// the reverse, and the server rolled one back with "deadlock detected",
-// again at each retry of the row. Rows in batches, and one by one (the
-// note's insertion groups them).
+// (which locks them by ascending id); or the note form's grouping onto the
+// lower one. The other waits for the whole file: no deadlock, every row
+// stored once, the closing closing each note with the file's parcel, the
+// form's parcel on the note it was saved for. Before, the file locked each
+// note as a row met it: it held the higher note and waited for the lower
+// one, the other workstation the reverse, and the server rolled one back
+// with "deadlock detected", again at each retry of the row. Rows in
+// batches, and one by one (the note's insertion groups them).
 TEST_F(GroupageEtCloture, AFileAndAnotherWorkstationNeedingItsNotesInTheOtherOrderQueue) {
   // The way of sending given back however the test ends.
   struct Envoi {
     bool const enLot = importcsv::envoiEnLot();
     ~Envoi() { importcsv::changeEnvoiEnLot(enLot); }
   } const envoi;
-  for (int cas = 0; cas < 4; ++cas) {
-    bool const cloture = cas % 2 == 1;
-    importcsv::changeEnvoiEnLot(cas < 2);
-    SCOPED_TRACE(std::string(cloture ? "a closing" : "a second file") + (cas < 2 ? ", in batches" : ", row by row"));
+  enum class Autre { Fichier, Cloture, Saisie };
+  for (int cas = 0; cas < 6; ++cas) {
+    Autre const genre = static_cast<Autre>(cas % 3);
+    bool const cloture = genre == Autre::Cloture;
+    importcsv::changeEnvoiEnLot(cas < 3);
+    SCOPED_TRACE(std::string(cloture                    ? "a closing"
+                             : genre == Autre::Fichier ? "a second file"
+                                                       : "the note form's grouping") +
+                 (cas < 3 ? ", in batches" : ", row by row"));
     execute("DELETE FROM lv; DELETE FROM temoin_cloture");
     DossierTemporaire dossier("croisement");
     JournalDeTest const journal;
@@ -234,10 +241,32 @@ TEST_F(GroupageEtCloture, AFileAndAnotherWorkstationNeedingItsNotesInTheOtherOrd
         auto sgbd = creePostgres(base(), L"autre");
         sgbd->Connecte(L"bavrin_test autre");
         auto const liste = lv::ListeEnCours(sgbd, L"", L"", L"", lv::StatutLvEnCours::ACloturer, {});
+        // The form's note to the first consignee, on the file's addresses
+        // and flow.
+        auto const note = boost::make_shared<lv>(sgbd, true);
+        Lignes const lignes = base().connecte().execute(
+            "SELECT lv.id, idadresseexpedition, idadressedestination, idflux FROM lv JOIN adressestatique d ON "
+            "d.id = lv.idadressedestination WHERE d.nom = 'CROISE UN'");
+        auto const cle = [&](std::size_t i) { return std::stoi(lignes.at(0).at(i).value()); };
+        note->set(L"idadresseexpedition", Variant(cle(1)));
+        note->set(L"idadressedestination", Variant(cle(2)));
+        note->set(L"idflux", Variant(cle(3)));
+        note->set(L"portdu", Variant(false));
+        note->set(L"contreremboursement", Variant(money(0)));
+        note->set(L"valeurdeclaree", Variant(money(0)));
+        note->colis.push_back({L"Textile", L"", L"", L"", 1, 1000});
         depart();
-        if (cloture ? lv::cloture(liste).cloturees.size() != 2
-                    : importeColis(sgbd, dossier, {"CROISE UN", "CROISE DEUX"}) != 2)
-          throw std::runtime_error("the other workstation's work was not done whole");
+        bool fait = false;
+        switch (genre) {
+          case Autre::Fichier: fait = importeColis(sgbd, dossier, {"CROISE UN", "CROISE DEUX"}) == 2; break;
+          case Autre::Cloture: fait = lv::cloture(liste).cloturees.size() == 2; break;
+          case Autre::Saisie:
+            sgbd->BeginTransaction();
+            fait = note->insert() == cle(0);
+            sgbd->Commit();
+            break;
+        }
+        if (!fait) throw std::runtime_error("the other workstation's work was not done whole");
       });
       autre->lache();
       EXPECT_TRUE(attendent(observatrice, 1)) << "the other workstation never waited";
@@ -262,10 +291,55 @@ TEST_F(GroupageEtCloture, AFileAndAnotherWorkstationNeedingItsNotesInTheOtherOrd
     }
     EXPECT_EQ(valeur("SELECT string_agg(n::text, ',' ORDER BY idlv) FROM (SELECT idlv, count(*) AS n FROM conteneur "
                      "GROUP BY idlv) s"),
-              cloture ? "2,2" : "3,3");
+              cloture ? "2,2" : genre == Autre::Fichier ? "3,3" : "3,2");
     if (cloture) {
       EXPECT_EQ(valeur("SELECT string_agg(nbcolis::text, ',' ORDER BY idlv) FROM temoin_cloture"), "2,2");
     }
+  }
+}
+
+// A file holds only the notes its rows can join: the sender's note to
+// another consignee stays free for the note form's save and the closing
+// while the file is under way (stopped after its first row), in batches
+// and row by row; each returns at once, and the file's notes get the
+// file's parcels. Before, the file locked every open, due note of the
+// sender before its first row and held them to its commit: the form and
+// the closing waited for the whole file (here their lock time-out).
+TEST_F(GroupageEtCloture, AFileLeavesTheSendersNotesToOtherConsigneesFree) {
+  struct Envoi {
+    bool const enLot = importcsv::envoiEnLot();
+    ~Envoi() { importcsv::changeEnvoiEnLot(enLot); }
+  } const envoi;
+  for (bool const enLot : {true, false}) {
+    importcsv::changeEnvoiEnLot(enLot);
+    SCOPED_TRACE(enLot ? "in batches" : "row by row");
+    execute("DELETE FROM lv");
+    DossierTemporaire dossier("autres");
+    ASSERT_EQ(importeColis(sgbd_, dossier, {"FICHIER UN", "FICHIER DEUX"}), 2);
+    // The other consignee's open note (the demo's, of the Messagerie flow).
+    int const autre = saisie()->insert();
+    // The other workstation, which waits at most 10 s for a lock.
+    auto poste = creePostgres(base(), L"saisie");
+    poste->Connecte(L"bavrin_test saisie");
+    poste->ExecSQL(L"SET lock_timeout = '10s'");
+    ApresLaPremiereLigne barriere([&] {
+      try {
+        poste->BeginTransaction();
+        EXPECT_EQ(saisie(poste)->insert(), autre);
+        poste->Commit();
+        auto const liste = lv::ListeEnCours(poste, L"Messagerie", L"", L"", lv::StatutLvEnCours::ACloturer, {});
+        ASSERT_EQ(liste.size(), 1u);
+        EXPECT_EQ(lv::cloture(liste).cloturees, std::set<long long>{autre});
+      } catch (except::ZYLException const& e) {
+        ADD_FAILURE() << toUtf8(e.getMessage());
+        if (poste->EnTransaction()) poste->Rollback();
+      }
+    });
+    EXPECT_EQ(importeColis(sgbd_, dossier, {"FICHIER DEUX", "FICHIER UN"}, &barriere), 2);
+    EXPECT_EQ(valeur("SELECT string_agg(n::text, ',' ORDER BY idlv) FROM (SELECT idlv, count(*) AS n FROM conteneur "
+                     "GROUP BY idlv) s"),
+              "2,2,2");
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NOT NULL AND id = " + std::to_string(autre)), "1");
   }
 }
 

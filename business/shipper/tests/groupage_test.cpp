@@ -368,11 +368,12 @@ TEST(GroupageEnregistre, TheLookupLocksAndComparesOptionsByCodePoint) {
   EXPECT_NE(recherche.find(L"ORDER BY option.code COLLATE \"C\""), std::wstring::npos);
   EXPECT_NE(recherche.find(L"=('A,b')::text"), std::wstring::npos);
   EXPECT_NE(recherche.find(L"+ 2)"), std::wstring::npos);
-  // Every candidate locked by id, then the one of most parcels first.
+  // Every candidate locked by id, then the one of most parcels first, the
+  // lowest id among equals.
   EXPECT_TRUE(recherche.starts_with(L"SELECT id FROM lv WHERE id IN (SELECT id FROM lv\nWHERE datecloture IS NULL "))
       << toUtf8(recherche);
   EXPECT_TRUE(recherche.ends_with(L"\n ORDER BY id FOR UPDATE OF lv)\n ORDER BY (SELECT COUNT(*) FROM conteneur WHERE "
-                                  L"conteneur.idlv = lv.id) DESC;"))
+                                  L"conteneur.idlv = lv.id) DESC, id;"))
       << toUtf8(recherche);
   std::wstring const& script = enregistreur->journal()[1];
   EXPECT_TRUE(commencePar(script, L"INSERT INTO lv (portdu, contreremboursementdeclare, valeurdeclaree, idflux, "

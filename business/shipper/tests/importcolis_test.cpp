@@ -5,6 +5,7 @@
 // in the two result streams.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -207,6 +208,41 @@ TEST_F(ImportColis, WithTheServiceDownRowsStillImport) {
             0);
 }
 
+// A file's transaction under an idle bound of 2 s whose rows each wait
+// 0.6 s for an address service that never answers (its city and line 1,
+// 0.3 s each): reading a batch of eight rows takes longer than the bound,
+// but the walk keeps the session busy between rows, and the file is
+// stored whole. The fault guarded: the server ending the session of a
+// working import in the middle of a batch, the file failing at every pass.
+// The bound belongs to the file's transaction only.
+TEST_F(ImportColis, AWorkingImportOutlivesTheIdleBoundOfItsTransaction) {
+  ban(L"1");
+  service().muet(true);
+  params::param* const parametres = params::Parametres::get(chemins::fichierParams());
+  parametres->AddValue(L"General", L"WebAPIAdresse", service().adresse() + L"/");
+  parametres->AddValue(L"General", L"WebAPIDelaiConnexion", L"0.3");
+  parametres->AddValue(L"General", L"WebAPIDelai", L"0.3");
+  params::Parametres::save();
+  WebAPI::oublieReglages();
+  std::vector<std::string> lignes;
+  for (int i = 0; i < 8; ++i) lignes.push_back("LENT;1 RUE;75011;PARIS;1;IDLE" + std::to_string(i) + ";de");
+  auto const vue = fichierCSV(dossier_, "conteneur", kDestinataire + ";poids;numero;expediteur_pays", lignes);
+  sgbd_->ExecSQL(L"SET zyl.inactivite_import = '2s'");
+  sgbd_->BeginTransaction();
+  {
+    importcsv::FichierEnCours const fichier(L"lent.csv", {}, importcsv::borneInactivite(*sgbd_));
+    EXPECT_EQ(fichier.inactivite(), std::chrono::seconds(2));
+    conteneur::importe(sgbd_, vue.get(), reussites_, echecs_, acceptes_, rejetes_, nullptr);
+  }
+  sgbd_->Commit();
+  service().muet(false);
+  EXPECT_EQ(reussites_, 8);
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE numero LIKE 'IDLE%'"), "8");
+  auto const apres = sgbd_->OpenSQL(L"SELECT current_setting('idle_in_transaction_session_timeout')");
+  apres->Premier();
+  EXPECT_EQ(apres->ValeurColonne(0).Chaine(), L"0");
+}
+
 // Every row ends in one stream, a short row among them; stored rows are in
 // the database, rejected ones are not; both streams read back in Python.
 TEST_F(ImportColis, EveryRowIsAccountedFor) {
@@ -361,6 +397,64 @@ TEST_F(ImportColis, BatchesStoreWhatRowByRowStores) {
   EXPECT_EQ(ligneALigne.nbImportes, 126);
   EXPECT_EQ(ligneALigne.nbRejetes, 5);
   attendMemesResultats(ligneALigne, enLot);
+}
+
+// A file's rows join the sender's open notes as the note's insertion
+// (row by row) chooses: among the due, open notes of their addresses, flow
+// and carriage with room under the limit, the one of most parcels, the
+// lowest among equals, counting what the file adds; never a note not due
+// yet, closed, or of the other carriage. Each parcel lands on the same note
+// in batches as row by row (a note the file made is known by its first
+// parcel).
+TEST_F(ImportColis, BatchesJoinTheNotesRowByRowJoins) {
+  // Seven notes of one parcel to one consignee, the last carriage forward;
+  // then 2, 2, 3 (full), 2 not due yet, 1 closed, 1, and 1 of the other
+  // carriage, under a limit of 3.
+  execute("UPDATE expediteur SET limitecolis = 1 WHERE login = 'demo'");
+  std::vector<std::string> notes;
+  for (int i = 0; i < 7; ++i) notes.push_back("GROUPE;1 RUE;75011;PARIS;1;P" + std::to_string(i) + (i == 6 ? ";1" : ";0"));
+  importe(kDestinataire + ";poids;numero;portdu", notes);
+  ASSERT_EQ(reussites_, 7);
+  auto const note = [&](int rang) { return valeur("SELECT idlv FROM conteneur WHERE numero = 'P" + std::to_string(rang) + "'"); };
+  for (int rang : {0, 1, 2, 2, 3}) {
+    execute("INSERT INTO conteneur (idlv, poidsdeclare, marchandise) VALUES (" + note(rang) + ", 1, 'x')");
+  }
+  execute("UPDATE lv SET dateclotureprevue = now() + interval '1 day' WHERE id = " + note(3) +
+          "; UPDATE lv SET datecloture = now() WHERE id = " + note(4) +
+          "; UPDATE expediteur SET limitecolis = 3 WHERE login = 'demo'");
+  std::string const avant = valeur("SELECT max(id) FROM lv");
+
+  std::vector<std::string> lignes;
+  for (int i = 0; i < 9; ++i) lignes.push_back("GROUPE;1 RUE;75011;PARIS;1;J" + std::to_string(i) + (i == 4 ? ";1" : ";0"));
+  auto const vue = fichierCSV(dossier_, "conteneur", kDestinataire + ";poids;numero;portdu", lignes);
+  // Each parcel of the file and its note: the note's key when it was there
+  // before, else its first parcel.
+  auto const notesDesColis = [&] {
+    std::vector<std::wstring> liste;
+    auto const vueNotes = sgbd_->OpenSQL(
+        L"SELECT c.numero || ' ' || CASE WHEN c.idlv <= " + toUtf16(avant) +
+        L" THEN c.idlv::text ELSE (SELECT min(n.numero) FROM conteneur n WHERE n.idlv = c.idlv) END "
+        L"FROM conteneur c WHERE c.numero LIKE 'J%' ORDER BY 1");
+    for (vueNotes->Premier(); !vueNotes->EstFini(); vueNotes->Suivant())
+      liste.push_back(vueNotes->ValeurColonne(0).Chaine());
+    return liste;
+  };
+  auto const importeAvec = [&](bool enLot) {
+    return importeEnTransaction(
+        *sgbd_, dossier_, enLot,
+        [&](Resultats& r) {
+          conteneur::importe(sgbd_, vue.get(), r.nbImportes, r.nbRejetes, r.importes, r.rejetes, nullptr);
+        },
+        notesDesColis);
+  };
+  Bilan const ligneALigne = importeAvec(false);
+  Bilan const enLot = importeAvec(true);
+  EXPECT_EQ(ligneALigne.nbImportes, 9);
+  attendMemesResultats(ligneALigne, enLot);
+  std::vector<std::wstring> const attendues = {
+      L"J0 " + toUtf16(note(0)), L"J1 " + toUtf16(note(1)), L"J2 " + toUtf16(note(5)), L"J3 " + toUtf16(note(5)),
+      L"J4 " + toUtf16(note(6)), L"J5 J5", L"J6 J5", L"J7 J5", L"J8 J8"};
+  EXPECT_EQ(ligneALigne.autres, attendues);
 }
 
 // Rows the server refuses at the first, a middle and the last place of a

@@ -3,6 +3,7 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/weak_ptr.hpp>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <iterator>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "FormatCSV.h"
 #include "zyl/bd/Lot.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
 #include "zyl/except.h"
 #include "zyl/log.h"
@@ -186,9 +188,18 @@ void copieLigne(bd::VueCSV const& vue, std::wostream& flux) {
   flux << vue.LigneCouranteCompletee() << std::endl;
 }
 
-FichierEnCours::FichierEnCours(std::wstring nom, std::function<bool()> arret)
-    : nom_(std::move(nom)), arret_(std::move(arret)), precedent_(fichierCourant) {
+FichierEnCours::FichierEnCours(std::wstring nom, std::function<bool()> arret, std::chrono::milliseconds inactivite)
+    : nom_(std::move(nom)), arret_(std::move(arret)), inactivite_(inactivite), precedent_(fichierCourant) {
   fichierCourant = this;
+}
+
+std::chrono::milliseconds borneInactivite(bd::Sgbd const& base) {
+  boost::shared_ptr<bd::Vue> const reglage = base.OpenSQL(
+      L"SELECT set_config('idle_in_transaction_session_timeout', "
+      L"COALESCE(NULLIF(current_setting('zyl.inactivite_import', true), ''), '5min'), true);\n"
+      L"SELECT setting FROM pg_settings WHERE name = 'idle_in_transaction_session_timeout';");
+  reglage->Premier();
+  return std::chrono::milliseconds(reglage->EstFini() ? 0 : reglage->ValeurColonne(0).Entier());
 }
 
 FichierEnCours::~FichierEnCours() { fichierCourant = precedent_; }
@@ -397,6 +408,19 @@ void parcourtEnLot(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& 
     issues.rend(rang(slot), echec);
   };
 
+  // The session kept clear of its transaction's idle bound while rows are
+  // read: a batch of rows that each wait for the address service can take
+  // longer than the bound, and the server would end a working import.
+  std::chrono::milliseconds const periode =
+      fichier != nullptr ? fichier->inactivite() / 4 : std::chrono::milliseconds::zero();
+  auto dernierEchange = std::chrono::steady_clock::now();
+  auto const signeDeVie = [&] {
+    if (periode <= std::chrono::milliseconds::zero() || std::chrono::steady_clock::now() - dernierEchange < periode)
+      return;
+    base.ExecSQL(L"SELECT 1");
+    dernierEchange = std::chrono::steady_clock::now();
+  };
+
   std::wstring const Pose = L"SAVEPOINT zyl_ligne";
   std::wstring const Libere = L"RELEASE SAVEPOINT zyl_ligne";
 
@@ -484,10 +508,12 @@ void parcourtEnLot(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& 
     }
     premier += static_cast<int>(lues.size());
     lues.clear();
+    dernierEchange = std::chrono::steady_clock::now();
   };
 
   for (int lu = 0; lu < total; ++lu) {
     arreteSiDemande(fichier);
+    signeDeVie();
     vue.DeplaceSur(lu);
     lues.emplace_back();
     try {

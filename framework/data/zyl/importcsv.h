@@ -17,6 +17,7 @@
 // (FichierEnCours).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <cstddef>
@@ -121,26 +122,45 @@ class FluxResultat : public std::wostream {
 void copieLigne(bd::VueCSV const& vue, std::wostream& flux);
 
 // The file an import program is importing, for the walks of its rows: its
-// name in the log lines of rejected rows, and the stop the program asks
-// between rows. One at a time, on the thread that imports; it applies to
-// the walks run while it lives.
+// name in the log lines of rejected rows, the stop the program asks
+// between rows, and how long its transaction may sit idle (borneInactivite;
+// zero: no bound), which a walk in batches keeps clear of: while it reads
+// rows (each may wait for the address service), it sends the server a
+// statement whenever a quarter of the bound went by without one. One at a
+// time, on the thread that imports; it applies to the walks run while it
+// lives.
 class FichierEnCours {
  public:
-  FichierEnCours(std::wstring nom, std::function<bool()> arret);
+  FichierEnCours(std::wstring nom, std::function<bool()> arret,
+                 std::chrono::milliseconds inactivite = std::chrono::milliseconds::zero());
   ~FichierEnCours();
   FichierEnCours(FichierEnCours const&) = delete;
   FichierEnCours& operator=(FichierEnCours const&) = delete;
 
   std::wstring const& nom() const { return nom_; }
   bool arretDemande() const { return arret_ && arret_(); }
+  std::chrono::milliseconds inactivite() const { return inactivite_; }
   // The file under way, or null.
   static FichierEnCours const* courant();
 
  private:
   std::wstring nom_;
   std::function<bool()> arret_;
+  std::chrono::milliseconds inactivite_;
   FichierEnCours const* precedent_;
 };
+
+// Bounds how long the transaction under way may sit idle, holding its
+// locks, with the server waiting for the program (frozen, cut off, stopped
+// before its commit): past the bound the server ends the session, which
+// rolls the transaction back and releases its locks, and the file is
+// imported whole at the next pass. The bound is "zyl.inactivite_import", a
+// server, database or role setting as "zyl.attente_cloture" is (5 minutes
+// when unset or empty, 0 for none; a number alone counts milliseconds), set
+// for this transaction only (the server's
+// idle_in_transaction_session_timeout). Returns the bound in force (zero:
+// none). Throws the server's refusal of a value that is no duration.
+std::chrono::milliseconds borneInactivite(bd::Sgbd const& base);
 
 // What the walk throws, between two rows, when the program asks it to stop:
 // the file loop rolls the file back.

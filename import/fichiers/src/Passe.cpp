@@ -543,7 +543,11 @@ class Passe {
     programme_.annonce(f);
     import.emplace(f.reclame, lecture.octets, f.nom, r_.resultats);
     {
-      importcsv::FichierEnCours const enCours(f.nom, r_.arret);
+      // From here to the commit the file takes the locks others may wait
+      // for (its notes, rounds, new senders and addresses): the server ends
+      // the session of a run that sits idle past the bound. Its conversion,
+      // which may take long, came before.
+      importcsv::FichierEnCours const enCours(f.nom, r_.arret, importcsv::borneInactivite(base));
       programme_.importe(f, *import, decision.nbOk, decision.nbKo);
     }
     Identite const identite = lecture.identite.value_or(Identite{});

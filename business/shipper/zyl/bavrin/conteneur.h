@@ -125,8 +125,15 @@ class conteneur : public metier::Objet {
   // sending address (its expediteur_* cells, the sender's own address for
   // the absent ones, and for an empty reference or name), finds its static
   // flow (flux, fluximpression; absent: "Import expéditeur", "Locale") and
-  // hands a note of one parcel to the note insertion, which groups it. No
-  // transaction: each row is stored or not on its own.
+  // hands a note of one parcel to the note insertion, which groups it.
+  // Outside a transaction each row is stored or not on its own. Inside
+  // one (the import program's, one per file), the rows are read first and
+  // the sender's open, due notes they can join (by the reference and name
+  // of both addresses, the flow and the carriage of a row) are locked by
+  // ascending id before the first row and held to the commit; each row is
+  // isolated by a savepoint. Rows sent in batches choose their note as the
+  // note insertion does, counting the parcels the file adds instead of
+  // asking the server at every row.
   //
   // Before any row: the columns destinataire_nom, destinataire_ligne1 (or
   // destinataire_lignevoie), destinataire_codepostal, destinataire_ville and
