@@ -123,7 +123,12 @@ CREATE TABLE lv (
     -- has handed the note on (its DISPOR file written): a closing whose
     -- answer was lost finds its notes by it, and one that never got so far
     -- leaves them to the next closing.
-    jetoncloture                bigint
+    jetoncloture                bigint,
+    -- The DISPOR file that closing claimed for the note, recorded with the
+    -- mark before the file is published: a closing that takes the note
+    -- over learns from it whether the file went out, and never sends the
+    -- note a second time.
+    fichiercloture              text
 );
 ALTER SEQUENCE cle_lv OWNED BY lv.id;
 CREATE INDEX lv_numero ON lv (numero);

@@ -18,9 +18,9 @@ cp -r "$ZYL_ROOT/db" "$ZYL_DB_DIR"
 # The schema of version 3: fichierimporte without the identity of its files.
 sed -i -e '/^    appareil  /d' -e '/^    inode  /d' -e '/^    naissance  /d' -e '/^    generation  /d' \
   -e 's/^\(    dateimport .*now()\),$/\1/' "$ZYL_DB_DIR/00_base.sql"
-sed -i "s/('version', '6')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
-# Nor the mark of the closings on their notes.
-sed -i -e '/^    -- The mark of the closing/,/^    jetoncloture  /d' -e '/^CREATE INDEX lv_jetoncloture /d' \
+sed -i "s/('version', '7')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
+# Nor the mark of the closings on their notes, nor the file they claimed.
+sed -i -e '/^    -- The mark of the closing/,/^    fichiercloture  /d' -e '/^CREATE INDEX lv_jetoncloture /d' \
   -e 's/^\(    ges  *integer\),$/\1/' "$ZYL_DB_DIR/30_lv.sql"
 # The self-test checks the current schema.
 rm "$ZYL_DB_DIR/tests/verifie.sql"
@@ -68,7 +68,7 @@ taire "NOTICE"
 demo -d zyl -c "CREATE TABLE donnees_utilisateur (x integer); INSERT INTO donnees_utilisateur VALUES (1)" >/dev/null
 [ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'fichierimporte' AND column_name = 'inode'")" ] ||
   zyl_die "the first run did not build the older schema"
-[ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'lv' AND column_name = 'jetoncloture'")" ] ||
+[ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'lv' AND column_name IN ('jetoncloture', 'fichiercloture')")" ] ||
   zyl_die "the first run built the closings' mark"
 # Databases made before a round's open batch had its function of its own.
 for base in zyl zylmt; do
@@ -122,8 +122,8 @@ for base in zyl zylmt; do
       <(demo -d "$base" -c "SELECT pg_get_functiondef('$fonction'::regproc)") ||
       zyl_die "$fonction of $base brought up to date is not the function of a fresh load"
   done
-  [ "$(demo -d "$base" -c "SELECT valeur FROM parametres WHERE cle = 'version'")" = 6 ] ||
-    zyl_die "$base is not at version 6"
+  [ "$(demo -d "$base" -c "SELECT valeur FROM parametres WHERE cle = 'version'")" = 7 ] ||
+    zyl_die "$base is not at version 7"
 done
 demo -d postgres -c "DROP DATABASE zyl_frais" >/dev/null
 [ "$(demo -d zyl -c "SELECT nom || ' ' || lignesimportees || ' ' || num_nulls(appareil, inode, naissance, generation) FROM fichierimporte")" = \

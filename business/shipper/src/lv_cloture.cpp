@@ -158,39 +158,57 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
   return bilan;
 }
 
-std::map<long long, std::set<long long>> lv::cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& base) {
+lv::ClotureARemettre lv::cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& base) {
   // A closing that no session holds ended before it handed its notes on;
   // one this session holds is being handed on by it (an advisory lock taken
-  // twice by one session is granted twice).
+  // twice by one session is granted twice); one another session holds is
+  // that session's, and counted.
   // Its notes are read again once it is held: one that handed them on just
   // before has taken its mark off them.
+  std::wstring const expediteur = session::instance().sqlIdExpediteur();
   std::wstring const corps =
-      L" DECLARE j bigint; prises bigint[] := '{}'; BEGIN FOR j IN SELECT DISTINCT jetoncloture FROM lv WHERE "
-      L"idexpediteur = " +
-      session::instance().sqlIdExpediteur() +
-      L" AND jetoncloture IS NOT NULL LOOP IF NOT " +
-      tenueParLaSession(L"j") + L" AND pg_try_advisory_lock(j) THEN IF EXISTS (SELECT 1 FROM lv WHERE "
-      L"jetoncloture = j) THEN prises := prises || j; ELSE PERFORM pg_advisory_unlock(j); END IF; END IF; END "
-      L"LOOP; PERFORM set_config('zyl.clotures_a_remettre', prises::text, true); END ";
+      L" DECLARE j bigint; prises bigint[] := '{}'; tenues bigint[] := '{}'; BEGIN FOR j IN SELECT DISTINCT "
+      L"jetoncloture FROM lv WHERE idexpediteur = " +
+      expediteur + L" AND jetoncloture IS NOT NULL LOOP IF NOT " + tenueParLaSession(L"j") +
+      L" THEN IF pg_try_advisory_lock(j) THEN IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = j) THEN prises := "
+      L"prises || j; ELSE PERFORM pg_advisory_unlock(j); END IF; ELSE tenues := tenues || j; END IF; END IF; END "
+      L"LOOP; PERFORM set_config('zyl.clotures_a_remettre', prises::text, true); PERFORM "
+      L"set_config('zyl.clotures_tenues', tenues::text, true); END ";
   std::wstring const etiquette = etiquetteDollar(corps);
-  auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette +
-                                 L";\nSELECT id, jetoncloture FROM lv WHERE jetoncloture = "
-                                 L"ANY(current_setting('zyl.clotures_a_remettre')::bigint[]);");
-  std::map<long long, std::set<long long>> clotures;
+  auto const vue = base->OpenSQL(
+      L"DO " + etiquette + corps + etiquette +
+      L";\nSELECT id, jetoncloture, fichiercloture, jetoncloture = "
+      L"ANY(current_setting('zyl.clotures_a_remettre')::bigint[]) AS prise FROM lv WHERE idexpediteur = " +
+      expediteur +
+      L" AND jetoncloture = ANY(current_setting('zyl.clotures_a_remettre')::bigint[] || "
+      L"current_setting('zyl.clotures_tenues')::bigint[]);");
+  ClotureARemettre clotures;
   for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
-    clotures[vue->ValeurColonne(L"jetoncloture").Entier()].insert(vue->ValeurColonne(L"id").Entier());
+    if (!vue->ValeurColonne(L"prise").Booleen()) {
+      ++clotures.tenuesAilleurs;
+      continue;
+    }
+    ClotureLaissee& cloture = clotures.prises[vue->ValeurColonne(L"jetoncloture").Entier()];
+    cloture.ids.insert(vue->ValeurColonne(L"id").Entier());
+    // One file for the closing's notes, recorded in one statement.
+    if (cloture.fichier.empty()) cloture.fichier = vue->ValeurColonne(L"fichiercloture").Chaine();
   }
   return clotures;
 }
 
-bool lv::retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) {
+bool lv::retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton, std::wstring const& fichier) {
   std::wstring const marque = std::to_wstring(jeton);
   // Waits for a session that holds it: the one a renewed link left behind
   // ends at once, and one that took the notes over hands them on. They are
-  // read once it is held.
+  // read once it is held, and given the file while held: a closing that
+  // takes them over later finds it.
+  std::wstring const nomme = fichier.empty() ? L""
+                                             : L"UPDATE lv SET fichiercloture = " + outils::litteral(*base, fichier) +
+                                                   L" WHERE jetoncloture = " + marque + L"; ";
   std::wstring const corps = L" BEGIN IF NOT " + tenueParLaSession(jeton) + L" THEN " + attendCloture(marque) +
-                             L"END IF; IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = " + marque +
-                             L") THEN PERFORM set_config('zyl.cloture_retenue', 'true', true); ELSE PERFORM "
+                             L"END IF; IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = " + marque + L") THEN " +
+                             nomme +
+                             L"PERFORM set_config('zyl.cloture_retenue', 'true', true); ELSE PERFORM "
                              L"pg_advisory_unlock(" +
                              marque + L"); PERFORM set_config('zyl.cloture_retenue', 'false', true); END IF; END ";
   std::wstring const etiquette = etiquetteDollar(corps);
@@ -203,7 +221,8 @@ bool lv::retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton
 void lv::remiseFaite(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) {
   // The mark goes first, in a request of its own: once the closing is let
   // go, another session may look for its notes.
-  base->ExecSQL(L"UPDATE lv SET jetoncloture = NULL WHERE jetoncloture = " + std::to_wstring(jeton) + L";");
+  base->ExecSQL(L"UPDATE lv SET jetoncloture = NULL, fichiercloture = NULL WHERE jetoncloture = " +
+                std::to_wstring(jeton) + L";");
   relacheCloture(base, jeton);
 }
 

@@ -395,19 +395,29 @@ TEST_F(Cloture, NotesLeftUnhandedGoToOneNextClosing) {
   lv::BilanCloture const bilan = lv::cloture(notes(ids), lv::Remise::ParLAppelant);
   ASSERT_NE(bilan.jeton, 0);
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture = " + std::to_string(bilan.jeton)), "2");
-  EXPECT_TRUE(lv::cloturesARemettre(poste2).empty()) << "held by its session";
-  EXPECT_TRUE(lv::retientCloture(sgbd_, bilan.jeton));
+  lv::ClotureARemettre const tenue = lv::cloturesARemettre(poste2);
+  EXPECT_TRUE(tenue.prises.empty()) << "held by its session";
+  EXPECT_EQ(tenue.tenuesAilleurs, 2u) << "its notes counted, left to it";
+  EXPECT_EQ(lv::cloturesARemettre(sgbd_).tenuesAilleurs, 0u) << "its own session counts nothing";
+  // Held, the notes record the file their closing claimed, byte for byte.
+  std::wstring const fichier = L"/srv/l'envoi \"dispor\"/dispor20260105100000.edi";
+  EXPECT_TRUE(lv::retientCloture(sgbd_, bilan.jeton, fichier));
+  EXPECT_EQ(valeur("SELECT count(DISTINCT fichiercloture) || '/' || count(*) FROM lv WHERE jetoncloture = " +
+                   std::to_string(bilan.jeton)),
+            "1/2");
 
   // Let go after a failure: the next closing takes it, and only that one.
   lv::relacheCloture(sgbd_, bilan.jeton);
   auto const reprises = lv::cloturesARemettre(poste2);
-  ASSERT_EQ(reprises.size(), 1u);
-  EXPECT_EQ(reprises.begin()->first, bilan.jeton);
-  EXPECT_EQ(reprises.begin()->second, tous);
-  EXPECT_TRUE(lv::cloturesARemettre(poste3).empty());
+  ASSERT_EQ(reprises.prises.size(), 1u);
+  EXPECT_EQ(reprises.tenuesAilleurs, 0u);
+  EXPECT_EQ(reprises.prises.begin()->first, bilan.jeton);
+  EXPECT_EQ(reprises.prises.begin()->second.ids, tous);
+  EXPECT_EQ(reprises.prises.begin()->second.fichier, fichier);
+  EXPECT_TRUE(lv::cloturesARemettre(poste3).prises.empty());
   lv::remiseFaite(poste2, bilan.jeton);
-  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
-  EXPECT_TRUE(lv::cloturesARemettre(poste3).empty());
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL OR fichiercloture IS NOT NULL"), "0");
+  EXPECT_TRUE(lv::cloturesARemettre(poste3).prises.empty());
   // The first session, its notes handed on by the other, holds nothing.
   EXPECT_FALSE(lv::retientCloture(sgbd_, bilan.jeton));
   EXPECT_EQ(valeur("SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE l.locktype = "
@@ -425,9 +435,10 @@ TEST_F(Cloture, NotesLeftUnhandedGoToOneNextClosing) {
     // Gone on the server's side too before another looks.
     tueServeur(pid);
   }
-  auto const abandonnees = lv::cloturesARemettre(poste3);
+  auto const abandonnees = lv::cloturesARemettre(poste3).prises;
   ASSERT_EQ(abandonnees.size(), 1u);
-  EXPECT_EQ(abandonnees.begin()->second, (std::set<long long>(autres.begin(), autres.end())));
+  EXPECT_EQ(abandonnees.begin()->second.ids, (std::set<long long>(autres.begin(), autres.end())));
+  EXPECT_EQ(abandonnees.begin()->second.fichier, L"") << "it claimed no file";
   lv::remiseFaite(poste3, abandonnees.begin()->first);
 
   // A link renewed under a closing: its session held nothing any more, and
@@ -439,7 +450,7 @@ TEST_F(Cloture, NotesLeftUnhandedGoToOneNextClosing) {
   premiere(*sgbd, L"SELECT 'apres la cloture'");
   EXPECT_EQ(relais->pertes(), 1);
   EXPECT_TRUE(lv::retientCloture(sgbd, renouvelee.jeton));
-  EXPECT_TRUE(lv::cloturesARemettre(poste2).empty());
+  EXPECT_TRUE(lv::cloturesARemettre(poste2).prises.empty());
   lv::remiseFaite(sgbd, renouvelee.jeton);
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
 }

@@ -31,6 +31,7 @@
 #include "zyl/observateur.h"
 #include "zyl/test/PostesEnsemble.h"
 #include "zyl/test/Relais.h"
+#include "zyltest/Horloge.h"
 #include "zyltest/Outils.h"
 
 namespace zyl::test {
@@ -148,6 +149,18 @@ class ClotureLV : public AvecEncours<ClotureLV> {
     AttenteDeCloture& operator=(AttenteDeCloture const&) = delete;
   };
 
+  // Waits until no session of the server holds a closing (the session of
+  // a cut link or of a program killed has ended), at most 10 s.
+  static void attendSansCloture() {
+    for (int essai = 0; essai < 1000; ++essai) {
+      if (valeur("SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE l.locktype = "
+                 "'advisory' AND d.datname = current_database()") == "0")
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "a session still holds a closing";
+  }
+
   DossierTemporaire dispor_{"dispor"};
   fs::path marqueur_;
 };
@@ -264,7 +277,7 @@ TEST_F(ClotureLV, UnDossierDisporImpossibleLaisseLesLettresALaClotureSuivante) {
   EXPECT_FALSE(fs::exists(marqueur_)) << "no command";
   EXPECT_TRUE(documents().empty()) << "nothing printed";
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE dateimpression IS NOT NULL"), "0");
-  EXPECT_EQ(champs(f).size(), 2u) << "the list is not reloaded";
+  EXPECT_TRUE(champs(f).empty()) << "closed, they leave the list";
   f->Close();
 
   // A next closing meeting the same folder fails the same way, and leaves
@@ -302,16 +315,25 @@ TEST_F(ClotureLV, UnDossierDisporImpossibleLaisseLesLettresALaClotureSuivante) {
   suivante->Close();
 }
 
+// A command setting that is empty, or made of blanks only (typed or
+// pasted: spaces, a tab, a non-breaking space), runs nothing, and the
+// documents print. Before, blanks ran as a command line and every closing
+// failed with "Impossible d'exécuter    car CreateProcess a échoué."
 TEST_F(ClotureLV, UnScriptVideNeLanceRienEtLesDocumentsSImpriment) {
-  regle(L"dispor", L"script", L"");
-  note("Express", "Locale", "ALICE");
-  TFLVEnCours* f = ouvre();
-  clotureAvecReponse(f, true);
-  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
-  EXPECT_EQ(fichiersDispor().size(), 1u);
-  EXPECT_FALSE(fs::exists(marqueur_));
-  EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
-  f->Close();
+  std::size_t fois = 0;
+  for (std::wstring const script : {L"", L"   ", L"\t \u00a0\u202f "}) {
+    SCOPED_TRACE(toUtf8(script));
+    regle(L"dispor", L"script", script);
+    note("Express", "Locale", "ALICE");
+    TFLVEnCours* f = ouvre();
+    clotureAvecReponse(f, true);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+    ++fois;
+    EXPECT_EQ(fichiersDispor().size(), fois);
+    EXPECT_FALSE(fs::exists(marqueur_));
+    EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), fois);
+    f->Close();
+  }
 }
 
 TEST_F(ClotureLV, UnNomDejaPrisAttendUneSecondeLibre) {
@@ -420,6 +442,272 @@ TEST_F(ClotureLV, UneCleDeTriRefuseeParLeServeurNArretePasLaCloture) {
     fs::remove(marqueur_);
     execute("DELETE FROM lv");
   }
+}
+
+// The DISPOR file published, then, before the closing's marks are cleared,
+// its link lost for good (the relay cuts it as the clearing goes out, and
+// the server cannot be reached again) or its program killed there (a
+// program of its own, stopped at the fault point of test builds): the
+// notes keep their marks. A second closing, on another workstation, takes
+// them over, finds their file published and only prints them: the notes
+// are in exactly one DISPOR file, printed once, the command run once. The
+// clerk of the first closing read that the file is written and where its
+// notes print. Before, the second closing wrote them into a second DISPOR
+// file, with the same interchange reference: the carrier took the
+// shipment twice.
+TEST_F(ClotureLV, UnFichierPublieAvantUneCoupureNEstJamaisEcritDeuxFois) {
+  regle(L"dispor", L"script", toUtf16("echo commande >> '" + marqueur_.string() + "'"));
+  auto poste2 = creePostgres(base(), L"poste2");
+  poste2->Connecte(L"chargeur_test poste2");
+  bd::Bdd::InitBD(poste2, L"poste2");
+  for (bool const arret : {false, true}) {
+    SCOPED_TRACE(arret ? "programme arrêté" : "lien perdu");
+    std::wstring const locale = note("Express", "Locale", "ALICE");
+    std::wstring const depot = note("Messagerie", "Dépôt", "BRUNO");
+    std::string const attendues = toUtf8(locale < depot ? locale + L"," + depot : depot + L"," + locale);
+    if (arret) {
+      std::vector<int> ids;
+      for (std::wstring const& numero : {locale, depot})
+        ids.push_back(std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'")));
+      PostesEnsemble programme(1, [&](int, std::function<void()> const& depart) {
+        ::setenv("ZYL_PANNE", "cloture-apres-publication", 1);
+        auto sgbd = creePostgres(base(), L"arrete");
+        sgbd->Connecte(L"chargeur_test arrete");
+        bd::Bdd::InitBD(sgbd, L"arrete");
+        bd::Bdd::ChangeDefaut(L"arrete");
+        metier::ListeObjets lvs;
+        for (int id : ids) {
+          for (auto const& n : bavrin::lv::Cherche(sgbd, id)) lvs.push_back(n);
+        }
+        depart();
+        chargeur::clotureEtEnvoi(lvs, nullptr);
+      });
+      EXPECT_EQ(programme.attend(), 1) << "the program ends at the fault point";
+    } else {
+      auto const relais = relaisParDefaut();
+      TFLVEnCours* f = ouvre();
+      ASSERT_EQ(champs(f).size(), 2u);
+      relais->coupeAvant("SET jetoncloture = NULL", true);
+      clotureAvecReponse(f, true);
+      EXPECT_EQ(relais->pertes(), 1);
+      auto const [titre, texte] = fermeMessage();
+      f->Close();
+      bd::Bdd::ChangeDefaut(L"essai");
+      ASSERT_EQ(fichiersDispor().size(), 1u);
+      EXPECT_NE(texte.find(L"Le fichier DISPOR " + fichiersDispor().front().wstring() +
+                           L" est écrit : ses lettres de voiture s'impriment à la prochaine clôture, ou depuis « "
+                           L"Réimpressions » si elle ne les imprime pas."),
+                std::wstring::npos)
+          << toUtf8(texte);
+    }
+    // Published; nothing sent nor printed yet; the marks kept.
+    ASSERT_EQ(fichiersDispor().size(), 1u);
+    fs::path const fichier = fichiersDispor().front();
+    std::string const contenu = lit(fichier);
+    EXPECT_EQ(notesDuFichier(fichier), attendues);
+    EXPECT_FALSE(fs::exists(marqueur_));
+    EXPECT_TRUE(documents().empty());
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "2");
+    attendSansCloture();
+
+    // Another workstation's closing, with nothing of its own to close.
+    bd::Bdd::ChangeDefaut(L"poste2");
+    TFLVEnCours* suivante = ouvre();
+    EXPECT_TRUE(champs(suivante).empty());
+    clotureAvecReponse(suivante, true);
+    auto const [titreSuivante, texteSuivante] = fermeMessage();
+    EXPECT_EQ(texteSuivante, L"") << toUtf8(titreSuivante);
+    suivante->Close();
+    bd::Bdd::ChangeDefaut(L"essai");
+    EXPECT_EQ(fichiersDispor(), std::vector<fs::path>{fichier}) << "written once";
+    EXPECT_EQ(lit(fichier), contenu);
+    EXPECT_EQ(lit(marqueur_), "commande\n");
+    EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+    EXPECT_EQ(documents("Journal du flux Messagerie").size(), 1u);
+    EXPECT_EQ(documents().size(), 2u);
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL OR fichiercloture IS NOT NULL"), "0");
+    EXPECT_TRUE(journal.contient(L"INFO Le fichier DISPOR " + fichier.wstring() +
+                                 L" de la clôture interrompue était publié : ses lettres de voiture ne sont pas "
+                                 L"écrites une seconde fois."))
+        << journal.brut();
+
+    for (auto const& d : documents()) fs::remove(d);
+    for (auto const& d : fichiersDispor()) fs::remove(d);
+    fs::remove(marqueur_);
+    execute("DELETE FROM lv");
+  }
+}
+
+// The link of a closing cut after its file is published and before its
+// marks are cleared, the server keeping the session of the cut link (it
+// has not learnt yet that its client went away): the closing stays held,
+// and no closing can take its notes over. The next closings name them, by
+// their count, in their message and in an ATTENTION line, whether they
+// close notes of their own or none; once the server lets the session go,
+// the next closing prints them, and writes no second file. Before, the
+// closings passed over them without a word, though the clerk had read that
+// the next closing would print them.
+TEST_F(ClotureLV, DesLettresTenuesParUneSessionGardeeSontNommees) {
+  note("Express", "Locale", "ALICE");
+  auto const relais = relaisParDefaut(true);
+  TFLVEnCours* f = ouvre();
+  relais->coupeAvant("SET jetoncloture = NULL", true);
+  clotureAvecReponse(f, true);
+  EXPECT_EQ(relais->pertes(), 1);
+  fermeMessage();
+  f->Close();
+  bd::Bdd::ChangeDefaut(L"essai");
+  ASSERT_EQ(fichiersDispor().size(), 1u);
+
+  std::wstring const tenue =
+      L"1 lettre de voiture clôturée par une autre session du serveur est encore tenue par elle (une clôture en "
+      L"cours, ou le lien coupé d'un poste, que le serveur garde encore) : elle n'est ni envoyée ni imprimée par "
+      L"cette clôture ; elle le sera par celle qui la tient, ou par une prochaine clôture une fois cette session "
+      L"fermée.";
+  f = ouvre();
+  clotureAvecReponse(f, true);
+  EXPECT_EQ(fermeMessage().second, chargeur::texteAucuneACloturer + L"\n\n" + tenue);
+  EXPECT_EQ(journal.compte(L"ATTENTION " + tenue), 1) << journal.brut();
+  f->Close();
+  std::wstring const depot = note("Messagerie", "Dépôt", "BRUNO");
+  f = ouvre();
+  clotureAvecReponse(f, true);
+  EXPECT_EQ(fermeMessage().second, tenue);
+  EXPECT_EQ(journal.compte(L"ATTENTION " + tenue), 2) << journal.brut();
+  EXPECT_EQ(fichiersDispor().size(), 2u);
+  EXPECT_EQ(documents("Journal du flux Messagerie").size(), 1u);
+  EXPECT_EQ(documents().size(), 1u);
+  f->Close();
+
+  relais->libereSessionsGardees();
+  attendSansCloture();
+  f = ouvre();
+  clotureAvecReponse(f, true);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  EXPECT_EQ(fichiersDispor().size(), 2u) << "no second file";
+  EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+  EXPECT_EQ(documents().size(), 2u);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+  f->Close();
+}
+
+// The demo's command as an earlier scripts/run installed it, byte for
+// byte: it logged the newest file of the folder at every run.
+constexpr char const* kCommandeDemoAvant = R"avant(#!/bin/sh
+# The demo's command after a closing that wrote a DISPOR file (chargeur.xml,
+# dispor/script). A carrier's installation sends the file to the carrier
+# here; the demo only says which file it would send: on its output, which
+# the closing's progress window and the host's log show, and in
+# logs/envois-dispor.log of the data root. It changes nothing else.
+racine=$(cd "$(dirname "$0")/.." && pwd)
+fichier=$(ls -1t "$racine/dispor" 2>/dev/null | grep -v '\.tmp$' | head -n 1)
+if [ -z "$fichier" ]; then
+  echo "Aucun fichier DISPOR à envoyer."
+  exit 0
+fi
+echo "Fichier DISPOR prêt à envoyer : $fichier"
+printf '%s %s\n' "$(date '+%Y-%m-%d %H:%M:%S')" "$fichier" >> "$racine/logs/envois-dispor.log"
+)avant";
+
+// The demo's command as scripts/run installs it (through its own function,
+// which replaces the command an earlier demo installed and keeps one the
+// user wrote), with the setting it writes: run after every closing with no
+// file name, it sends each DISPOR file of the folder once (a line of
+// logs/envois-dispor.log) and sets it aside in dispor/envoyes. A closing,
+// then an empty closing: the file sent once. Two closings a second apart,
+// the first one's command missing: the second's sends both files, once each.
+// Two runs at once never send one file twice, and names beginning with "."
+// (a file being written, a claim) are left alone. Before, the command named
+// the newest file of the folder at every run: the empty closing sent the
+// file again, and of two files only the newest went.
+TEST_F(ClotureLV, LaCommandeDeLaDemoEnvoieChaqueFichierUneFois) {
+  HorlogeFixe horloge("2026-12-14 17:05:00");
+  fs::path const racine = dispor_.chemin() / "racine";
+  for (char const* dossier : {"scripts", "dispor", "logs"}) fs::create_directories(racine / dossier);
+  fs::path const commande = racine / "scripts" / "envoi-dispor.sh";
+  // The root of an earlier demo, with the command it installed: replaced,
+  // where a command of the user's own stays.
+  std::ofstream(commande, std::ios::binary) << kCommandeDemoAvant;
+  std::ofstream(racine / "scripts" / "a-moi.sh", std::ios::binary) << kCommandeDemoAvant << "# a moi\n";
+  int code = -1;
+  std::string const installation =
+      lance({"bash", "-c",
+             "source \"$1/scripts/lib/common.sh\" && source \"$1/scripts/lib/demo.sh\" && zyl_demo_envoi_dispor "
+             "\"$2\" && zyl_demo_envoi_dispor \"$3\"",
+             "installation", std::getenv("ZYL_SOURCE_DIR"), commande.string(),
+             (racine / "scripts" / "a-moi.sh").string()},
+            &code);
+  ASSERT_EQ(code, 0) << installation;
+  EXPECT_EQ(lit(commande), lit(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "scripts/lib/envoi-dispor.sh"));
+  EXPECT_EQ(lit(racine / "scripts" / "a-moi.sh"), kCommandeDemoAvant + std::string("# a moi\n"));
+  regle(L"dispor", L"dossier", toUtf16((racine / "dispor").string()));
+  std::wstring const reglage = toUtf16("/bin/sh '" + commande.string() + "'");
+  regle(L"dispor", L"script", reglage);
+  // The names the log says were sent, in its order.
+  auto const envois = [&] {
+    std::vector<std::string> noms;
+    std::istringstream lignes(
+        fs::exists(racine / "logs" / "envois-dispor.log") ? lit(racine / "logs" / "envois-dispor.log") : std::string());
+    for (std::string jour, heure, nom; lignes >> jour >> heure >> nom;) noms.push_back(nom);
+    return noms;
+  };
+  auto const dans = [](fs::path const& dossier) {
+    std::vector<std::string> noms;
+    for (auto const& f : fs::directory_iterator(dossier)) noms.push_back(f.path().filename().string());
+    std::sort(noms.begin(), noms.end());
+    return noms;
+  };
+  auto const clos = [&] {
+    TFLVEnCours* f = ouvre();
+    clotureAvecReponse(f, true);
+    auto const vu = fermeMessage();
+    f->Close();
+    return vu.second;
+  };
+
+  std::wstring const a = note("Express", "Locale", "ALICE");
+  EXPECT_EQ(clos(), L"");
+  using S = std::vector<std::string>;
+  EXPECT_EQ(envois(), S{"dispor20261214170500.edi"});
+  EXPECT_EQ(dans(racine / "dispor"), S{"envoyes"});
+  EXPECT_EQ(notesDuFichier(racine / "dispor" / "envoyes" / "dispor20261214170500.edi"), toUtf8(a));
+  EXPECT_EQ(clos(), chargeur::texteAucuneACloturer);
+  EXPECT_EQ(envois(), S{"dispor20261214170500.edi"}) << "sent again";
+  EXPECT_TRUE(ligneDuJournal(L"Aucun fichier DISPOR à envoyer.")) << journal.brut();
+
+  horloge.avance(std::chrono::seconds(1));
+  regle(L"dispor", L"script", toUtf16((racine / "scripts" / "absent.sh").string()));
+  std::wstring const b = note("Messagerie", "Dépôt", "BRUNO");
+  EXPECT_EQ(clos().rfind(L"Impossible d'exécuter ", 0), 0u);
+  horloge.avance(std::chrono::seconds(1));
+  regle(L"dispor", L"script", reglage);
+  std::wstring const c = note("Messagerie", "Dépôt", "CHLOE");
+  EXPECT_EQ(clos(), L"");
+  EXPECT_EQ(envois(), (S{"dispor20261214170500.edi", "dispor20261214170501.edi", "dispor20261214170502.edi"}));
+  EXPECT_EQ(dans(racine / "dispor" / "envoyes"),
+            (S{"dispor20261214170500.edi", "dispor20261214170501.edi", "dispor20261214170502.edi"}));
+  EXPECT_EQ(notesDuFichier(racine / "dispor" / "envoyes" / "dispor20261214170501.edi"), toUtf8(b));
+  EXPECT_EQ(notesDuFichier(racine / "dispor" / "envoyes" / "dispor20261214170502.edi"), toUtf8(c));
+
+  // Twelve files, a file being written and a claim; four runs at once.
+  S attendus = envois();
+  for (int k = 10; k < 22; ++k) {
+    std::string const nom = "dispor202612141800" + std::to_string(k) + ".edi";
+    std::ofstream(racine / "dispor" / nom) << "UNA:+,? '";
+    attendus.push_back(nom);
+  }
+  std::ofstream(racine / "dispor" / ".dispor20261214190000.edi.Ab12Cd.tmp") << "UNA";
+  std::ofstream(racine / "dispor" / ".dispor20261214190001.edi.reserve") << "UNA";
+  std::string const sortie =
+      lance({"sh", "-c", "for i in 1 2 3 4; do /bin/sh \"$1\" & done; wait", "envois", commande.string()}, &code);
+  EXPECT_EQ(code, 0) << sortie;
+  S vus = envois();
+  std::sort(vus.begin(), vus.end());
+  std::sort(attendus.begin(), attendus.end());
+  EXPECT_EQ(vus, attendus) << "each once";
+  EXPECT_EQ(dans(racine / "dispor"),
+            (S{".dispor20261214190000.edi.Ab12Cd.tmp", ".dispor20261214190001.edi.reserve", "envoyes"}));
+  EXPECT_EQ(dans(racine / "dispor" / "envoyes").size(), attendus.size());
 }
 
 // Two workstations over one list of notes in progress, each with its own
@@ -666,14 +954,14 @@ TEST_F(ClotureLV, UneSecondeClotureDuProgrammeEstRefuseeTantQueLaPremiereTourne)
   int const id = std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'"));
   metier::ListeObjets const lvs = bavrin::lv::Cherche(bd::Bdd::BD(), id);
   std::wstring refus = L"<pas de refus>";
-  std::map<long long, std::set<long long>> prises{{0, {}}};
+  std::map<long long, bavrin::lv::ClotureLaissee> prises{{0, {}}};
   AuMessage pendant(L"Création du fichier dispor...", [&] {
     try {
       chargeur::clotureEtEnvoi({}, nullptr);
     } catch (except::ZYLException const& e) {
       refus = std::wstring(e.getTitre()) + L" : " + e.getMessage();
     }
-    prises = bavrin::lv::cloturesARemettre(bd::Bdd::BD());
+    prises = bavrin::lv::cloturesARemettre(bd::Bdd::BD()).prises;
   });
   chargeur::BilanEnvoi const bilan = chargeur::clotureEtEnvoi(lvs, &pendant);
   EXPECT_EQ(refus, L"Clôture : Une clôture est déjà en cours dans ce programme : attendez qu'elle se termine avant "
@@ -702,7 +990,7 @@ TEST_F(ClotureLV, UnLienRenouveleEnEcrivantLeFichierNeLaissePasUneAutreCloturePr
   auto autrePoste = creePostgres(base(), L"autre");
   autrePoste->Connecte(L"chargeur_test autre");
   Connexion gardienne = base().connecte();
-  std::map<long long, std::set<long long>> prises;
+  std::map<long long, bavrin::lv::ClotureLaissee> prises;
   std::thread autre;
   relais->perdReponse("GROUP BY marchandise ORDER BY COUNT(*) DESC", [&] {
     // The mark clearing will wait for this row.
@@ -710,7 +998,7 @@ TEST_F(ClotureLV, UnLienRenouveleEnEcrivantLeFichierNeLaissePasUneAutreCloturePr
     autre = std::thread([&] {
       Connexion observatrice = base().connecte();
       attendUneAttenteDeVerrou(observatrice);
-      prises = bavrin::lv::cloturesARemettre(autrePoste);
+      prises = bavrin::lv::cloturesARemettre(autrePoste).prises;
       gardienne.execute("COMMIT");
     });
   });
@@ -830,9 +1118,11 @@ TEST_F(ClotureLV, UneReprisePendantLeRenvoiDitQuUnAutrePosteAEnvoyeLesLettres) {
 
 // The answer to the mark clearing lost after the server ran it, and the
 // link cannot be renewed: the DISPOR file is written and the marks are
-// gone. The clerk learns that the file is written and where its notes
-// print; the next closing sends nothing again. Before, the clerk read that
-// the next closing would send and print the notes, which it never did.
+// gone, which the closing cannot know. The clerk learns that the file is
+// written and that its notes print at the next closing or, if it does not
+// print them, from "Réimpressions"; the next closing sends nothing again.
+// Before, the clerk read that the next closing would send and print the
+// notes, which it never did.
 TEST_F(ClotureLV, UnEchecApresLaPublicationDitQueLeFichierEstEcrit) {
   note("Express", "Locale", "ALICE");
   auto const relais = relaisParDefaut();
@@ -847,15 +1137,17 @@ TEST_F(ClotureLV, UnEchecApresLaPublicationDitQueLeFichierEstEcrit) {
   ASSERT_EQ(fichiersDispor().size(), 1u);
   std::wstring const fichier = fichiersDispor().front().wstring();
   EXPECT_NE(texte.find(L"Le fichier DISPOR " + fichier +
-                       L" est écrit : ses lettres de voiture s'impriment depuis « Réimpressions »."),
+                       L" est écrit : ses lettres de voiture s'impriment à la prochaine clôture, ou depuis « "
+                       L"Réimpressions » si elle ne les imprime pas."),
             std::wstring::npos)
       << toUtf8(texte);
-  EXPECT_EQ(texte.find(L"prochaine clôture"), std::wstring::npos) << toUtf8(texte);
+  EXPECT_EQ(texte.find(L"seront envoyées"), std::wstring::npos) << toUtf8(texte);
   TFLVEnCours* suivante = ouvre();
   clotureAvecReponse(suivante, true);
   fermeMessage();
   suivante->Close();
   EXPECT_EQ(fichiersDispor().size(), 1u);
+  EXPECT_TRUE(documents().empty());
 }
 
 // A database below the schema version whose notes carry a closing's mark
@@ -868,13 +1160,13 @@ TEST_F(ClotureLV, UneBaseDAvantLaVersionDeLaClotureLeDitSansRienClore) {
     char const* version;
     bool refusee;
   };
-  for (Cas const c : {Cas{"5", true}, Cas{"7", false}}) {
+  for (Cas const c : {Cas{"6", true}, Cas{"8", false}}) {
     SCOPED_TRACE(c.version);
     note("Express", "Locale", "ALICE");
     execute(std::string("UPDATE parametres SET valeur = '") + c.version + "' WHERE cle = 'version'");
     auto sgbd = creePostgres(base(), L"version");
     sgbd->Connecte(L"chargeur_test version");
-    execute("UPDATE parametres SET valeur = '6' WHERE cle = 'version'");
+    execute("UPDATE parametres SET valeur = '7' WHERE cle = 'version'");
     bd::Bdd::InitBD(sgbd, L"version");
     bd::Bdd::ChangeDefaut(L"version");
     TFLVEnCours* f = ouvre();
@@ -883,7 +1175,7 @@ TEST_F(ClotureLV, UneBaseDAvantLaVersionDeLaClotureLeDitSansRienClore) {
     f->Close();
     bd::Bdd::ChangeDefaut(L"essai");
     if (c.refusee) {
-      EXPECT_EQ(texte, L"La base de données est en version 5 ; la clôture demande la version 6. Faites mettre la "
+      EXPECT_EQ(texte, L"La base de données est en version 6 ; la clôture demande la version 7. Faites mettre la "
                        L"base à jour : rien n'a été clôturé.");
       EXPECT_EQ(fermees(), "0");
       EXPECT_TRUE(fichiersDispor().empty());
