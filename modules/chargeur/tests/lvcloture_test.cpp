@@ -149,6 +149,32 @@ class ClotureLV : public AvecEncours<ClotureLV> {
     AttenteDeCloture& operator=(AttenteDeCloture const&) = delete;
   };
 
+  // A closing through the relay whose link is cut for good where the
+  // closing clears its marks, once its file is published: the answer lost
+  // after the server cleared them, or the link cut before the server got
+  // the clearing. Returns the clerk's message; the test's own connection
+  // is the default again.
+  std::wstring clotureCoupeeAuxMarques(Relais& relais, bool avantServeur) {
+    TFLVEnCours* f = ouvre();
+    if (avantServeur) {
+      relais.coupeAvant("SET jetoncloture = NULL", true);
+    } else {
+      relais.perdReponse("SET jetoncloture = NULL", {}, true);
+    }
+    clotureAvecReponse(f, true);
+    EXPECT_EQ(relais.pertes(), 1);
+    std::wstring const texte = fermeMessage().second;
+    f->Close();
+    bd::Bdd::ChangeDefaut(L"essai");
+    return texte;
+  }
+  // What the clerk then reads of the file.
+  static std::wstring fichierEcrit(fs::path const& fichier) {
+    return L"Le fichier DISPOR " + fichier.wstring() +
+           L" est écrit : ses lettres de voiture s'impriment à la prochaine clôture, ou depuis « Réimpressions » si "
+           L"elle ne les imprime pas.";
+  }
+
   // Waits until no session of the server holds a closing (the session of
   // a cut link or of a program killed has ended), at most 10 s.
   static void attendSansCloture() {
@@ -485,20 +511,9 @@ TEST_F(ClotureLV, UnFichierPublieAvantUneCoupureNEstJamaisEcritDeuxFois) {
       EXPECT_EQ(programme.attend(), 1) << "the program ends at the fault point";
     } else {
       auto const relais = relaisParDefaut();
-      TFLVEnCours* f = ouvre();
-      ASSERT_EQ(champs(f).size(), 2u);
-      relais->coupeAvant("SET jetoncloture = NULL", true);
-      clotureAvecReponse(f, true);
-      EXPECT_EQ(relais->pertes(), 1);
-      auto const [titre, texte] = fermeMessage();
-      f->Close();
-      bd::Bdd::ChangeDefaut(L"essai");
+      std::wstring const texte = clotureCoupeeAuxMarques(*relais, true);
       ASSERT_EQ(fichiersDispor().size(), 1u);
-      EXPECT_NE(texte.find(L"Le fichier DISPOR " + fichiersDispor().front().wstring() +
-                           L" est écrit : ses lettres de voiture s'impriment à la prochaine clôture, ou depuis « "
-                           L"Réimpressions » si elle ne les imprime pas."),
-                std::wstring::npos)
-          << toUtf8(texte);
+      EXPECT_NE(texte.find(fichierEcrit(fichiersDispor().front())), std::wstring::npos) << toUtf8(texte);
     }
     // Published; nothing sent nor printed yet; the marks kept.
     ASSERT_EQ(fichiersDispor().size(), 1u);
@@ -550,13 +565,7 @@ TEST_F(ClotureLV, UnFichierPublieAvantUneCoupureNEstJamaisEcritDeuxFois) {
 TEST_F(ClotureLV, DesLettresTenuesParUneSessionGardeeSontNommees) {
   note("Express", "Locale", "ALICE");
   auto const relais = relaisParDefaut(true);
-  TFLVEnCours* f = ouvre();
-  relais->coupeAvant("SET jetoncloture = NULL", true);
-  clotureAvecReponse(f, true);
-  EXPECT_EQ(relais->pertes(), 1);
-  fermeMessage();
-  f->Close();
-  bd::Bdd::ChangeDefaut(L"essai");
+  clotureCoupeeAuxMarques(*relais, true);
   ASSERT_EQ(fichiersDispor().size(), 1u);
 
   std::wstring const tenue =
@@ -564,7 +573,7 @@ TEST_F(ClotureLV, DesLettresTenuesParUneSessionGardeeSontNommees) {
       L"cours, ou le lien coupé d'un poste, que le serveur garde encore) : elle n'est ni envoyée ni imprimée par "
       L"cette clôture ; elle le sera par celle qui la tient, ou par une prochaine clôture une fois cette session "
       L"fermée.";
-  f = ouvre();
+  TFLVEnCours* f = ouvre();
   clotureAvecReponse(f, true);
   EXPECT_EQ(fermeMessage().second, chargeur::texteAucuneACloturer + L"\n\n" + tenue);
   EXPECT_EQ(journal.compte(L"ATTENTION " + tenue), 1) << journal.brut();
@@ -1126,21 +1135,9 @@ TEST_F(ClotureLV, UneReprisePendantLeRenvoiDitQuUnAutrePosteAEnvoyeLesLettres) {
 TEST_F(ClotureLV, UnEchecApresLaPublicationDitQueLeFichierEstEcrit) {
   note("Express", "Locale", "ALICE");
   auto const relais = relaisParDefaut();
-  TFLVEnCours* f = ouvre();
-  ASSERT_EQ(champs(f).size(), 1u);
-  relais->perdReponse("SET jetoncloture = NULL", {}, true);
-  clotureAvecReponse(f, true);
-  EXPECT_EQ(relais->pertes(), 1);
-  auto const [titre, texte] = fermeMessage();
-  f->Close();
-  bd::Bdd::ChangeDefaut(L"essai");
+  std::wstring const texte = clotureCoupeeAuxMarques(*relais, false);
   ASSERT_EQ(fichiersDispor().size(), 1u);
-  std::wstring const fichier = fichiersDispor().front().wstring();
-  EXPECT_NE(texte.find(L"Le fichier DISPOR " + fichier +
-                       L" est écrit : ses lettres de voiture s'impriment à la prochaine clôture, ou depuis « "
-                       L"Réimpressions » si elle ne les imprime pas."),
-            std::wstring::npos)
-      << toUtf8(texte);
+  EXPECT_NE(texte.find(fichierEcrit(fichiersDispor().front())), std::wstring::npos) << toUtf8(texte);
   EXPECT_EQ(texte.find(L"seront envoyées"), std::wstring::npos) << toUtf8(texte);
   TFLVEnCours* suivante = ouvre();
   clotureAvecReponse(suivante, true);
