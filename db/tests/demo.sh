@@ -21,6 +21,7 @@ sed -i -e '/^    appareil  /d' -e '/^    inode  /d' -e '/^    naissance  /d' -e 
 sed -i "s/('version', '7')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
 # Nor the mark of the closings on their notes, nor the file they claimed.
 sed -i -e '/^    -- The mark of the closing/,/^    fichiercloture  /d' -e '/^CREATE INDEX lv_jetoncloture /d' \
+  -e '/^-- The DISPOR file names the closings/d' -e '/^CREATE INDEX lv_fichiercloture /d' \
   -e 's/^\(    ges  *integer\),$/\1/' "$ZYL_DB_DIR/30_lv.sql"
 # The self-test checks the current schema.
 rm "$ZYL_DB_DIR/tests/verifie.sql"
@@ -53,11 +54,12 @@ table_fichiers() {
   "$pg_dump" -h "$ZYL_PGDATA" -p "$ZYL_PGPORT" -U postgres --schema-only --no-owner --no-privileges \
     -t public.fichierimporte -t public.cle_fichierimporte -d "$1" | sed -E 's/^\\(un)?restrict .*/\\\1restrict <clé>/'
 }
-# The columns of the notes and the index of the closings' mark.
+# The columns of the notes and the indexes of the closings' mark and files.
 table_lv() {
   demo -d "$1" -c "SELECT string_agg(column_name || ' ' || data_type, ', ' ORDER BY ordinal_position)
                    FROM information_schema.columns WHERE table_schema = 'public' AND table_name = 'lv'"
-  demo -d "$1" -c "SELECT indexdef FROM pg_indexes WHERE schemaname = 'public' AND indexname = 'lv_jetoncloture'"
+  demo -d "$1" -c "SELECT indexdef FROM pg_indexes WHERE schemaname = 'public'
+                   AND indexname IN ('lv_jetoncloture', 'lv_fichiercloture') ORDER BY indexname"
 }
 
 lance

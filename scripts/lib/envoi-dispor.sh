@@ -36,8 +36,8 @@ envoye() {
 }
 
 # Puts a file taken by a run into dispor/envoyes, never over an earlier
-# file of the same name (a name is free again once its file left the
-# folder, and a later closing of that second may take it).
+# file of the same name (a closing of another database writing into the
+# folder, or a file put there by hand, may bring a name sent before).
 met_de_cote() {
   cible=$envoyes/$2
   n=1

@@ -385,14 +385,24 @@ std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossi
   try {
     FichierProvisoire fichier(chemin);
     concernes = ecritInterchange(groupes, fichier);
-    int const reserve = fichier.reserve(natif, kSecondes);
+    int reserve = fichier.reserve(natif, kSecondes);
     chemin = nom(reserve);
     if (publiable) {
-      try {
-        publie = publiable(chemin);
-      } catch (...) {
-        refus = std::current_exception();
-        publie = false;
+      for (;;) {
+        Decision decision = Decision::Renoncer;
+        try {
+          decision = publiable(chemin);
+        } catch (...) {
+          refus = std::current_exception();
+        }
+        if (decision != Decision::NomDejaUtilise) {
+          publie = decision == Decision::Publier;
+          break;
+        }
+        // A name refused goes with its claim, unrecorded: the file moves
+        // to the claim of the next free name, which is asked for in turn.
+        reserve = fichier.reserve(natif, kSecondes, reserve + 1);
+        chemin = nom(reserve);
       }
       // Once it may be recorded, the claim stays until the file is in
       // place: it tells whoever finds the record that the file still waits.

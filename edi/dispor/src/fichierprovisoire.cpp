@@ -277,9 +277,10 @@ void FichierProvisoire::publie() {
   publie_ = true;
 }
 
-int FichierProvisoire::reserve(Noms const& noms, int essais) {
-  termine();
-  for (int essai = 0; essai < essais;) {
+int FichierProvisoire::reserve(Noms const& noms, int essais, int depuis) {
+  // A file claimed already is whole on the disk: it moves from its claim.
+  if (!reserve_) termine();
+  for (int essai = depuis; essai < essais;) {
     std::string const cible = noms(essai);
     if (existe(cible)) {
       ++essai;

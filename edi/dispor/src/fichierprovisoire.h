@@ -61,12 +61,14 @@ class FichierProvisoire {
   void publie();
 
   // Writes what is buffered, syncs and closes the file, then claims the
-  // first name of noms(0), noms(1)... (at most `essais`) that neither a
-  // file nor a claim holds: the file moves to reservation(name), never
-  // over anything, and the folder's entries are put on the disk. Returns
-  // the number of the name claimed. Throws std::system_error naming the
-  // file (EEXIST when every name was taken); the provisional file then goes
-  // with the object.
+  // first name of noms(depuis), noms(depuis + 1)... (below `essais`) that
+  // neither a file nor a claim holds: the file moves to reservation(name),
+  // never over anything, and the folder's entries are put on the disk.
+  // Called again, the claimed file moves on the same way to the claim of
+  // a later name, and its former claim is gone. Returns the number of the
+  // name claimed. Throws std::system_error naming the file (EEXIST when
+  // every name was taken); the provisional file (or the claim held) then
+  // goes with the object.
   //
   // A file moves under a name that must be free by a rename that refuses a
   // taken name; where the file system has none, by a second link, the
@@ -78,7 +80,7 @@ class FichierProvisoire {
   // Test builds: the fault point "dispor-sans-renommage-exclusif" stands
   // for a file system whose renames cannot refuse a taken name,
   // "dispor-sans-lien" for one without links.
-  int reserve(Noms const& noms, int essais);
+  int reserve(Noms const& noms, int essais, int depuis = 0);
   // Puts the claimed file under the name claimed, or, should a writer that
   // claims nothing have taken it since, under the first of the next names
   // that nothing holds or claims. Returns the number of the name used.

@@ -29,6 +29,7 @@ namespace zyl::test::dispor {
 namespace {
 
 namespace fs = std::filesystem;
+using ::zyl::dispor::Decision;
 
 // Each way of putting a file under a free name: a rename that refuses a
 // taken name, a second link, the name claimed first.
@@ -97,6 +98,63 @@ TEST_F(Publication, UnNomPrisPasseALaSecondeLibreSuivanteSansRienRemplacer) {
   EXPECT_EQ(::zyl::dispor::genereDansDossier({}, dossier_.chemin().wstring()), L"");
 }
 
+// A name the check before publication finds used already (its file went
+// out and has left the folder since) is given up with its claim: the file
+// moves to the claim of the next free second's name, which the check is
+// asked about in turn, and goes out, whole, under the first name it
+// accepts; a name taken in the folder is passed over as before. Refused,
+// then given up, it leaves nothing; refused, then stopped, only the claim
+// of the later name, which the record may name.
+TEST_F(Publication, UnNomDejaUtiliseCedeSaPlaceALaSecondeLibreSuivante) {
+  auto const groupes = deuxGroupes();
+  std::string const attendu = litFichier(genere(groupes, "reference.edi"));
+  using S = std::vector<std::string>;
+  for (char const* pannes : kManieres) {
+    SCOPED_TRACE(pannes);
+    ::setenv("ZYL_PANNE", pannes, 1);
+    fs::path const dossier = dossierPour("utilise", pannes);
+    std::ofstream(dossier / "dispor20261214170501.edi", std::ios::binary) << "ANCIEN";
+    // Each name asked about, with the folder as it then stands.
+    std::vector<std::pair<std::string, S>> questions;
+    JournalDeTest journal;
+    std::wstring const chemin =
+        ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(), [&](std::wstring const& nom) {
+          questions.emplace_back(fs::path(nom).filename().string(), noms(dossier));
+          return questions.size() < 3 ? Decision::NomDejaUtilise : Decision::Publier;
+        });
+    EXPECT_EQ(questions,
+              (std::vector<std::pair<std::string, S>>{
+                  {"dispor20261214170500.edi", {".dispor20261214170500.edi.reserve", "dispor20261214170501.edi"}},
+                  {"dispor20261214170502.edi", {".dispor20261214170502.edi.reserve", "dispor20261214170501.edi"}},
+                  {"dispor20261214170503.edi", {".dispor20261214170503.edi.reserve", "dispor20261214170501.edi"}}}));
+    EXPECT_EQ(chemin, (dossier / "dispor20261214170503.edi").wstring());
+    EXPECT_EQ(litFichier(fs::path(chemin)), attendu);
+    EXPECT_EQ(litFichier(dossier / "dispor20261214170501.edi"), "ANCIEN");
+    EXPECT_EQ(noms(dossier), (S{"dispor20261214170501.edi", "dispor20261214170503.edi"}));
+    std::vector<std::wstring> dites = journal.lignes();
+    std::erase_if(dites, [](std::wstring const& l) { return l.rfind(L"DEBUG ", 0) == 0; });
+    EXPECT_EQ(dites, std::vector<std::wstring>{L"INFO Génération du fichier dispor " + chemin});
+
+    int n = 0;
+    EXPECT_EQ(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
+                                               [&](std::wstring const&) {
+                                                 return n++ == 0 ? Decision::NomDejaUtilise : Decision::Renoncer;
+                                               }),
+              L"");
+    EXPECT_EQ(noms(dossier), (S{"dispor20261214170501.edi", "dispor20261214170503.edi"}));
+    n = 0;
+    EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
+                                                  [&](std::wstring const&) -> Decision {
+                                                    if (n++ == 0) return Decision::NomDejaUtilise;
+                                                    throw std::out_of_range("lien perdu");
+                                                  }),
+                 std::out_of_range);
+    EXPECT_EQ(noms(dossier),
+              (S{".dispor20261214170502.edi.reserve", "dispor20261214170501.edi", "dispor20261214170503.edi"}));
+    EXPECT_EQ(litFichier(dossier / ".dispor20261214170502.edi.reserve"), attendu);
+  }
+}
+
 // Whoever picks up "dispor*" files meets only whole ones: until the file is
 // published, under each way of publishing, nothing in the folder has a
 // name that is not hidden, neither the provisional file nor a claim of the
@@ -128,7 +186,7 @@ TEST_F(Publication, RienNeSeVoitAvantQueLeFichierSoitPublie) {
             avant = visibles();
             annonce = nom;
             reserve = litFichier(dossier / ".dispor20261214170500.edi.reserve");
-            return publier;
+            return publier ? Decision::Publier : Decision::Renoncer;
           });
       EXPECT_TRUE(avant.empty()) << avant.front();
       EXPECT_EQ(annonce, (dossier / "dispor20261214170500.edi").wstring());
@@ -155,7 +213,7 @@ TEST_F(Publication, UneReservationLaisseeEstPublieeUneFoisEtUneSeule) {
     fs::path const dossier = dossierPour("laisse", pannes);
     std::wstring annonce;
     EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
-                                                  [&](std::wstring const& nom) -> bool {
+                                                  [&](std::wstring const& nom) -> Decision {
                                                     annonce = nom;
                                                     throw std::out_of_range("lien perdu");
                                                   }),
@@ -174,7 +232,8 @@ TEST_F(Publication, UneReservationLaisseeEstPublieeUneFoisEtUneSeule) {
 
     // A file published whole, by the writer itself.
     std::wstring const publie =
-        ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(), [&](std::wstring const&) { return true; });
+        ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
+                                         [&](std::wstring const&) { return Decision::Publier; });
     EXPECT_EQ(::zyl::dispor::publieFichierLaisse(publie), L"");
     EXPECT_EQ(noms(dossier), std::vector<std::string>{"dispor20261214170500.edi"});
     fs::remove(fs::path(publie));
@@ -192,7 +251,7 @@ TEST_F(Publication, UneReservationLaisseeNeRemplaceRienEtNeSeDevinePas) {
   auto const laisse = [&](fs::path const& dossier) {
     std::wstring annonce;
     EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
-                                                  [&](std::wstring const& nom) -> bool {
+                                                  [&](std::wstring const& nom) -> Decision {
                                                     annonce = nom;
                                                     throw std::out_of_range("programme arrêté");
                                                   }),

@@ -56,12 +56,14 @@ class Tenue {
   Tenue& operator=(Tenue const&) = delete;
 
   // Whether this session still holds it, taken again if a renewed link
-  // lost it; false when another closing took the notes over and handed
-  // them on. Held, the notes record the DISPOR file given, if any.
-  bool retient(std::wstring const& fichier = {}) {
-    if (jeton_ == 0 || lv::retientCloture(base_, jeton_, fichier)) return true;
-    jeton_ = 0;
-    return false;
+  // lost it; Non when another closing took the notes over and handed them
+  // on. Held, the notes record the DISPOR file given, if any, unless its
+  // name went out before.
+  lv::Retenue retient(std::wstring const& fichier = {}) {
+    if (jeton_ == 0) return lv::Retenue::Oui;
+    lv::Retenue const retenue = lv::retientCloture(base_, jeton_, fichier);
+    if (retenue == lv::Retenue::Non) jeton_ = 0;
+    return retenue;
   }
   void remiseFaite() {
     if (jeton_ != 0) lv::remiseFaite(base_, std::exchange(jeton_, 0));
@@ -149,15 +151,17 @@ Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Te
   // A renewed link may have lost the closing, and another closing taken
   // the notes over: they are its to send and print.
   auto const retenue = [&](std::wstring const& fichier) {
-    if (tenue.retient(fichier)) return true;
-    log::warning(compte(lvs.size(), L"clôturée ici est envoyée et imprimée par une autre clôture.",
-                        L"clôturées ici sont envoyées et imprimées par une autre clôture."));
-    return false;
+    lv::Retenue const retenue = tenue.retient(fichier);
+    if (retenue == lv::Retenue::Non) {
+      log::warning(compte(lvs.size(), L"clôturée ici est envoyée et imprimée par une autre clôture.",
+                          L"clôturées ici sont envoyées et imprimées par une autre clôture."));
+    }
+    return retenue;
   };
   Envoi envoi;
   groupesCloture(envoi.groupes, lvs);
   if (!laisse.empty()) {
-    if (!retenue({})) return {};
+    if (retenue({}) == lv::Retenue::Non) return {};
     avancement(suivi, 77);
     message(suivi, L"Création du fichier dispor...");
     std::wstring const publie = dispor::publieFichierLaisse(laisse);
@@ -170,11 +174,24 @@ Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Te
   } else if (reglages::disporGenerationCloture()) {
     avancement(suivi, 77);
     message(suivi, L"Création du fichier dispor...");
+    // A name that went out before, in a file sent since, is given up for
+    // the next free one.
     bool retenu = true;
-    envoi.fichierDispor = dispor::genereDansDossier(
-        envoi.groupes, reglages::disporDossier(), [&](std::wstring const& chemin) { return retenu = retenue(chemin); });
+    envoi.fichierDispor =
+        dispor::genereDansDossier(envoi.groupes, reglages::disporDossier(), [&](std::wstring const& chemin) {
+          switch (retenue(chemin)) {
+            case lv::Retenue::Oui:
+              return dispor::Decision::Publier;
+            case lv::Retenue::NomDejaUtilise:
+              return dispor::Decision::NomDejaUtilise;
+            case lv::Retenue::Non:
+              break;
+          }
+          retenu = false;
+          return dispor::Decision::Renoncer;
+        });
     if (!retenu) return {};
-  } else if (!retenue({})) {
+  } else if (retenue({}) == lv::Retenue::Non) {
     return {};
   }
   std::set<long long> ids;

@@ -4,7 +4,10 @@
 // reader, the command run after it, the documents of each group on a
 // virtual PDF printer, what a failing step leaves, closings of several
 // workstations at once and a link lost under the closing.
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -13,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -384,6 +388,93 @@ TEST_F(ClotureLV, UnNomDejaPrisAttendUneSecondeLibre) {
   f->Close();
 }
 
+// A DISPOR file sent leaves the folder (the demo's command moves it to
+// dispor/envoyes, a carrier's may upload it and remove it), and its name
+// stays used: closings of other workstations in that same second write
+// their notes under the next seconds' names, each file holding its own
+// notes, and the notes tell which file they went in. Before, the name was
+// free again once its file had left: the carrier took two files of one
+// name, and the second, uploaded over the first, lost the first closing's
+// notes.
+TEST_F(ClotureLV, UnNomEnvoyeNeSertPasUneSecondeFois) {
+  HorlogeFixe const horloge("2026-12-14 17:05:00");
+  auto poste2 = creePostgres(base(), L"poste2");
+  poste2->Connecte(L"chargeur_test poste2");
+  bd::Bdd::InitBD(poste2, L"poste2");
+  fs::path const envoyes = dispor_.chemin() / "envoyes";
+  fs::create_directory(envoyes);
+  std::map<std::string, std::string> attendus;
+  for (int rang = 0; rang < 3; ++rang) {
+    SCOPED_TRACE(rang);
+    std::wstring const numero = note("Express", "Locale", "CLIENT" + std::to_string(rang));
+    bd::Bdd::ChangeDefaut(rang % 2 == 0 ? L"essai" : L"poste2");
+    TFLVEnCours* f = ouvre();
+    clotureAvecReponse(f, true);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+    f->Close();
+    bd::Bdd::ChangeDefaut(L"essai");
+    ASSERT_EQ(fichiersDispor().size(), 1u);
+    fs::path const fichier = fichiersDispor().front();
+    EXPECT_EQ(fichier.filename().string(), "dispor2026121417050" + std::to_string(rang) + ".edi");
+    EXPECT_EQ(valeur("SELECT fichiercloture FROM lv WHERE numero = '" + toUtf8(numero) + "'"), fichier.string());
+    fs::rename(fichier, envoyes / fichier.filename());
+    attendus[fichier.filename().string()] = toUtf8(numero);
+  }
+  std::map<std::string, std::string> envoyees;
+  for (auto const& f : fs::directory_iterator(envoyes)) envoyees[f.path().filename().string()] = notesDuFichier(f);
+  EXPECT_EQ(envoyees, attendus);
+}
+
+// The name a closing recorded is its own: its recording sent again after a
+// lost answer on a renewed link, or its claim taken over by another
+// workstation's closing once its link is lost for good, and the file goes
+// out under that very name, once, with its notes, printed once.
+TEST_F(ClotureLV, LeNomRetenuParUneClotureResteLeSien) {
+  HorlogeFixe const horloge("2026-12-14 17:05:00");
+  regle(L"dispor", L"script", toUtf16("echo commande >> '" + marqueur_.string() + "'"));
+  fs::path const attendu = dispor_.chemin() / "sortie" / "dispor20261214170500.edi";
+  for (bool const renouvelable : {true, false}) {
+    SCOPED_TRACE(renouvelable ? "lien renouvelé" : "sans retour");
+    std::wstring const numero = note("Express", "Locale", "ALICE");
+    auto const relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
+    auto const parRelais = connexionParRelais(base(), relais->port());
+    std::string const serveur = toUtf8(premiere(*parRelais, L"SELECT pg_backend_pid()"));
+    bd::Bdd::InitBD(parRelais, L"relais");
+    bd::Bdd::ChangeDefaut(L"relais");
+    TFLVEnCours* f = ouvre();
+    relais->perdReponse("UPDATE lv SET fichiercloture", {}, !renouvelable);
+    clotureAvecReponse(f, true);
+    EXPECT_EQ(relais->pertes(), 1);
+    std::wstring const texte = fermeMessage().second;
+    f->Close();
+    bd::Bdd::ChangeDefaut(L"essai");
+    if (renouvelable) {
+      EXPECT_EQ(texte, L"");
+    } else {
+      EXPECT_NE(texte.find(L"Impossible de se reconnecter au serveur"), std::wstring::npos) << toUtf8(texte);
+      // The file waits, whole, under the claim of its name.
+      EXPECT_EQ(fichiersDispor(),
+                std::vector<fs::path>{dispor_.chemin() / "sortie" / ".dispor20261214170500.edi.reserve"});
+      tueServeur(serveur);
+      f = ouvre();
+      clotureAvecReponse(f, true);
+      EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+      f->Close();
+    }
+    EXPECT_EQ(fichiersDispor(), std::vector<fs::path>{attendu});
+    EXPECT_EQ(notesDuFichier(attendu), toUtf8(numero));
+    EXPECT_EQ(valeur("SELECT fichiercloture FROM lv"), attendu.string());
+    EXPECT_EQ(lit(marqueur_), "commande\n");
+    EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+    EXPECT_EQ(documents().size(), 1u);
+
+    for (auto const& d : documents()) fs::remove(d);
+    fs::remove(attendu);
+    fs::remove(marqueur_);
+    execute("DELETE FROM lv");
+  }
+}
+
 // A print order that is no sort list, or that calls a function a sort has
 // no use for: an ERREUR line, the library's order, and the closing ends.
 TEST_F(ClotureLV, UneCleDeTriInvalideDonneLOrdreDeLaBibliotheque) {
@@ -540,7 +631,8 @@ TEST_F(ClotureLV, UnFichierPublieAvantUneCoupureNEstJamaisEcritDeuxFois) {
     EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
     EXPECT_EQ(documents("Journal du flux Messagerie").size(), 1u);
     EXPECT_EQ(documents().size(), 2u);
-    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL OR fichiercloture IS NOT NULL"), "0");
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE fichiercloture = '" + fichier.string() + "'"), "2");
     EXPECT_TRUE(journal.contient(L"INFO Le fichier DISPOR " + fichier.wstring() +
                                  L" de la clôture interrompue était publié : ses lettres de voiture ne sont pas "
                                  L"écrites une seconde fois."))
@@ -815,60 +907,126 @@ TEST_F(ClotureLV, UneClotureNEnvoieQueCeQuElleAClos) {
   ici->Close();
 }
 
+// Sends each DISPOR file as soon as it appears in the folder, as a
+// carrier's command that uploads the file and removes it would: into
+// `envoyes`, where a second file of a name already sent is kept aside and
+// counted (the partner would have taken it over the first).
+class EnvoiImmediat {
+ public:
+  EnvoiImmediat(fs::path dossier, fs::path envoyes)
+      : dossier_(std::move(dossier)), envoyes_(std::move(envoyes)), fil_([this] {
+          while (!fin_) {
+            balaie();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          balaie();
+        }) {}
+  ~EnvoiImmediat() { arrete(); }
+  EnvoiImmediat(EnvoiImmediat const&) = delete;
+  EnvoiImmediat& operator=(EnvoiImmediat const&) = delete;
+
+  // Sends what is left and stops; returns the files sent under a name
+  // sent before.
+  int arrete() {
+    fin_ = true;
+    if (fil_.joinable()) fil_.join();
+    return doublons_;
+  }
+
+ private:
+  void balaie() {
+    std::error_code erreur;
+    for (auto const& entree : fs::directory_iterator(dossier_, erreur)) {
+      std::string const nom = entree.path().filename().string();
+      if (nom.front() == '.' || !entree.is_regular_file(erreur)) continue;
+      fs::path cible = envoyes_ / nom;
+      if (::link(entree.path().c_str(), cible.c_str()) != 0) {
+        cible += ".doublon" + std::to_string(++doublons_);
+        fs::create_hard_link(entree.path(), cible);
+      }
+      fs::remove(entree.path());
+    }
+  }
+
+  fs::path dossier_;
+  fs::path envoyes_;
+  std::atomic<bool> fin_{false};
+  std::atomic<int> doublons_{0};
+  std::thread fil_;
+};
+
 // Five workstations of one sender close their notes at the same moment
 // into one DISPOR folder, five rounds: five files each round, each holding
-// the notes its closing closed and those only. Before, the name was found
-// free and the finished file then renamed onto it: closings of one second
-// replaced each other's file, and the notes of a file replaced were
-// closed, numbered and never sent.
+// the notes its closing closed and those only. Then five rounds more with
+// the clock held in one second while each file is sent and taken out of
+// the folder as soon as it appears: no name goes out twice. Before, the
+// name was found free and the finished file then renamed onto it: closings
+// of one second replaced each other's file, and the notes of a file
+// replaced were closed, numbered and never sent; and a name whose file had
+// left the folder was taken again, in a second file of that name.
 TEST_F(ClotureLV, CinqCloturesSimultaneesEcriventChacuneSonFichier) {
   execute("CREATE TABLE envois (poste integer, numero text, fichier text)");
   constexpr int kPostes = 5;
-  for (int tour = 0; tour < 5; ++tour) {
-    SCOPED_TRACE(tour);
-    std::vector<std::vector<int>> notes(kPostes);
-    for (int rang = 0; rang < kPostes; ++rang) {
-      for (auto const& [flux, impression] : {std::pair{"Express", "Locale"}, std::pair{"Messagerie", "Dépôt"}}) {
-        std::wstring const numero = note(flux, impression, "POSTE" + std::to_string(rang));
-        notes[rang].push_back(std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'")));
-      }
-    }
-    PostesEnsemble postes(kPostes, [&](int rang, std::function<void()> const& depart) {
-      auto sgbd = creePostgres(base(), L"poste");
-      sgbd->Connecte(L"chargeur_test poste");
-      bd::Bdd::InitBD(sgbd, L"poste");
-      bd::Bdd::ChangeDefaut(L"poste");
-      metier::ListeObjets lvs;
-      for (int id : notes[rang]) {
-        for (auto const& n : bavrin::lv::Cherche(sgbd, id)) lvs.push_back(n);
-      }
-      depart();
-      for (chargeur::Envoi const& envoi : chargeur::clotureEtEnvoi(lvs, nullptr).envois) {
-        for (auto const& [cle, groupe] : envoi.groupes) {
-          for (auto const& n : groupe) {
-            sgbd->ExecSQL(L"INSERT INTO envois VALUES (" + std::to_wstring(rang) + L", '" +
-                          sgbd->EchappeChaine(n->get(L"numero").Chaine()) + L"', '" +
-                          sgbd->EchappeChaine(envoi.fichierDispor) + L"')");
-          }
+  fs::path const sortie = dispor_.chemin() / "sortie";
+  fs::path const envoyes = dispor_.chemin() / "envoyes";
+  fs::create_directory(envoyes);
+  for (bool const envoi : {false, true}) {
+    std::optional<HorlogeFixe> horloge;
+    if (envoi) horloge.emplace("2026-12-14 17:05:00");
+    for (int tour = 0; tour < 5; ++tour) {
+      SCOPED_TRACE(std::to_string(tour) + (envoi ? ", envoyés aussitôt" : ""));
+      std::vector<std::vector<int>> notes(kPostes);
+      for (int rang = 0; rang < kPostes; ++rang) {
+        for (auto const& [flux, impression] : {std::pair{"Express", "Locale"}, std::pair{"Messagerie", "Dépôt"}}) {
+          std::wstring const numero = note(flux, impression, "POSTE" + std::to_string(rang));
+          notes[rang].push_back(std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'")));
         }
       }
-    });
-    EXPECT_EQ(postes.attend(), 0) << "a workstation failed";
-    // Each closing closed its two notes and sent them in a file of its own.
-    EXPECT_EQ(valeur("SELECT count(*) || '/' || count(DISTINCT numero) || '/' || count(DISTINCT fichier) FROM envois"),
-              "10/10/5");
-    std::vector<fs::path> const fichiers = fichiersDispor();
-    EXPECT_EQ(fichiers.size(), static_cast<std::size_t>(kPostes));
-    for (fs::path const& f : fichiers) {
-      EXPECT_EQ(notesDuFichier(f), valeur("SELECT COALESCE(string_agg(numero, ',' ORDER BY numero), '') FROM "
-                                          "envois WHERE fichier = '" +
-                                          f.string() + "'"))
-          << f;
-      fs::remove(f);
+      PostesEnsemble postes(kPostes, [&](int rang, std::function<void()> const& depart) {
+        auto sgbd = creePostgres(base(), L"poste");
+        sgbd->Connecte(L"chargeur_test poste");
+        bd::Bdd::InitBD(sgbd, L"poste");
+        bd::Bdd::ChangeDefaut(L"poste");
+        metier::ListeObjets lvs;
+        for (int id : notes[rang]) {
+          for (auto const& n : bavrin::lv::Cherche(sgbd, id)) lvs.push_back(n);
+        }
+        depart();
+        for (chargeur::Envoi const& envoi : chargeur::clotureEtEnvoi(lvs, nullptr).envois) {
+          for (auto const& [cle, groupe] : envoi.groupes) {
+            for (auto const& n : groupe) {
+              sgbd->ExecSQL(L"INSERT INTO envois VALUES (" + std::to_wstring(rang) + L", '" +
+                            sgbd->EchappeChaine(n->get(L"numero").Chaine()) + L"', '" +
+                            sgbd->EchappeChaine(envoi.fichierDispor) + L"')");
+            }
+          }
+        }
+      });
+      // Started once the workstations are forked: a thread running at a
+      // fork could leave a child a lock that nobody releases.
+      std::optional<EnvoiImmediat> envoiImmediat;
+      if (envoi) envoiImmediat.emplace(sortie, envoyes);
+      EXPECT_EQ(postes.attend(), 0) << "a workstation failed";
+      EXPECT_EQ(envoiImmediat ? envoiImmediat->arrete() : 0, 0) << "a name went out twice";
+      // Each closing closed its two notes and sent them in a file of its
+      // own.
+      EXPECT_EQ(
+          valeur("SELECT count(*) || '/' || count(DISTINCT numero) || '/' || count(DISTINCT fichier) FROM envois"),
+          "10/10/5");
+      std::vector<fs::path> fichiers;
+      for (auto const& d : fs::directory_iterator(envoi ? envoyes : sortie)) fichiers.push_back(d.path());
+      EXPECT_EQ(fichiers.size(), static_cast<std::size_t>(kPostes));
+      for (fs::path const& f : fichiers) {
+        EXPECT_EQ(notesDuFichier(f), valeur("SELECT COALESCE(string_agg(numero, ',' ORDER BY numero), '') FROM "
+                                            "envois WHERE fichier = '" +
+                                            (sortie / f.filename()).string() + "'"))
+            << f;
+        fs::remove(f);
+      }
+      execute("DELETE FROM envois");
     }
-    execute("DELETE FROM envois");
   }
-  EXPECT_EQ(fermees(), "50");
+  EXPECT_EQ(fermees(), "100");
 }
 
 // The link lost after the server ran a statement of the closing, before

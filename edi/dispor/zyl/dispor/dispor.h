@@ -70,13 +70,17 @@ void genere(Groupes const& groupes, std::wstring const& chemin);
 // Once the whole interchange is written, its name is claimed: the file
 // waits under a hidden claim beside it ('.' + name + ".reserve"), which
 // only one writer can make, and goes under the name only after
-// `publiable`, when given, was asked with that path. false removes the
-// claim and gives an empty path. true, or an exception (which goes on,
-// nothing published), leaves the claim until the file is in place, so
-// that whoever recorded the path in `publiable` learns later whether the
-// file was published (publieFichierLaisse): should this writer stop
-// first, the claim stays, holding the file.
-using Publiable = std::function<bool(std::wstring const& chemin)>;
+// `publiable`, when given, was asked with that path. Renoncer removes the
+// claim and gives an empty path. NomDejaUtilise (the name went out
+// before, in a file that has left the folder since) moves the claim to
+// the next free second's name, and `publiable` is asked again with that
+// path. Publier, or an exception (which goes on, nothing published),
+// leaves the claim until the file is in place, so that whoever recorded
+// the path in `publiable` learns later whether the file was published
+// (publieFichierLaisse): should this writer stop first, the claim stays,
+// holding the file.
+enum class Decision { Publier, Renoncer, NomDejaUtilise };
+using Publiable = std::function<Decision(std::wstring const& chemin)>;
 std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossier, Publiable const& publiable = {});
 
 // The file of a writer of genereDansDossier that claimed `chemin` and

@@ -6,8 +6,10 @@
 // when "dispor"/"generationCloture" is set, their DISPOR file written into
 // "dispor"/"dossier" under "dispor" + the closing's second as
 // YYYYMMDDHHMMSS + ".edi", or the next free second's name when another
-// closing holds that one (dispor::genereDansDossier). The command after the
-// file and the documents are the form's (TFLVEnCours).
+// closing holds that one, or used it before, though its file has left the
+// folder since (dispor::genereDansDossier; the notes keep the name of
+// their file once handed on). The command after the file and the
+// documents are the form's (TFLVEnCours).
 //
 // The notes a closing closes keep its mark until their DISPOR file is
 // published and they are handed on (or, without a file, until they are
