@@ -436,11 +436,8 @@ TEST_F(ClotureLV, LeNomRetenuParUneClotureResteLeSien) {
   for (bool const renouvelable : {true, false}) {
     SCOPED_TRACE(renouvelable ? "lien renouvelé" : "sans retour");
     std::wstring const numero = note("Express", "Locale", "ALICE");
-    auto const relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
-    auto const parRelais = connexionParRelais(base(), relais->port());
-    std::string const serveur = toUtf8(premiere(*parRelais, L"SELECT pg_backend_pid()"));
-    bd::Bdd::InitBD(parRelais, L"relais");
-    bd::Bdd::ChangeDefaut(L"relais");
+    auto const relais = relaisParDefaut();
+    std::string const serveur = toUtf8(premiere(*bd::Bdd::BD(), L"SELECT pg_backend_pid()"));
     TFLVEnCours* f = ouvre();
     relais->perdReponse("UPDATE lv SET fichiercloture", {}, !renouvelable);
     clotureAvecReponse(f, true);
