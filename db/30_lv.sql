@@ -123,7 +123,14 @@ CREATE TABLE lv (
     -- has handed the note on (its DISPOR file written): a closing whose
     -- answer was lost finds its notes by it, and one that never got so far
     -- leaves them to the next closing.
-    jetoncloture                bigint
+    jetoncloture                bigint,
+    -- The DISPOR file that closing claimed for the note, recorded with the
+    -- mark before the file is published: a closing that takes the note
+    -- over learns from it whether the file went out, and never sends the
+    -- note a second time. Kept once the note is handed on: it tells which
+    -- file the note went in, and no later closing uses that file name
+    -- again. Empty for notes closed before it was kept.
+    fichiercloture              text
 );
 ALTER SEQUENCE cle_lv OWNED BY lv.id;
 CREATE INDEX lv_numero ON lv (numero);
@@ -136,6 +143,8 @@ CREATE INDEX lv_idexpediteur ON lv (idexpediteur, datecloture);
 CREATE INDEX lv_groupage ON lv (idexpediteur, idadressedestination) WHERE datecloture IS NULL;
 CREATE INDEX lv_datecloture ON lv (datecloture);
 CREATE INDEX lv_jetoncloture ON lv (idexpediteur, jetoncloture) WHERE jetoncloture IS NOT NULL;
+-- The DISPOR file names the closings used, whatever their folder.
+CREATE INDEX lv_fichiercloture ON lv (substring(fichiercloture FROM '[^/]*$')) WHERE fichiercloture IS NOT NULL;
 CREATE INDEX lv_idsoustraitance ON lv (idsoustraitance);
 CREATE INDEX lv_idtournee ON lv (idtournee);
 

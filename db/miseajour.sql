@@ -45,7 +45,13 @@ ALTER TABLE public.fichierimporte
 ALTER TABLE public.lv ADD COLUMN IF NOT EXISTS jetoncloture bigint;
 CREATE INDEX IF NOT EXISTS lv_jetoncloture ON public.lv (idexpediteur, jetoncloture) WHERE jetoncloture IS NOT NULL;
 
-UPDATE public.parametres SET valeur = '6'
- WHERE cle = 'version' AND CASE WHEN valeur ~ '^[0-9]{1,9}$' THEN valeur::integer < 6 ELSE false END;
+-- The DISPOR file a closing claimed for its notes, beside its mark, and
+-- kept with them, its name looked up (version 7).
+ALTER TABLE public.lv ADD COLUMN IF NOT EXISTS fichiercloture text;
+CREATE INDEX IF NOT EXISTS lv_fichiercloture ON public.lv (substring(fichiercloture FROM '[^/]*$'))
+    WHERE fichiercloture IS NOT NULL;
+
+UPDATE public.parametres SET valeur = '7'
+ WHERE cle = 'version' AND CASE WHEN valeur ~ '^[0-9]{1,9}$' THEN valeur::integer < 7 ELSE false END;
 
 COMMIT;

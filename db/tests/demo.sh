@@ -18,9 +18,10 @@ cp -r "$ZYL_ROOT/db" "$ZYL_DB_DIR"
 # The schema of version 3: fichierimporte without the identity of its files.
 sed -i -e '/^    appareil  /d' -e '/^    inode  /d' -e '/^    naissance  /d' -e '/^    generation  /d' \
   -e 's/^\(    dateimport .*now()\),$/\1/' "$ZYL_DB_DIR/00_base.sql"
-sed -i "s/('version', '6')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
-# Nor the mark of the closings on their notes.
-sed -i -e '/^    -- The mark of the closing/,/^    jetoncloture  /d' -e '/^CREATE INDEX lv_jetoncloture /d' \
+sed -i "s/('version', '7')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
+# Nor the mark of the closings on their notes, nor the file they claimed.
+sed -i -e '/^    -- The mark of the closing/,/^    fichiercloture  /d' -e '/^CREATE INDEX lv_jetoncloture /d' \
+  -e '/^-- The DISPOR file names the closings/d' -e '/^CREATE INDEX lv_fichiercloture /d' \
   -e 's/^\(    ges  *integer\),$/\1/' "$ZYL_DB_DIR/30_lv.sql"
 # The self-test checks the current schema.
 rm "$ZYL_DB_DIR/tests/verifie.sql"
@@ -53,11 +54,12 @@ table_fichiers() {
   "$pg_dump" -h "$ZYL_PGDATA" -p "$ZYL_PGPORT" -U postgres --schema-only --no-owner --no-privileges \
     -t public.fichierimporte -t public.cle_fichierimporte -d "$1" | sed -E 's/^\\(un)?restrict .*/\\\1restrict <clé>/'
 }
-# The columns of the notes and the index of the closings' mark.
+# The columns of the notes and the indexes of the closings' mark and files.
 table_lv() {
   demo -d "$1" -c "SELECT string_agg(column_name || ' ' || data_type, ', ' ORDER BY ordinal_position)
                    FROM information_schema.columns WHERE table_schema = 'public' AND table_name = 'lv'"
-  demo -d "$1" -c "SELECT indexdef FROM pg_indexes WHERE schemaname = 'public' AND indexname = 'lv_jetoncloture'"
+  demo -d "$1" -c "SELECT indexdef FROM pg_indexes WHERE schemaname = 'public'
+                   AND indexname IN ('lv_jetoncloture', 'lv_fichiercloture') ORDER BY indexname"
 }
 
 lance
@@ -68,7 +70,7 @@ taire "NOTICE"
 demo -d zyl -c "CREATE TABLE donnees_utilisateur (x integer); INSERT INTO donnees_utilisateur VALUES (1)" >/dev/null
 [ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'fichierimporte' AND column_name = 'inode'")" ] ||
   zyl_die "the first run did not build the older schema"
-[ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'lv' AND column_name = 'jetoncloture'")" ] ||
+[ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'lv' AND column_name IN ('jetoncloture', 'fichiercloture')")" ] ||
   zyl_die "the first run built the closings' mark"
 # Databases made before a round's open batch had its function of its own.
 for base in zyl zylmt; do
@@ -122,8 +124,8 @@ for base in zyl zylmt; do
       <(demo -d "$base" -c "SELECT pg_get_functiondef('$fonction'::regproc)") ||
       zyl_die "$fonction of $base brought up to date is not the function of a fresh load"
   done
-  [ "$(demo -d "$base" -c "SELECT valeur FROM parametres WHERE cle = 'version'")" = 6 ] ||
-    zyl_die "$base is not at version 6"
+  [ "$(demo -d "$base" -c "SELECT valeur FROM parametres WHERE cle = 'version'")" = 7 ] ||
+    zyl_die "$base is not at version 7"
 done
 demo -d postgres -c "DROP DATABASE zyl_frais" >/dev/null
 [ "$(demo -d zyl -c "SELECT nom || ' ' || lignesimportees || ' ' || num_nulls(appareil, inode, naissance, generation) FROM fichierimporte")" = \

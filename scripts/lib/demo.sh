@@ -151,7 +151,7 @@ zyl_demo_racines() {
   [ -z "$base_mt" ] || zyl_demo_complete "$defauts/params-mt.xml" "$multi/conf/params.xml"
   rm -rf "$defauts"
   zyl_demo_modeles "$hote"
-  [ -e "$hote/scripts/envoi-dispor.sh" ] || install -m 0755 "$ZYL_ROOT/scripts/lib/envoi-dispor.sh" "$hote/scripts/"
+  zyl_demo_envoi_dispor "$hote/scripts/envoi-dispor.sh"
   zyl_villes_installe "$hote" "$villes"
   [ -z "$base_mt" ] || zyl_villes_installe "$multi" "$villes"
   if [ -n "$renouvelle" ]; then
@@ -160,6 +160,22 @@ zyl_demo_racines() {
     zyl_say "a new password for the role $role, enciphered in the demo's settings"
     zyl_demo_mot_de_passe "$role" "$chiffre" "${cibles[@]}"
   fi
+}
+
+# zyl_demo_envoi_dispor FILE: the demo's command after a closing, installed
+# when missing; a file already there is the user's and stays, unless it is
+# the demo's own earlier command as it was shipped, which sent only the
+# newest file: it is replaced (and said).
+zyl_demo_envoi_dispor() {
+  local fichier=$1
+  if [ -e "$fichier" ]; then
+    case $(sha256sum < "$fichier" | cut -d' ' -f1) in
+      e3ef3da049e0f9d0765e38ffedee39c0681fa077a9ca5535889cf58f7a113464) ;;
+      *) return 0 ;;
+    esac
+    zyl_say "replacing the demo's former command $fichier, which sent only the newest DISPOR file"
+  fi
+  install -m 0755 "$ZYL_ROOT/scripts/lib/envoi-dispor.sh" "$fichier"
 }
 
 # zyl_demo_complete DEFAULTS FILE: FILE written from DEFAULTS when missing,

@@ -1137,11 +1137,17 @@ class Parcours:
             if attendu not in texte:
                 raise Echec("« %s » absent de la demande d'enlèvement imprimée :\n%s" % (attendu, texte))
         self.verifie_export(moi)
-        fichiers = sorted(f for f in os.listdir(self.dispor) if not f.endswith(".tmp"))
+        # The demo's command sent the file and set it aside; nothing is left
+        # to send.
+        envoyes = os.path.join(self.dispor, "envoyes")
+        restes = sorted(f for f in os.listdir(self.dispor) if f.startswith("dispor"))
+        if restes:
+            raise Echec("des fichiers DISPOR non envoyés dans %s : %s" % (self.dispor, restes))
+        fichiers = sorted(os.listdir(envoyes)) if os.path.isdir(envoyes) else []
         self.comptes["fichiers_dispor"] = len(fichiers)
         if len(fichiers) != 1:
-            raise Echec("un fichier DISPOR attendu dans %s : %s" % (self.dispor, fichiers))
-        segments = segments_edifact(self.o.source, os.path.join(self.dispor, fichiers[0]))
+            raise Echec("un fichier DISPOR attendu dans %s : %s" % (envoyes, fichiers))
+        segments = segments_edifact(self.o.source, os.path.join(envoyes, fichiers[0]))
         messages = verifie_interchange(segments)
         lots = sorted(l[0] for l in self.base.lignes(
             "SELECT DISTINCT numerolot FROM lv WHERE idexpediteur = %s AND numerolot IS NOT NULL" % moi))
@@ -1158,10 +1164,10 @@ class Parcours:
             raise Echec("DISPOR nomme les colis %s, la base a %s" % (colis, attendus))
         self.comptes["segments_dispor"] = len(segments)
         self.comptes["messages_dispor"] = len(messages)
-        # The command after the generation ran once the file was there.
+        # The command after the generation sent the file, once.
         with open(self.marque) as f:
-            if fichiers[0] not in f.read().split():
-                raise Echec("la commande après DISPOR n'a pas vu le fichier")
+            if f.read().split().count(fichiers[0]) != 1:
+                raise Echec("la commande après DISPOR n'a pas envoyé le fichier une fois")
 
     def verifie_export(self, moi):
         """The history's export read with Python's csv: its head, then one
@@ -1209,7 +1215,8 @@ class Parcours:
                        input="faux\n", text=True, check=True)
         self.faux = ET.parse(chargeur).getroot().findtext("connexion/motdepasse")
         # The demo's closing writes its DISPOR file into the root's "dispor"
-        # and its command after it names the file in the root's log.
+        # and its command after it sends it (names it in the root's log) and
+        # sets it aside in dispor/envoyes.
         self.dispor = os.path.join(self.racine, "dispor")
         self.marque = os.path.join(self.racine, "logs", "envois-dispor.log")
         self.export = os.path.join(self.sortie, "historique.csv")

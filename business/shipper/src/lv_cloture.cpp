@@ -135,9 +135,12 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
   // meanwhile, and send them twice. They leave the block through a setting
   // of the transaction, read by the script's last statement; the notes
   // that a first run of the same script closed are known by their mark.
+  // A marked note carries no file until its closing records one: the file
+  // a closing that takes the note over reads is that closing's.
   for (auto const& [cle, ids] : groupes) {
     corps += L"WITH f AS (UPDATE lv SET datecloture = NOW(), numerolot = (SELECT nextnumero('J'))" +
-             (jeton != 0 ? L", jetoncloture = " + marque : L"") + L" WHERE idexpediteur = " + sender +
+             (jeton != 0 ? L", jetoncloture = " + marque + L", fichiercloture = NULL" : L"") +
+             L" WHERE idexpediteur = " + sender +
              L" AND dateclotureprevue < NOW() AND datecloture IS NULL AND id IN (" + enListe(ids) +
              L") RETURNING id) SELECT array_agg(id) INTO groupe FROM f; IF groupe IS NOT NULL THEN CALL "
              L"cloture(currentnumero('J')); fermees := fermees || groupe; END IF; ";
@@ -179,51 +182,94 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
   return bilan;
 }
 
-std::map<long long, std::set<long long>> lv::cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& base) {
+lv::ClotureARemettre lv::cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& base) {
   // A closing that no session holds ended before it handed its notes on;
   // one this session holds is being handed on by it (an advisory lock taken
-  // twice by one session is granted twice).
+  // twice by one session is granted twice); one another session holds is
+  // that session's, and counted.
   // Its notes are read again once it is held: one that handed them on just
   // before has taken its mark off them.
+  std::wstring const expediteur = session::instance().sqlIdExpediteur();
   std::wstring const corps =
-      L" DECLARE j bigint; prises bigint[] := '{}'; BEGIN FOR j IN SELECT DISTINCT jetoncloture FROM lv WHERE "
-      L"idexpediteur = " +
-      session::instance().sqlIdExpediteur() +
-      L" AND jetoncloture IS NOT NULL LOOP IF NOT " +
-      tenueParLaSession(L"j") + L" AND pg_try_advisory_lock(j) THEN IF EXISTS (SELECT 1 FROM lv WHERE "
-      L"jetoncloture = j) THEN prises := prises || j; ELSE PERFORM pg_advisory_unlock(j); END IF; END IF; END "
-      L"LOOP; PERFORM set_config('zyl.clotures_a_remettre', prises::text, true); END ";
+      L" DECLARE j bigint; prises bigint[] := '{}'; tenues bigint[] := '{}'; BEGIN FOR j IN SELECT DISTINCT "
+      L"jetoncloture FROM lv WHERE idexpediteur = " +
+      expediteur + L" AND jetoncloture IS NOT NULL LOOP IF NOT " + tenueParLaSession(L"j") +
+      L" THEN IF pg_try_advisory_lock(j) THEN IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = j) THEN prises := "
+      L"prises || j; ELSE PERFORM pg_advisory_unlock(j); END IF; ELSE tenues := tenues || j; END IF; END IF; END "
+      L"LOOP; PERFORM set_config('zyl.clotures_a_remettre', prises::text, true); PERFORM "
+      L"set_config('zyl.clotures_tenues', tenues::text, true); END ";
   std::wstring const etiquette = etiquetteDollar(corps);
-  auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette +
-                                 L";\nSELECT id, jetoncloture FROM lv WHERE jetoncloture = "
-                                 L"ANY(current_setting('zyl.clotures_a_remettre')::bigint[]);");
-  std::map<long long, std::set<long long>> clotures;
+  auto const vue = base->OpenSQL(
+      L"DO " + etiquette + corps + etiquette +
+      L";\nSELECT id, jetoncloture, fichiercloture, jetoncloture = "
+      L"ANY(current_setting('zyl.clotures_a_remettre')::bigint[]) AS prise FROM lv WHERE idexpediteur = " +
+      expediteur +
+      L" AND jetoncloture = ANY(current_setting('zyl.clotures_a_remettre')::bigint[] || "
+      L"current_setting('zyl.clotures_tenues')::bigint[]);");
+  ClotureARemettre clotures;
   for (vue->Premier(); !vue->EstFini(); vue->Suivant()) {
-    clotures[vue->ValeurColonne(L"jetoncloture").Entier()].insert(vue->ValeurColonne(L"id").Entier());
+    if (!vue->ValeurColonne(L"prise").Booleen()) {
+      ++clotures.tenuesAilleurs;
+      continue;
+    }
+    ClotureLaissee& cloture = clotures.prises[vue->ValeurColonne(L"jetoncloture").Entier()];
+    cloture.ids.insert(vue->ValeurColonne(L"id").Entier());
+    // One file for the closing's notes, recorded in one statement.
+    if (cloture.fichier.empty()) cloture.fichier = vue->ValeurColonne(L"fichiercloture").Chaine();
   }
   return clotures;
 }
 
-bool lv::retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) {
+lv::Retenue lv::retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton,
+                               std::wstring const& fichier) {
   std::wstring const marque = std::to_wstring(jeton);
   // Waits for a session that holds it: the one a renewed link left behind
   // ends at once, and one that took the notes over hands them on. They are
-  // read once it is held.
+  // read once it is held, and given the file while held: a closing that
+  // takes them over later finds it.
+  //
+  // A DISPOR name goes out once. A file sent leaves the folder (the command
+  // after the closing moves it away, a carrier's may upload and remove it),
+  // and the folder then no longer tells a closing of the same second
+  // (another workstation, another sender writing there, a clock behind)
+  // that the name served: the carrier would take two files of one name,
+  // the second over the first. So the notes keep their file's name once
+  // handed on, and a name that another closing's notes carry is refused
+  // here. The name goes without its folder, which workstations may reach
+  // by different paths. The order of the steps closes the race: a closing
+  // asks here only while it holds the claim of the name in the folder,
+  // which one writer holds at a time, and a name recorded here is committed
+  // before its file is published, the step that ends its claim. Whoever
+  // gets the claim of a name claimed before therefore comes after that
+  // claim ended: its record, if it made one, is committed, and this request
+  // (sent after the claim was got) sees it. A claimer that stopped before
+  // recording leaves its claim in the folder, or published nothing.
+  std::wstring nomme = L"PERFORM set_config('zyl.cloture_retenue', 'oui', true); ";
+  if (!fichier.empty()) {
+    std::wstring const nom = fichier.substr(fichier.find_last_of(L'/') + 1);  // npos + 1 is 0
+    nomme = L"IF EXISTS (SELECT 1 FROM lv WHERE fichiercloture IS NOT NULL AND substring(fichiercloture FROM "
+            L"'[^/]*$') = " +
+            outils::litteral(*base, nom) + L" AND jetoncloture IS DISTINCT FROM " + marque +
+            L") THEN PERFORM set_config('zyl.cloture_retenue', 'nom', true); ELSE UPDATE lv SET fichiercloture = " +
+            outils::litteral(*base, fichier) + L" WHERE jetoncloture = " + marque + L"; " + nomme + L"END IF; ";
+  }
   std::wstring const corps = L" BEGIN IF NOT " + tenueParLaSession(jeton) + L" THEN " + attendCloture(marque) +
-                             L"END IF; IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = " + marque +
-                             L") THEN PERFORM set_config('zyl.cloture_retenue', 'true', true); ELSE PERFORM "
-                             L"pg_advisory_unlock(" +
-                             marque + L"); PERFORM set_config('zyl.cloture_retenue', 'false', true); END IF; END ";
+                             L"END IF; IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = " + marque + L") THEN " +
+                             nomme + L"ELSE PERFORM pg_advisory_unlock(" + marque +
+                             L"); PERFORM set_config('zyl.cloture_retenue', 'non', true); END IF; END ";
   std::wstring const etiquette = etiquetteDollar(corps);
   auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette +
-                                 L";\nSELECT current_setting('zyl.cloture_retenue')::boolean AS retenue;");
+                                 L";\nSELECT current_setting('zyl.cloture_retenue') AS retenue;");
   vue->Premier();
-  return vue->ValeurColonne(L"retenue").Booleen();
+  std::wstring const retenue = vue->ValeurColonne(L"retenue").Chaine();
+  if (retenue == L"oui") return Retenue::Oui;
+  return retenue == L"nom" ? Retenue::NomDejaUtilise : Retenue::Non;
 }
 
 void lv::remiseFaite(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) {
   // The mark goes first, in a request of its own: once the closing is let
-  // go, another session may look for its notes.
+  // go, another session may look for its notes. The file they went into
+  // stays with them.
   base->ExecSQL(L"UPDATE lv SET jetoncloture = NULL WHERE jetoncloture = " + std::to_wstring(jeton) + L";");
   relacheCloture(base, jeton);
 }

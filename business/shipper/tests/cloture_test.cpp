@@ -395,21 +395,35 @@ TEST_F(Cloture, NotesLeftUnhandedGoToOneNextClosing) {
   lv::BilanCloture const bilan = lv::cloture(notes(ids), lv::Remise::ParLAppelant);
   ASSERT_NE(bilan.jeton, 0);
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture = " + std::to_string(bilan.jeton)), "2");
-  EXPECT_TRUE(lv::cloturesARemettre(poste2).empty()) << "held by its session";
-  EXPECT_TRUE(lv::retientCloture(sgbd_, bilan.jeton));
+  lv::ClotureARemettre const tenue = lv::cloturesARemettre(poste2);
+  EXPECT_TRUE(tenue.prises.empty()) << "held by its session";
+  EXPECT_EQ(tenue.tenuesAilleurs, 2u) << "its notes counted, left to it";
+  EXPECT_EQ(lv::cloturesARemettre(sgbd_).tenuesAilleurs, 0u) << "its own session counts nothing";
+  // Held, the notes record the file their closing claimed, byte for byte.
+  std::wstring const fichier = L"/srv/l'envoi \"dispor\"/dispor20260105100000.edi";
+  EXPECT_EQ(lv::retientCloture(sgbd_, bilan.jeton, fichier), lv::Retenue::Oui);
+  EXPECT_EQ(valeur("SELECT count(DISTINCT fichiercloture) || '/' || count(*) FROM lv WHERE jetoncloture = " +
+                   std::to_string(bilan.jeton)),
+            "1/2");
 
   // Let go after a failure: the next closing takes it, and only that one.
   lv::relacheCloture(sgbd_, bilan.jeton);
   auto const reprises = lv::cloturesARemettre(poste2);
-  ASSERT_EQ(reprises.size(), 1u);
-  EXPECT_EQ(reprises.begin()->first, bilan.jeton);
-  EXPECT_EQ(reprises.begin()->second, tous);
-  EXPECT_TRUE(lv::cloturesARemettre(poste3).empty());
+  ASSERT_EQ(reprises.prises.size(), 1u);
+  EXPECT_EQ(reprises.tenuesAilleurs, 0u);
+  EXPECT_EQ(reprises.prises.begin()->first, bilan.jeton);
+  EXPECT_EQ(reprises.prises.begin()->second.ids, tous);
+  EXPECT_EQ(reprises.prises.begin()->second.fichier, fichier);
+  EXPECT_TRUE(lv::cloturesARemettre(poste3).prises.empty());
   lv::remiseFaite(poste2, bilan.jeton);
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
-  EXPECT_TRUE(lv::cloturesARemettre(poste3).empty());
+  // The file they went in stays with them.
+  EXPECT_EQ(valeur("SELECT string_agg(DISTINCT fichiercloture, '|') || ' ' || count(*) FROM lv WHERE fichiercloture "
+                   "IS NOT NULL"),
+            toUtf8(fichier) + " 2");
+  EXPECT_TRUE(lv::cloturesARemettre(poste3).prises.empty());
   // The first session, its notes handed on by the other, holds nothing.
-  EXPECT_FALSE(lv::retientCloture(sgbd_, bilan.jeton));
+  EXPECT_EQ(lv::retientCloture(sgbd_, bilan.jeton), lv::Retenue::Non);
   EXPECT_EQ(valeur("SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE l.locktype = "
                    "'advisory' AND d.datname = current_database()"),
             "0");
@@ -425,9 +439,10 @@ TEST_F(Cloture, NotesLeftUnhandedGoToOneNextClosing) {
     // Gone on the server's side too before another looks.
     tueServeur(pid);
   }
-  auto const abandonnees = lv::cloturesARemettre(poste3);
+  auto const abandonnees = lv::cloturesARemettre(poste3).prises;
   ASSERT_EQ(abandonnees.size(), 1u);
-  EXPECT_EQ(abandonnees.begin()->second, (std::set<long long>(autres.begin(), autres.end())));
+  EXPECT_EQ(abandonnees.begin()->second.ids, (std::set<long long>(autres.begin(), autres.end())));
+  EXPECT_EQ(abandonnees.begin()->second.fichier, L"") << "it claimed no file";
   lv::remiseFaite(poste3, abandonnees.begin()->first);
 
   // A link renewed under a closing: its session held nothing any more, and
@@ -438,10 +453,74 @@ TEST_F(Cloture, NotesLeftUnhandedGoToOneNextClosing) {
   relais->perdReponse("SELECT 'apres la cloture'");
   premiere(*sgbd, L"SELECT 'apres la cloture'");
   EXPECT_EQ(relais->pertes(), 1);
-  EXPECT_TRUE(lv::retientCloture(sgbd, renouvelee.jeton));
-  EXPECT_TRUE(lv::cloturesARemettre(poste2).empty());
+  EXPECT_EQ(lv::retientCloture(sgbd, renouvelee.jeton), lv::Retenue::Oui);
+  EXPECT_TRUE(lv::cloturesARemettre(poste2).prises.empty());
   lv::remiseFaite(sgbd, renouvelee.jeton);
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+}
+
+// A DISPOR name goes out once. Recording a closing's file refuses a name
+// that notes of another closing carry, whatever the folder (one folder
+// reached by two paths) and the sender (senders sharing a folder), marked
+// or handed on, and records nothing: the closing stays held and records
+// the next name. The notes of its own closing never refuse it (its
+// request sent again), nor do notes closed before files were kept. Before,
+// the notes lost their file once handed on and any name was recorded: a
+// file sent had left the folder, and its name went out a second time. A
+// note closed again under a mark carries no file until its closing
+// records one.
+TEST_F(Cloture, AFileNameAnotherClosingUsedIsNeverRecordedAgain) {
+  int const autre = note(4, 10, "date_trunc('day', localtimestamp)", autre_);
+  execute("UPDATE lv SET datecloture = now(), numerolot = 'J01AUTRE', fichiercloture = "
+          "'/mnt/partage/dispor/dispor20260105100000.edi' WHERE id = " +
+          std::to_string(autre));
+  int const ancienne = note(4, 10);
+  execute("UPDATE lv SET datecloture = now(), numerolot = 'J01ANCIEN' WHERE id = " + std::to_string(ancienne));
+  std::vector<int> const ids = {note(4, 10), note(2, 11)};
+  lv::BilanCloture const bilan = lv::cloture(notes(ids), lv::Remise::ParLAppelant);
+  ASSERT_NE(bilan.jeton, 0);
+  auto const fichierDe = [](long long jeton) {
+    return valeur("SELECT COALESCE(string_agg(DISTINCT fichiercloture, '|'), '<aucun>') FROM lv WHERE jetoncloture = " +
+                  std::to_string(jeton));
+  };
+  std::wstring const dossier = L"/srv/l'envoi/";
+  EXPECT_EQ(lv::retientCloture(sgbd_, bilan.jeton, dossier + L"dispor20260105100000.edi"),
+            lv::Retenue::NomDejaUtilise);
+  EXPECT_EQ(fichierDe(bilan.jeton), "<aucun>");
+  EXPECT_EQ(lv::retientCloture(sgbd_, bilan.jeton, dossier + L"dispor20260105100001.edi"), lv::Retenue::Oui);
+  EXPECT_EQ(lv::retientCloture(sgbd_, bilan.jeton, dossier + L"dispor20260105100001.edi"), lv::Retenue::Oui)
+      << "its own notes refused the name";
+  EXPECT_EQ(fichierDe(bilan.jeton), "/srv/l'envoi/dispor20260105100001.edi");
+
+  // Another workstation's closing: the name refused while the first one's
+  // notes are marked, and once they are handed on.
+  auto poste2 = creePostgres(base(), L"poste2");
+  poste2->Connecte(L"bavrin_test poste2");
+  int const sienne = note(4, 10);
+  lv::BilanCloture const seconde = lv::cloture(notes({sienne}, poste2), lv::Remise::ParLAppelant);
+  ASSERT_NE(seconde.jeton, 0);
+  EXPECT_EQ(lv::retientCloture(poste2, seconde.jeton, L"/media/envoi/dispor20260105100001.edi"),
+            lv::Retenue::NomDejaUtilise);
+  lv::remiseFaite(sgbd_, bilan.jeton);
+  EXPECT_EQ(lv::retientCloture(poste2, seconde.jeton, L"dispor20260105100001.edi"), lv::Retenue::NomDejaUtilise);
+  EXPECT_EQ(fichierDe(seconde.jeton), "<aucun>");
+  EXPECT_EQ(lv::retientCloture(poste2, seconde.jeton, L"/media/envoi/dispor20260105100002.edi"), lv::Retenue::Oui);
+  lv::remiseFaite(poste2, seconde.jeton);
+  EXPECT_EQ(valeur("SELECT string_agg(id || ' ' || COALESCE(fichiercloture, '<aucun>'), ', ' ORDER BY id) FROM lv"),
+            std::to_string(autre) + " /mnt/partage/dispor/dispor20260105100000.edi, " + std::to_string(ancienne) +
+                " <aucun>, " + std::to_string(ids[0]) + " /srv/l'envoi/dispor20260105100001.edi, " +
+                std::to_string(ids[1]) + " /srv/l'envoi/dispor20260105100001.edi, " + std::to_string(sienne) +
+                " /media/envoi/dispor20260105100002.edi");
+
+  // Closed again (opened by hand in between), under a new mark.
+  execute("UPDATE lv SET datecloture = NULL, numerolot = NULL WHERE id = " + std::to_string(ids[0]));
+  lv::BilanCloture const encore = lv::cloture(notes({ids[0]}), lv::Remise::ParLAppelant);
+  ASSERT_NE(encore.jeton, 0);
+  lv::relacheCloture(sgbd_, encore.jeton);
+  auto const reprises = lv::cloturesARemettre(poste2).prises;
+  ASSERT_EQ(reprises.count(encore.jeton), 1u);
+  EXPECT_EQ(reprises.at(encore.jeton).fichier, L"") << "the file of an earlier closing taken for its own";
+  lv::remiseFaite(poste2, encore.jeton);
 }
 
 TEST_F(Cloture, AClosedNoteKeepsItsDateAndBatch) {

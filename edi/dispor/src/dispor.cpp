@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "fichierprovisoire.h"
@@ -287,6 +288,10 @@ void signaleRemplacements(std::vector<std::wstring> const& concernes, std::wstri
   log::warning(L"Caractères hors ISO 8859-1 remplacés dans le fichier DISPOR " + chemin + L" : " + liste);
 }
 
+// A second is worth one name; a few closings at once take as many, and a
+// folder that holds every name of the next hour is not one to write into.
+constexpr int kSecondes = 3600;
+
 // The file name of a closing written at that second: "dispor", the local
 // time as YYYYMMDDHHMMSS, ".edi".
 std::wstring nomDeSeconde(zylwin::horloge::Instant const seconde) {
@@ -364,16 +369,13 @@ void genere(Groupes const& groupes, std::wstring const& chemin) {
   signaleRemplacements(concernes, chemin);
 }
 
-std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossier,
-                               std::function<bool()> const& publiable) {
+std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossier, Publiable const& publiable) {
   if (groupes.empty()) return L"";
-  // A second is worth one name; a few closings at once take as many, and a
-  // folder that holds every name of the next hour is not one to write into.
-  constexpr int kSecondes = 3600;
   auto const debut = std::chrono::time_point_cast<std::chrono::seconds>(zylwin::horloge::maintenant());
   auto const nom = [&](int decalage) {
     return zylwin::joinPath(dossier, nomDeSeconde(debut + std::chrono::seconds(decalage)));
   };
+  auto const natif = [&](int decalage) { return zylwin::nativePathUtf8(nom(decalage)); };
   std::wstring chemin = nom(0);
   verifieGroupes(groupes, chemin);
 
@@ -383,18 +385,30 @@ std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossi
   try {
     FichierProvisoire fichier(chemin);
     concernes = ecritInterchange(groupes, fichier);
+    int reserve = fichier.reserve(natif, kSecondes);
+    chemin = nom(reserve);
     if (publiable) {
-      try {
-        publie = publiable();
-      } catch (...) {
-        refus = std::current_exception();
-        publie = false;
+      for (;;) {
+        Decision decision = Decision::Renoncer;
+        try {
+          decision = publiable(chemin);
+        } catch (...) {
+          refus = std::current_exception();
+        }
+        if (decision != Decision::NomDejaUtilise) {
+          publie = decision == Decision::Publier;
+          break;
+        }
+        // A name refused goes with its claim, unrecorded: the file moves
+        // to the claim of the next free name, which is asked for in turn.
+        reserve = fichier.reserve(natif, kSecondes, reserve + 1);
+        chemin = nom(reserve);
       }
+      // Once it may be recorded, the claim stays until the file is in
+      // place: it tells whoever finds the record that the file still waits.
+      if (publie || refus) fichier.garde();
     }
-    if (publie) {
-      chemin = nom(fichier.publieSansRemplacer([&](int decalage) { return zylwin::nativePathUtf8(nom(decalage)); },
-                                               kSecondes));
-    }
+    if (publie) chemin = nom(fichier.publieReservation(natif, kSecondes));
   } catch (...) {
     throw except::ZYLException(L"Erreur", messageEchec(chemin), raison(std::current_exception()));
   }
@@ -403,6 +417,26 @@ std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossi
   log::info(L"Génération du fichier dispor " + chemin);
   signaleRemplacements(concernes, chemin);
   return chemin;
+}
+
+std::wstring publieFichierLaisse(std::wstring const& chemin) {
+  // Its own name first, then those of the seconds from now on.
+  auto const debut = std::chrono::time_point_cast<std::chrono::seconds>(zylwin::horloge::maintenant());
+  std::wstring const dossier = chemin.substr(0, chemin.find_last_of(L"/\\") + 1);
+  auto const nom = [&](int essai) {
+    return essai == 0 ? chemin : zylwin::joinPath(dossier, nomDeSeconde(debut + std::chrono::seconds(essai - 1)));
+  };
+  std::optional<int> essai;
+  try {
+    essai = publieReservationLaissee([&](int n) { return zylwin::nativePathUtf8(nom(n)); }, kSecondes + 1);
+  } catch (...) {
+    throw except::ZYLException(L"Erreur", L"Impossible de savoir si le fichier DISPOR " + chemin + L" est publié",
+                               raison(std::current_exception()));
+  }
+  if (!essai) return L"";
+  std::wstring const publie = nom(*essai);
+  log::info(L"Génération du fichier dispor " + publie);
+  return publie;
 }
 
 }  // namespace zyl::dispor

@@ -36,22 +36,28 @@ mode_t masque() {
   return 022;
 }
 
-// What one way of putting a file under a name that must be free gave.
-enum class Pose { Faite, NomPris, Refusee };
+// The name beside `fichier` hidden from listings: a leading '.', then
+// `suffixe`.
+std::string cache(std::string const& fichier, std::string const& suffixe) {
+  std::size_t const base = fichier.rfind('/') + 1;  // npos + 1 is 0
+  return fichier.substr(0, base) + "." + fichier.substr(base) + suffixe;
+}
 
-// A second link to the file, then its provisional name removed.
-Pose parLien(std::string const& source, std::string const& cible) {
-  if (panne("dispor-sans-lien")) {
-    errno = EPERM;  // test builds: a file system without links
-  } else if (::link(source.c_str(), cible.c_str()) == 0) {
-    // The file is in place; a provisional name left behind is only a
-    // hidden ".tmp" beside it.
-    ::unlink(source.c_str());
-    return Pose::Faite;
-  }
-  if (errno == EEXIST) return Pose::NomPris;
-  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) return Pose::Refusee;
-  echec("lien en " + cible + " de", source);
+// What one way of putting a file under a name that must be free gave.
+enum class Pose { Faite, NomPris, Refusee, SourceAbsente };
+
+// The error of a failed call, kept across the calls that undo it.
+[[noreturn]] void echecApres(int erreur, std::string const& quoi, std::string const& fichier) {
+  errno = erreur;
+  echec(quoi, fichier);
+}
+
+// Whether something holds that name (a file, a link, a folder).
+bool existe(std::string const& chemin) {
+  struct stat etat;
+  if (::lstat(chemin.c_str(), &etat) == 0) return true;
+  if (errno != ENOENT) echec("lecture de", chemin);
+  return false;
 }
 
 // A rename that refuses a taken name.
@@ -62,47 +68,99 @@ Pose parRenommage(std::string const& source, std::string const& cible) {
     return Pose::Faite;
   }
   if (errno == EEXIST) return Pose::NomPris;
+  if (errno == ENOENT) return Pose::SourceAbsente;
   if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return Pose::Refusee;
   echec("renommage en " + cible + " de", source);
 }
 
-// The name beside `fichier` hidden from listings: a leading '.', then
-// `suffixe`.
-std::string cache(std::string const& fichier, std::string const& suffixe) {
-  std::size_t const base = fichier.rfind('/') + 1;  // npos + 1 is 0
-  return fichier.substr(0, base) + "." + fichier.substr(base) + suffixe;
+// A second link to the file, then its first name removed. A claim must
+// end as the file's only name (a claim with a second link reads as a file
+// put in place): when its first name cannot be removed, the claim goes
+// too. A file put in place keeps its claim as a second link when the
+// claim cannot be removed, which says the same.
+Pose parLien(std::string const& source, std::string const& cible, bool versReservation) {
+  if (panne("dispor-sans-lien")) {
+    errno = EPERM;  // test builds: a file system without links
+  } else if (::link(source.c_str(), cible.c_str()) == 0) {
+    if (::unlink(source.c_str()) != 0 && versReservation) {
+      int const erreur = errno;
+      ::unlink(cible.c_str());
+      echecApres(erreur, "suppression de", source);
+    }
+    return Pose::Faite;
+  }
+  if (errno == EEXIST) return Pose::NomPris;
+  if (errno == ENOENT) return Pose::SourceAbsente;
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) return Pose::Refusee;
+  echec("lien en " + cible + " de", source);
 }
 
-// The name claimed by a hidden file created beside it exclusively: every
-// writer claims so before it looks whether the name is free and renames
-// onto it; the claim goes once the file is in place.
-Pose parReservation(std::string const& source, std::string const& cible) {
-  std::string const reservation = cache(cible, ".reserve");
-  int const fd = ::open(reservation.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+// Without either: a hidden name (a claim) is made exclusively, empty, and
+// the file renamed onto it; nobody reads a claim before it holds the file.
+Pose parCreation(std::string const& source, std::string const& cible) {
+  int const fd = ::open(cible.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (errno == EEXIST) return Pose::NomPris;
-    echec("réservation de", reservation);
+    echec("réservation de", cible);
   }
   ::close(fd);
-  struct stat etat;
-  Pose pose = Pose::NomPris;
-  if (::lstat(cible.c_str(), &etat) != 0) {
-    if (errno != ENOENT) {
-      int const erreur = errno;
-      ::unlink(reservation.c_str());
-      errno = erreur;
-      echec("lecture de", cible);
-    }
-    if (::rename(source.c_str(), cible.c_str()) != 0) {
-      int const erreur = errno;
-      ::unlink(reservation.c_str());
-      errno = erreur;
-      echec("renommage en " + cible + " de", source);
-    }
-    pose = Pose::Faite;
+  if (::rename(source.c_str(), cible.c_str()) != 0) {
+    int const erreur = errno;
+    ::unlink(cible.c_str());
+    if (erreur == ENOENT) return Pose::SourceAbsente;
+    echecApres(erreur, "renommage en " + cible + " de", source);
   }
-  ::unlink(reservation.c_str());
+  return Pose::Faite;
+}
+
+// Without either, a visible name: claimed (its reservation made
+// exclusively) unless the file is its claim, then looked at, renamed onto
+// if free, and the claim removed. Every writer claims so before it looks
+// whether the name is free, and no reader ever meets the name empty.
+Pose parReservation(std::string const& source, std::string const& cible) {
+  std::string const claim = reservation(cible);
+  bool const sienne = source == claim;
+  if (!sienne) {
+    int const fd = ::open(claim.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) return Pose::NomPris;
+      echec("réservation de", claim);
+    }
+    ::close(fd);
+  }
+  auto const rendClaim = [&] {
+    if (!sienne) ::unlink(claim.c_str());
+  };
+  Pose pose = Pose::NomPris;
+  try {
+    if (!existe(cible)) {
+      if (::rename(source.c_str(), cible.c_str()) != 0) {
+        if (errno != ENOENT) echec("renommage en " + cible + " de", source);
+        pose = Pose::SourceAbsente;
+      } else {
+        pose = Pose::Faite;
+      }
+    }
+  } catch (...) {
+    rendClaim();
+    throw;
+  }
+  rendClaim();
   return pose;
+}
+
+// Moves the file `source` to `cible`, never over anything, the way of that
+// number (0, 1, 2: a way the file system refuses gives way to the next, the
+// last never refuses). A claim is hidden: nobody picks it up.
+Pose pose(std::size_t maniere, std::string const& source, std::string const& cible, bool versReservation) {
+  switch (maniere) {
+    case 0:
+      return parRenommage(source, cible);
+    case 1:
+      return parLien(source, cible, versReservation);
+    default:
+      return versReservation ? parCreation(source, cible) : parReservation(source, cible);
+  }
 }
 
 // Puts the folder's entries on the disk, where its file system can.
@@ -114,7 +172,61 @@ void synchroniseDossier(std::string const& fichier) {
   ::close(fd);
 }
 
+// Puts the claimed file `reservee` under noms(depuis), the name it claims,
+// or under the first of the next names that nothing holds or claims.
+// Returns the number of the name used; nothing when the claim was gone
+// (another writer put the file in place meanwhile).
+std::optional<int> poseReservee(std::string const& reservee, int depuis, Noms const& noms, int essais,
+                                std::size_t& maniere) {
+  for (int essai = depuis; essai < essais;) {
+    std::string const cible = noms(essai);
+    if (essai != depuis && existe(reservation(cible))) {
+      ++essai;
+      continue;
+    }
+    switch (pose(maniere, reservee, cible, false)) {
+      case Pose::Faite:
+        synchroniseDossier(cible);
+        return essai;
+      case Pose::NomPris:
+        ++essai;
+        break;
+      case Pose::Refusee:
+        ++maniere;
+        break;
+      case Pose::SourceAbsente:
+        return std::nullopt;
+    }
+  }
+  errno = EEXIST;
+  echec("aucun nom libre pour", reservee);
+}
+
 }  // namespace
+
+std::string reservation(std::string const& cible) { return cache(cible, ".reserve"); }
+
+std::optional<int> publieReservationLaissee(Noms const& noms, int essais) {
+  std::string const claim = reservation(noms(0));
+  // A folder that cannot be read tells nothing of the claim.
+  std::string const dossier = claim.substr(0, claim.rfind('/') + 1);
+  struct stat etat;
+  if (::stat(dossier.empty() ? "." : dossier.c_str(), &etat) != 0) echec("lecture du dossier", dossier);
+  if (!S_ISDIR(etat.st_mode)) echecApres(ENOTDIR, "lecture du dossier", dossier);
+  if (::lstat(claim.c_str(), &etat) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    echec("lecture de", claim);
+  }
+  if (!S_ISREG(etat.st_mode)) echecApres(EINVAL, "réservation qui n'est pas un fichier :", claim);
+  if (etat.st_nlink > 1) {
+    // Linked under its name already: the claim is what is left to remove.
+    if (::unlink(claim.c_str()) != 0 && errno != ENOENT) echec("suppression de", claim);
+    synchroniseDossier(claim);
+    return std::nullopt;
+  }
+  std::size_t maniere = 0;
+  return poseReservee(claim, 0, noms, essais, maniere);
+}
 
 FichierProvisoire::FichierProvisoire(std::wstring const& cible)
     : cible_(zylwin::nativePathUtf8(cible)), nom_(cache(cible_, ".XXXXXX.tmp")) {
@@ -126,14 +238,13 @@ FichierProvisoire::FichierProvisoire(std::wstring const& cible)
     int const erreur = errno;
     ::close(std::exchange(fd_, -1));
     ::unlink(nom_.c_str());
-    errno = erreur;
-    echec("droits de", nom_);
+    echecApres(erreur, "droits de", nom_);
   }
 }
 
 FichierProvisoire::~FichierProvisoire() {
   if (fd_ >= 0) ::close(fd_);
-  if (!publie_) ::unlink(nom_.c_str());
+  if (!publie_ && !garde_) ::unlink(nom_.c_str());
 }
 
 void FichierProvisoire::ecrit(std::string_view octets) {
@@ -166,28 +277,44 @@ void FichierProvisoire::publie() {
   publie_ = true;
 }
 
-int FichierProvisoire::publieSansRemplacer(std::function<std::string(int)> const& nom, int essais) {
-  termine();
-  Pose (*const manieres[])(std::string const&, std::string const&) = {parLien, parRenommage, parReservation};
-  std::size_t maniere = 0;
-  for (int essai = 0; essai < essais;) {
-    std::string const cible = nom(essai);
-    switch (manieres[maniere](nom_, cible)) {
+int FichierProvisoire::reserve(Noms const& noms, int essais, int depuis) {
+  // A file claimed already is whole on the disk: it moves from its claim.
+  if (!reserve_) termine();
+  for (int essai = depuis; essai < essais;) {
+    std::string const cible = noms(essai);
+    if (existe(cible)) {
+      ++essai;
+      continue;
+    }
+    std::string const claim = reservation(cible);
+    switch (pose(maniere_, nom_, claim, true)) {
       case Pose::Faite:
-        publie_ = true;
-        synchroniseDossier(cible);
+        nom_ = claim;
+        reserve_ = essai;
+        // On the disk before anyone records the name.
+        synchroniseDossier(claim);
         return essai;
       case Pose::NomPris:
         ++essai;
         break;
       case Pose::Refusee:
-        // The same name, the next way; the last one never refuses.
-        ++maniere;
+        ++maniere_;
         break;
+      case Pose::SourceAbsente:
+        echecApres(ENOENT, "réservation de " + claim + " depuis", nom_);
     }
   }
   errno = EEXIST;
   echec("aucun nom libre pour", nom_);
+}
+
+int FichierProvisoire::publieReservation(Noms const& noms, int essais) {
+  if (!reserve_) echecApres(EINVAL, "publication sans réservation de", nom_);
+  std::optional<int> const essai = poseReservee(nom_, *reserve_, noms, essais, maniere_);
+  // Gone, the claim was put in place by whoever took the file over.
+  if (!essai) echecApres(ENOENT, "publication de", nom_);
+  publie_ = true;
+  return *essai;
 }
 
 }  // namespace zyl::dispor

@@ -4,13 +4,40 @@
 // target's place only once complete: whoever picks up the target meets the
 // old file or the whole new one, never a part. Two writers of one target
 // (two closings in the same second) never share the provisional file.
+//
+// A file that must never be put twice goes through a claim first: the
+// whole file moves to the claim of a free name (reservation(name), hidden
+// beside it), which only one writer can make and which stands, holding the
+// file, until the file is put under a name. Whoever records the name in
+// between learns from the claim, later, whether the file was put in place:
+// the claim is gone exactly when it was (publieReservationLaissee).
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zyl::dispor {
+
+// The names a file may go under, the first one first: the name of number
+// 0, 1, 2...
+using Noms = std::function<std::string(int)>;
+
+// The claim of a name: '.' + its file name + ".reserve", beside it.
+std::string reservation(std::string const& cible);
+
+// The file claimed as reservation(noms(0)) and left so by a writer that
+// stopped before putting it in place, put under noms(0) now, or under the
+// first of the next names (at most `essais` in all) that nothing holds or
+// claims. Returns the number of the name used; nothing when there is no
+// such claim: the file was put in place (or never claimed). A claim that
+// is a second link to its file (a writer stopped between linking the file
+// under its name and removing the claim) is only removed: nothing. Throws
+// std::system_error naming the file, the claim then left as it was; a
+// folder that cannot be read is such a failure, never taken for a file
+// put in place.
+std::optional<int> publieReservationLaissee(Noms const& noms, int essais);
 
 class FichierProvisoire {
  public:
@@ -19,7 +46,8 @@ class FichierProvisoire {
   // planted beside the target is never written through. Throws
   // std::system_error naming the file.
   explicit FichierProvisoire(std::wstring const& cible);
-  // Removes the provisional file unless it was published.
+  // Removes the provisional file, or its claim, unless it was published or
+  // kept (garde).
   ~FichierProvisoire();
   FichierProvisoire(FichierProvisoire const&) = delete;
   FichierProvisoire& operator=(FichierProvisoire const&) = delete;
@@ -31,22 +59,38 @@ class FichierProvisoire {
   // Throws std::system_error; the provisional file then goes with the
   // object.
   void publie();
-  // Writes what is buffered, syncs and closes the file, then puts it under
-  // the first name that `nom` gives for 0, 1, 2... (at most `essais`
-  // names) that nothing holds, never over a file or a link: a second link
-  // to it, the provisional name then removed; where the file system makes
-  // no links, a rename that refuses a taken name; where it has neither,
-  // a hidden claim created exclusively beside the name (".<name>.reserve",
-  // which every writer of this kind claims before it looks whether the
-  // name is free), then the file renamed onto the name. Returns the
-  // number of the name used. Throws std::system_error naming the file
-  // (EEXIST when every name was taken); the provisional file then goes with
-  // the object.
+
+  // Writes what is buffered, syncs and closes the file, then claims the
+  // first name of noms(depuis), noms(depuis + 1)... (below `essais`) that
+  // neither a file nor a claim holds: the file moves to reservation(name),
+  // never over anything, and the folder's entries are put on the disk.
+  // Called again, the claimed file moves on the same way to the claim of
+  // a later name, and its former claim is gone. Returns the number of the
+  // name claimed. Throws std::system_error naming the file (EEXIST when
+  // every name was taken); the provisional file (or the claim held) then
+  // goes with the object.
   //
-  // Test builds: the fault point "dispor-sans-lien" stands for a file
-  // system without links, "dispor-sans-renommage-exclusif" for one whose
-  // renames cannot refuse a taken name.
-  int publieSansRemplacer(std::function<std::string(int)> const& nom, int essais);
+  // A file moves under a name that must be free by a rename that refuses a
+  // taken name; where the file system has none, by a second link, the
+  // first name then removed; where it has neither, a hidden name is
+  // created exclusively and the file renamed onto it, and a visible name
+  // is claimed first (its reservation created exclusively), then the file
+  // renamed onto it and the claim removed.
+  //
+  // Test builds: the fault point "dispor-sans-renommage-exclusif" stands
+  // for a file system whose renames cannot refuse a taken name,
+  // "dispor-sans-lien" for one without links.
+  int reserve(Noms const& noms, int essais, int depuis = 0);
+  // Puts the claimed file under the name claimed, or, should a writer that
+  // claims nothing have taken it since, under the first of the next names
+  // that nothing holds or claims. Returns the number of the name used.
+  // Throws std::system_error naming the file; the claim then goes with
+  // the object, unless kept.
+  int publieReservation(Noms const& noms, int essais);
+  // Leaves the claim (or the provisional file) in the folder when the
+  // object goes: a record names it, and publieReservationLaissee puts it
+  // in place.
+  void garde() { garde_ = true; }
 
  private:
   void vide();
@@ -57,6 +101,11 @@ class FichierProvisoire {
   std::string nom_;
   int fd_ = -1;
   bool publie_ = false;
+  bool garde_ = false;
+  // The claim held: the number of its name.
+  std::optional<int> reserve_;
+  // The way the folder's file system lets a file go under a free name.
+  std::size_t maniere_ = 0;
   std::string tampon_;
 };
 

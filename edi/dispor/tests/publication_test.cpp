@@ -1,21 +1,27 @@
 // A closing's DISPOR file put into its folder under the name of its second,
-// never over another file or a link: a name taken moves it to the next
-// free second, whichever way the folder's file system lets a file be put
-// under a name that must be free (a second link, a rename that refuses a
-// taken name, or the name claimed first); the fault points of test builds
-// stand for the file systems that refuse the first ways.
+// never over another file or a link: a name taken or claimed moves it to
+// the next free second, whichever way the folder's file system lets a file
+// be put under a name that must be free (a rename that refuses a taken
+// name, a second link, or the name claimed first); the fault points of
+// test builds stand for the file systems that refuse the first ways. The
+// file waits under the claim of its name until it is published, so that a
+// claim left behind is published once, and a file published is never
+// published again.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "NotesCloturees.h"
+#include "zyl/except.h"
 #include "zyl/test/JournalDeTest.h"
 #include "zyl/textes.h"
 
@@ -23,6 +29,12 @@ namespace zyl::test::dispor {
 namespace {
 
 namespace fs = std::filesystem;
+using ::zyl::dispor::Decision;
+
+// Each way of putting a file under a free name: a rename that refuses a
+// taken name, a second link, the name claimed first.
+constexpr char const* kManieres[] = {"", "dispor-sans-renommage-exclusif",
+                                     "dispor-sans-renommage-exclusif,dispor-sans-lien"};
 
 class Publication : public AvecNotesCloturees<Publication> {
  protected:
@@ -30,27 +42,41 @@ class Publication : public AvecNotesCloturees<Publication> {
     ::unsetenv("ZYL_PANNE");
     AvecNotesCloturees::TearDown();
   }
+
+  // The names in the folder, hidden ones included, sorted.
+  static std::vector<std::string> noms(fs::path const& dossier) {
+    std::vector<std::string> v;
+    for (auto const& f : fs::directory_iterator(dossier)) v.push_back(f.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  // A folder of its own for one way.
+  fs::path dossierPour(std::string const& quoi, char const* pannes) const {
+    fs::path const dossier = dossier_.chemin() / (quoi + pannes);
+    fs::create_directory(dossier);
+    return dossier;
+  }
 };
 
 TEST_F(Publication, UnNomPrisPasseALaSecondeLibreSuivanteSansRienRemplacer) {
   auto const groupes = deuxGroupes();
   std::string const attendu = litFichier(genere(groupes, "reference.edi"));
   fs::path const victime = dossier_.ecrit("victime", "INTACT");
-  for (char const* pannes : {"", "dispor-sans-lien", "dispor-sans-lien,dispor-sans-renommage-exclusif"}) {
+  for (char const* pannes : kManieres) {
     SCOPED_TRACE(pannes);
     ::setenv("ZYL_PANNE", pannes, 1);
-    fs::path const dossier = dossier_.chemin() / (std::string("sortie") + pannes);
-    fs::create_directory(dossier);
+    fs::path const dossier = dossierPour("sortie", pannes);
     // The clock stands at 17:05:00: that second's name is a file, the next
-    // one's a link.
+    // one's a link, the one after is claimed by another writer.
     std::ofstream(dossier / "dispor20261214170500.edi", std::ios::binary) << "ANCIEN";
     fs::create_symlink(victime, dossier / "dispor20261214170501.edi");
+    std::ofstream(dossier / ".dispor20261214170502.edi.reserve", std::ios::binary) << "AUTRE";
     JournalDeTest journal;
 
     std::wstring const premier = ::zyl::dispor::genereDansDossier(groupes, dossier.wstring());
-    EXPECT_EQ(premier, (dossier / "dispor20261214170502.edi").wstring());
+    EXPECT_EQ(premier, (dossier / "dispor20261214170503.edi").wstring());
     std::wstring const second = ::zyl::dispor::genereDansDossier(groupes, dossier.wstring());
-    EXPECT_EQ(second, (dossier / "dispor20261214170503.edi").wstring());
+    EXPECT_EQ(second, (dossier / "dispor20261214170504.edi").wstring());
     EXPECT_TRUE(journal.contient(L"INFO Génération du fichier dispor " + premier)) << journal.brut();
     EXPECT_TRUE(journal.contient(L"INFO Génération du fichier dispor " + second)) << journal.brut();
 
@@ -63,63 +89,202 @@ TEST_F(Publication, UnNomPrisPasseALaSecondeLibreSuivanteSansRienRemplacer) {
     EXPECT_EQ(litFichier(dossier / "dispor20261214170500.edi"), "ANCIEN");
     EXPECT_TRUE(fs::is_symlink(dossier / "dispor20261214170501.edi"));
     EXPECT_EQ(litFichier(victime), "INTACT");
+    EXPECT_EQ(litFichier(dossier / ".dispor20261214170502.edi.reserve"), "AUTRE");
     // Nothing else: no provisional file, no claim left over.
-    int fichiers = 0;
-    for ([[maybe_unused]] auto const& f : fs::directory_iterator(dossier)) ++fichiers;
-    EXPECT_EQ(fichiers, 4);
+    EXPECT_EQ(noms(dossier).size(), 5u);
   }
 
   // No group: nothing written, no name.
   EXPECT_EQ(::zyl::dispor::genereDansDossier({}, dossier_.chemin().wstring()), L"");
 }
 
+// A name the check before publication finds used already (its file went
+// out and has left the folder since) is given up with its claim: the file
+// moves to the claim of the next free second's name, which the check is
+// asked about in turn, and goes out, whole, under the first name it
+// accepts; a name taken in the folder is passed over as before. Refused,
+// then given up, it leaves nothing; refused, then stopped, only the claim
+// of the later name, which the record may name.
+TEST_F(Publication, UnNomDejaUtiliseCedeSaPlaceALaSecondeLibreSuivante) {
+  auto const groupes = deuxGroupes();
+  std::string const attendu = litFichier(genere(groupes, "reference.edi"));
+  using S = std::vector<std::string>;
+  for (char const* pannes : kManieres) {
+    SCOPED_TRACE(pannes);
+    ::setenv("ZYL_PANNE", pannes, 1);
+    fs::path const dossier = dossierPour("utilise", pannes);
+    std::ofstream(dossier / "dispor20261214170501.edi", std::ios::binary) << "ANCIEN";
+    // Each name asked about, with the folder as it then stands.
+    std::vector<std::pair<std::string, S>> questions;
+    JournalDeTest journal;
+    std::wstring const chemin =
+        ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(), [&](std::wstring const& nom) {
+          questions.emplace_back(fs::path(nom).filename().string(), noms(dossier));
+          return questions.size() < 3 ? Decision::NomDejaUtilise : Decision::Publier;
+        });
+    EXPECT_EQ(questions,
+              (std::vector<std::pair<std::string, S>>{
+                  {"dispor20261214170500.edi", {".dispor20261214170500.edi.reserve", "dispor20261214170501.edi"}},
+                  {"dispor20261214170502.edi", {".dispor20261214170502.edi.reserve", "dispor20261214170501.edi"}},
+                  {"dispor20261214170503.edi", {".dispor20261214170503.edi.reserve", "dispor20261214170501.edi"}}}));
+    EXPECT_EQ(chemin, (dossier / "dispor20261214170503.edi").wstring());
+    EXPECT_EQ(litFichier(fs::path(chemin)), attendu);
+    EXPECT_EQ(litFichier(dossier / "dispor20261214170501.edi"), "ANCIEN");
+    EXPECT_EQ(noms(dossier), (S{"dispor20261214170501.edi", "dispor20261214170503.edi"}));
+    std::vector<std::wstring> dites = journal.lignes();
+    std::erase_if(dites, [](std::wstring const& l) { return l.rfind(L"DEBUG ", 0) == 0; });
+    EXPECT_EQ(dites, std::vector<std::wstring>{L"INFO Génération du fichier dispor " + chemin});
+
+    int n = 0;
+    EXPECT_EQ(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
+                                               [&](std::wstring const&) {
+                                                 return n++ == 0 ? Decision::NomDejaUtilise : Decision::Renoncer;
+                                               }),
+              L"");
+    EXPECT_EQ(noms(dossier), (S{"dispor20261214170501.edi", "dispor20261214170503.edi"}));
+    n = 0;
+    EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
+                                                  [&](std::wstring const&) -> Decision {
+                                                    if (n++ == 0) return Decision::NomDejaUtilise;
+                                                    throw std::out_of_range("lien perdu");
+                                                  }),
+                 std::out_of_range);
+    EXPECT_EQ(noms(dossier),
+              (S{".dispor20261214170502.edi.reserve", "dispor20261214170501.edi", "dispor20261214170503.edi"}));
+    EXPECT_EQ(litFichier(dossier / ".dispor20261214170502.edi.reserve"), attendu);
+  }
+}
+
 // Whoever picks up "dispor*" files meets only whole ones: until the file is
 // published, under each way of publishing, nothing in the folder has a
 // name that is not hidden, neither the provisional file nor a claim of the
-// final name. A file refused just before it is published leaves nothing.
-// Before, the provisional file was "dispor<second>.edi.XXXXXX.tmp", and
-// the last way created the final name empty before renaming onto it.
+// final name. The check before publication is given the path the file is
+// published under, while the whole file waits under its claim. A file
+// refused just before it is published leaves nothing. Before, the
+// provisional file was "dispor<second>.edi.XXXXXX.tmp", and the last way
+// created the final name empty before renaming onto it.
 TEST_F(Publication, RienNeSeVoitAvantQueLeFichierSoitPublie) {
   auto const groupes = deuxGroupes();
-  for (char const* pannes : {"", "dispor-sans-lien", "dispor-sans-lien,dispor-sans-renommage-exclusif"}) {
+  std::string const attendu = litFichier(genere(groupes, "reference.edi"));
+  for (char const* pannes : kManieres) {
     SCOPED_TRACE(pannes);
     ::setenv("ZYL_PANNE", pannes, 1);
-    fs::path const dossier = dossier_.chemin() / (std::string("cache") + pannes);
-    fs::create_directory(dossier);
+    fs::path const dossier = dossierPour("cache", pannes);
     auto const visibles = [&dossier] {
-      std::vector<std::string> noms;
-      for (auto const& f : fs::directory_iterator(dossier)) {
-        if (f.path().filename().string().front() != '.') noms.push_back(f.path().filename().string());
+      std::vector<std::string> v;
+      for (std::string const& nom : noms(dossier)) {
+        if (nom.front() != '.') v.push_back(nom);
       }
-      return noms;
+      return v;
     };
     for (bool const publier : {false, true}) {
       std::vector<std::string> avant{"?"};
-      std::wstring const chemin = ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(), [&] {
-        avant = visibles();
-        return publier;
-      });
+      std::wstring annonce;
+      std::string reserve;
+      std::wstring const chemin =
+          ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(), [&](std::wstring const& nom) {
+            avant = visibles();
+            annonce = nom;
+            reserve = litFichier(dossier / ".dispor20261214170500.edi.reserve");
+            return publier ? Decision::Publier : Decision::Renoncer;
+          });
       EXPECT_TRUE(avant.empty()) << avant.front();
-      EXPECT_EQ(chemin.empty(), !publier);
-      std::vector<std::string> const apres = visibles();
-      EXPECT_EQ(apres.size(), publier ? 1u : 0u);
-      int fichiers = 0;
-      for ([[maybe_unused]] auto const& f : fs::directory_iterator(dossier)) ++fichiers;
-      EXPECT_EQ(fichiers, publier ? 1 : 0);
+      EXPECT_EQ(annonce, (dossier / "dispor20261214170500.edi").wstring());
+      EXPECT_EQ(reserve, attendu) << "the whole file waits under the claim";
+      EXPECT_EQ(chemin, publier ? annonce : L"");
+      EXPECT_EQ(noms(dossier),
+                publier ? std::vector<std::string>{"dispor20261214170500.edi"} : std::vector<std::string>{});
       if (publier) fs::remove(fs::path(chemin));
     }
   }
 }
 
-// What the check before publication throws goes on as it is, nothing
-// published.
-TEST_F(Publication, UnRefusAvantLaPublicationPasseTelQuel) {
-  fs::path const dossier = dossier_.chemin() / "refus";
-  fs::create_directory(dossier);
-  EXPECT_THROW(::zyl::dispor::genereDansDossier(deuxGroupes(), dossier.wstring(),
-                                                []() -> bool { throw std::out_of_range("lien perdu"); }),
-               std::out_of_range);
-  EXPECT_TRUE(fs::is_empty(dossier));
+// A writer stopped after its name was recorded and before its file was
+// published (what the check before publication throws goes on as it is):
+// the file waits under its claim, hidden, and is published once, under
+// its name, by whoever finds the record, never again after. A file
+// published whole, found by its record, is never published again.
+TEST_F(Publication, UneReservationLaisseeEstPublieeUneFoisEtUneSeule) {
+  auto const groupes = deuxGroupes();
+  std::string const attendu = litFichier(genere(groupes, "reference.edi"));
+  for (char const* pannes : kManieres) {
+    SCOPED_TRACE(pannes);
+    ::setenv("ZYL_PANNE", pannes, 1);
+    fs::path const dossier = dossierPour("laisse", pannes);
+    std::wstring annonce;
+    EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
+                                                  [&](std::wstring const& nom) -> Decision {
+                                                    annonce = nom;
+                                                    throw std::out_of_range("lien perdu");
+                                                  }),
+                 std::out_of_range);
+    EXPECT_EQ(noms(dossier), std::vector<std::string>{".dispor20261214170500.edi.reserve"});
+    JournalDeTest journal;
+    EXPECT_EQ(::zyl::dispor::publieFichierLaisse(annonce), annonce);
+    EXPECT_TRUE(journal.contient(L"INFO Génération du fichier dispor " + annonce)) << journal.brut();
+    EXPECT_EQ(noms(dossier), std::vector<std::string>{"dispor20261214170500.edi"});
+    EXPECT_EQ(litFichier(fs::path(annonce)), attendu);
+    // Put in place, or sent and moved away: never again.
+    EXPECT_EQ(::zyl::dispor::publieFichierLaisse(annonce), L"");
+    fs::rename(fs::path(annonce), dossier_.chemin() / (std::string("envoye") + pannes));
+    EXPECT_EQ(::zyl::dispor::publieFichierLaisse(annonce), L"");
+    EXPECT_TRUE(noms(dossier).empty());
+
+    // A file published whole, by the writer itself.
+    std::wstring const publie =
+        ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
+                                         [&](std::wstring const&) { return Decision::Publier; });
+    EXPECT_EQ(::zyl::dispor::publieFichierLaisse(publie), L"");
+    EXPECT_EQ(noms(dossier), std::vector<std::string>{"dispor20261214170500.edi"});
+    fs::remove(fs::path(publie));
+  }
+}
+
+// What a claim left behind meets: its name taken meanwhile by a writer
+// that claims nothing (the file goes under the next free second); a writer
+// that stopped between linking the file under its name and removing the
+// claim (the claim is only removed: the file is out); a folder this
+// machine cannot read (the clerk is told, nothing is taken for published).
+TEST_F(Publication, UneReservationLaisseeNeRemplaceRienEtNeSeDevinePas) {
+  auto const groupes = deuxGroupes();
+  std::string const attendu = litFichier(genere(groupes, "reference.edi"));
+  auto const laisse = [&](fs::path const& dossier) {
+    std::wstring annonce;
+    EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
+                                                  [&](std::wstring const& nom) -> Decision {
+                                                    annonce = nom;
+                                                    throw std::out_of_range("programme arrêté");
+                                                  }),
+                 std::out_of_range);
+    return annonce;
+  };
+  for (char const* pannes : kManieres) {
+    SCOPED_TRACE(pannes);
+    ::setenv("ZYL_PANNE", pannes, 1);
+    fs::path const dossier = dossierPour("pris", pannes);
+    std::wstring const annonce = laisse(dossier);
+    std::ofstream(fs::path(annonce), std::ios::binary) << "ANCIEN";
+    EXPECT_EQ(::zyl::dispor::publieFichierLaisse(annonce), (dossier / "dispor20261214170501.edi").wstring());
+    EXPECT_EQ(litFichier(fs::path(annonce)), "ANCIEN");
+    EXPECT_EQ(litFichier(dossier / "dispor20261214170501.edi"), attendu);
+    EXPECT_EQ(noms(dossier), (std::vector<std::string>{"dispor20261214170500.edi", "dispor20261214170501.edi"}));
+  }
+
+  fs::path const dossier = dossierPour("lie", "");
+  ::unsetenv("ZYL_PANNE");
+  std::wstring const annonce = laisse(dossier);
+  ASSERT_EQ(::link((dossier / ".dispor20261214170500.edi.reserve").c_str(), fs::path(annonce).c_str()), 0);
+  EXPECT_EQ(::zyl::dispor::publieFichierLaisse(annonce), L"");
+  EXPECT_EQ(noms(dossier), std::vector<std::string>{"dispor20261214170500.edi"});
+  EXPECT_EQ(litFichier(fs::path(annonce)), attendu);
+
+  std::wstring const ailleurs = (dossier_.chemin() / "absent" / "dispor20261214170500.edi").wstring();
+  try {
+    ::zyl::dispor::publieFichierLaisse(ailleurs);
+    ADD_FAILURE() << "a folder that cannot be read taken for a file published";
+  } catch (except::ZYLException const& e) {
+    EXPECT_EQ(e.getMessage(), L"Impossible de savoir si le fichier DISPOR " + ailleurs + L" est publié");
+  }
 }
 
 }  // namespace

@@ -82,12 +82,27 @@ struct Relais::Etat {
   std::mutex verrou;  // what follows
   std::list<Lien> liens;
   bool arme = false;
+  // The marked statement is cut before the server gets it.
+  bool avant = false;
   std::string marque;
   std::function<void()> pendant;
   bool fermer = false;
   bool serveurArrete = false;  // no link while it stands for a stopped server
   bool garder = false;
   std::vector<int> gardees;
+
+  void armePerte(std::string marqueArmee, std::function<void()> action, bool fermeture, bool avantServeur) {
+    std::lock_guard const garde(verrou);
+    arme = true;
+    avant = avantServeur;
+    marque = std::move(marqueArmee);
+    pendant = std::move(action);
+    fermer = fermeture;
+    for (Lien& lien : liens) {
+      lien.analyse = true;
+      lien.duClient.clear();
+    }
+  }
 
   void demarre() {
     ecoute = prises::ecoute(0, port);
@@ -135,6 +150,10 @@ struct Relais::Etat {
       char const type = lien.duClient[0];
       if (arme && (type == 'Q' || type == 'P' || type == 'B') && lien.duClient.find(marque, 5) < n) {
         arme = false;
+        if (avant) {
+          coupe(lien);
+          return false;
+        }
         lien.perte = true;
         lien.duServeur.clear();
       }
@@ -142,6 +161,20 @@ struct Relais::Etat {
       lien.duClient.erase(0, n);
     }
     return true;
+  }
+
+  // A link cut on a loss: counted; the relay closed to new links when
+  // asked; the server side kept when asked.
+  void coupe(Lien& lien) {
+    if (fermer && ecoute >= 0) {
+      ::close(ecoute);
+      ecoute = -1;
+    }
+    ++pertes;
+    if (garder) {
+      gardees.push_back(lien.serveur);
+      lien.serveur = -1;
+    }
   }
 
   // Bytes from the server; false when the link ends (or is cut).
@@ -164,11 +197,7 @@ struct Relais::Etat {
         action();
         garde.lock();
       }
-      ++pertes;
-      if (garder) {
-        gardees.push_back(lien.serveur);
-        lien.serveur = -1;
-      }
+      coupe(lien);
       return false;
     }
     return true;
@@ -237,16 +266,10 @@ std::unique_ptr<Relais> Relais::versPort(int port) {
 int Relais::port() const { return etat_->port; }
 
 void Relais::perdReponse(std::string marque, std::function<void()> pendant, bool fermer) {
-  std::lock_guard const garde(etat_->verrou);
-  etat_->arme = true;
-  etat_->marque = std::move(marque);
-  etat_->pendant = std::move(pendant);
-  etat_->fermer = fermer;
-  for (Lien& lien : etat_->liens) {
-    lien.analyse = true;
-    lien.duClient.clear();
-  }
+  etat_->armePerte(std::move(marque), std::move(pendant), fermer, false);
 }
+
+void Relais::coupeAvant(std::string marque, bool fermer) { etat_->armePerte(std::move(marque), {}, fermer, true); }
 
 int Relais::pertes() const { return etat_->pertes; }
 

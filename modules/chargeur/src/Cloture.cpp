@@ -1,14 +1,19 @@
 // The closing of notes in progress apart from its window (Cloture.h).
 #include "zyl/chargeur/Cloture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "zyl/bavrin/lv.h"
 #include "zyl/bd/Bdd.h"
@@ -17,6 +22,7 @@
 #include "zyl/log.h"
 #include "zyl/metier/tri/OrdreDeReglage.h"
 #include "zyl/observateur.h"
+#include "zyl/pannes.h"
 #include "zyl/params/chargeur.h"
 
 namespace zyl::chargeur {
@@ -50,12 +56,14 @@ class Tenue {
   Tenue& operator=(Tenue const&) = delete;
 
   // Whether this session still holds it, taken again if a renewed link
-  // lost it; false when another closing took the notes over and handed
-  // them on.
-  bool retient() {
-    if (jeton_ == 0 || lv::retientCloture(base_, jeton_)) return true;
-    jeton_ = 0;
-    return false;
+  // lost it; Non when another closing took the notes over and handed them
+  // on. Held, the notes record the DISPOR file given, if any, unless its
+  // name went out before.
+  lv::Retenue retient(std::wstring const& fichier = {}) {
+    if (jeton_ == 0) return lv::Retenue::Oui;
+    lv::Retenue const retenue = lv::retientCloture(base_, jeton_, fichier);
+    if (retenue == lv::Retenue::Non) jeton_ = 0;
+    return retenue;
   }
   void remiseFaite() {
     if (jeton_ != 0) lv::remiseFaite(base_, std::exchange(jeton_, 0));
@@ -66,20 +74,68 @@ class Tenue {
   long long jeton_;
 };
 
+// The notes this workstation's closings handed on, by connection (one
+// connection per workstation), each with the DISPOR file it went into
+// (empty: none): a stale selection that meets them closed learns that
+// they were closed here, not by another workstation.
+class ClotureesIci {
+ public:
+  void ajoute(boost::shared_ptr<bd::Sgbd> const& base, std::set<long long> const& ids, std::wstring const& fichier) {
+    std::lock_guard const garde(verrou_);
+    std::erase_if(parBase_, [](auto const& entree) { return entree.first.expired(); });
+    auto& notes = de(base);
+    for (long long const id : ids) notes[id] = fichier;
+  }
+  // Those of the ids, with their file.
+  std::map<long long, std::wstring> parmi(boost::shared_ptr<bd::Sgbd> const& base, std::set<long long> const& ids) {
+    std::lock_guard const garde(verrou_);
+    std::map<long long, std::wstring> trouvees;
+    auto const& notes = de(base);
+    for (long long const id : ids) {
+      if (auto const note = notes.find(id); note != notes.end()) trouvees.insert(*note);
+    }
+    return trouvees;
+  }
+
+ private:
+  std::map<long long, std::wstring>& de(boost::shared_ptr<bd::Sgbd> const& base) {
+    for (auto& [connexion, notes] : parBase_) {
+      if (connexion.lock() == base) return notes;
+    }
+    return parBase_.emplace_back(base, std::map<long long, std::wstring>{}).second;
+  }
+
+  std::mutex verrou_;
+  std::vector<std::pair<boost::weak_ptr<bd::Sgbd>, std::map<long long, std::wstring>>> parBase_;
+};
+
+ClotureesIci& clotureesIci() {
+  static ClotureesIci memoire;
+  return memoire;
+}
+
 // Where a closing stands, for the clerk's message should it fail.
 struct Etat {
-  // The DISPOR files written, whose notes the failure leaves unprinted.
+  // The DISPOR files written whose notes were handed on: the failure
+  // leaves them unprinted.
   std::vector<std::wstring> fichiers;
-  // Whether a closing's notes were handed on and their marks were being
-  // cleared: the next closing then takes nothing.
+  // Whether a closing's notes were being handed on (their marks cleared),
+  // and its file (empty: none): should the clearing fail, the next closing
+  // may take them over and print them, never write them again.
   bool remiseEnCours = false;
+  std::wstring fichierEnCours;
+  // The notes of closings another session holds, left to it.
+  std::size_t tenuesAilleurs = 0;
 };
 
 // Reads the closed notes back in print order, groups them and writes their
-// DISPOR file under a provisional name; once this session is known to
-// still hold the closing, the file is published and the notes handed on.
+// DISPOR file under a claimed name; once this session is known to still
+// hold the closing and the name is recorded with the notes, the file is
+// published and the notes handed on. A closing taken over (`laisse`, the
+// file it claimed) has its file put in place if it waits, never written a
+// second time.
 Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Tenue& tenue, Etat& etat,
-            observateur* suivi) {
+            observateur* suivi, std::wstring const& laisse = {}) {
   namespace reglages = params::chargeur;
   avancement(suivi, 33);
   message(suivi, L"Rechargement des lettres de voiture...");
@@ -94,29 +150,75 @@ Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Te
   message(suivi, L"Impression des lettres de voiture...");
   // A renewed link may have lost the closing, and another closing taken
   // the notes over: they are its to send and print.
-  auto const retenue = [&] {
-    if (tenue.retient()) return true;
-    log::warning(compte(lvs.size(), L"clôturée ici est envoyée et imprimée par une autre clôture.",
-                        L"clôturées ici sont envoyées et imprimées par une autre clôture."));
-    return false;
+  auto const retenue = [&](std::wstring const& fichier) {
+    lv::Retenue const retenue = tenue.retient(fichier);
+    if (retenue == lv::Retenue::Non) {
+      log::warning(compte(lvs.size(), L"clôturée ici est envoyée et imprimée par une autre clôture.",
+                          L"clôturées ici sont envoyées et imprimées par une autre clôture."));
+    }
+    return retenue;
   };
   Envoi envoi;
   groupesCloture(envoi.groupes, lvs);
-  if (reglages::disporGenerationCloture()) {
+  if (!laisse.empty()) {
+    if (retenue({}) == lv::Retenue::Non) return {};
     avancement(suivi, 77);
     message(suivi, L"Création du fichier dispor...");
+    std::wstring const publie = dispor::publieFichierLaisse(laisse);
+    if (publie.empty()) {
+      log::info(L"Le fichier DISPOR " + laisse +
+                L" de la clôture interrompue était publié : ses lettres de voiture ne sont pas écrites une "
+                L"seconde fois.");
+    }
+    envoi.fichierDispor = publie.empty() ? laisse : publie;
+  } else if (reglages::disporGenerationCloture()) {
+    avancement(suivi, 77);
+    message(suivi, L"Création du fichier dispor...");
+    // A name that went out before, in a file sent since, is given up for
+    // the next free one.
     bool retenu = true;
-    envoi.fichierDispor = dispor::genereDansDossier(envoi.groupes, reglages::disporDossier(),
-                                                    [&] { return retenu = retenue(); });
+    envoi.fichierDispor =
+        dispor::genereDansDossier(envoi.groupes, reglages::disporDossier(), [&](std::wstring const& chemin) {
+          switch (retenue(chemin)) {
+            case lv::Retenue::Oui:
+              return dispor::Decision::Publier;
+            case lv::Retenue::NomDejaUtilise:
+              return dispor::Decision::NomDejaUtilise;
+            case lv::Retenue::Non:
+              break;
+          }
+          retenu = false;
+          return dispor::Decision::Renoncer;
+        });
     if (!retenu) return {};
-    if (!envoi.fichierDispor.empty()) etat.fichiers.push_back(envoi.fichierDispor);
-  } else if (!retenue()) {
+  } else if (retenue({}) == lv::Retenue::Non) {
     return {};
   }
+  std::set<long long> ids;
+  for (auto const& note : lvs) ids.insert(note->get(L"id").Entier());
+  clotureesIci().ajoute(base, ids, envoi.fichierDispor);
   etat.remiseEnCours = true;
+  etat.fichierEnCours = envoi.fichierDispor;
+  // Test builds: the program stopped once the file is published, before
+  // its notes are handed on.
+  if (panne("cloture-apres-publication")) std::raise(SIGKILL);
   tenue.remiseFaite();
   etat.remiseEnCours = false;
+  if (!envoi.fichierDispor.empty()) etat.fichiers.push_back(envoi.fichierDispor);
   return envoi;
+}
+
+// What the clerk reads of the notes of closings another session holds.
+std::wstring texteTenuesAilleurs(std::size_t n) {
+  return compte(n,
+                L"clôturée par une autre session du serveur est encore tenue par elle (une clôture en cours, ou le "
+                L"lien coupé d'un poste, que le serveur garde encore) : elle n'est ni envoyée ni imprimée par cette "
+                L"clôture ; elle le sera par celle qui la tient, ou par une prochaine clôture une fois cette "
+                L"session fermée.",
+                L"clôturées par une autre session du serveur sont encore tenues par elle (une clôture en cours, ou "
+                L"le lien coupé d'un poste, que le serveur garde encore) : elles ne sont ni envoyées ni imprimées "
+                L"par cette clôture ; elles le seront par celle qui les tient, ou par une prochaine clôture une "
+                L"fois cette session fermée.");
 }
 
 // What the clerk learns beside a closing's failure: the files written,
@@ -128,15 +230,54 @@ std::wstring suiteEchec(Etat const& etat) {
              L" est écrit : ses lettres de voiture s'impriment depuis « Réimpressions ».";
   }
   if (etat.remiseEnCours) {
-    if (etat.fichiers.empty()) {
-      suite += L"\n\nLes lettres de voiture de cette clôture sont clôturées : elles s'impriment depuis "
-               L"« Réimpressions ».";
-    }
+    // Their marks may stand: the next closing then prints them, and sends
+    // nothing again.
+    std::wstring const ou =
+        L"s'impriment à la prochaine clôture, ou depuis « Réimpressions » si elle ne les imprime pas.";
+    suite += etat.fichierEnCours.empty()
+                 ? L"\n\nLes lettres de voiture de cette clôture sont clôturées : elles " + ou
+                 : L"\n\nLe fichier DISPOR " + etat.fichierEnCours + L" est écrit : ses lettres de voiture " + ou;
   } else {
     suite += L"\n\nLes lettres de voiture que cette clôture a pu clôturer seront envoyées et imprimées par la "
              L"prochaine clôture.";
   }
+  if (etat.tenuesAilleurs > 0) suite += L"\n\n" + texteTenuesAilleurs(etat.tenuesAilleurs);
   return suite;
+}
+
+// Where the notes of a selection that earlier closings of this workstation
+// closed went: their DISPOR files, and their documents.
+std::wstring ouSontElles(std::map<long long, std::wstring> const& ici) {
+  std::set<std::wstring> fichiers;
+  for (auto const& [id, fichier] : ici) {
+    if (!fichier.empty()) fichiers.insert(fichier);
+  }
+  bool const une = ici.size() == 1;
+  std::wstring texte;
+  if (fichiers.size() == 1) {
+    texte = (une ? L"son fichier DISPOR " : L"leur fichier DISPOR ") + *fichiers.begin() + L" est écrit, et ";
+  } else if (!fichiers.empty()) {
+    std::wstring liste;
+    for (std::wstring const& fichier : fichiers) liste += (liste.empty() ? L"" : L", ") + fichier;
+    texte = L"leurs fichiers DISPOR " + liste + L" sont écrits, et ";
+  }
+  return texte + (une ? L"ses documents s'impriment depuis « Réimpressions »."
+                      : L"leurs documents s'impriment depuis « Réimpressions ».");
+}
+
+// What a closing that closed nothing says: the notes of its selection
+// closed by another workstation, which sends and prints them, and those
+// this workstation closed before, with where they are.
+std::wstring texteRien(std::size_t ailleurs, std::map<long long, std::wstring> const& ici) {
+  if (ici.empty()) return ailleurs == 0 ? texteAucuneACloturer : texteClotureesAilleurs;
+  std::wstring texte = texteAucuneACloturer;
+  if (ailleurs == 0)
+    return texte + L" Celles de la sélection ont été clôturées plus tôt par ce poste : " + ouSontElles(ici);
+  texte += L" " + compte(ailleurs, L"de la sélection a été clôturée par un autre poste, qui l'envoie et l'imprime.",
+                         L"de la sélection ont été clôturées par un autre poste, qui les envoie et les imprime.");
+  texte += ici.size() == 1 ? L" 1 autre a été clôturée plus tôt par ce poste : "
+                           : L" " + std::to_wstring(ici.size()) + L" autres ont été clôturées plus tôt par ce poste : ";
+  return texte + ouSontElles(ici);
 }
 
 // One closing at a time in a program: the progress window lets another
@@ -159,54 +300,77 @@ class UneSeuleCloture {
   UneSeuleCloture& operator=(UneSeuleCloture const&) = delete;
 };
 
-// The schema version whose notes carry a closing's mark.
-constexpr int kVersionCloture = 6;
+// The schema version whose notes carry a closing's mark and the DISPOR
+// file it claimed.
+constexpr int kVersionCloture = 7;
 
 // The closing itself (clotureEtEnvoi), where it stands kept in `etat`.
 BilanEnvoi clotureEtRemise(metier::ListeObjets lvs, observateur* suivi, Etat& etat) {
   BilanEnvoi resultat;
   // What an earlier closing closed and never handed on (its link lost, its
-  // program stopped before its DISPOR file) goes first, as that closing's
-  // own: its batches, its file.
+  // program stopped before its DISPOR file was published or its notes
+  // handed on) goes first, as that closing's own: its batches, its file.
   auto const base = bd::Bdd::BD();
   auto const reprises = lv::cloturesARemettre(base);
+  if (reprises.tenuesAilleurs > 0) {
+    etat.tenuesAilleurs = reprises.tenuesAilleurs;
+    std::wstring const texte = texteTenuesAilleurs(reprises.tenuesAilleurs);
+    log::warning(texte);
+    resultat.avertissements.push_back(texte);
+  }
   // Each let go for the next closing should one fail first.
   std::deque<Tenue> tenues;
-  for (auto const& reprise : reprises) tenues.emplace_back(base, reprise.first);
-  auto reprise = reprises.begin();
+  for (auto const& reprise : reprises.prises) tenues.emplace_back(base, reprise.first);
+  auto reprise = reprises.prises.begin();
   for (Tenue& tenue : tenues) {
-    std::set<long long> const& ids = (reprise++)->second;
-    log::warning(compte(ids.size(), L"clôturée par une clôture interrompue est envoyée et imprimée par celle-ci.",
+    lv::ClotureLaissee const& laissee = (reprise++)->second;
+    log::warning(compte(laissee.ids.size(),
+                        L"clôturée par une clôture interrompue est envoyée et imprimée par celle-ci.",
                         L"clôturées par une clôture interrompue sont envoyées et imprimées par celle-ci."));
     metier::ListeObjets notes;
-    for (long long const id : ids) {
+    for (long long const id : laissee.ids) {
       auto note = boost::make_shared<lv>(base, false);
       note->set(L"id", Variant(id));
       notes.push_back(note);
     }
-    resultat.envois.push_back(remet(base, notes, tenue, etat, suivi));
+    resultat.envois.push_back(remet(base, notes, tenue, etat, suivi, laissee.fichier));
   }
 
   auto const bilan = lv::cloture(lvs, lv::Remise::ParLAppelant);
-  Tenue tenue(lvs.empty() ? base : lvs.front()->getBase(), bilan.jeton);
+  auto const sienne = lvs.empty() ? base : lvs.front()->getBase();
+  Tenue tenue(sienne, bilan.jeton);
   // What this closing closed, and that only, goes on: a note another
   // workstation or window closed since the list was read went with its own
   // closing, and sent again the carrier would take it twice.
   std::erase_if(lvs,
                 [&bilan](auto const& note) { return bilan.cloturees.count(note->get(L"id").Entier()) == 0; });
-  if (!bilan.dejaCloturees.empty()) {
-    log::warning(compte(bilan.dejaCloturees.size(),
+  // Those found closed: by an earlier closing of this workstation (a list
+  // read before it), or elsewhere.
+  std::map<long long, std::wstring> const ici = clotureesIci().parmi(sienne, bilan.dejaCloturees);
+  std::size_t const ailleurs = bilan.dejaCloturees.size() - ici.size();
+  if (ailleurs > 0) {
+    log::warning(compte(ailleurs,
                         L"de la sélection était déjà clôturée ailleurs : elle n'est ni envoyée ni imprimée par "
                         L"cette clôture.",
                         L"de la sélection étaient déjà clôturées ailleurs : elles ne sont ni envoyées ni imprimées "
                         L"par cette clôture."));
   }
+  if (!ici.empty()) {
+    log::warning(compte(ici.size(),
+                        L"de la sélection était déjà clôturée plus tôt par ce poste : elle n'est ni envoyée ni "
+                        L"imprimée une seconde fois.",
+                        L"de la sélection étaient déjà clôturées plus tôt par ce poste : elles ne sont ni envoyées "
+                        L"ni imprimées une seconde fois."));
+  }
   resultat.aClos = !lvs.empty();
-  // Closed elsewhere, or by this closing's first run whose notes another
-  // closing took over while the link was renewed: sent by that one.
-  resultat.clotureesAilleurs = !resultat.aClos && !bilan.dejaCloturees.empty();
-  if (!resultat.aClos) log::info(resultat.clotureesAilleurs ? texteClotureesAilleurs : texteAucuneACloturer);
-  resultat.envois.push_back(remet(lvs.empty() ? base : lvs.front()->getBase(), lvs, tenue, etat, suivi));
+  if (!resultat.aClos) {
+    // Closed elsewhere (or by this closing's first run, whose notes another
+    // closing took over while the link was renewed: sent by that one), or
+    // here before.
+    resultat.rien = texteRien(ailleurs, ici);
+    log::info(resultat.rien);
+  }
+  resultat.envois.push_back(remet(sienne, lvs, tenue, etat, suivi));
   return resultat;
 }
 
@@ -238,6 +402,30 @@ BilanEnvoi clotureEtEnvoi(metier::ListeObjets lvs, observateur* suivi) {
     // Whatever the closing did stays done: the clerk learns where it goes.
     throw except::ZYLException(e.getTitre(), e.getMessage() + suiteEchec(etat), e.getDebug());
   }
+}
+
+std::wstring suiteCommandeEchouee(BilanEnvoi const& bilan) {
+  std::vector<std::wstring> fichiers;
+  bool remises = false;
+  for (Envoi const& envoi : bilan.envois) {
+    if (envoi.groupes.empty()) continue;
+    remises = true;
+    if (!envoi.fichierDispor.empty()) fichiers.push_back(envoi.fichierDispor);
+  }
+  std::wstring suite;
+  if (remises) {
+    suite = L"\n\nLes lettres de voiture de cette clôture sont clôturées : ";
+    if (fichiers.size() == 1) {
+      suite += L"le fichier DISPOR " + fichiers.front() + L" est écrit mais n'est pas envoyé ; ";
+    } else if (!fichiers.empty()) {
+      std::wstring liste;
+      for (std::wstring const& fichier : fichiers) liste += (liste.empty() ? L"" : L", ") + fichier;
+      suite += L"les fichiers DISPOR " + liste + L" sont écrits mais ne sont pas envoyés ; ";
+    }
+    suite += L"leurs documents s'impriment depuis « Réimpressions ».";
+  }
+  for (std::wstring const& avertissement : bilan.avertissements) suite += L"\n\n" + avertissement;
+  return suite;
 }
 
 void groupesCloture(dispor::Groupes& groupes, metier::ListeObjets const& lvs) {

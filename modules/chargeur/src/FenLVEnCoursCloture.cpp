@@ -1,11 +1,16 @@
 // The closing of the notes in progress (FenLVEnCours.h).
+#include <algorithm>
+
 #include "Garde.h"
 #include "hurnet/magiclist.h"
 #include "zyl/chargeur/Cloture.h"
 #include "zyl/chargeur/FenLVEnCours.h"
 #include "zyl/chargeur/Journaux.h"
+#include "zyl/blancs.h"
+#include "zyl/except.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/FenAttente.h"
+#include "zyl/log.h"
 #include "zyl/observateur.h"
 #include "zyl/params/chargeur.h"
 #include "zyl/processus.h"
@@ -17,13 +22,27 @@ void TFLVEnCours::CloturerClick(vcl::TObject*) {
 }
 
 void TFLVEnCours::cloture(vcl::TObject*) {
-  std::wstring rien;
-  sousAttente([this, &rien](zyl::ihm::Attendre& attente) {
-    rien = clotureSelection(attente);
+  std::wstring message;
+  sousAttente([this, &message](zyl::ihm::Attendre& attente) {
+    try {
+      message = clotureSelection(attente);
+    } catch (zyl::except::ZYLException const&) {
+      // The notes it closed leave the list whatever stopped it after. Its
+      // failure is what the clerk reads: one of the reload (the same lost
+      // link, most often) only goes to the log.
+      try {
+        recharge();
+      } catch (zyl::except::ZYLException const& e) {
+        zyl::log::error(
+            std::wstring(L"La liste des lettres de voiture en cours n'a pu être relue après la clôture : ") +
+            e.getMessage());
+      }
+      throw;
+    }
     // Shows its own failure, after which the closing ends normally.
     rafraichit();
   });
-  if (!rien.empty()) zyl::ihm::Dialogues::Message(this, L"Clôture", rien, vcl::TNotifyEvent());
+  if (!message.empty()) zyl::ihm::Dialogues::Message(this, L"Clôture", message, vcl::TNotifyEvent());
 }
 
 std::wstring TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
@@ -36,9 +55,19 @@ std::wstring TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
   if (reglages::disporGenerationCloture()) {
     attente.Avancement(88);
     attente.Message(zyl::MsgObs(L"Script postcréation dispor...", zyl::Variant()));
-    // An empty setting means no command, as for the host's own commands.
+    // An empty setting, or one of blanks only, means no command, as for
+    // the host's own commands.
     std::wstring const script = reglages::disporScript();
-    if (!script.empty()) zyl::utils::ExecuteEtEspionne(script, &attente);
+    if (!std::all_of(script.begin(), script.end(), zyl::utils::EstBlanc)) {
+      try {
+        zyl::utils::ExecuteEtEspionne(script, &attente);
+      } catch (zyl::except::ZYLException const& e) {
+        // Nothing printed: the clerk learns what is closed, what was not
+        // sent and where the documents are.
+        throw zyl::except::ZYLException(e.getTitre(), e.getMessage() + zyl::chargeur::suiteCommandeEchouee(bilan),
+                                        e.getDebug());
+      }
+    }
   }
 
   bool remis = bilan.aClos;
@@ -46,8 +75,11 @@ std::wstring TFLVEnCours::clotureSelection(zyl::ihm::Attendre& attente) {
     imprimeGroupes(envoi.groupes);
     remis = remis || !envoi.groupes.empty();
   }
-  if (remis) return L"";
-  return bilan.clotureesAilleurs ? zyl::chargeur::texteClotureesAilleurs : zyl::chargeur::texteAucuneACloturer;
+  std::wstring message = remis ? L"" : bilan.rien;
+  for (std::wstring const& avertissement : bilan.avertissements) {
+    message += (message.empty() ? L"" : L"\n\n") + avertissement;
+  }
+  return message;
 }
 
 void TFLVEnCours::groupesCloture(Groupes& groupes, zyl::ObjetsMetier const& lvs) {

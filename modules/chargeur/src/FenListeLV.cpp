@@ -143,15 +143,17 @@ std::wstring TFListeLVChargeur::texteTitre() {
 void TFListeLVChargeur::selectionChangee() {}
 
 void TFListeLVChargeur::rafraichit() {
-  zyl::chargeur::garde(this, [this] {
-    zyl::VideListe(Liste->GetItems());
-    if (etatListe) etatListe->VideCache();
-    nbLV = 0;
-    nbColis = 0;
-    poidsTotal = 0;
-    zyl::AjouteListe(Liste->GetItems(), charge());
-    SetCaption(texteTitre());
-  });
+  zyl::chargeur::garde(this, [this] { recharge(); });
+}
+
+void TFListeLVChargeur::recharge() {
+  zyl::VideListe(Liste->GetItems());
+  if (etatListe) etatListe->VideCache();
+  nbLV = 0;
+  nbColis = 0;
+  poidsTotal = 0;
+  zyl::AjouteListe(Liste->GetItems(), charge());
+  SetCaption(texteTitre());
 }
 
 void TFListeLVChargeur::installeDisposition(std::wstring const& fichier) {

@@ -59,15 +59,19 @@ class CommandeCloture : public AvecEncours<CommandeCloture> {
     EXPECT_EQ(params::chargeur::disporScript(), toUtf16(fichier.string())) << "the chosen text, as it is";
   }
 
-  // One note of a depot flow closed: its question answered "oui".
-  TFLVEnCours* clotureUneNote() {
-    note("Messagerie", "Dépôt", "ALICE");
-    TFLVEnCours* f = ouvre();
+  // The closing of what the form lists: its question answered "oui".
+  void clotureAvecReponse(TFLVEnCours* f) {
     clique(f->Cloturer);
     auto* q = vcl::test::Derniere<TFQuestion>();
     EXPECT_NE(q, nullptr);
     if (q != nullptr) q->validate();
     vcl::test::Traite();
+  }
+  // One note of a depot flow closed.
+  TFLVEnCours* clotureUneNote() {
+    note("Messagerie", "Dépôt", "ALICE");
+    TFLVEnCours* f = ouvre();
+    clotureAvecReponse(f);
     return f;
   }
 
@@ -119,18 +123,60 @@ TEST_F(CommandeCloture, LeScriptChoisiTourneQuelQueSoitSonDossier) {
 }
 
 // A setting that names no program: the closing's error names the command
-// and why, once the DISPOR file is written; nothing prints. Before, the
-// shell started, said "not found" in the log, and the closing went on.
+// and why, once the DISPOR file is written; nothing prints, and the clerk
+// reads that the notes are closed, that their DISPOR file (named) is
+// written and not sent, and that their documents print from
+// "Réimpressions"; the list is read again. The setting mended, the same
+// notes closed again from a list read before: nothing is closed, sent or
+// printed a second time, the mended command runs, and the clerk reads
+// where this workstation's earlier closing left the file and the
+// documents, never that another workstation closed them. Before, the
+// list kept the closed notes, the error said nothing of them, and closing
+// them again said "Celles de la sélection ont été clôturées par un autre
+// poste, qui les envoie et les imprime." with no other workstation.
 TEST_F(CommandeCloture, UnProgrammeAbsentEstUneErreurApresLeFichierDispor) {
-  std::wstring const absent = toUtf16((dossier_.chemin() / "Mes scripts" / "envoi_dispor").string());
+  fs::path const chemin = dossier_.chemin() / "Mes scripts" / "envoi_dispor";
+  std::wstring const absent = toUtf16(chemin.string());
   regle(L"dispor", L"script", absent);
-  TFLVEnCours* f = clotureUneNote();
-  EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Erreur"), L"Impossible d'exécuter " + absent +
-                                                                         L" car le programme est introuvable."));
-  EXPECT_EQ(fichiersDispor(), 1u) << "the DISPOR file is written first";
-  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NOT NULL"), "1");
+  note("Messagerie", "Dépôt", "ALICE");
+  note("Express", "Locale", "BRUNO");
+  TFLVEnCours* avant = ouvre();
+  TFLVEnCours* f = ouvre();
+  clotureAvecReponse(f);
+  ASSERT_EQ(fichiersDispor(), 1u) << "the DISPOR file is written first";
+  std::wstring const fichier = fs::directory_iterator(dossier_.chemin() / "sortie")->path().wstring();
+  EXPECT_EQ(fermeMessage(),
+            std::make_pair(std::wstring(L"Erreur"),
+                           L"Impossible d'exécuter " + absent +
+                               L" car le programme est introuvable.\n\nLes lettres de voiture de cette clôture sont "
+                               L"clôturées : le fichier DISPOR " +
+                               fichier +
+                               L" est écrit mais n'est pas envoyé ; leurs documents s'impriment depuis « "
+                               L"Réimpressions »."));
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NOT NULL"), "2");
   EXPECT_TRUE(documents().empty()) << "nothing printed";
+  EXPECT_TRUE(champs(f).empty()) << "the list read again";
   f->Close();
+
+  script(chemin);
+  ASSERT_EQ(champs(avant).size(), 2u);
+  clotureAvecReponse(avant);
+  auto const [titre, texte] = fermeMessage();
+  EXPECT_EQ(titre, L"Clôture");
+  EXPECT_EQ(texte,
+            L"Aucune lettre de voiture à clôturer. Celles de la sélection ont été clôturées plus tôt par ce "
+            L"poste : leur fichier DISPOR " +
+                fichier + L" est écrit, et leurs documents s'impriment depuis « Réimpressions ».");
+  EXPECT_EQ(texte.find(L"autre poste"), std::wstring::npos);
+  EXPECT_EQ(lignesAvec(L"ATTENTION 2 lettres de voiture de la sélection étaient déjà clôturées plus tôt par ce "
+                       L"poste : elles ne sont ni envoyées ni imprimées une seconde fois."),
+            1)
+      << journal.brut();
+  EXPECT_EQ(temoin(), "Mes scripts|\n") << "the mended command runs";
+  EXPECT_EQ(fichiersDispor(), 1u);
+  EXPECT_TRUE(documents().empty()) << "nothing printed twice";
+  EXPECT_TRUE(champs(avant).empty());
+  avant->Close();
 }
 
 // A script that ends with 3: one ATTENTION line names it and its code, the

@@ -4,7 +4,10 @@
 // reader, the command run after it, the documents of each group on a
 // virtual PDF printer, what a failing step leaves, closings of several
 // workstations at once and a link lost under the closing.
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -34,6 +37,7 @@
 #include "zyl/test/PostesEnsemble.h"
 #include "zyl/test/Relais.h"
 #include "zyl/test/Veille.h"
+#include "zyltest/Horloge.h"
 #include "zyltest/Outils.h"
 
 namespace zyl::test {
@@ -151,6 +155,44 @@ class ClotureLV : public AvecEncours<ClotureLV> {
     AttenteDeCloture& operator=(AttenteDeCloture const&) = delete;
   };
 
+  // A closing through the relay whose link is cut for good where the
+  // closing clears its marks, once its file is published: the answer lost
+  // after the server cleared them, or the link cut before the server got
+  // the clearing. Returns the clerk's message; the test's own connection
+  // is the default again.
+  std::wstring clotureCoupeeAuxMarques(Relais& relais, bool avantServeur) {
+    TFLVEnCours* f = ouvre();
+    if (avantServeur) {
+      relais.coupeAvant("SET jetoncloture = NULL", true);
+    } else {
+      relais.perdReponse("SET jetoncloture = NULL", {}, true);
+    }
+    clotureAvecReponse(f, true);
+    EXPECT_EQ(relais.pertes(), 1);
+    std::wstring const texte = fermeMessage().second;
+    f->Close();
+    bd::Bdd::ChangeDefaut(L"essai");
+    return texte;
+  }
+  // What the clerk then reads of the file.
+  static std::wstring fichierEcrit(fs::path const& fichier) {
+    return L"Le fichier DISPOR " + fichier.wstring() +
+           L" est écrit : ses lettres de voiture s'impriment à la prochaine clôture, ou depuis « Réimpressions » si "
+           L"elle ne les imprime pas.";
+  }
+
+  // Waits until no session of the server holds a closing (the session of
+  // a cut link or of a program killed has ended), at most 10 s.
+  static void attendSansCloture() {
+    for (int essai = 0; essai < 1000; ++essai) {
+      if (valeur("SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE l.locktype = "
+                 "'advisory' AND d.datname = current_database()") == "0")
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "a session still holds a closing";
+  }
+
   DossierTemporaire dispor_{"dispor"};
   fs::path marqueur_;
 };
@@ -267,7 +309,7 @@ TEST_F(ClotureLV, UnDossierDisporImpossibleLaisseLesLettresALaClotureSuivante) {
   EXPECT_FALSE(fs::exists(marqueur_)) << "no command";
   EXPECT_TRUE(documents().empty()) << "nothing printed";
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE dateimpression IS NOT NULL"), "0");
-  EXPECT_EQ(champs(f).size(), 2u) << "the list is not reloaded";
+  EXPECT_TRUE(champs(f).empty()) << "closed, they leave the list";
   f->Close();
 
   // A next closing meeting the same folder fails the same way, and leaves
@@ -305,16 +347,25 @@ TEST_F(ClotureLV, UnDossierDisporImpossibleLaisseLesLettresALaClotureSuivante) {
   suivante->Close();
 }
 
+// A command setting that is empty, or made of blanks only (typed or
+// pasted: spaces, a tab, a non-breaking space), runs nothing, and the
+// documents print. Before, blanks ran as a command line and every closing
+// failed with "Impossible d'exécuter    car CreateProcess a échoué."
 TEST_F(ClotureLV, UnScriptVideNeLanceRienEtLesDocumentsSImpriment) {
-  regle(L"dispor", L"script", L"");
-  note("Express", "Locale", "ALICE");
-  TFLVEnCours* f = ouvre();
-  clotureAvecReponse(f, true);
-  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
-  EXPECT_EQ(fichiersDispor().size(), 1u);
-  EXPECT_FALSE(fs::exists(marqueur_));
-  EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
-  f->Close();
+  std::size_t fois = 0;
+  for (std::wstring const script : {L"", L"   ", L"\t \u00a0\u202f "}) {
+    SCOPED_TRACE(toUtf8(script));
+    regle(L"dispor", L"script", script);
+    note("Express", "Locale", "ALICE");
+    TFLVEnCours* f = ouvre();
+    clotureAvecReponse(f, true);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+    ++fois;
+    EXPECT_EQ(fichiersDispor().size(), fois);
+    EXPECT_FALSE(fs::exists(marqueur_));
+    EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), fois);
+    f->Close();
+  }
 }
 
 TEST_F(ClotureLV, UnNomDejaPrisAttendUneSecondeLibre) {
@@ -337,6 +388,90 @@ TEST_F(ClotureLV, UnNomDejaPrisAttendUneSecondeLibre) {
   EXPECT_EQ(fichiers.back().filename().string() > plantes.back().first.filename().string(), true);
   EXPECT_NE(lit(fichiers.back()).find("UNH"), std::string::npos);
   f->Close();
+}
+
+// A DISPOR file sent leaves the folder (the demo's command moves it to
+// dispor/envoyes, a carrier's may upload it and remove it), and its name
+// stays used: closings of other workstations in that same second write
+// their notes under the next seconds' names, each file holding its own
+// notes, and the notes tell which file they went in. Before, the name was
+// free again once its file had left: the carrier took two files of one
+// name, and the second, uploaded over the first, lost the first closing's
+// notes.
+TEST_F(ClotureLV, UnNomEnvoyeNeSertPasUneSecondeFois) {
+  HorlogeFixe const horloge("2026-12-14 17:05:00");
+  auto poste2 = creePostgres(base(), L"poste2");
+  poste2->Connecte(L"chargeur_test poste2");
+  bd::Bdd::InitBD(poste2, L"poste2");
+  fs::path const envoyes = dispor_.chemin() / "envoyes";
+  fs::create_directory(envoyes);
+  std::map<std::string, std::string> attendus;
+  for (int rang = 0; rang < 3; ++rang) {
+    SCOPED_TRACE(rang);
+    std::wstring const numero = note("Express", "Locale", "CLIENT" + std::to_string(rang));
+    bd::Bdd::ChangeDefaut(rang % 2 == 0 ? L"essai" : L"poste2");
+    TFLVEnCours* f = ouvre();
+    clotureAvecReponse(f, true);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+    f->Close();
+    bd::Bdd::ChangeDefaut(L"essai");
+    ASSERT_EQ(fichiersDispor().size(), 1u);
+    fs::path const fichier = fichiersDispor().front();
+    EXPECT_EQ(fichier.filename().string(), "dispor2026121417050" + std::to_string(rang) + ".edi");
+    EXPECT_EQ(valeur("SELECT fichiercloture FROM lv WHERE numero = '" + toUtf8(numero) + "'"), fichier.string());
+    fs::rename(fichier, envoyes / fichier.filename());
+    attendus[fichier.filename().string()] = toUtf8(numero);
+  }
+  std::map<std::string, std::string> envoyees;
+  for (auto const& f : fs::directory_iterator(envoyes)) envoyees[f.path().filename().string()] = notesDuFichier(f);
+  EXPECT_EQ(envoyees, attendus);
+}
+
+// The name a closing recorded is its own: its recording sent again after a
+// lost answer on a renewed link, or its claim taken over by another
+// workstation's closing once its link is lost for good, and the file goes
+// out under that very name, once, with its notes, printed once.
+TEST_F(ClotureLV, LeNomRetenuParUneClotureResteLeSien) {
+  HorlogeFixe const horloge("2026-12-14 17:05:00");
+  regle(L"dispor", L"script", toUtf16("echo commande >> '" + marqueur_.string() + "'"));
+  fs::path const attendu = dispor_.chemin() / "sortie" / "dispor20261214170500.edi";
+  for (bool const renouvelable : {true, false}) {
+    SCOPED_TRACE(renouvelable ? "lien renouvelé" : "sans retour");
+    std::wstring const numero = note("Express", "Locale", "ALICE");
+    auto const relais = relaisParDefaut();
+    std::string const serveur = toUtf8(premiere(*bd::Bdd::BD(), L"SELECT pg_backend_pid()"));
+    TFLVEnCours* f = ouvre();
+    relais->perdReponse("UPDATE lv SET fichiercloture", {}, !renouvelable);
+    clotureAvecReponse(f, true);
+    EXPECT_EQ(relais->pertes(), 1);
+    std::wstring const texte = fermeMessage().second;
+    f->Close();
+    bd::Bdd::ChangeDefaut(L"essai");
+    if (renouvelable) {
+      EXPECT_EQ(texte, L"");
+    } else {
+      EXPECT_NE(texte.find(L"Impossible de se reconnecter au serveur"), std::wstring::npos) << toUtf8(texte);
+      // The file waits, whole, under the claim of its name.
+      EXPECT_EQ(fichiersDispor(),
+                std::vector<fs::path>{dispor_.chemin() / "sortie" / ".dispor20261214170500.edi.reserve"});
+      tueServeur(serveur);
+      f = ouvre();
+      clotureAvecReponse(f, true);
+      EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+      f->Close();
+    }
+    EXPECT_EQ(fichiersDispor(), std::vector<fs::path>{attendu});
+    EXPECT_EQ(notesDuFichier(attendu), toUtf8(numero));
+    EXPECT_EQ(valeur("SELECT fichiercloture FROM lv"), attendu.string());
+    EXPECT_EQ(lit(marqueur_), "commande\n");
+    EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+    EXPECT_EQ(documents().size(), 1u);
+
+    for (auto const& d : documents()) fs::remove(d);
+    fs::remove(attendu);
+    fs::remove(marqueur_);
+    execute("DELETE FROM lv");
+  }
 }
 
 // A print order that is no sort list, or that calls a function a sort has
@@ -423,6 +558,256 @@ TEST_F(ClotureLV, UneCleDeTriRefuseeParLeServeurNArretePasLaCloture) {
     fs::remove(marqueur_);
     execute("DELETE FROM lv");
   }
+}
+
+// The DISPOR file published, then, before the closing's marks are cleared,
+// its link lost for good (the relay cuts it as the clearing goes out, and
+// the server cannot be reached again) or its program killed there (a
+// program of its own, stopped at the fault point of test builds): the
+// notes keep their marks. A second closing, on another workstation, takes
+// them over, finds their file published and only prints them: the notes
+// are in exactly one DISPOR file, printed once, the command run once. The
+// clerk of the first closing read that the file is written and where its
+// notes print. Before, the second closing wrote them into a second DISPOR
+// file, with the same interchange reference: the carrier took the
+// shipment twice.
+TEST_F(ClotureLV, UnFichierPublieAvantUneCoupureNEstJamaisEcritDeuxFois) {
+  regle(L"dispor", L"script", toUtf16("echo commande >> '" + marqueur_.string() + "'"));
+  auto poste2 = creePostgres(base(), L"poste2");
+  poste2->Connecte(L"chargeur_test poste2");
+  bd::Bdd::InitBD(poste2, L"poste2");
+  for (bool const arret : {false, true}) {
+    SCOPED_TRACE(arret ? "programme arrêté" : "lien perdu");
+    std::wstring const locale = note("Express", "Locale", "ALICE");
+    std::wstring const depot = note("Messagerie", "Dépôt", "BRUNO");
+    std::string const attendues = toUtf8(locale < depot ? locale + L"," + depot : depot + L"," + locale);
+    if (arret) {
+      std::vector<int> ids;
+      for (std::wstring const& numero : {locale, depot})
+        ids.push_back(std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'")));
+      PostesEnsemble programme(1, [&](int, std::function<void()> const& depart) {
+        ::setenv("ZYL_PANNE", "cloture-apres-publication", 1);
+        auto sgbd = creePostgres(base(), L"arrete");
+        sgbd->Connecte(L"chargeur_test arrete");
+        bd::Bdd::InitBD(sgbd, L"arrete");
+        bd::Bdd::ChangeDefaut(L"arrete");
+        metier::ListeObjets lvs;
+        for (int id : ids) {
+          for (auto const& n : bavrin::lv::Cherche(sgbd, id)) lvs.push_back(n);
+        }
+        depart();
+        chargeur::clotureEtEnvoi(lvs, nullptr);
+      });
+      EXPECT_EQ(programme.attend(), 1) << "the program ends at the fault point";
+    } else {
+      auto const relais = relaisParDefaut();
+      std::wstring const texte = clotureCoupeeAuxMarques(*relais, true);
+      ASSERT_EQ(fichiersDispor().size(), 1u);
+      EXPECT_NE(texte.find(fichierEcrit(fichiersDispor().front())), std::wstring::npos) << toUtf8(texte);
+    }
+    // Published; nothing sent nor printed yet; the marks kept.
+    ASSERT_EQ(fichiersDispor().size(), 1u);
+    fs::path const fichier = fichiersDispor().front();
+    std::string const contenu = lit(fichier);
+    EXPECT_EQ(notesDuFichier(fichier), attendues);
+    EXPECT_FALSE(fs::exists(marqueur_));
+    EXPECT_TRUE(documents().empty());
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "2");
+    attendSansCloture();
+
+    // Another workstation's closing, with nothing of its own to close.
+    bd::Bdd::ChangeDefaut(L"poste2");
+    TFLVEnCours* suivante = ouvre();
+    EXPECT_TRUE(champs(suivante).empty());
+    clotureAvecReponse(suivante, true);
+    auto const [titreSuivante, texteSuivante] = fermeMessage();
+    EXPECT_EQ(texteSuivante, L"") << toUtf8(titreSuivante);
+    suivante->Close();
+    bd::Bdd::ChangeDefaut(L"essai");
+    EXPECT_EQ(fichiersDispor(), std::vector<fs::path>{fichier}) << "written once";
+    EXPECT_EQ(lit(fichier), contenu);
+    EXPECT_EQ(lit(marqueur_), "commande\n");
+    EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+    EXPECT_EQ(documents("Journal du flux Messagerie").size(), 1u);
+    EXPECT_EQ(documents().size(), 2u);
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE fichiercloture = '" + fichier.string() + "'"), "2");
+    EXPECT_TRUE(journal.contient(L"INFO Le fichier DISPOR " + fichier.wstring() +
+                                 L" de la clôture interrompue était publié : ses lettres de voiture ne sont pas "
+                                 L"écrites une seconde fois."))
+        << journal.brut();
+
+    for (auto const& d : documents()) fs::remove(d);
+    for (auto const& d : fichiersDispor()) fs::remove(d);
+    fs::remove(marqueur_);
+    execute("DELETE FROM lv");
+  }
+}
+
+// The link of a closing cut after its file is published and before its
+// marks are cleared, the server keeping the session of the cut link (it
+// has not learnt yet that its client went away): the closing stays held,
+// and no closing can take its notes over. The next closings name them, by
+// their count, in their message and in an ATTENTION line, whether they
+// close notes of their own or none; once the server lets the session go,
+// the next closing prints them, and writes no second file. Before, the
+// closings passed over them without a word, though the clerk had read that
+// the next closing would print them.
+TEST_F(ClotureLV, DesLettresTenuesParUneSessionGardeeSontNommees) {
+  note("Express", "Locale", "ALICE");
+  auto const relais = relaisParDefaut(true);
+  clotureCoupeeAuxMarques(*relais, true);
+  ASSERT_EQ(fichiersDispor().size(), 1u);
+
+  std::wstring const tenue =
+      L"1 lettre de voiture clôturée par une autre session du serveur est encore tenue par elle (une clôture en "
+      L"cours, ou le lien coupé d'un poste, que le serveur garde encore) : elle n'est ni envoyée ni imprimée par "
+      L"cette clôture ; elle le sera par celle qui la tient, ou par une prochaine clôture une fois cette session "
+      L"fermée.";
+  TFLVEnCours* f = ouvre();
+  clotureAvecReponse(f, true);
+  EXPECT_EQ(fermeMessage().second, chargeur::texteAucuneACloturer + L"\n\n" + tenue);
+  EXPECT_EQ(journal.compte(L"ATTENTION " + tenue), 1) << journal.brut();
+  f->Close();
+  std::wstring const depot = note("Messagerie", "Dépôt", "BRUNO");
+  f = ouvre();
+  clotureAvecReponse(f, true);
+  EXPECT_EQ(fermeMessage().second, tenue);
+  EXPECT_EQ(journal.compte(L"ATTENTION " + tenue), 2) << journal.brut();
+  EXPECT_EQ(fichiersDispor().size(), 2u);
+  EXPECT_EQ(documents("Journal du flux Messagerie").size(), 1u);
+  EXPECT_EQ(documents().size(), 1u);
+  f->Close();
+
+  relais->libereSessionsGardees();
+  attendSansCloture();
+  f = ouvre();
+  clotureAvecReponse(f, true);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  EXPECT_EQ(fichiersDispor().size(), 2u) << "no second file";
+  EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+  EXPECT_EQ(documents().size(), 2u);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+  f->Close();
+}
+
+// The demo's command as an earlier scripts/run installed it, byte for
+// byte: it logged the newest file of the folder at every run.
+constexpr char const* kCommandeDemoAvant = R"avant(#!/bin/sh
+# The demo's command after a closing that wrote a DISPOR file (chargeur.xml,
+# dispor/script). A carrier's installation sends the file to the carrier
+# here; the demo only says which file it would send: on its output, which
+# the closing's progress window and the host's log show, and in
+# logs/envois-dispor.log of the data root. It changes nothing else.
+racine=$(cd "$(dirname "$0")/.." && pwd)
+fichier=$(ls -1t "$racine/dispor" 2>/dev/null | grep -v '\.tmp$' | head -n 1)
+if [ -z "$fichier" ]; then
+  echo "Aucun fichier DISPOR à envoyer."
+  exit 0
+fi
+echo "Fichier DISPOR prêt à envoyer : $fichier"
+printf '%s %s\n' "$(date '+%Y-%m-%d %H:%M:%S')" "$fichier" >> "$racine/logs/envois-dispor.log"
+)avant";
+
+// The demo's command as scripts/run installs it (through its own function,
+// which replaces the command an earlier demo installed and keeps one the
+// user wrote), with the setting it writes: run after every closing with no
+// file name, it sends each DISPOR file of the folder once (a line of
+// logs/envois-dispor.log) and sets it aside in dispor/envoyes. A closing,
+// then an empty closing: the file sent once. Two closings a second apart,
+// the first one's command missing: the second's sends both files, once each.
+// Two runs at once never send one file twice, and names beginning with "."
+// (a file being written, a claim) are left alone. Before, the command named
+// the newest file of the folder at every run: the empty closing sent the
+// file again, and of two files only the newest went.
+TEST_F(ClotureLV, LaCommandeDeLaDemoEnvoieChaqueFichierUneFois) {
+  HorlogeFixe horloge("2026-12-14 17:05:00");
+  fs::path const racine = dispor_.chemin() / "racine";
+  for (char const* dossier : {"scripts", "dispor", "logs"}) fs::create_directories(racine / dossier);
+  fs::path const commande = racine / "scripts" / "envoi-dispor.sh";
+  // The root of an earlier demo, with the command it installed: replaced,
+  // where a command of the user's own stays.
+  std::ofstream(commande, std::ios::binary) << kCommandeDemoAvant;
+  std::ofstream(racine / "scripts" / "a-moi.sh", std::ios::binary) << kCommandeDemoAvant << "# a moi\n";
+  int code = -1;
+  std::string const installation =
+      lance({"bash", "-c",
+             "source \"$1/scripts/lib/common.sh\" && source \"$1/scripts/lib/demo.sh\" && zyl_demo_envoi_dispor "
+             "\"$2\" && zyl_demo_envoi_dispor \"$3\"",
+             "installation", std::getenv("ZYL_SOURCE_DIR"), commande.string(),
+             (racine / "scripts" / "a-moi.sh").string()},
+            &code);
+  ASSERT_EQ(code, 0) << installation;
+  EXPECT_EQ(lit(commande), lit(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "scripts/lib/envoi-dispor.sh"));
+  EXPECT_EQ(lit(racine / "scripts" / "a-moi.sh"), kCommandeDemoAvant + std::string("# a moi\n"));
+  regle(L"dispor", L"dossier", toUtf16((racine / "dispor").string()));
+  std::wstring const reglage = toUtf16("/bin/sh '" + commande.string() + "'");
+  regle(L"dispor", L"script", reglage);
+  // The names the log says were sent, in its order.
+  auto const envois = [&] {
+    std::vector<std::string> noms;
+    std::istringstream lignes(
+        fs::exists(racine / "logs" / "envois-dispor.log") ? lit(racine / "logs" / "envois-dispor.log") : std::string());
+    for (std::string jour, heure, nom; lignes >> jour >> heure >> nom;) noms.push_back(nom);
+    return noms;
+  };
+  auto const dans = [](fs::path const& dossier) {
+    std::vector<std::string> noms;
+    for (auto const& f : fs::directory_iterator(dossier)) noms.push_back(f.path().filename().string());
+    std::sort(noms.begin(), noms.end());
+    return noms;
+  };
+  auto const clos = [&] {
+    TFLVEnCours* f = ouvre();
+    clotureAvecReponse(f, true);
+    auto const vu = fermeMessage();
+    f->Close();
+    return vu.second;
+  };
+
+  std::wstring const a = note("Express", "Locale", "ALICE");
+  EXPECT_EQ(clos(), L"");
+  using S = std::vector<std::string>;
+  EXPECT_EQ(envois(), S{"dispor20261214170500.edi"});
+  EXPECT_EQ(dans(racine / "dispor"), S{"envoyes"});
+  EXPECT_EQ(notesDuFichier(racine / "dispor" / "envoyes" / "dispor20261214170500.edi"), toUtf8(a));
+  EXPECT_EQ(clos(), chargeur::texteAucuneACloturer);
+  EXPECT_EQ(envois(), S{"dispor20261214170500.edi"}) << "sent again";
+  EXPECT_TRUE(ligneDuJournal(L"Aucun fichier DISPOR à envoyer.")) << journal.brut();
+
+  horloge.avance(std::chrono::seconds(1));
+  regle(L"dispor", L"script", toUtf16((racine / "scripts" / "absent.sh").string()));
+  std::wstring const b = note("Messagerie", "Dépôt", "BRUNO");
+  EXPECT_EQ(clos().rfind(L"Impossible d'exécuter ", 0), 0u);
+  horloge.avance(std::chrono::seconds(1));
+  regle(L"dispor", L"script", reglage);
+  std::wstring const c = note("Messagerie", "Dépôt", "CHLOE");
+  EXPECT_EQ(clos(), L"");
+  EXPECT_EQ(envois(), (S{"dispor20261214170500.edi", "dispor20261214170501.edi", "dispor20261214170502.edi"}));
+  EXPECT_EQ(dans(racine / "dispor" / "envoyes"),
+            (S{"dispor20261214170500.edi", "dispor20261214170501.edi", "dispor20261214170502.edi"}));
+  EXPECT_EQ(notesDuFichier(racine / "dispor" / "envoyes" / "dispor20261214170501.edi"), toUtf8(b));
+  EXPECT_EQ(notesDuFichier(racine / "dispor" / "envoyes" / "dispor20261214170502.edi"), toUtf8(c));
+
+  // Twelve files, a file being written and a claim; four runs at once.
+  S attendus = envois();
+  for (int k = 10; k < 22; ++k) {
+    std::string const nom = "dispor202612141800" + std::to_string(k) + ".edi";
+    std::ofstream(racine / "dispor" / nom) << "UNA:+,? '";
+    attendus.push_back(nom);
+  }
+  std::ofstream(racine / "dispor" / ".dispor20261214190000.edi.Ab12Cd.tmp") << "UNA";
+  std::ofstream(racine / "dispor" / ".dispor20261214190001.edi.reserve") << "UNA";
+  std::string const sortie =
+      lance({"sh", "-c", "for i in 1 2 3 4; do /bin/sh \"$1\" & done; wait", "envois", commande.string()}, &code);
+  EXPECT_EQ(code, 0) << sortie;
+  S vus = envois();
+  std::sort(vus.begin(), vus.end());
+  std::sort(attendus.begin(), attendus.end());
+  EXPECT_EQ(vus, attendus) << "each once";
+  EXPECT_EQ(dans(racine / "dispor"),
+            (S{".dispor20261214190000.edi.Ab12Cd.tmp", ".dispor20261214190001.edi.reserve", "envoyes"}));
+  EXPECT_EQ(dans(racine / "dispor" / "envoyes").size(), attendus.size());
 }
 
 // Two workstations over one list of notes in progress, each with its own
@@ -521,60 +906,126 @@ TEST_F(ClotureLV, UneClotureNEnvoieQueCeQuElleAClos) {
   ici->Close();
 }
 
+// Sends each DISPOR file as soon as it appears in the folder, as a
+// carrier's command that uploads the file and removes it would: into
+// `envoyes`, where a second file of a name already sent is kept aside and
+// counted (the partner would have taken it over the first).
+class EnvoiImmediat {
+ public:
+  EnvoiImmediat(fs::path dossier, fs::path envoyes)
+      : dossier_(std::move(dossier)), envoyes_(std::move(envoyes)), fil_([this] {
+          while (!fin_) {
+            balaie();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          balaie();
+        }) {}
+  ~EnvoiImmediat() { arrete(); }
+  EnvoiImmediat(EnvoiImmediat const&) = delete;
+  EnvoiImmediat& operator=(EnvoiImmediat const&) = delete;
+
+  // Sends what is left and stops; returns the files sent under a name
+  // sent before.
+  int arrete() {
+    fin_ = true;
+    if (fil_.joinable()) fil_.join();
+    return doublons_;
+  }
+
+ private:
+  void balaie() {
+    std::error_code erreur;
+    for (auto const& entree : fs::directory_iterator(dossier_, erreur)) {
+      std::string const nom = entree.path().filename().string();
+      if (nom.front() == '.' || !entree.is_regular_file(erreur)) continue;
+      fs::path cible = envoyes_ / nom;
+      if (::link(entree.path().c_str(), cible.c_str()) != 0) {
+        cible += ".doublon" + std::to_string(++doublons_);
+        fs::create_hard_link(entree.path(), cible);
+      }
+      fs::remove(entree.path());
+    }
+  }
+
+  fs::path dossier_;
+  fs::path envoyes_;
+  std::atomic<bool> fin_{false};
+  std::atomic<int> doublons_{0};
+  std::thread fil_;
+};
+
 // Five workstations of one sender close their notes at the same moment
 // into one DISPOR folder, five rounds: five files each round, each holding
-// the notes its closing closed and those only. Before, the name was found
-// free and the finished file then renamed onto it: closings of one second
-// replaced each other's file, and the notes of a file replaced were
-// closed, numbered and never sent.
+// the notes its closing closed and those only. Then five rounds more with
+// the clock held in one second while each file is sent and taken out of
+// the folder as soon as it appears: no name goes out twice. Before, the
+// name was found free and the finished file then renamed onto it: closings
+// of one second replaced each other's file, and the notes of a file
+// replaced were closed, numbered and never sent; and a name whose file had
+// left the folder was taken again, in a second file of that name.
 TEST_F(ClotureLV, CinqCloturesSimultaneesEcriventChacuneSonFichier) {
   execute("CREATE TABLE envois (poste integer, numero text, fichier text)");
   constexpr int kPostes = 5;
-  for (int tour = 0; tour < 5; ++tour) {
-    SCOPED_TRACE(tour);
-    std::vector<std::vector<int>> notes(kPostes);
-    for (int rang = 0; rang < kPostes; ++rang) {
-      for (auto const& [flux, impression] : {std::pair{"Express", "Locale"}, std::pair{"Messagerie", "Dépôt"}}) {
-        std::wstring const numero = note(flux, impression, "POSTE" + std::to_string(rang));
-        notes[rang].push_back(std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'")));
-      }
-    }
-    PostesEnsemble postes(kPostes, [&](int rang, std::function<void()> const& depart) {
-      auto sgbd = creePostgres(base(), L"poste");
-      sgbd->Connecte(L"chargeur_test poste");
-      bd::Bdd::InitBD(sgbd, L"poste");
-      bd::Bdd::ChangeDefaut(L"poste");
-      metier::ListeObjets lvs;
-      for (int id : notes[rang]) {
-        for (auto const& n : bavrin::lv::Cherche(sgbd, id)) lvs.push_back(n);
-      }
-      depart();
-      for (chargeur::Envoi const& envoi : chargeur::clotureEtEnvoi(lvs, nullptr).envois) {
-        for (auto const& [cle, groupe] : envoi.groupes) {
-          for (auto const& n : groupe) {
-            sgbd->ExecSQL(L"INSERT INTO envois VALUES (" + std::to_wstring(rang) + L", '" +
-                          sgbd->EchappeChaine(n->get(L"numero").Chaine()) + L"', '" +
-                          sgbd->EchappeChaine(envoi.fichierDispor) + L"')");
-          }
+  fs::path const sortie = dispor_.chemin() / "sortie";
+  fs::path const envoyes = dispor_.chemin() / "envoyes";
+  fs::create_directory(envoyes);
+  for (bool const envoi : {false, true}) {
+    std::optional<HorlogeFixe> horloge;
+    if (envoi) horloge.emplace("2026-12-14 17:05:00");
+    for (int tour = 0; tour < 5; ++tour) {
+      SCOPED_TRACE(std::to_string(tour) + (envoi ? ", envoyés aussitôt" : ""));
+      std::vector<std::vector<int>> notes(kPostes);
+      for (int rang = 0; rang < kPostes; ++rang) {
+        for (auto const& [flux, impression] : {std::pair{"Express", "Locale"}, std::pair{"Messagerie", "Dépôt"}}) {
+          std::wstring const numero = note(flux, impression, "POSTE" + std::to_string(rang));
+          notes[rang].push_back(std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'")));
         }
       }
-    });
-    EXPECT_EQ(postes.attend(), 0) << "a workstation failed";
-    // Each closing closed its two notes and sent them in a file of its own.
-    EXPECT_EQ(valeur("SELECT count(*) || '/' || count(DISTINCT numero) || '/' || count(DISTINCT fichier) FROM envois"),
-              "10/10/5");
-    std::vector<fs::path> const fichiers = fichiersDispor();
-    EXPECT_EQ(fichiers.size(), static_cast<std::size_t>(kPostes));
-    for (fs::path const& f : fichiers) {
-      EXPECT_EQ(notesDuFichier(f), valeur("SELECT COALESCE(string_agg(numero, ',' ORDER BY numero), '') FROM "
-                                          "envois WHERE fichier = '" +
-                                          f.string() + "'"))
-          << f;
-      fs::remove(f);
+      PostesEnsemble postes(kPostes, [&](int rang, std::function<void()> const& depart) {
+        auto sgbd = creePostgres(base(), L"poste");
+        sgbd->Connecte(L"chargeur_test poste");
+        bd::Bdd::InitBD(sgbd, L"poste");
+        bd::Bdd::ChangeDefaut(L"poste");
+        metier::ListeObjets lvs;
+        for (int id : notes[rang]) {
+          for (auto const& n : bavrin::lv::Cherche(sgbd, id)) lvs.push_back(n);
+        }
+        depart();
+        for (chargeur::Envoi const& envoi : chargeur::clotureEtEnvoi(lvs, nullptr).envois) {
+          for (auto const& [cle, groupe] : envoi.groupes) {
+            for (auto const& n : groupe) {
+              sgbd->ExecSQL(L"INSERT INTO envois VALUES (" + std::to_wstring(rang) + L", '" +
+                            sgbd->EchappeChaine(n->get(L"numero").Chaine()) + L"', '" +
+                            sgbd->EchappeChaine(envoi.fichierDispor) + L"')");
+            }
+          }
+        }
+      });
+      // Started once the workstations are forked: a thread running at a
+      // fork could leave a child a lock that nobody releases.
+      std::optional<EnvoiImmediat> envoiImmediat;
+      if (envoi) envoiImmediat.emplace(sortie, envoyes);
+      EXPECT_EQ(postes.attend(), 0) << "a workstation failed";
+      EXPECT_EQ(envoiImmediat ? envoiImmediat->arrete() : 0, 0) << "a name went out twice";
+      // Each closing closed its two notes and sent them in a file of its
+      // own.
+      EXPECT_EQ(
+          valeur("SELECT count(*) || '/' || count(DISTINCT numero) || '/' || count(DISTINCT fichier) FROM envois"),
+          "10/10/5");
+      std::vector<fs::path> fichiers;
+      for (auto const& d : fs::directory_iterator(envoi ? envoyes : sortie)) fichiers.push_back(d.path());
+      EXPECT_EQ(fichiers.size(), static_cast<std::size_t>(kPostes));
+      for (fs::path const& f : fichiers) {
+        EXPECT_EQ(notesDuFichier(f), valeur("SELECT COALESCE(string_agg(numero, ',' ORDER BY numero), '') FROM "
+                                            "envois WHERE fichier = '" +
+                                            (sortie / f.filename()).string() + "'"))
+            << f;
+        fs::remove(f);
+      }
+      execute("DELETE FROM envois");
     }
-    execute("DELETE FROM envois");
   }
-  EXPECT_EQ(fermees(), "50");
+  EXPECT_EQ(fermees(), "100");
 }
 
 // The link lost after the server ran a statement of the closing, before
@@ -669,14 +1120,14 @@ TEST_F(ClotureLV, UneSecondeClotureDuProgrammeEstRefuseeTantQueLaPremiereTourne)
   int const id = std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'"));
   metier::ListeObjets const lvs = bavrin::lv::Cherche(bd::Bdd::BD(), id);
   std::wstring refus = L"<pas de refus>";
-  std::map<long long, std::set<long long>> prises{{0, {}}};
+  std::map<long long, bavrin::lv::ClotureLaissee> prises{{0, {}}};
   AuMessage pendant(L"Création du fichier dispor...", [&] {
     try {
       chargeur::clotureEtEnvoi({}, nullptr);
     } catch (except::ZYLException const& e) {
       refus = std::wstring(e.getTitre()) + L" : " + e.getMessage();
     }
-    prises = bavrin::lv::cloturesARemettre(bd::Bdd::BD());
+    prises = bavrin::lv::cloturesARemettre(bd::Bdd::BD()).prises;
   });
   chargeur::BilanEnvoi const bilan = chargeur::clotureEtEnvoi(lvs, &pendant);
   EXPECT_EQ(refus, L"Clôture : Une clôture est déjà en cours dans ce programme : attendez qu'elle se termine avant "
@@ -705,7 +1156,7 @@ TEST_F(ClotureLV, UnLienRenouveleEnEcrivantLeFichierNeLaissePasUneAutreCloturePr
   auto autrePoste = creePostgres(base(), L"autre");
   autrePoste->Connecte(L"chargeur_test autre");
   Connexion gardienne = base().connecte();
-  std::map<long long, std::set<long long>> prises;
+  std::map<long long, bavrin::lv::ClotureLaissee> prises;
   std::thread autre;
   relais->perdReponse("GROUP BY marchandise ORDER BY COUNT(*) DESC", [&] {
     // The mark clearing will wait for this row.
@@ -713,7 +1164,7 @@ TEST_F(ClotureLV, UnLienRenouveleEnEcrivantLeFichierNeLaissePasUneAutreCloturePr
     autre = std::thread([&] {
       Connexion observatrice = base().connecte();
       attendUneAttenteDeVerrou(observatrice);
-      prises = bavrin::lv::cloturesARemettre(autrePoste);
+      prises = bavrin::lv::cloturesARemettre(autrePoste).prises;
       gardienne.execute("COMMIT");
     });
   });
@@ -833,32 +1284,24 @@ TEST_F(ClotureLV, UneReprisePendantLeRenvoiDitQuUnAutrePosteAEnvoyeLesLettres) {
 
 // The answer to the mark clearing lost after the server ran it, and the
 // link cannot be renewed: the DISPOR file is written and the marks are
-// gone. The clerk learns that the file is written and where its notes
-// print; the next closing sends nothing again. Before, the clerk read that
-// the next closing would send and print the notes, which it never did.
+// gone, which the closing cannot know. The clerk learns that the file is
+// written and that its notes print at the next closing or, if it does not
+// print them, from "Réimpressions"; the next closing sends nothing again.
+// Before, the clerk read that the next closing would send and print the
+// notes, which it never did.
 TEST_F(ClotureLV, UnEchecApresLaPublicationDitQueLeFichierEstEcrit) {
   note("Express", "Locale", "ALICE");
   auto const relais = relaisParDefaut();
-  TFLVEnCours* f = ouvre();
-  ASSERT_EQ(champs(f).size(), 1u);
-  relais->perdReponse("SET jetoncloture = NULL", {}, true);
-  clotureAvecReponse(f, true);
-  EXPECT_EQ(relais->pertes(), 1);
-  auto const [titre, texte] = fermeMessage();
-  f->Close();
-  bd::Bdd::ChangeDefaut(L"essai");
+  std::wstring const texte = clotureCoupeeAuxMarques(*relais, false);
   ASSERT_EQ(fichiersDispor().size(), 1u);
-  std::wstring const fichier = fichiersDispor().front().wstring();
-  EXPECT_NE(texte.find(L"Le fichier DISPOR " + fichier +
-                       L" est écrit : ses lettres de voiture s'impriment depuis « Réimpressions »."),
-            std::wstring::npos)
-      << toUtf8(texte);
-  EXPECT_EQ(texte.find(L"prochaine clôture"), std::wstring::npos) << toUtf8(texte);
+  EXPECT_NE(texte.find(fichierEcrit(fichiersDispor().front())), std::wstring::npos) << toUtf8(texte);
+  EXPECT_EQ(texte.find(L"seront envoyées"), std::wstring::npos) << toUtf8(texte);
   TFLVEnCours* suivante = ouvre();
   clotureAvecReponse(suivante, true);
   fermeMessage();
   suivante->Close();
   EXPECT_EQ(fichiersDispor().size(), 1u);
+  EXPECT_TRUE(documents().empty());
 }
 
 // A database below the schema version whose notes carry a closing's mark
@@ -871,13 +1314,13 @@ TEST_F(ClotureLV, UneBaseDAvantLaVersionDeLaClotureLeDitSansRienClore) {
     char const* version;
     bool refusee;
   };
-  for (Cas const c : {Cas{"5", true}, Cas{"7", false}}) {
+  for (Cas const c : {Cas{"6", true}, Cas{"8", false}}) {
     SCOPED_TRACE(c.version);
     note("Express", "Locale", "ALICE");
     execute(std::string("UPDATE parametres SET valeur = '") + c.version + "' WHERE cle = 'version'");
     auto sgbd = creePostgres(base(), L"version");
     sgbd->Connecte(L"chargeur_test version");
-    execute("UPDATE parametres SET valeur = '6' WHERE cle = 'version'");
+    execute("UPDATE parametres SET valeur = '7' WHERE cle = 'version'");
     bd::Bdd::InitBD(sgbd, L"version");
     bd::Bdd::ChangeDefaut(L"version");
     TFLVEnCours* f = ouvre();
@@ -886,7 +1329,7 @@ TEST_F(ClotureLV, UneBaseDAvantLaVersionDeLaClotureLeDitSansRienClore) {
     f->Close();
     bd::Bdd::ChangeDefaut(L"essai");
     if (c.refusee) {
-      EXPECT_EQ(texte, L"La base de données est en version 5 ; la clôture demande la version 6. Faites mettre la "
+      EXPECT_EQ(texte, L"La base de données est en version 6 ; la clôture demande la version 7. Faites mettre la "
                        L"base à jour : rien n'a été clôturé.");
       EXPECT_EQ(fermees(), "0");
       EXPECT_TRUE(fichiersDispor().empty());

@@ -36,6 +36,7 @@
 // relacheCloture, which never throws.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -215,24 +216,55 @@ class lv : public metier::Objet {
   // lettres de voiture (son lien avec le serveur est peut-être coupé) :
   // réessayez la clôture dans quelques minutes.".
   //
-  // With Remise::ParLAppelant the notes closed carry the closing's mark: a
-  // request sent again on a renewed link after its answer was lost (the
-  // server had run it) closes nothing more and hands back what the first
-  // run closed.
+  // With Remise::ParLAppelant the notes closed carry the closing's mark
+  // (and no file yet): a request sent again on a renewed link after its
+  // answer was lost (the server had run it) closes nothing more and hands
+  // back what the first run closed.
   static BilanCloture cloture(metier::ListeObjets const& lvs, Remise remise = Remise::Aucune);
+  // A closing that ended before it handed its notes on: its notes, and the
+  // DISPOR file it claimed for them (empty when it did not get so far).
+  struct ClotureLaissee {
+    std::set<long long> ids;
+    std::wstring fichier;
+  };
+  struct ClotureARemettre {
+    // By mark, those this connection's session now holds.
+    std::map<long long, ClotureLaissee> prises;
+    // The notes of the closings another session of the server holds (a
+    // closing running elsewhere, or the session of a cut link that the
+    // server still keeps): left to it.
+    std::size_t tenuesAilleurs = 0;
+  };
   // The sender's notes that earlier closings closed and never handed on
   // (their session ended first), by the closing's mark: this connection's
   // session now holds each of those closings, which no other session held,
   // and hands them on as its own (remiseFaite, or relacheCloture).
-  static std::map<long long, std::set<long long>> cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& base);
+  static ClotureARemettre cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& base);
+  // What retientCloture found.
+  enum class Retenue {
+    // The notes no longer wait: nothing is held.
+    Non,
+    // Held, and the file, if given, recorded.
+    Oui,
+    // Held, the file refused and nothing recorded: notes of another
+    // closing, of any sender, carry a file of that name (in any folder).
+    NomDejaUtilise,
+  };
   // Whether this connection's session holds the closing of that mark and
   // its notes still wait. A session that does not hold it (its link
   // renewed) waits for it first: for the session it had before to end, or
   // for a closing that took the notes over to hand them on, and then it
-  // gives false and holds nothing.
-  static bool retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton);
-  // The closing's notes are handed on: they lose its mark, then the session
-  // lets the closing go.
+  // gives Non and holds nothing. With a file, held, the notes record it as
+  // the DISPOR file their closing claimed, in the same request, done
+  // (committed) when it returns: a closing that takes them over learns
+  // from it whether the file was published. Unless another closing's
+  // notes carry that file name already: a DISPOR name goes out once. Safe
+  // to send again: the notes of its own closing never refuse a name.
+  static Retenue retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton,
+                                std::wstring const& fichier = {});
+  // The closing's notes are handed on: they lose its mark, and keep the
+  // file it recorded (which tells where they went, and keeps its name from
+  // serving again), then the session lets the closing go.
   static void remiseFaite(boost::shared_ptr<bd::Sgbd> const& base, long long jeton);
   // Lets the closing go without handing its notes on: the next closing
   // takes them. Throws nothing: a lost link lets it go as well.

@@ -65,13 +65,36 @@ void genere(Groupes const& groupes, std::wstring const& chemin);
 // writing into the folder), the next free second's name is used. Then the
 // INFO line "Génération du fichier dispor " + that path. Nothing is written
 // or logged for no group, and the path is then empty. Fails as genere
-// does, naming the path of the call's second.
+// does, naming the path of the call's second (or of the name claimed).
 //
-// `publiable`, when given, is asked once the whole interchange is written
-// under its provisional name: false leaves nothing behind and gives an
-// empty path; what it throws goes on, nothing published.
-std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossier,
-                               std::function<bool()> const& publiable = {});
+// Once the whole interchange is written, its name is claimed: the file
+// waits under a hidden claim beside it ('.' + name + ".reserve"), which
+// only one writer can make, and goes under the name only after
+// `publiable`, when given, was asked with that path. Renoncer removes the
+// claim and gives an empty path. NomDejaUtilise (the name went out
+// before, in a file that has left the folder since) moves the claim to
+// the next free second's name, and `publiable` is asked again with that
+// path. Publier, or an exception (which goes on, nothing published),
+// leaves the claim until the file is in place, so that whoever recorded
+// the path in `publiable` learns later whether the file was published
+// (publieFichierLaisse): should this writer stop first, the claim stays,
+// holding the file.
+enum class Decision { Publier, Renoncer, NomDejaUtilise };
+using Publiable = std::function<Decision(std::wstring const& chemin)>;
+std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossier, Publiable const& publiable = {});
+
+// The file of a writer of genereDansDossier that claimed `chemin` and
+// stopped before putting the file in place (its program ended, its link
+// was lost), put in place now: under `chemin`, or, when that name is
+// taken, the first free name of the seconds from now on. Returns the path
+// used, with the INFO line "Génération du fichier dispor " + path; empty
+// when nothing of it waits (the file was published, by that writer or
+// an earlier call): it is never published twice. Throws
+// except::ZYLException ("Erreur", "Impossible de savoir si le fichier
+// DISPOR " + chemin + " est publié") when its folder cannot be read (a
+// folder this machine does not see says nothing either way), or the file
+// cannot be put in place.
+std::wstring publieFichierLaisse(std::wstring const& chemin);
 
 // EDIFACT release: "?" becomes "??", then "'", "+" and ":" get a "?" before
 // them; nothing else changes.

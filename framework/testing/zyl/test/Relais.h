@@ -40,6 +40,11 @@ class Relais {
   // runs, then the client's link is cut with nothing of the answer. With
   // fermer, the relay then refuses new connections (its port is closed).
   void perdReponse(std::string marque, std::function<void()> pendant = {}, bool fermer = false);
+  // The next statement holding marque, on a connection open now, never
+  // reaches the server: the client's link is cut when the relay meets it.
+  // With fermer, the relay then refuses new connections. Counted in
+  // pertes.
+  void coupeAvant(std::string marque, bool fermer = false);
   // The replies lost so far.
   int pertes() const;
 

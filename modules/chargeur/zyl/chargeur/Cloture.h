@@ -6,19 +6,33 @@
 // when "dispor"/"generationCloture" is set, their DISPOR file written into
 // "dispor"/"dossier" under "dispor" + the closing's second as
 // YYYYMMDDHHMMSS + ".edi", or the next free second's name when another
-// closing holds that one (dispor::genereDansDossier). The command after the
-// file and the documents are the form's (TFLVEnCours).
+// closing holds that one, or used it before, though its file has left the
+// folder since (dispor::genereDansDossier; the notes keep the name of
+// their file once handed on). The command after the file and the
+// documents are the form's (TFLVEnCours).
 //
 // The notes a closing closes keep its mark until their DISPOR file is
-// written (or, without one, until they are read back): a closing whose
-// answer was lost to a renewed link still hands on what it closed, and one
-// that stops before (a failure, a link that cannot be renewed, a program
-// that ends) leaves its notes to the next closing, which hands them on
-// first, in a file of their own, as that closing would have.
+// published and they are handed on (or, without a file, until they are
+// read back): a closing whose answer was lost to a renewed link still hands
+// on what it closed, and one that stops before (a failure, a link that
+// cannot be renewed, a program that ends) leaves its notes to the next
+// closing, which hands them on first, as that closing would have: in a
+// file of their own, or, when that closing had recorded the name of its
+// file with its notes, in that file, which is put in place if it still
+// waits and never written a second time (dispor::publieFichierLaisse).
+// Notes of a closing that another session of the server still holds (a
+// closing running elsewhere, or a cut link the server keeps) are left to
+// it, and counted in an ATTENTION line and in avertissements.
 //
 // The DISPOR file is published only once the closing's session is known to
-// still hold it; one whose notes another closing took over meanwhile
-// publishes nothing and hands on nothing.
+// still hold it and the file's name is recorded with its notes; one whose
+// notes another closing took over meanwhile publishes nothing and hands on
+// nothing.
+//
+// Notes of the selection found closed already are told apart: those an
+// earlier closing of this workstation (this connection) handed on, and
+// those closed elsewhere; the text of a closing that closed nothing says
+// which, and where this workstation's went.
 //
 // Messages and progress go to the observer, when one is given, as the
 // closing's progress window shows them. A failure stops the closing where
@@ -29,6 +43,10 @@
 // except::ZYLException before anything is done: a second closing while one
 // runs in the program (the progress window lets other windows run), and a
 // database below the schema version of the closing's marks.
+//
+// Test builds: at the fault point "cloture-apres-publication" the program
+// ends (SIGKILL) once a closing's file is published, before its notes are
+// handed on.
 #pragma once
 
 #include <string>
@@ -56,17 +74,29 @@ struct BilanEnvoi {
   std::vector<Envoi> envois;
   // Whether this closing closed any note of its selection.
   bool aClos = false;
-  // Whether it closed none, the selection's being closed by another.
-  bool clotureesAilleurs = false;
+  // When it closed none, what it says: texteAucuneACloturer, then who
+  // closed the selection (texteClotureesAilleurs when another workstation
+  // did), and where the notes this workstation closed before went.
+  std::wstring rien;
+  // What the clerk reads besides, each a sentence: notes left to a
+  // closing another session holds.
+  std::vector<std::wstring> avertissements;
 };
 
 // What a closing that closed nothing says.
 extern std::wstring const texteAucuneACloturer;
-// What it says when another closing closed the selection.
+// What it says when another workstation closed the selection.
 extern std::wstring const texteClotureesAilleurs;
 
 // Closes the notes and writes their DISPOR file (see above).
 BilanEnvoi clotureEtEnvoi(metier::ListeObjets lvs, observateur* suivi);
+
+// What the clerk learns after the error of the command run once the
+// closing is done (it could not start): its notes are closed, their
+// DISPOR files (named) are written and not sent, their documents print
+// from "Réimpressions"; then the avertissements. Each part after a blank
+// line; empty when the closing handed nothing on and has nothing to say.
+std::wstring suiteCommandeEchouee(BilanEnvoi const& bilan);
 
 // Appends each note to the group of its "idflux" and "idadresseexpedition"
 // (null: 0), keeping their order.

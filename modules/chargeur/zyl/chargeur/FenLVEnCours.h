@@ -140,8 +140,11 @@ class TFLVEnCours : public TFListeLVChargeur {
   // The note of the current row, or null.
   boost::shared_ptr<zyl::metier::Objet> noteCourante() const;
   // Steps of the closing up to the printing, under the progress window;
-  // when it closed and handed on no note, what the clerk is told (empty
-  // otherwise).
+  // what the clerk is told: when it closed and handed on no note, why,
+  // and notes left to a closing another session holds (empty otherwise).
+  // A command that cannot start stops it before the prints, its error
+  // saying what is closed, not sent, and where the documents are. The
+  // list is read again after it, whatever stopped it.
   std::wstring clotureSelection(zyl::ihm::Attendre& attente);
   // Checks every note when none is, then asks "Voulez-vous vraiment " +
   // action + " cette lettre de voiture ? " (or "ces n lettres"); "oui" runs

@@ -61,6 +61,8 @@ class TFListeLVChargeur : public TFicheZYL {
 
   // The reload.
   void rafraichit();
+  // The reload, its framework error thrown rather than shown.
+  void recharge();
 
   void RafraichirClick(vcl::TObject* sender);
   void TriChange(vcl::TObject* sender);
