@@ -126,6 +126,10 @@ struct Etat {
   std::wstring fichierEnCours;
   // The notes of closings another session holds, left to it.
   std::size_t tenuesAilleurs = 0;
+  // Whether the server refused this closing's own script (a note another
+  // session held past the bound, say): the script is one transaction, so
+  // it closed nothing and nothing of it is left to the next closing.
+  bool rienClos = false;
 };
 
 // Reads the closed notes back in print order, groups them and writes their
@@ -237,7 +241,7 @@ std::wstring suiteEchec(Etat const& etat) {
     suite += etat.fichierEnCours.empty()
                  ? L"\n\nLes lettres de voiture de cette clôture sont clôturées : elles " + ou
                  : L"\n\nLe fichier DISPOR " + etat.fichierEnCours + L" est écrit : ses lettres de voiture " + ou;
-  } else {
+  } else if (!etat.rienClos) {
     suite += L"\n\nLes lettres de voiture que cette clôture a pu clôturer seront envoyées et imprimées par la "
              L"prochaine clôture.";
   }
@@ -336,7 +340,19 @@ BilanEnvoi clotureEtRemise(metier::ListeObjets lvs, observateur* suivi, Etat& et
     resultat.envois.push_back(remet(base, notes, tenue, etat, suivi, laissee.fichier));
   }
 
-  auto const bilan = lv::cloture(lvs, lv::Remise::ParLAppelant);
+  lv::BilanCloture bilan;
+  try {
+    bilan = lv::cloture(lvs, lv::Remise::ParLAppelant);
+  } catch (except::BDException const& e) {
+    // Refused by the server, which answered: nothing of it stays. A link
+    // lost before the answer leaves what it did to the next closing.
+    etat.rienClos = !e.getEtatSQL().empty();
+    throw;
+  } catch (except::ZYLException const&) {
+    // Refused before it was sent, or past a lock wait's bound.
+    etat.rienClos = true;
+    throw;
+  }
   auto const sienne = lvs.empty() ? base : lvs.front()->getBase();
   Tenue tenue(sienne, bilan.jeton);
   // What this closing closed, and that only, goes on: a note another

@@ -1392,7 +1392,7 @@ TEST_F(ClotureLV, UnImportOuUnPosteQuiRetientLesNotesNeFigePasLaCloture) {
     }
     auto const [titre, texte] = fermeMessage();
     EXPECT_EQ(titre, L"Clôture");
-    EXPECT_EQ(texte.rfind(c.cause, 0), 0u) << toUtf8(texte);
+    EXPECT_EQ(texte, c.cause) << "the cause alone: the closing closed nothing, so it leaves nothing to the next one";
     EXPECT_EQ(fermees(), std::to_string(envoyes)) << "nothing closed";
     EXPECT_EQ(fichiersDispor().size(), envoyes) << "nothing sent";
     f->Close();
