@@ -83,6 +83,8 @@ struct Relais::Etat {
   std::list<Lien> liens;
   bool arme = false;
   std::string marque;
+  // A statement that must pass before the marked one.
+  std::string apres;
   std::function<void()> pendant;
   bool fermer = false;
   bool serveurArrete = false;  // no link while it stands for a stopped server
@@ -133,7 +135,10 @@ struct Relais::Etat {
       // (its Parse or Bind message): the answer lost is the batch's, up to
       // its Sync.
       char const type = lien.duClient[0];
-      if (arme && (type == 'Q' || type == 'P' || type == 'B') && lien.duClient.find(marque, 5) < n) {
+      bool const instruction = type == 'Q' || type == 'P' || type == 'B';
+      if (arme && instruction && !apres.empty()) {
+        if (lien.duClient.find(apres, 5) < n) apres.clear();
+      } else if (arme && instruction && lien.duClient.find(marque, 5) < n) {
         arme = false;
         lien.perte = true;
         lien.duServeur.clear();
@@ -236,10 +241,11 @@ std::unique_ptr<Relais> Relais::versPort(int port) {
 
 int Relais::port() const { return etat_->port; }
 
-void Relais::perdReponse(std::string marque, std::function<void()> pendant, bool fermer) {
+void Relais::perdReponse(std::string marque, std::function<void()> pendant, bool fermer, std::string apres) {
   std::lock_guard const garde(etat_->verrou);
   etat_->arme = true;
   etat_->marque = std::move(marque);
+  etat_->apres = std::move(apres);
   etat_->pendant = std::move(pendant);
   etat_->fermer = fermer;
   for (Lien& lien : etat_->liens) {
