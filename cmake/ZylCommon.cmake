@@ -128,6 +128,10 @@ if(ZYL_BUILD_BENCHMARKS)
 endif()
 
 set(ZYL_TEST_OUTPUT_DIR "${CMAKE_BINARY_DIR}/tests")
+# Where every test's connections note the writes they send alone, for the
+# suite's check of them (connectors/postgres/tests/CMakeLists.txt): the
+# folder is emptied before the tests and read after them.
+set(ZYL_ECRITURES_SEULES_DIR "${CMAKE_BINARY_DIR}/ecritures-seules")
 set_property(GLOBAL PROPERTY ZYL_ASAN_TESTS "")
 set_property(GLOBAL PROPERTY ZYL_TESTS "")
 set_property(GLOBAL PROPERTY ZYL_TEST_PROGRAMS "")
@@ -294,9 +298,10 @@ function(zyl_test name)
     "QT_QPA_PLATFORM=offscreen"
     "ZYL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "ZYL_BIN_DIR=${ZYL_BIN_DIR}"
+    "ZYL_ECRITURES_SEULES=${ZYL_ECRITURES_SEULES_DIR}"
     ${ZYL_SANITIZER_ENV}
     ${A_ENV})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 FIXTURES_REQUIRED ecritures_seules)
   set_property(GLOBAL APPEND PROPERTY ZYL_TESTS ${name})
   if(A_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
@@ -333,7 +338,7 @@ function(zyl_test_x1_5 test)
   set(ecran "${PROJECT_SOURCE_DIR}/platform/vcl/tests/ecran_x1_5.json")
   set_tests_properties(${test}_x1_5 PROPERTIES
     ENVIRONMENT "${env};QT_QPA_PLATFORM=offscreen:configfile=${ecran};ZYL_GEOMETRIE_ECHELLE=1.5"
-    TIMEOUT 300)
+    TIMEOUT 300 FIXTURES_REQUIRED ecritures_seules)
 endfunction()
 
 # zyl_fuzz(test [SOURCES ...] [LIBS ...])

@@ -113,10 +113,11 @@ void lv::fixeAdresse(std::wstring const& nomId, std::wstring const& prefixe) {
 
 int lv::insert() {
   auto const base = getBase();
-  // The script is its own transaction, except inside a piece of work that
-  // the caller isolated in its transaction (a row of an imported file):
-  // the piece then stands for it. Inside any other transaction its COMMIT
-  // would commit the caller's work early.
+  // The script defers two checks to the end of its transaction: alone, the
+  // one the connector runs it in (the checks run at its COMMIT); inside a
+  // piece of work that the caller isolated in its transaction (a row of an
+  // imported file), the end of the piece. Inside any other transaction
+  // they would wait for the caller's commit.
   bool const isolee = base->EnIsolement();
   if (base->EnTransaction() && !isolee) {
     throw except::BDException(base->getNom(), L"Une transaction est déjà en cours", L"BeginTransaction impossible");
@@ -153,8 +154,7 @@ int lv::insert() {
   }
 
   std::wstring const cle = base->SQLCleCourante(L"lv");
-  std::wstring script = std::wstring(isolee ? L"" : L"BEGIN; ") +
-                        L"SET CONSTRAINTS trig_after_insert_lv_03_00_valorise DEFERRED;"
+  std::wstring script = L"SET CONSTRAINTS trig_after_insert_lv_03_00_valorise DEFERRED;"
                         L"SET CONSTRAINTS trig_insert_or_delete_valorise_conteneur DEFERRED;" +
                         genereInsert(base, L"lv", colonnes) + L"\n";
   for (detailconteneur const& ligne : detailconteneurs) {
@@ -185,12 +185,13 @@ int lv::insert() {
   if (champExiste(L"numerolot")) {
     script += L"CALL cloture('" + base->EchappeChaine(get(L"numerolot").Chaine()) + L"');";
   }
-  // Isolated, the deferred checks run at the end of the script, as its
+  // Isolated, the deferred checks run at the end of the script, as a
   // COMMIT would run them: a failing one rejects this piece, not the
   // caller's whole transaction at its commit.
-  script += isolee ? L"SET CONSTRAINTS trig_after_insert_lv_03_00_valorise, trig_insert_or_delete_valorise_conteneur "
-                     L"IMMEDIATE;"
-                   : L"COMMIT;";
+  if (isolee) {
+    script += L"SET CONSTRAINTS trig_after_insert_lv_03_00_valorise, trig_insert_or_delete_valorise_conteneur "
+              L"IMMEDIATE;";
+  }
   base->ExecSQL(script);
   return 0;
 }

@@ -189,18 +189,15 @@ std::vector<std::wstring> tournee::ListeVillesAffectees(boost::shared_ptr<bd::Sg
 }
 
 void tournee::reaffecteZone(boost::shared_ptr<bd::Sgbd> const& base, zone::zoneAReaffecter& zar) {
-  // The script commits on its own: inside the caller's transaction it would
-  // commit the caller's work half-way.
-  if (base->EnTransaction()) {
-    throw except::BDException(base->getNom(), L"Une transaction est déjà en cours", L"BeginTransaction impossible");
-  }
   if (zar.zones.empty() || !zar.zones.front()) throw except::ZYLException(L"Erreur", L"Aucune zone à réaffecter", L"");
   if (!zar.tournee) throw except::ZYLException(L"Erreur", L"Aucune tournée à qui réaffecter la zone", L"");
   std::wstring const idzone = bd::IdPourEcriture(*zar.zones.front(), L"tournee", L"reaffecteZone", L"zone_id");
   std::wstring const idtournee = bd::IdPourEcriture(*zar.tournee, L"tournee", L"reaffecteZone");
-  base->ExecSQL(L"BEGIN;\nDELETE FROM tournee.zonetournee WHERE idzone = " + idzone +
+  // One text, so one transaction: the caller's, or else the connector's
+  // own.
+  base->ExecSQL(L"DELETE FROM tournee.zonetournee WHERE idzone = " + idzone +
                 L";\nINSERT INTO tournee.zonetournee (idzone, idtournee, plagecloture) VALUES (" + idzone + L", " +
-                idtournee + L", '" + base->EchappeChaine(zar.plage) + L"');COMMIT;\n");
+                idtournee + L", '" + base->EchappeChaine(zar.plage) + L"');\n");
 }
 
 }  // namespace zyl::dossan

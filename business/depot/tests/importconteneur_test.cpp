@@ -263,9 +263,11 @@ TEST_F(ImportColis, EveryRowIsAccountedForEvenWhenTheServerProcessIsEnded) {
   }
 }
 
-// The answer to a parcel's script is lost once the server has run it: sent
-// again on a new link, the script meets the parcel's key, and nothing of it
-// counts twice (the parcel, the note's declared value).
+// The answer to a parcel's script, sent alone, is lost once the server has
+// run it: the renewed link ends the old session and the transaction the
+// connector ran it in, and the script goes again on the new link, once:
+// nothing of it counts twice (the parcel, the note's declared value), and
+// the parcel is not taken for an earlier import.
 TEST_F(ImportColis, AParcelWhoseAnswerIsLostIsStoredOnce) {
   auto const relais = relaisDeTest();
   auto const sgbd = connecteParRelais(base(), *relais);
@@ -291,7 +293,7 @@ TEST_F(ImportColis, AParcelWhoseAnswerIsLostIsStoredOnce) {
   EXPECT_EQ(valeur("SELECT l.valeurdeclaree FROM lv l JOIN conteneur c ON c.idlv = l.id WHERE c.numero = 'Q2'"),
             "700");
   EXPECT_EQ(journal.compte(L"INFO Reconnexion réussie."), 1);
-  EXPECT_EQ(lignesCommencant(journal, L"ATTENTION Le colis Q2 est déjà importé"), 1);
+  EXPECT_EQ(lignesCommencant(journal, L"ATTENTION Le colis Q2 est déjà importé"), 0);
 }
 
 // Bad cells, each rejecting its row with its reason and its line, inside

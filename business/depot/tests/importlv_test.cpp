@@ -349,10 +349,12 @@ TEST_F(ImportLv, EveryRowIsAccountedForInExactlyOneStream) {
   EXPECT_EQ(compte("SELECT count(*) FROM lv WHERE numero IN ('T2', 'T5')"), 0);
 }
 
-// The answer to a row's script is lost once the server has run it: the
-// connector sends the script again on a new link. A note the first send
-// stored meets its key and counts as imported, once; a script the server
-// refused is refused again and its row rejected, nothing stored.
+// The answer to a row's script, sent alone, is lost once the server has
+// run it: the renewed link ends the old session and the transaction the
+// connector ran it in, and the script goes again on the new link. The
+// note is stored once and counts as imported, once, without being taken
+// for an earlier import; a script the server refused is refused again and
+// its row rejected, nothing stored.
 TEST_F(ImportLv, AScriptWhoseAnswerIsLostIsNeverStoredTwice) {
   struct Cas {
     std::string p;  // the numbers' prefix
@@ -389,7 +391,7 @@ TEST_F(ImportLv, AScriptWhoseAnswerIsLostIsNeverStoredTwice) {
     }
     EXPECT_EQ(journal.compte(L"INFO Reconnexion réussie."), 1);
     EXPECT_EQ(lignesCommencant(journal, L"ATTENTION La lettre de voiture " + versWide(cas.p) + L"2 est déjà importée"),
-              cas.stockees);
+              0);
   }
 }
 

@@ -20,7 +20,7 @@ namespace {
 using dossan::lv;
 
 constexpr wchar_t const* kEntete =
-    L"BEGIN; SET CONSTRAINTS trig_after_insert_lv_03_00_valorise DEFERRED;"
+    L"SET CONSTRAINTS trig_after_insert_lv_03_00_valorise DEFERRED;"
     L"SET CONSTRAINTS trig_insert_or_delete_valorise_conteneur DEFERRED;";
 
 class LvCree : public AvecDepot<LvCree> {
@@ -331,7 +331,7 @@ TEST_F(LvScript, UneNoteNueEstUnSeulScriptSansRecherche) {
   ASSERT_EQ(sgbd_->journal().size(), 1u);
   EXPECT_EQ(sgbd_->journal()[0], std::wstring(kEntete) +
                                      L"INSERT INTO lv(idadressedestination, idadresseexpedition, idexpediteur, "
-                                     L"idflux) VALUES(8, 7, 42, 9);\nCOMMIT;");
+                                     L"idflux) VALUES(8, 7, 42, 9);\n");
 }
 
 TEST_F(LvScript, UneNoteCompleteSuitLOrdreDesColonnesEtDesAppels) {
@@ -358,7 +358,7 @@ TEST_F(LvScript, UneNoteCompleteSuitLOrdreDesColonnesEtDesAppels) {
                 L"\nINSERT INTO conteneur(idlv, poidsdeclare, marchandise) VALUES(currval('cle_lv'), -2, 'A''b');"
                 L"INSERT INTO commande(idlv, reference) VALUES(currval('cle_lv'), 'R''1');"
                 L"CALL facture.insere_lignedefacture(42, currval('cle_lv'), 50, NULL::character varying);"
-                L"CALL cloture('L''1');COMMIT;");
+                L"CALL cloture('L''1');");
 }
 
 // A date-time of the program is its local time: it leaves with its zone,

@@ -122,8 +122,8 @@ TEST(ZoneEnregistre, Instructions) {
   EXPECT_EQ(base->journal(), attendu);
 }
 
-// The move commits on its own: inside the caller's transaction it is
-// refused before anything is sent, and it needs a zone and a round.
+// The move is one text, which joins the caller's transaction; it needs a
+// zone and a round.
 TEST(ZoneEnregistre, ReaffectationRefusee) {
   Installation installation;
   auto const base = boost::make_shared<SgbdEnregistreur>();
@@ -134,13 +134,11 @@ TEST(ZoneEnregistre, ReaffectationRefusee) {
   zone::zoneAReaffecter zar{destination, {lien}, L"[08:00,12:00)"};
 
   base->BeginTransaction();
-  try {
-    tournee::reaffecteZone(base, zar);
-    ADD_FAILURE() << "accepted inside a transaction";
-  } catch (except::BDException const& e) {
-    EXPECT_EQ(std::wstring(e.getMessage()), L"Une transaction est déjà en cours");
-  }
-  EXPECT_EQ(base->journal(), std::vector<std::wstring>{L"BEGIN"});
+  tournee::reaffecteZone(base, zar);
+  EXPECT_EQ(base->journal(),
+            (std::vector<std::wstring>{L"BEGIN", L"DELETE FROM tournee.zonetournee WHERE idzone = 8;\nINSERT INTO "
+                                                 L"tournee.zonetournee (idzone, idtournee, plagecloture) VALUES (8, 2, "
+                                                 L"'[08:00,12:00)');\n"}));
   base->Rollback();
   base->oublie();
 
@@ -157,8 +155,8 @@ TEST(ZoneEnregistre, ReaffectationRefusee) {
   tournee::reaffecteZone(base, zar);
   EXPECT_EQ(base->journal(),
             std::vector<std::wstring>{
-                L"BEGIN;\nDELETE FROM tournee.zonetournee WHERE idzone = 8;\nINSERT INTO tournee.zonetournee (idzone, "
-                L"idtournee, plagecloture) VALUES (8, 2, '[08:00,12:00)''');COMMIT;\n"});
+                L"DELETE FROM tournee.zonetournee WHERE idzone = 8;\nINSERT INTO tournee.zonetournee (idzone, "
+                L"idtournee, plagecloture) VALUES (8, 2, '[08:00,12:00)''');\n"});
 }
 
 class Zones : public AvecDepot<Zones> {
@@ -354,11 +352,11 @@ TEST_F(Zones, ReaffectationDUneZone) {
             id(*t2) + " [07:00:00,09:00:00)");
   EXPECT_EQ(liens(), 2);
 
-  // Inside the caller's transaction it is refused and the caller's work
-  // stays the caller's.
+  // Inside the caller's transaction it is part of it: rolled back with
+  // the caller's work.
   sgbd_->BeginTransaction();
   t3->AjouteZone(L"[08:00,12:00)", lyon);
-  EXPECT_THROW(tournee::reaffecteZone(sgbd_, zar), except::BDException);
+  tournee::reaffecteZone(sgbd_, zar);
   sgbd_->Rollback();
   EXPECT_EQ(liens(), 2);
 }

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -38,8 +39,13 @@ bool lienPerdu(pg_conn* connexion, PGresult const* resultat) {
 
 void PipelinePostgres::Libere::operator()(pg_result* resultat) const { PQclear(resultat); }
 
-PipelinePostgres::PipelinePostgres(pg_conn* connexion, InstructionsPreparees& preparees, bool transaction)
-    : connexion_(connexion), preparees_(preparees), transaction_(transaction) {}
+PipelinePostgres::PipelinePostgres(pg_conn* connexion, InstructionsPreparees& preparees, bool transaction, Cadre cadre,
+                                   bool preparer)
+    : connexion_(connexion),
+      preparees_(preparees),
+      transaction_(transaction),
+      cadre_(std::move(cadre)),
+      preparer_(preparer) {}
 
 PipelinePostgres::~PipelinePostgres() = default;
 
@@ -80,17 +86,24 @@ PipelinePostgres::Bilan PipelinePostgres::execute(Lot& lot) {
     attendus_.clear();
   }
   bilan.exception = exception_;
+  bilan.valeurApres = std::move(valeurApres_);
+  bilan.echecCadre = std::move(echecCadre_);
   return bilan;
 }
 
 bool PipelinePostgres::echange() {
   std::size_t const n = lot_->taille();
+  if (!cadre_.avant.empty() && !envoieCadre(cadre_.avant, false)) return false;
   for (;;) {
     while (!arret_ && prochain_ < n && enAttente_ < seuilEnvoi) {
       if (!envoie(prochain_)) return false;
       ++prochain_;
     }
     bool const toutEnFile = arret_ || prochain_ == n;
+    if (toutEnFile && !arret_ && !cadreEnvoye_ && !cadre_.apres.empty()) {
+      if (!envoieCadre(cadre_.apres, true)) return false;
+      cadreEnvoye_ = true;
+    }
     if (toutEnFile && transaction_ && !synchronisationFinale_) {
       if (!synchronise()) return false;
       synchronisationFinale_ = true;
@@ -111,28 +124,43 @@ bool PipelinePostgres::echange() {
 
 bool PipelinePostgres::envoie(std::size_t i) {
   std::wstring const& sql = lot_->sql(i);
-  bool creee = false;
-  std::string const nom = preparees_.pour(sql, PQbackendPID(connexion_), creee);
-  if (creee) {
-    std::string const texte = toUtf8(sql);
-    if (PQsendPrepare(connexion_, nom.c_str(), texte.c_str(), 0, nullptr) != 1) return false;
-    attendus_.push_back({Attendu::Sorte::Preparation, i, nom, nullptr});
-    enAttente_ += texte.size() + nom.size() + 16;
-  }
-
   Parametres const& valeurs = lot_->valeurs(i);
   valeurs_.clear();
   for (Parametre const& valeur : valeurs) {
     valeurs_.push_back(valeur.nul() ? nullptr : valeur.octets().c_str());
     enAttente_ += valeur.octets().size() + 4;
   }
-  if (PQsendQueryPrepared(connexion_, nom.c_str(), static_cast<int>(valeurs_.size()), valeurs_.data(), nullptr, nullptr,
-                          0) != 1) {
-    return false;
+  int const nbValeurs = static_cast<int>(valeurs_.size());
+  std::string nom;
+  if (!preparer_) {
+    std::string const texte = toUtf8(sql);
+    if (PQsendQueryParams(connexion_, texte.c_str(), nbValeurs, nullptr, valeurs_.data(), nullptr, nullptr, 0) != 1) {
+      return false;
+    }
+    enAttente_ += texte.size();
+  } else {
+    bool creee = false;
+    nom = preparees_.pour(sql, PQbackendPID(connexion_), creee);
+    if (creee) {
+      std::string const texte = toUtf8(sql);
+      if (PQsendPrepare(connexion_, nom.c_str(), texte.c_str(), 0, nullptr) != 1) return false;
+      attendus_.push_back({Attendu::Sorte::Preparation, i, nom, nullptr});
+      enAttente_ += texte.size() + nom.size() + 16;
+    }
+    if (PQsendQueryPrepared(connexion_, nom.c_str(), nbValeurs, valeurs_.data(), nullptr, nullptr, 0) != 1) {
+      return false;
+    }
   }
   attendus_.push_back({Attendu::Sorte::Execution, i, nom, nullptr});
   enAttente_ += nom.size() + 32;
   return transaction_ || synchronise();
+}
+
+bool PipelinePostgres::envoieCadre(std::string const& sql, bool apres) {
+  if (PQsendQueryParams(connexion_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) return false;
+  attendus_.push_back({Attendu::Sorte::Cadre, apres ? std::size_t{1} : std::size_t{0}, {}, nullptr});
+  enAttente_ += sql.size() + 32;
+  return true;
 }
 
 bool PipelinePostgres::synchronise() {
@@ -198,8 +226,20 @@ bool PipelinePostgres::attends(bool ecriture) {
 }
 
 void PipelinePostgres::livre(Attendu& attendu) {
-  std::wstring const& sql = lot_->sql(attendu.instruction);
   ExecStatusType const etat = attendu.resultat != nullptr ? PQresultStatus(attendu.resultat.get()) : PGRES_FATAL_ERROR;
+  if (attendu.sorte == Attendu::Sorte::Cadre) {
+    if (etat == PGRES_COMMAND_OK || etat == PGRES_TUPLES_OK) {
+      if (attendu.instruction == 1) {
+        PGresult const* const r = attendu.resultat.get();
+        bool const valeur = etat == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0 && PQgetisnull(r, 0, 0) == 0;
+        valeurApres_ = valeur ? texteLibpq(PQgetvalue(r, 0, 0)) : std::wstring();
+      }
+    } else if (etat != PGRES_PIPELINE_ABORTED && !echecCadre_) {
+      echecCadre_ = echec(attendu.resultat.get());
+    }
+    return;
+  }
+  std::wstring const& sql = lot_->sql(attendu.instruction);
 
   if (attendu.sorte == Attendu::Sorte::Preparation) {
     if (etat == PGRES_COMMAND_OK) return;
@@ -260,7 +300,6 @@ Lot::Issue PipelinePostgres::echec(pg_result const* resultat) const {
   ExecStatusType const etat = resultat != nullptr ? PQresultStatus(resultat) : PGRES_FATAL_ERROR;
   std::wstring const message =
       MasqueTexteServeur(texteLibpq(resultat != nullptr ? PQresultErrorMessage(resultat) : PQerrorMessage(connexion_)));
-  LoggueEchec(message);
   issue.message = TexteEchec(texteLibpq(PQresStatus(etat)), message);
   if (resultat != nullptr) {
     char const* const code = PQresultErrorField(resultat, PG_DIAG_SQLSTATE);
@@ -268,6 +307,8 @@ Lot::Issue PipelinePostgres::echec(pg_result const* resultat) const {
     char const* const principal = PQresultErrorField(resultat, PG_DIAG_MESSAGE_PRIMARY);
     if (principal != nullptr) issue.messageServeur = MasqueTexteServeur(texteLibpq(principal));
   }
+  auto const& attendus = cadre_.etatsAttendus;
+  if (std::find(attendus.begin(), attendus.end(), issue.etatSql) == attendus.end()) LoggueEchec(message);
   return issue;
 }
 

@@ -2,17 +2,22 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <cwctype>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 #include "zyl/bd/DateServeur.h"
+#include "zyl/bd/EcrituresSeules.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/except.h"
 #include "zyl/log.h"
@@ -240,6 +245,106 @@ std::wstring const& TexteTransactionPerdue() {
   return texte;
 }
 
+std::wstring const& TexteEcritureIncertaine() {
+  static std::wstring const texte =
+      L"La connexion au serveur a été perdue avant sa réponse : l'écriture a peut-être été enregistrée. Elle "
+      L"n'est pas envoyée à nouveau ; vérifiez avant de la refaire.";
+  return texte;
+}
+
+namespace {
+
+// The words of a statement outside its comments and quoted parts, in
+// capitals.
+std::vector<std::wstring> mots(std::wstring_view code) {
+  std::vector<std::wstring> liste;
+  std::wstring mot;
+  for (wchar_t const c : code) {
+    if (std::iswalnum(static_cast<wint_t>(c)) != 0 || c == L'_' || c == L'$') {
+      mot += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    } else if (!mot.empty()) {
+      liste.push_back(std::move(mot));
+      mot.clear();
+    }
+  }
+  if (!mot.empty()) liste.push_back(std::move(mot));
+  return liste;
+}
+
+bool parmi(std::wstring const& mot, std::initializer_list<wchar_t const*> liste) {
+  return std::any_of(liste.begin(), liste.end(), [&](wchar_t const* m) { return mot == m; });
+}
+
+}  // namespace
+
+FormeSeule FormeDuTexte(std::wstring const& sql) {
+  std::wstring const code = CodeDuScript(sql);
+  FormeSeule forme = FormeSeule::Vide;
+  std::size_t debut = 0;
+  while (debut <= code.size()) {
+    std::size_t const fin = std::min(code.find(L';', debut), code.size());
+    std::vector<std::wstring> const m = mots(std::wstring_view(code).substr(debut, fin - debut));
+    debut = fin + 1;
+    if (m.empty()) continue;
+    std::wstring const& premier = m.front();
+    std::wstring const second = m.size() > 1 ? m[1] : L"";
+    // Transaction control, which a block of the connector's own would
+    // break without a word (a COMMIT inside it would end it), and what
+    // cannot run in a block.
+    if (parmi(premier, {L"BEGIN", L"START", L"COMMIT", L"END", L"ROLLBACK", L"ABORT", L"SAVEPOINT", L"RELEASE",
+                        L"VACUUM"}) ||
+        (premier == L"PREPARE" && second == L"TRANSACTION") || (premier == L"DISCARD" && second == L"ALL") ||
+        (parmi(premier, {L"CREATE", L"DROP"}) && parmi(second, {L"DATABASE", L"TABLESPACE"})) ||
+        (premier == L"ALTER" && second == L"SYSTEM")) {
+      return FormeSeule::Autonome;
+    }
+    bool const ecrit =
+        parmi(premier, {L"INSERT", L"UPDATE", L"DELETE", L"MERGE", L"CREATE", L"ALTER", L"DROP", L"TRUNCATE",
+                        L"GRANT", L"REVOKE", L"COMMENT", L"COPY", L"CALL", L"LOCK", L"SET", L"RESET", L"REFRESH",
+                        L"CLUSTER", L"REINDEX", L"SECURITY", L"IMPORT", L"NOTIFY", L"LISTEN", L"UNLISTEN",
+                        L"DEALLOCATE", L"PREPARE", L"EXECUTE", L"DISCARD", L"LOAD", L"ANALYZE", L"ANALYSE",
+                        L"REASSIGN"}) ||
+        std::any_of(m.begin(), m.end(), [](std::wstring const& mot) {
+          return parmi(mot, {L"INSERT", L"UPDATE", L"DELETE", L"MERGE", L"INTO", L"SHARE", L"NEXTVAL", L"SETVAL"});
+        });
+    if (ecrit) {
+      forme = FormeSeule::Ecriture;
+    } else if (forme == FormeSeule::Vide) {
+      forme = FormeSeule::Lecture;
+    }
+  }
+  return forme;
+}
+
+Devenir DevenirTransaction(pg_conn* connexion, std::wstring const& id, std::wstring const& quoi) {
+  std::wstring const perdue = L"La réponse au COMMIT " + quoi + L" a été perdue avec la connexion au serveur";
+  if (id.empty()) {
+    // Nothing written: committed or not, nothing is lost.
+    log::warning(perdue + L" ; la transaction n'avait rien écrit.");
+    return Devenir::Validee;
+  }
+  std::string const valeur = toUtf8(id);
+  char const* const valeurs[] = {valeur.c_str()};
+  std::unique_ptr<PGresult, decltype(&PQclear)> const statut(
+      PQexecParams(connexion, "SELECT txid_status($1::bigint)", 1, nullptr, valeurs, nullptr, nullptr, 0), &PQclear);
+  std::string_view const etat = PQresultStatus(statut.get()) == PGRES_TUPLES_OK && PQntuples(statut.get()) == 1
+                                    ? std::string_view(PQgetvalue(statut.get(), 0, 0))
+                                    : std::string_view();
+  if (etat == "committed") {
+    log::warning(perdue + L" ; le serveur confirme que la transaction " + id + L" est validée.");
+    return Devenir::Validee;
+  }
+  if (etat == "aborted") {
+    log::warning(perdue + L" ; le serveur dit que la transaction " + id + L" est annulée : rien n'est enregistré.");
+    return Devenir::Annulee;
+  }
+  std::wstring const raison = PQresultStatus(statut.get()) != PGRES_TUPLES_OK
+                                  ? MasqueTexteServeur(depuisUtf8(PQerrorMessage(connexion)))
+                                  : L"elle est toujours en cours";
+  log::warning(perdue + L", et le serveur ne peut dire ce qu'est devenue la transaction " + id + L" : " + raison);
+  return Devenir::Inconnu;
+}
+
 namespace {
 
 // The longest wait for the old session's end, in milliseconds.
@@ -277,21 +382,67 @@ bool RenouvelleLien(pg_conn* connexion, int ancienne) {
   return true;
 }
 
-void ReinitialiseLien(pg_conn* connexion, int ancienne) {
+bool RetablitLien(pg_conn* connexion, int ancienne) {
   log::info(L"Tentative de reconnexion au serveur...");
-  if (!RenouvelleLien(connexion, ancienne)) {
+  if (!RenouvelleLien(connexion, ancienne)) return false;
+  log::info(L"Reconnexion réussie.");
+  return true;
+}
+
+namespace {
+
+[[noreturn]] void leveIncertaine() { throw except::BDException(L"PostgreSQL", TexteEcritureIncertaine(), L""); }
+
+}  // namespace
+
+void ReinitialiseLien(pg_conn* connexion, int ancienne) {
+  if (!RetablitLien(connexion, ancienne)) {
     throw except::BDException(L"PostgreSQL", L"Impossible de se reconnecter au serveur", L"");
   }
-  log::info(L"Reconnexion réussie.");
 }
 
-PostgresRequete::PostgresRequete(pg_conn* connexion, std::wstring const& sql, bool transactionOuverte)
-    : connexion(connexion), sql(sql), transactionOuverte(transactionOuverte) {}
+Validation ValideEcritureSeule(pg_conn* connexion, std::wstring const& id, int session) {
+  Validation validation{Validation::Issue::Validee};
+  PGresult* const commit = PQexec(connexion, "COMMIT;");
+  if (PQstatus(connexion) != CONNECTION_BAD) {
+    if (PQresultStatus(commit) == PGRES_COMMAND_OK && std::strcmp(PQcmdStatus(commit), "COMMIT") == 0) {
+      PQclear(commit);
+      return validation;
+    }
+    // A check deferred to the commit: the server rolled it back.
+    validation.issue = Validation::Issue::Refusee;
+    validation.refus = commit;
+    return validation;
+  }
+  PQclear(commit);
+  LoggueEchec(MasqueTexteServeur(depuisUtf8(PQerrorMessage(connexion))));
+  validation.renouvele = true;
+  if (!RetablitLien(connexion, session)) {
+    validation.issue = Validation::Issue::Inconnu;
+    return validation;
+  }
+  switch (DevenirTransaction(connexion, id, L"d'une écriture envoyée seule")) {
+    case Devenir::Validee:
+      break;
+    case Devenir::Annulee:
+      validation.issue = Validation::Issue::Annulee;
+      break;
+    case Devenir::Inconnu:
+      validation.issue = Validation::Issue::Inconnu;
+      break;
+  }
+  return validation;
+}
+
+PostgresRequete::PostgresRequete(pg_conn* connexion, std::wstring const& sql, bool transactionOuverte, Nature nature)
+    : connexion(connexion), sql(sql), transactionOuverte(transactionOuverte), nature(nature) {}
 
 PostgresRequete::PostgresRequete(pg_result* resultat)
-    : connexion(nullptr), resultat(resultat), transactionOuverte(false) {
+    : connexion(nullptr), resultat(resultat), transactionOuverte(false), nature(Nature::Lue) {
   indexe();
 }
+
+void PostgresRequete::Libere::operator()(pg_result* resultat) const { PQclear(resultat); }
 
 PostgresRequete::~PostgresRequete() {
   if (resultat != nullptr) PQclear(resultat);
@@ -317,7 +468,10 @@ void PostgresRequete::execute(bool lignesAttendues) {
   }
   // Whether a transaction is open must be known before sending: a lost
   // link takes the server's transaction with it.
-  bool const enTransaction = transactionOuverte || TransactionServeur(connexion);
+  if (!transactionOuverte && !TransactionServeur(connexion)) {
+    executeSeule(lignesAttendues);
+    return;
+  }
   // So must the server's process: libpq forgets it with the link.
   int const session = PQbackendPID(connexion);
   remplace(PQexec(connexion, toUtf8(sql).c_str()));
@@ -327,32 +481,143 @@ void PostgresRequete::execute(bool lignesAttendues) {
   LoggueEchec(message);
 
   if (PQstatus(connexion) == CONNECTION_BAD) {
-    // The link is gone. Sending the text again is safe only when it was
-    // not part of a transaction: the new session would run it alone.
-    perteEnTransaction = enTransaction;
+    // The link is gone, and the transaction with it: nothing of it is sent
+    // again.
+    perteEnTransaction = true;
     reinitialise = true;
-    ReinitialiseLien(connexion, session);
-    if (enTransaction) {
+    if (confirmation) {
       // The server may tell what became of the statement's work (a COMMIT
       // whose transaction it committed): the statement then went through.
-      if (confirmation && confirmation()) {
-        perteEnTransaction = false;
-        remplace(nullptr);
-        return;
+      // Unknown, or the link not renewed, it may have been stored.
+      if (!RetablitLien(connexion, session)) leveIncertaine();
+      switch (confirmation()) {
+        case Devenir::Validee:
+          perteEnTransaction = false;
+          remplace(nullptr);
+          return;
+        case Devenir::Inconnu:
+          leveIncertaine();
+        case Devenir::Annulee:
+          break;
       }
-      throw except::BDException(L"PostgreSQL", TexteTransactionPerdue(), L"");
+    } else {
+      ReinitialiseLien(connexion, session);
     }
-    remplace(PQexec(connexion, toUtf8(sql).c_str()));
-    if (reussi(lignesAttendues)) return;
-    // The server answered on the new link: its failure says what the first
-    // link's would have said.
-    leveEchec(TexteEchecApresReprise(TexteEchec(depuisUtf8(PQresStatus(PQresultStatus(resultat))),
-                                                MasqueTexteServeur(MessageErreur()))));
+    throw except::BDException(L"PostgreSQL", TexteTransactionPerdue(), L"");
   }
 
   // The server answered: an error of the statement itself, which another
   // attempt would only repeat (or run twice).
   leveEchec(TexteEchec(depuisUtf8(PQresStatus(PQresultStatus(resultat))), message));
+}
+
+std::vector<PostgresRequete::Resultat> PostgresRequete::echange(std::string const& texte) {
+  std::vector<Resultat> resultats;
+  if (PQsendQuery(connexion, texte.c_str()) != 1) return resultats;
+  while (PGresult* const suivant = PQgetResult(connexion)) {
+    resultats.emplace_back(suivant);
+    ExecStatusType const etat = PQresultStatus(suivant);
+    // A copy holds the link in an exchange of its own.
+    if (etat == PGRES_COPY_IN || etat == PGRES_COPY_OUT || etat == PGRES_COPY_BOTH) break;
+  }
+  return resultats;
+}
+
+void PostgresRequete::executeSeule(bool lignesAttendues) {
+  FormeSeule forme = nature == Nature::SansEcriture ? FormeSeule::Vide : FormeDuTexte(sql);
+  // Sent again once on a renewed link, only when nothing of the first
+  // attempt can have been stored.
+  bool renvoyee = false;
+  for (;;) {
+    int const session = PQbackendPID(connexion);
+    bool const reglee = forme == FormeSeule::Lecture || forme == FormeSeule::Ecriture;
+    // The statements of one message run in one implicit transaction; a
+    // BEGIN after them makes it a transaction that stays open, theirs
+    // included, whose id tells whether they wrote. The text comes first,
+    // so that the server's position of a fault reads in the text.
+    std::string const envoi = toUtf8(sql) + (reglee ? "\n;BEGIN;SELECT txid_current_if_assigned();" : "");
+    std::vector<Resultat> resultats = echange(envoi);
+
+    if (PQstatus(connexion) == CONNECTION_BAD) {
+      remplace(resultats.empty() ? nullptr : resultats.back().release());
+      std::wstring const message = MasqueTexteServeur(MessageErreur());
+      LoggueEchec(message);
+      if (renvoyee) {
+        // Lost again on the new link: nothing of it was committed.
+        leveEchec(TexteEchecApresReprise(TexteEchec(depuisUtf8(PQresStatus(PQresultStatus(resultat))), message)));
+      }
+      reinitialise = true;
+      if (forme == FormeSeule::Autonome) {
+        // It may have run, whole or in part: never sent again.
+        RetablitLien(connexion, session);
+        leveIncertaine();
+      }
+      // Nothing written, or a transaction that never got its COMMIT: the
+      // old session, ended by the renewal, took it with it.
+      ReinitialiseLien(connexion, session);
+      renvoyee = true;
+      continue;
+    }
+
+    auto const echec = std::find_if(resultats.begin(), resultats.end(), [](Resultat const& r) {
+      ExecStatusType const etat = PQresultStatus(r.get());
+      return etat != PGRES_COMMAND_OK && etat != PGRES_TUPLES_OK;
+    });
+    if (echec != resultats.end()) {
+      char const* const code = PQresultErrorField(echec->get(), PG_DIAG_SQLSTATE);
+      std::string_view const etat = code != nullptr ? code : "";
+      if (reglee && (etat == "25001" || etat == "2D000")) {
+        // It cannot run inside a transaction (or ends it itself): sent as
+        // it stands, once.
+        forme = FormeSeule::Autonome;
+        continue;
+      }
+      remplace(echec->release());
+      std::wstring const message = MasqueTexteServeur(MessageErreur());
+      LoggueEchec(message);
+      std::wstring const texteEchec = TexteEchec(depuisUtf8(PQresStatus(PQresultStatus(resultat))), message);
+      leveEchec(renvoyee ? TexteEchecApresReprise(texteEchec) : texteEchec);
+    }
+
+    // The text's own result: its last statement's, before the BEGIN and
+    // the id.
+    std::size_t const apres = reglee ? 2 : 0;
+    remplace(resultats.size() > apres ? resultats[resultats.size() - 1 - apres].release() : nullptr);
+    if (reglee) {
+      PGresult const* const numero = resultats.back().get();
+      std::wstring const id = PQntuples(numero) == 1 && PQgetisnull(numero, 0, 0) == 0
+                                  ? depuisUtf8(PQgetvalue(numero, 0, 0))
+                                  : std::wstring();
+      Validation const validation = ValideEcritureSeule(connexion, id, session);
+      reinitialise = reinitialise || validation.renouvele;
+      switch (validation.issue) {
+        case Validation::Issue::Validee:
+          break;
+        case Validation::Issue::Refusee: {
+          remplace(validation.refus);
+          std::wstring const message = MasqueTexteServeur(MessageErreur());
+          LoggueEchec(message);
+          leveEchec(TexteEchec(depuisUtf8(PQresStatus(PQresultStatus(resultat))), message));
+        }
+        case Validation::Issue::Annulee:
+          if (!renvoyee) {
+            renvoyee = true;
+            continue;
+          }
+          throw except::BDException(L"Erreur", TexteEchecApresReprise(TexteEchec(L"PGRES_FATAL_ERROR", L"")), L"");
+        case Validation::Issue::Inconnu:
+          leveIncertaine();
+      }
+      if (!id.empty()) NoteEcritureSeule(EcritureSeule::Reglee, sql);
+    } else if (forme == FormeSeule::Autonome) {
+      NoteEcritureSeule(EcritureSeule::Seule, sql);
+    }
+    if (reussi(lignesAttendues)) return;
+    // A command through OpenSQL: it ran, once, but gives no rows.
+    std::wstring const message = MasqueTexteServeur(MessageErreur());
+    LoggueEchec(message);
+    leveEchec(TexteEchec(depuisUtf8(PQresStatus(PQresultStatus(resultat))), message));
+  }
 }
 
 void PostgresRequete::leveEchec(std::wstring const& texte) {
@@ -361,7 +626,12 @@ void PostgresRequete::leveEchec(std::wstring const& texte) {
     // the next statements do not run inside it.
     PQclear(PQexec(connexion, "ROLLBACK;"));
   }
-  except::BDException erreur(L"Erreur", texte, L"");
+  throw ErreurDuServeur(resultat, texte);
+}
+
+except::BDException ErreurDuServeur(pg_result const* resultat, std::wstring const& texte,
+                                    std::wstring const& instruction) {
+  except::BDException erreur(L"Erreur", texte, instruction);
   // The error's code tells a lock conflict (which running the work again
   // may get past) or a refused text from a statement that would fail
   // again.
@@ -369,7 +639,7 @@ void PostgresRequete::leveEchec(std::wstring const& texte) {
   if (char const* const principal = PQresultErrorField(resultat, PG_DIAG_MESSAGE_PRIMARY)) {
     erreur.setMessageServeur(MasqueTexteServeur(depuisUtf8(principal)));
   }
-  throw erreur;
+  return erreur;
 }
 
 int PostgresRequete::OpenSQL() {

@@ -13,6 +13,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "zyl/bd/EcrituresSeules.h"
 #include "zyl/bd/Lot.h"
 #include "zyl/bd/PipelinePostgres.h"
 #include "zyl/bd/PostgresRequete.h"
@@ -181,7 +182,7 @@ void SgbdPostgres::ouvre(ParametresConnexion const& parametres) {
   // handle keeps the receiver across resets.
   PQsetNoticeReceiver(connexion, &recoitAvis, nullptr);
   PQsetClientEncoding(connexion, "UTF8");
-  ExecSQL(L"SET datestyle = \"DMY\"");
+  commande(L"SET datestyle = \"DMY\"", {}, PostgresRequete::Nature::SansEcriture);
   LitVersion();
   notifie(log::MsgLog(L"Connecté.", log::Info));
   ExploreBase();
@@ -224,11 +225,32 @@ void SgbdPostgres::execute(PostgresRequete& requete, bool lignesAttendues) const
   oublie();
 }
 
-std::wstring SgbdPostgres::commande(std::wstring const& sql, std::function<bool()> confirmation) const {
+bool SgbdPostgres::unique(std::wstring const& texte, PostgresRequete::Nature nature) const {
+  if (nature != PostgresRequete::Nature::Lue || enTransaction || TransactionServeur(connexion) ||
+      texte.find(L'\0') != std::wstring::npos) {
+    return false;
+  }
+  FormeSeule const forme = FormeDuTexte(texte);
+  if (forme != FormeSeule::Lecture && forme != FormeSeule::Ecriture) return false;
+  std::vector<std::wstring> const instructions = DecoupeScript(texte);
+  if (instructions.size() != 1) return false;
+  // A copy exchanges its rows apart, which the pipeline cannot.
+  std::wstring const code = CodeDuScript(instructions.front());
+  std::size_t const debut = code.find_first_not_of(L" \t\r\n");
+  return debut == std::wstring::npos || StringUtils::LowerString(code.substr(debut, 4)) != L"copy";
+}
+
+std::wstring SgbdPostgres::commande(std::wstring const& sql, std::function<Devenir()> confirmation,
+                                   PostgresRequete::Nature nature) const {
   verifieTransaction();
   std::wstring const texte = AvecIsolement(sql);
   utils::chrono const chrono(&log::debug, MasqueSecrets(texte));
-  PostgresRequete requete(connexion, texte, enTransaction);
+  if (unique(texte, nature)) {
+    std::wstring const etiquette = envoieSeule(texte, {}, false, false).commande;
+    if (InstructionsPreparees::Efface(etiquette)) preparees.oublieTout();
+    return etiquette;
+  }
+  PostgresRequete requete(connexion, texte, enTransaction, nature);
   if (confirmation) requete.ConfirmeApresPerte(std::move(confirmation));
   execute(requete, false);
   return requete.StatutCommande();
@@ -240,6 +262,7 @@ boost::shared_ptr<Vue> SgbdPostgres::OpenSQL(std::wstring const& sql) const {
   verifieTransaction();
   std::wstring const texte = AvecIsolement(sql);
   utils::chrono const chrono(&log::debug, MasqueSecrets(texte));
+  if (unique(texte, PostgresRequete::Nature::Lue)) return envoieSeule(texte, {}, true, false).lignes;
   auto requete = std::make_unique<PostgresRequete>(connexion, texte, enTransaction);
   execute(*requete, true);
   boost::shared_ptr<Vue> vue = boost::make_shared<VuePostgres>(requete.get());
@@ -249,7 +272,7 @@ boost::shared_ptr<Vue> SgbdPostgres::OpenSQL(std::wstring const& sql) const {
 
 void SgbdPostgres::ExecBeginTransaction() const {
   transactionPerdue = false;
-  ExecSQL(L"START TRANSACTION ISOLATION LEVEL READ COMMITTED;");
+  commande(L"START TRANSACTION ISOLATION LEVEL READ COMMITTED;", {}, PostgresRequete::Nature::SansEcriture);
 }
 
 std::wstring SgbdPostgres::idTransaction() const {
@@ -259,27 +282,6 @@ std::wstring SgbdPostgres::idTransaction() const {
   return id.EstEntier() ? std::to_wstring(id.Entier()) : std::wstring();
 }
 
-bool SgbdPostgres::transactionValidee(std::wstring const& id) const {
-  std::wstring const perdue = L"La réponse au COMMIT sur " + nom + L" a été perdue avec la connexion au serveur";
-  if (id.empty()) {
-    // Nothing written: committed or not, nothing is lost.
-    log::warning(perdue + L" ; la transaction n'avait rien écrit.");
-    return true;
-  }
-  std::string const valeur = toUtf8(id);
-  char const* const valeurs[] = {valeur.c_str()};
-  std::unique_ptr<PGresult, decltype(&PQclear)> const statut(
-      PQexecParams(connexion, "SELECT txid_status($1::bigint)", 1, nullptr, valeurs, nullptr, nullptr, 0), &PQclear);
-  if (PQresultStatus(statut.get()) != PGRES_TUPLES_OK) {
-    log::warning(perdue + L", et le serveur ne peut dire ce qu'est devenue la transaction " + id + L" : " +
-                 MasqueTexteServeur(toUtf16(PQerrorMessage(connexion))));
-    return false;
-  }
-  if (PQntuples(statut.get()) != 1 || std::string_view(PQgetvalue(statut.get(), 0, 0)) != "committed") return false;
-  log::warning(perdue + L" ; le serveur confirme que la transaction " + id + L" est validée.");
-  return true;
-}
-
 void SgbdPostgres::ExecCommit() const {
   // The transaction's id, when it wrote anything (one more round trip):
   // should the COMMIT's answer be lost with the link, the new session asks
@@ -287,9 +289,9 @@ void SgbdPostgres::ExecCommit() const {
   // transaction that a failure aborted refuses any statement but its end,
   // and stores nothing whatever becomes of it: its lost answer stays the
   // link's error.
-  std::function<bool()> confirmation;
+  std::function<Devenir()> confirmation;
   if (PQtransactionStatus(connexion) != PQTRANS_INERROR) {
-    confirmation = [this, id = idTransaction()] { return transactionValidee(id); };
+    confirmation = [this, id = idTransaction()] { return DevenirTransaction(connexion, id, L"sur " + nom); };
   }
   // Inside a transaction where a statement failed, the server answers
   // COMMIT with ROLLBACK: nothing was stored, and the transaction is over.
@@ -322,7 +324,21 @@ void SgbdPostgres::ExecRollback() const {
 namespace {
 
 std::wstring const texteInstructionsSansReponse =
-    L"La connexion au serveur a été perdue : les instructions restées sans réponse ne sont pas envoyées à nouveau.";
+    L"La connexion au serveur a été perdue : les instructions restées sans réponse ont peut-être été enregistrées. "
+    L"Elles ne sont pas envoyées à nouveau.";
+
+// A command tag of a statement that changed the base: rows written, or
+// anything but a read.
+bool ecrit(std::wstring const& commande) {
+  std::size_t const blanc = commande.find(L' ');
+  std::wstring const verbe = commande.substr(0, blanc);
+  if (verbe == L"SELECT" || verbe == L"SHOW" || verbe == L"FETCH" || verbe == L"EXPLAIN") return false;
+  if (verbe == L"INSERT" || verbe == L"UPDATE" || verbe == L"DELETE" || verbe == L"MERGE" || verbe == L"COPY") {
+    std::size_t const dernier = commande.find_last_of(L' ');
+    return dernier != std::wstring::npos && commande.substr(dernier + 1) != L"0";
+  }
+  return true;
+}
 
 // The session's prepared statements were discarded: the statement never
 // ran.
@@ -359,10 +375,11 @@ void SgbdPostgres::verifieLot(Lot const& lot) const {
   }
 }
 
-PipelinePostgres::Bilan SgbdPostgres::lance(Lot& lot, bool transaction) const {
+PipelinePostgres::Bilan SgbdPostgres::lance(Lot& lot, bool unPoint, bool transaction, PipelinePostgres::Cadre cadre,
+                                            bool preparer) const {
   sessionServeur = PQbackendPID(connexion);
   try {
-    return PipelinePostgres(connexion, preparees, transaction).execute(lot);
+    return PipelinePostgres(connexion, preparees, unPoint, std::move(cadre), preparer).execute(lot);
   } catch (...) {
     // Left in the middle of the exchange (memory ran out): only a new
     // session gets the link out of it, and a transaction is gone with the
@@ -397,10 +414,11 @@ boost::shared_ptr<Vue> SgbdPostgres::executePrepare(std::wstring const& sql, Par
                                                     bool lignesAttendues) const {
   utils::chrono const chrono(&log::debug, MasqueSecrets(sql));
   verifieTransaction();
-  std::wstring const instruction = MasqueSecrets(sql);
   Lot lot;
   lot.ajoute(sql, valeurs);
   verifieLot(lot);
+  if (!enTransaction && !TransactionServeur(connexion)) return envoieSeule(sql, valeurs, lignesAttendues, true).lignes;
+
   // The steps of an isolated piece that wait for a statement go first, in
   // the same stream.
   Lot avecIsolement;
@@ -410,45 +428,16 @@ boost::shared_ptr<Vue> SgbdPostgres::executePrepare(std::wstring const& sql, Par
     avecIsolement.ajoute(sql, valeurs);
     lot = std::move(avecIsolement);
   }
-  bool const transaction = enTransaction || TransactionServeur(connexion);
-  auto const envoie = [&](bool dansTransaction) { return lance(lot, dansTransaction); };
-
-  PipelinePostgres::Bilan bilan = envoie(transaction);
-  if (!bilan.lienPerdu && rang != 0 && lot.premierEchec() < rang) {
+  PipelinePostgres::Bilan const bilan = lance(lot, true, true);
+  if (bilan.lienPerdu) {
+    // The transaction is gone with the link: nothing is sent again.
+    LoggueEchec(bilan.message);
+    reprendLien(true);
+  }
+  if (rang != 0 && lot.premierEchec() < rang) {
     fermeBlocServeur();
     lot.leve(lot.premierEchec());
   }
-  if (!bilan.lienPerdu && !transaction && inconnueDuServeur(lot.issue(0))) {
-    // Prepared again on the spot, outside a transaction: it never ran.
-    bilan = envoie(false);
-  }
-  if (bilan.lienPerdu) {
-    LoggueEchec(bilan.message);
-    reprendLien(transaction);
-    // Outside a transaction, once more on the new link, as any statement.
-    bilan = envoie(false);
-    Lot::Issue const& issue = lot.issue(rang);
-    if (bilan.lienPerdu) {
-      throw except::BDException(L"Erreur", TexteEchecApresReprise(TexteEchec(L"PGRES_FATAL_ERROR", bilan.message)),
-                                instruction);
-    }
-    if (issue.etat == Lot::Etat::Echouee) {
-      fermeBlocServeur();
-      // With its code and the server's sentence, as a failure on the first
-      // link: a caller tells a lock conflict or a refused text after a
-      // reconnection too, and names the server's reason.
-      except::BDException erreur(L"Erreur", TexteEchecApresReprise(issue.message), instruction);
-      erreur.setEtatSQL(std::wstring(issue.etatSql.begin(), issue.etatSql.end()));
-      erreur.setMessageServeur(issue.messageServeur);
-      throw erreur;
-    }
-    if (lignesAttendues && !issue.lignes) {
-      throw except::BDException(L"Erreur", TexteEchecApresReprise(TexteEchec(L"PGRES_COMMAND_OK", L"")),
-                                instruction);
-    }
-    return issue.lignes;
-  }
-
   Lot::Issue const& issue = lot.issue(rang);
   if (issue.etat == Lot::Etat::Echouee) {
     fermeBlocServeur();
@@ -457,9 +446,120 @@ boost::shared_ptr<Vue> SgbdPostgres::executePrepare(std::wstring const& sql, Par
   if (lignesAttendues && !issue.lignes) {
     // A command through OpenPrepare: it ran, once, but gives no rows.
     LoggueEchec(L"");
-    throw except::BDException(L"Erreur", TexteEchec(L"PGRES_COMMAND_OK", L""), instruction);
+    throw except::BDException(L"Erreur", TexteEchec(L"PGRES_COMMAND_OK", L""), MasqueSecrets(sql));
   }
   return issue.lignes;
+}
+
+Lot::Issue SgbdPostgres::envoieSeule(std::wstring const& sql, Parametres const& valeurs, bool lignesAttendues,
+                                     bool preparer) const {
+  // A statement with values names itself in its exceptions' log lines.
+  std::wstring const instruction = preparer ? MasqueSecrets(sql) : std::wstring();
+  FormeSeule forme = FormeDuTexte(sql);
+  // As a statement without values (PostgresRequete): sent again once on a
+  // renewed link, only when nothing of the first attempt can be stored.
+  bool renvoyee = false;
+  bool repreparee = false;
+  auto const apresReprise = [&](std::wstring const& texte) {
+    return renvoyee ? TexteEchecApresReprise(texte) : texte;
+  };
+  for (;;) {
+    Lot lot;
+    lot.ajoute(sql, valeurs);
+    // What the frame makes the server refuse is answered here, without an
+    // ERREUR line: a write in a read-only frame, what cannot run in a block.
+    PipelinePostgres::Cadre cadre;
+    if (forme == FormeSeule::Lecture) cadre = {"START TRANSACTION READ ONLY", "COMMIT", {"25006", "25001", "2D000"}};
+    if (forme == FormeSeule::Ecriture) {
+      cadre = {"START TRANSACTION ISOLATION LEVEL READ COMMITTED", "SELECT txid_current_if_assigned()",
+               {"25001", "2D000"}};
+    }
+    bool const encadree = !cadre.avant.empty();
+    PipelinePostgres::Bilan const bilan = lance(lot, encadree, false, std::move(cadre), preparer);
+    int const session = sessionServeur;
+    if (bilan.lienPerdu) {
+      LoggueEchec(bilan.message);
+      if (renvoyee) {
+        throw except::BDException(L"Erreur", TexteEchecApresReprise(TexteEchec(L"PGRES_FATAL_ERROR", bilan.message)),
+                                  instruction);
+      }
+      if (forme == FormeSeule::Autonome) {
+        // It may have run: never sent again.
+        preparees.oublieTout();
+        RetablitLien(connexion, session);
+        throw except::BDException(L"PostgreSQL", TexteEcritureIncertaine(), instruction);
+      }
+      // A read, or a write whose transaction never got its COMMIT: gone
+      // with the old session.
+      reprendLien(false);
+      renvoyee = true;
+      continue;
+    }
+    Lot::Issue const& issue = lot.issue(0);
+    if (issue.etat != Lot::Etat::Reussie) {
+      std::string const& etat = issue.etatSql;
+      fermeBlocServeur();
+      if (issue.etat == Lot::Etat::Echouee && !repreparee && inconnueDuServeur(issue)) {
+        // Prepared again on the spot: it never ran.
+        repreparee = true;
+        continue;
+      }
+      if (forme == FormeSeule::Lecture && etat == "25006") {
+        // A write after all: the server refused it in a read-only block.
+        forme = FormeSeule::Ecriture;
+        continue;
+      }
+      if (encadree && (etat == "25001" || etat == "2D000")) {
+        forme = FormeSeule::Autonome;
+        continue;
+      }
+      Lot::Issue const echec = issue.etat == Lot::Etat::Echouee ? issue : bilan.echecCadre.value_or(issue);
+      // With its code and the server's sentence, on a renewed link as on
+      // the first: a caller tells a lock conflict or a refused text.
+      except::BDException erreur(L"Erreur", apresReprise(echec.message), instruction);
+      erreur.setEtatSQL(std::wstring(echec.etatSql.begin(), echec.etatSql.end()));
+      erreur.setMessageServeur(echec.messageServeur);
+      throw erreur;
+    }
+    if (bilan.echecCadre) {
+      fermeBlocServeur();
+      throw except::BDException(L"Erreur", apresReprise(bilan.echecCadre->message), instruction);
+    }
+    if (forme == FormeSeule::Ecriture) {
+      std::wstring const id = bilan.valeurApres.value_or(L"");
+      Validation const validation = ValideEcritureSeule(connexion, id, session);
+      if (validation.renouvele) preparees.oublieTout();
+      switch (validation.issue) {
+        case Validation::Issue::Validee:
+          break;
+        case Validation::Issue::Refusee: {
+          std::unique_ptr<PGresult, decltype(&PQclear)> const refus(validation.refus, &PQclear);
+          std::wstring const message = MasqueTexteServeur(toUtf16(PQresultErrorMessage(refus.get())));
+          LoggueEchec(message);
+          throw ErreurDuServeur(refus.get(), TexteEchec(toUtf16(PQresStatus(PQresultStatus(refus.get()))), message),
+                                instruction);
+        }
+        case Validation::Issue::Annulee:
+          if (!renvoyee) {
+            renvoyee = true;
+            continue;
+          }
+          throw except::BDException(L"Erreur", TexteEchecApresReprise(TexteEchec(L"PGRES_FATAL_ERROR", L"")),
+                                    instruction);
+        case Validation::Issue::Inconnu:
+          throw except::BDException(L"PostgreSQL", TexteEcritureIncertaine(), instruction);
+      }
+      if (!id.empty()) NoteEcritureSeule(EcritureSeule::Reglee, sql);
+    } else if (forme == FormeSeule::Autonome) {
+      NoteEcritureSeule(EcritureSeule::Seule, sql);
+    }
+    if (lignesAttendues && !issue.lignes) {
+      // A command through OpenPrepare: it ran, once, but gives no rows.
+      LoggueEchec(L"");
+      throw except::BDException(L"Erreur", apresReprise(TexteEchec(L"PGRES_COMMAND_OK", L"")), instruction);
+    }
+    return issue;
+  }
 }
 
 void SgbdPostgres::ExecLot(Lot& lot) const {
@@ -470,22 +570,35 @@ void SgbdPostgres::ExecLot(Lot& lot) const {
   // batch, on their own.
   if (std::wstring const etapes = AvecIsolement(L""); !etapes.empty()) ExecSQL(etapes);
   bool const transaction = enTransaction || TransactionServeur(connexion);
-  PipelinePostgres::Bilan bilan = lance(lot, transaction);
+  PipelinePostgres::Bilan bilan = lance(lot, transaction, transaction);
   if (bilan.lienPerdu) {
     LoggueEchec(bilan.message);
+    noteEcritures(lot, transaction);
     reprendLien(transaction);
     if (!bilan.rienEnvoye) throw except::BDException(L"PostgreSQL", texteInstructionsSansReponse, L"");
     // The link was found down before anything was sent: the batch goes on
     // the new one.
-    bilan = lance(lot, false);
+    bilan = lance(lot, false, false);
     if (bilan.lienPerdu) {
       LoggueEchec(bilan.message);
+      noteEcritures(lot, false);
       reprendLien(false);
       throw except::BDException(L"PostgreSQL", texteInstructionsSansReponse, L"");
     }
   }
+  noteEcritures(lot, transaction);
   if (lot.premierEchec() < lot.taille()) fermeBlocServeur();
   if (bilan.exception) std::rethrow_exception(bilan.exception);
+}
+
+void SgbdPostgres::noteEcritures(Lot const& lot, bool transaction) const {
+  if (transaction || !EcrituresSeulesNotees()) return;
+  for (std::size_t i = 0; i < lot.taille(); ++i) {
+    Lot::Issue const& issue = lot.issue(i);
+    if (issue.etat == Lot::Etat::SansReponse || (issue.etat == Lot::Etat::Reussie && ecrit(issue.commande))) {
+      NoteEcritureSeule(EcritureSeule::Seule, lot.sql(i));
+    }
+  }
 }
 
 // --- Keys, literals, escaping -------------------------------------------

@@ -298,8 +298,8 @@ TEST_F(Pipeline, ALinkLostOutsideATransactionSendsNothingAgain) {
   Echec const e = echec([&] { sgbd_->ExecLot(lot); });
   EXPECT_EQ(e.base, L"PostgreSQL");
   EXPECT_EQ(e.message,
-            L"La connexion au serveur a été perdue : les instructions restées sans réponse ne sont pas envoyées à "
-            L"nouveau.");
+            L"La connexion au serveur a été perdue : les instructions restées sans réponse ont peut-être été "
+            L"enregistrées. Elles ne sont pas envoyées à nouveau.");
   EXPECT_TRUE(journal.contient(L"INFO Reconnexion réussie."));
   // The statements before the loss ran, once (the counts below). Their
   // answers are read unless the link is reset first: the server ends with

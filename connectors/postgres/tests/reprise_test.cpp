@@ -24,6 +24,9 @@ std::wstring const ligneErreur = L"ERREUR PQExec a renvoyé 0 ou PQresultStatus 
 std::wstring const tentative = L"INFO Tentative de reconnexion au serveur...";
 std::wstring const reussie = L"INFO Reconnexion réussie.";
 std::wstring const transactionPerdue = L"La connexion au serveur a été perdue : la transaction en cours est annulée.";
+std::wstring const incertaine =
+    L"La connexion au serveur a été perdue avant sa réponse : l'écriture a peut-être été enregistrée. Elle n'est pas "
+    L"envoyée à nouveau ; vérifiez avant de la refaire.";
 
 class Reprise : public AvecBase<Reprise> {
  protected:
@@ -34,12 +37,17 @@ class Reprise : public AvecBase<Reprise> {
         "CREATE TABLE uniques (id integer PRIMARY KEY DEFAULT nextval('cle_uniques'), code text UNIQUE);"
         "CREATE TABLE compteur (valeur integer NOT NULL);"
         "CREATE TABLE lignes (n integer);"
-        "CREATE TABLE differees (code text UNIQUE DEFERRABLE INITIALLY DEFERRED);");
+        "CREATE TABLE differees (code text UNIQUE DEFERRABLE INITIALLY DEFERRED);"
+        "CREATE SEQUENCE cle_ecrites;"
+        "CREATE TABLE ecrites (id integer PRIMARY KEY DEFAULT nextval('cle_ecrites'), code text);"
+        // A read by its text that writes.
+        "CREATE FUNCTION ecrit(c text) RETURNS integer LANGUAGE sql AS"
+        " $$ INSERT INTO ecrites(code) VALUES (c) RETURNING id $$;");
   }
 
   void SetUp() override {
     base().connecte().execute("DELETE FROM uniques; DELETE FROM lignes; DELETE FROM compteur; DELETE FROM differees;"
-                              "INSERT INTO compteur VALUES (0)");
+                              "DELETE FROM ecrites; INSERT INTO compteur VALUES (0)");
     sgbd_->Connecte(L"reprise_test");
   }
   void TearDown() override {
@@ -252,56 +260,192 @@ TEST_F(Reprise, AFailureOnTheNewLinkCarriesTheServersCodeAsOnTheFirst) {
   }
 }
 
-// The answer to an insertion lost once the server ran it (a relay in
-// front of the server): sent again on the new link, the insertion meets
-// its own row, and the failure carries the server's code and sentence
-// with the re-send's text, by the plain path as by the one with values.
-// Before, the path with values lost the server's sentence there.
-TEST_F(Reprise, ARefusalOfTheReSentStatementNamesTheServersReason) {
+// A write sent alone whose answer is lost once the server ran it (a relay
+// in front of the server, the server keeping the cut link's session), by
+// every way a statement goes. Lost before its COMMIT, the renewed link
+// ends the old session and its transaction, and the write runs again,
+// once; its COMMIT's answer lost, the server tells that it committed.
+// Either way it is stored once, without an error, and the rows it returns
+// are the ones stored. Before, it went again blind on the new link: stored
+// twice, or refused by its own row ("duplicate key").
+TEST_F(Reprise, AWriteSentAloneWhoseAnswerIsLostIsStoredOnce) {
   auto const relais = relaisDeTest();
+  relais->gardeSessionsPerdues(true);
   auto const parRelais = connecteParRelais(base(), *relais);
+  auto const id = [](boost::shared_ptr<bd::Vue> const& vue) { return vue->ValeurColonne(0).Entier(); };
+  struct Voie {
+    char const* nom;
+    // Writes the code; the id it returns, 0 for none.
+    std::function<long long(std::wstring const&)> ecrit;
+    int lignes;  // the rows it writes
+  };
+  std::vector<Voie> const voies = {
+      {"ExecSQL", [&](std::wstring const& c) {
+         parRelais->ExecSQL(L"INSERT INTO ecrites(code) VALUES ('" + c + L"')");
+         return 0LL;
+       }, 1},
+      {"OpenSQL", [&](std::wstring const& c) {
+         return id(parRelais->OpenSQL(L"INSERT INTO ecrites(code) VALUES ('" + c + L"') RETURNING id"));
+       }, 1},
+      {"ExecPrepare", [&](std::wstring const& c) {
+         parRelais->ExecPrepare(L"INSERT INTO ecrites(code) VALUES ($1)", {c});
+         return 0LL;
+       }, 1},
+      {"OpenPrepare", [&](std::wstring const& c) {
+         return id(parRelais->OpenPrepare(L"INSERT INTO ecrites(code) VALUES ($1) RETURNING id", {c}));
+       }, 1},
+      {"a script", [&](std::wstring const& c) {
+         return id(parRelais->OpenSQL(L"INSERT INTO ecrites(code) VALUES ('" + c + L"');\nINSERT INTO ecrites(code) "
+                                      L"VALUES ('" + c + L"-2');\nSELECT currval('cle_ecrites') AS id"));
+       }, 2},
+      {"a read that writes", [&](std::wstring const& c) {
+         return id(parRelais->OpenSQL(L"SELECT ecrit('" + c + L"') AS id"));
+       }, 1},
+      {"a read with values that writes", [&](std::wstring const& c) {
+         return id(parRelais->OpenPrepare(L"SELECT ecrit($1) AS id", {c}));
+       }, 1},
+  };
+  int pertes = 0;
+  for (Voie const& v : voies) {
+    for (bool const auCommit : {false, true}) {
+      std::string const code = std::string(v.nom) + (auCommit ? ", commit" : ", instruction");
+      SCOPED_TRACE(code);
+      relais->perdReponse(auCommit ? "COMMIT;" : code);
+      JournalDeTest journal;
+      long long const rendu = v.ecrit(toUtf16(code));
+      EXPECT_EQ(relais->pertes(), ++pertes);
+      EXPECT_TRUE(journal.contient(reussie)) << journal.brut();
+      EXPECT_EQ(valeur("SELECT count(*) FROM ecrites WHERE code LIKE '" + code + "%'"), std::to_string(v.lignes));
+      if (rendu != 0) {
+        EXPECT_EQ(std::to_string(rendu),
+                  valeur("SELECT max(id) FROM ecrites WHERE code LIKE '" + code + "%'"));
+      }
+    }
+  }
+  relais->libereSessionsGardees();
+}
+
+// A write whose fate cannot be learned is never sent again, and the caller
+// reads that it may have been stored (it was): a text carrying its own
+// transaction, its answer lost; a COMMIT whose answer is lost where no new
+// link can be made. A write lost before its COMMIT with no new link is the
+// link's error, with nothing stored. Before, the first went again and
+// stored its row twice without a word, and the others, sent alone, were
+// stored while the caller read that the link could not be renewed.
+TEST_F(Reprise, AWriteWhoseFateCannotBeLearnedIsNeverSentAgain) {
   struct Cas {
     char const* nom;
-    std::string code;
-    std::function<void()> envoi;
+    std::function<void(bd::Sgbd&)> ecrit;
+    std::string marque;
+    bool fermer;  // no new link after the loss
+    std::wstring base;
+    std::wstring message;
+    std::string stockees;
   };
   std::vector<Cas> const cas = {
-      {"ExecSQL", "simple", [&] { parRelais->ExecSQL(L"INSERT INTO uniques(code) VALUES ('simple')"); }},
-      {"OpenSQL", "lignes", [&] { parRelais->OpenSQL(L"INSERT INTO uniques(code) VALUES ('lignes') RETURNING id"); }},
-      {"ExecPrepare", "valeurs",
-       [&] { parRelais->ExecPrepare(L"INSERT INTO uniques(code) VALUES ($1)", {L"valeurs"}); }},
-      {"OpenPrepare", "retour",
-       [&] { parRelais->OpenPrepare(L"INSERT INTO uniques(code) VALUES ($1) RETURNING id", {L"retour"}); }},
+      {"its own transaction",
+       [](bd::Sgbd& s) { s.ExecSQL(L"BEGIN; INSERT INTO ecrites(code) VALUES ('propre'); COMMIT;"); }, "'propre'",
+       false, L"PostgreSQL", incertaine, "1"},
+      {"the COMMIT, no new link", [](bd::Sgbd& s) { s.ExecSQL(L"INSERT INTO ecrites(code) VALUES ('valide')"); },
+       "COMMIT;", true, L"PostgreSQL", incertaine, "1"},
+      {"the COMMIT of values, no new link",
+       [](bd::Sgbd& s) { s.ExecPrepare(L"INSERT INTO ecrites(code) VALUES ($1)", {L"valeurs"}); }, "COMMIT;", true,
+       L"PostgreSQL", incertaine, "1"},
+      {"before the COMMIT, no new link",
+       [](bd::Sgbd& s) { s.ExecSQL(L"INSERT INTO ecrites(code) VALUES ('avant')"); }, "'avant'", true, L"PostgreSQL",
+       L"Impossible de se reconnecter au serveur", "0"},
   };
   for (Cas const& c : cas) {
     SCOPED_TRACE(c.nom);
-    relais->perdReponse(c.code);
-    JournalDeTest journal;
-    std::optional<except::BDException> erreur;
-    try {
-      c.envoi();
-    } catch (except::BDException const& e) {
-      erreur = e;
+    base().connecte().execute("DELETE FROM ecrites");
+    auto const relais = relaisDeTest();
+    auto const parRelais = connecteParRelais(base(), *relais);
+    relais->perdReponse(c.marque, {}, c.fermer);
+    Echec const e = echec([&] { c.ecrit(*parRelais); });
+    EXPECT_EQ(relais->pertes(), 1);
+    EXPECT_EQ(e.base, c.base);
+    EXPECT_EQ(e.message, c.message);
+    EXPECT_EQ(valeur("SELECT count(*) FROM ecrites"), c.stockees);
+    if (!c.fermer) {
+      // The link is new and usable.
+      parRelais->ExecSQL(L"INSERT INTO ecrites(code) VALUES ('ensuite')");
+      EXPECT_EQ(valeur("SELECT count(*) FROM ecrites WHERE code = 'ensuite'"), "1");
     }
-    ASSERT_TRUE(erreur) << "no BDException";
-    EXPECT_EQ(relais->pertes(), &c - cas.data() + 1);
-    EXPECT_TRUE(journal.contient(reussie)) << journal.brut();
-    EXPECT_TRUE(commencePar(erreur->getMessage(), L"Impossible de se reconnecter au serveur et de réexécuter la "
-                                                  L"requête malgré une tentative de reconnexion.\n"))
-        << toUtf8(erreur->getMessage());
-    EXPECT_EQ(erreur->getEtatSQL(), L"23505");
-    EXPECT_EQ(erreur->getMessageServeur(), L"duplicate key value violates unique constraint \"uniques_code_key\"");
-    EXPECT_EQ(valeur("SELECT count(*) FROM uniques WHERE code = '" + c.code + "'"), "1");
   }
 }
 
-// A text carrying its own BEGIN that fails again on the new link leaves no
-// block open there: the next statement runs alone and is committed.
-TEST_F(Reprise, AScriptFailingAgainOnTheNewLinkLeavesNoBlockOpen) {
+// Reads go again on a renewed link, by every way a read goes: their answer
+// lost, or the server stopped (the relay cutting every link and refusing
+// connections: the read meanwhile is the link's error) and started again,
+// as a form's lookups need.
+TEST_F(Reprise, AReadGoesAgainAfterALostAnswerOrAServerRestart) {
+  auto const relais = relaisDeTest();
+  auto const parRelais = connecteParRelais(base(), *relais);
+  struct Voie {
+    char const* nom;
+    std::function<std::wstring(std::wstring const&)> lit;
+  };
+  std::vector<Voie> const voies = {
+      {"OpenSQL", [&](std::wstring const& c) { return premiere(*parRelais, L"SELECT '" + c + L"'::text"); }},
+      {"OpenPrepare",
+       [&](std::wstring const& c) { return parRelais->OpenPrepare(L"SELECT $1::text", {c})->ValeurColonne(0).Chaine(); }},
+      {"a script", [&](std::wstring const& c) { return premiere(*parRelais, L"SELECT 1; SELECT '" + c + L"'::text"); }},
+  };
+  int pertes = 0;
+  for (Voie const& v : voies) {
+    for (bool const redemarrage : {false, true}) {
+      std::string const code = std::string(v.nom) + (redemarrage ? ", restart" : ", lost");
+      SCOPED_TRACE(code);
+      if (redemarrage) {
+        relais->arrete(true);
+        EXPECT_EQ(echec([&] { v.lit(L"pendant"); }).message, L"Impossible de se reconnecter au serveur");
+        relais->arrete(false);
+      } else {
+        relais->perdReponse(code);
+      }
+      JournalDeTest journal;
+      EXPECT_EQ(v.lit(toUtf16(code)), toUtf16(code));
+      EXPECT_TRUE(journal.contient(reussie)) << journal.brut();
+      if (!redemarrage) {
+        EXPECT_EQ(relais->pertes(), ++pertes);
+      }
+    }
+  }
+}
+
+// What the connector takes from a text only spares round trips: the server
+// has the last word, and every text runs as it did. A read that writes, a
+// statement that cannot run in a transaction block, a block that commits
+// itself, a script returning rows, a read locking its rows, session
+// settings.
+TEST_F(Reprise, EveryKindOfTextRunsAloneAsBefore) {
+  sgbd_->ExecSQL(L"VACUUM ecrites");
+  sgbd_->ExecSQL(L"CREATE INDEX CONCURRENTLY ecrites_code ON ecrites(code)");
+  sgbd_->ExecSQL(L"DROP INDEX CONCURRENTLY ecrites_code");
+  sgbd_->ExecSQL(L"DO $$ BEGIN INSERT INTO ecrites(code) VALUES ('do'); COMMIT; END $$");
+  std::wstring const lu = premiere(*sgbd_, L"SELECT ecrit('lu') AS id");
+  EXPECT_EQ(lu, toUtf16(valeur("SELECT id FROM ecrites WHERE code = 'lu'")));
+  std::wstring const script =
+      premiere(*sgbd_, L"INSERT INTO ecrites(code) VALUES ('script');\nSELECT currval('cle_ecrites') AS cle");
+  EXPECT_EQ(script, toUtf16(valeur("SELECT id FROM ecrites WHERE code = 'script'")));
+  EXPECT_EQ(premiere(*sgbd_, L"SELECT code FROM ecrites WHERE code = 'do' FOR UPDATE"), L"do");
+  sgbd_->ExecSQL(L"SET application_name = 'reprise'");
+  EXPECT_EQ(premiere(*sgbd_, L"SHOW application_name"), L"reprise");
+  EXPECT_EQ(valeur("SELECT string_agg(code, ',' ORDER BY id) FROM ecrites"), "do,lu,script");
+  // Nothing left open.
+  sgbd_->ExecSQL(L"INSERT INTO ecrites(code) VALUES ('fin')");
+  EXPECT_EQ(valeur("SELECT count(*) FROM ecrites WHERE code = 'fin'"), "1");
+}
+
+// A text carrying its own BEGIN whose link was lost is not sent again and
+// leaves no block open on the new link: the next statement runs alone and
+// is committed.
+TEST_F(Reprise, AScriptCarryingItsOwnBlockIsNotSentAgainOnTheNewLink) {
   tueServeur(pid());
-  EXPECT_TRUE(echec([&] {
-    sgbd_->ExecSQL(L"BEGIN; INSERT INTO lignes VALUES (1); INSERT INTO table_absente VALUES (1);");
-  }).leve);
+  EXPECT_EQ(echec([&] {
+              sgbd_->ExecSQL(L"BEGIN; INSERT INTO lignes VALUES (1); INSERT INTO table_absente VALUES (1);");
+            }).message,
+            incertaine);
   sgbd_->ExecSQL(L"INSERT INTO lignes VALUES (2)");
   EXPECT_EQ(valeur("SELECT string_agg(n::text, ',') FROM lignes"), "2");
 }

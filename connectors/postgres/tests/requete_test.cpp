@@ -42,6 +42,44 @@ class Requete : public AvecBase<Requete> {
   std::unique_ptr<PGconn, decltype(&PQfinish)> connexion_{nullptr, &PQfinish};
 };
 
+// What the connector reads from a text sent alone: only its keywords
+// outside quotes and comments count, and only the round trips depend on
+// it (the server refuses a write in a read-only block, a block around
+// what cannot run in one).
+TEST(FormeDuTexte, KeywordsOutsideQuotesAndCommentsTellTheKind) {
+  using bd::FormeSeule;
+  struct Cas {
+    std::wstring sql;
+    FormeSeule forme;
+  };
+  std::vector<Cas> const cas = {
+      {L"", FormeSeule::Vide},
+      {L"  -- rien\n /* non plus */ ;", FormeSeule::Vide},
+      {L"SELECT * FROM lv WHERE id = 1", FormeSeule::Lecture},
+      {L"select 'INSERT; DELETE', \"update\" FROM t -- update", FormeSeule::Lecture},
+      {L"WITH a AS (SELECT 1) SELECT * FROM a", FormeSeule::Lecture},
+      {L"SHOW TimeZone", FormeSeule::Lecture},
+      {L"DO $$ BEGIN INSERT INTO t VALUES (1); END $$", FormeSeule::Lecture},
+      {L"INSERT INTO commande(idlv, reference) VALUES (1, 'x')", FormeSeule::Ecriture},
+      {L"  update lv SET numero = 'BEGIN' WHERE id = 1", FormeSeule::Ecriture},
+      {L"WITH d AS (DELETE FROM t RETURNING id) SELECT * FROM d", FormeSeule::Ecriture},
+      {L"SELECT id FROM lv WHERE id = 1 FOR UPDATE", FormeSeule::Ecriture},
+      {L"SELECT nextval('cle_lv')", FormeSeule::Ecriture},
+      {L"SELECT 1; INSERT INTO t VALUES (1)", FormeSeule::Ecriture},
+      {L"SET datestyle = 'DMY'", FormeSeule::Ecriture},
+      {L"CALL cloture('1')", FormeSeule::Ecriture},
+      {L"BEGIN; INSERT INTO t VALUES (1); COMMIT;", FormeSeule::Autonome},
+      {L"INSERT INTO t VALUES (1); COMMIT", FormeSeule::Autonome},
+      {L"start transaction", FormeSeule::Autonome},
+      {L"VACUUM lv", FormeSeule::Autonome},
+      {L"DISCARD ALL", FormeSeule::Autonome},
+      {L"CREATE DATABASE autre", FormeSeule::Autonome},
+  };
+  for (Cas const& c : cas) {
+    EXPECT_EQ(static_cast<int>(bd::FormeDuTexte(c.sql)), static_cast<int>(c.forme)) << toUtf8(c.sql);
+  }
+}
+
 TEST_F(Requete, TheReadersByNameGiveTextsIntegersAndNulls) {
   PostgresRequete requete(connexion_.get(), L"SELECT 'a''b é' AS texte, ' 42abc' AS nombre, NULL::int4 AS rien");
   EXPECT_EQ(requete.OpenSQL(), 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "zyl/bd/Vue.h"
 #include "zyl/except.h"
@@ -277,28 +278,26 @@ bool Sgbd::autoriseImportCSV() const {
   return vue->ValeurColonne(std::wstring(L"valeur")).Booleen();
 }
 
-std::vector<std::wstring> DecoupeScript(std::wstring const& script) {
-  std::vector<std::wstring> instructions;
+std::wstring CodeDuScript(std::wstring const& script) {
+  std::wstring code = script;
   std::size_t const n = script.size();
-  std::size_t debut = 0;
-  bool utile = false;  // the piece holds more than white space and comments
-
-  auto coupe = [&](std::size_t fin) {
-    if (utile) instructions.push_back(script.substr(debut, fin - debut));
-    debut = fin + 1;
-    utile = false;
+  // What cannot hold a keyword nor end a statement: a comment reads as
+  // blanks, a quoted part (its quotes included) as '_'.
+  auto const blanchit = [&](std::size_t debut, std::size_t fin, wchar_t c) {
+    code.replace(debut, std::min(fin, n) - debut, std::min(fin, n) - debut, c);
   };
-  auto precedeParIdentifiant = [&](std::size_t i) { return i > 0 && (estSuiteIdentifiant(script[i - 1]) || script[i - 1] == L'$'); };
+  auto precedeParIdentifiant = [&](std::size_t i) {
+    return i > 0 && (estSuiteIdentifiant(script[i - 1]) || script[i - 1] == L'$');
+  };
 
   std::size_t i = 0;
   while (i < n) {
     wchar_t const c = script[i];
-    if (c == L';') {
-      coupe(i);
-      ++i;
-    } else if (c == L'-' && i + 1 < n && script[i + 1] == L'-') {
+    std::size_t const debut = i;
+    if (c == L'-' && i + 1 < n && script[i + 1] == L'-') {
       std::size_t const fin = script.find(L'\n', i);
       i = fin == std::wstring::npos ? n : fin;
+      blanchit(debut, i, L' ');
     } else if (c == L'/' && i + 1 < n && script[i + 1] == L'*') {
       // Block comments nest.
       int profondeur = 1;
@@ -314,11 +313,11 @@ std::vector<std::wstring> DecoupeScript(std::wstring const& script) {
           ++i;
         }
       }
+      blanchit(debut, i, L' ');
     } else if (c == L'\'') {
       // E'...' honours backslash escapes; '' is a quote either way.
       bool const echappements = i > 0 && (script[i - 1] == L'E' || script[i - 1] == L'e') &&
                                 !(i > 1 && (estSuiteIdentifiant(script[i - 2]) || script[i - 2] == L'$'));
-      utile = true;
       ++i;
       while (i < n) {
         if (echappements && script[i] == L'\\' && i + 1 < n) {
@@ -334,8 +333,8 @@ std::vector<std::wstring> DecoupeScript(std::wstring const& script) {
           ++i;
         }
       }
+      blanchit(debut, i, L'_');
     } else if (c == L'"') {
-      utile = true;
       ++i;
       while (i < n) {
         if (script[i] == L'"') {
@@ -349,26 +348,42 @@ std::vector<std::wstring> DecoupeScript(std::wstring const& script) {
           ++i;
         }
       }
+      blanchit(debut, i, L'_');
     } else if (c == L'$' && !precedeParIdentifiant(i)) {
       // $tag$ ... $tag$, the tag empty or an identifier; $1 is a parameter.
       std::size_t j = i + 1;
       if (j < n && estDebutIdentifiant(script[j])) {
         while (j < n && estSuiteIdentifiant(script[j])) ++j;
       }
-      utile = true;
       if (j < n && script[j] == L'$') {
         std::wstring const balise = script.substr(i, j - i + 1);
         std::size_t const fin = script.find(balise, j + 1);
         i = fin == std::wstring::npos ? n : fin + balise.size();
+        blanchit(debut, i, L'_');
       } else {
         i = j;
       }
     } else {
-      if (!estBlanc(c)) utile = true;
       ++i;
     }
   }
-  if (utile) instructions.push_back(script.substr(debut));
+  return code;
+}
+
+std::vector<std::wstring> DecoupeScript(std::wstring const& script) {
+  std::wstring const code = CodeDuScript(script);
+  std::vector<std::wstring> instructions;
+  std::size_t debut = 0;
+  while (debut <= code.size()) {
+    std::size_t fin = code.find(L';', debut);
+    if (fin == std::wstring::npos) fin = code.size();
+    // Pieces made only of white space and comments are left out.
+    std::wstring_view const piece = std::wstring_view(code).substr(debut, fin - debut);
+    if (std::any_of(piece.begin(), piece.end(), [](wchar_t c) { return !estBlanc(c); })) {
+      instructions.push_back(script.substr(debut, fin - debut));
+    }
+    debut = fin + 1;
+  }
   return instructions;
 }
 

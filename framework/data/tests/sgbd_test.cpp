@@ -135,6 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
         CasDecoupe{"unterminated_literal", L"SELECT 'a;b", {L"SELECT 'a;b"}}),
     [](auto const& info) { return std::string(info.param.nom); });
 
+// Where a script's keywords can be read: comments blanked, quoted parts
+// (their quotes included) as '_', the length kept.
+TEST(CodeDuScript, KeepsOnlyWhatKeywordsAndSeparatorsCanBe) {
+  EXPECT_EQ(bd::CodeDuScript(L"SELECT 'a;b', \"c\" -- d;\n/* e */ $x$f$x$;$1"),
+            L"SELECT _____, ___      \n        _______;$1");
+  EXPECT_EQ(bd::CodeDuScript(L"E'\\';'"), L"E_____");
+}
+
 TEST(ExecScript, RunsEachStatementInOneTransaction) {
   SgbdEnregistreur base;
   base.ExecScript(L"INSERT INTO t VALUES('a;b');\nUPDATE t SET x = 1;\n");

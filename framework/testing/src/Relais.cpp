@@ -85,17 +85,21 @@ struct Relais::Etat {
   // The marked statement is cut before the server gets it.
   bool avant = false;
   std::string marque;
+  // A statement that must pass before the marked one.
+  std::string apres;
   std::function<void()> pendant;
   bool fermer = false;
   bool serveurArrete = false;  // no link while it stands for a stopped server
   bool garder = false;
   std::vector<int> gardees;
 
-  void armePerte(std::string marqueArmee, std::function<void()> action, bool fermeture, bool avantServeur) {
+  void armePerte(std::string marqueArmee, std::function<void()> action, bool fermeture, bool avantServeur,
+                 std::string apresArme = {}) {
     std::lock_guard const garde(verrou);
     arme = true;
     avant = avantServeur;
     marque = std::move(marqueArmee);
+    apres = std::move(apresArme);
     pendant = std::move(action);
     fermer = fermeture;
     for (Lien& lien : liens) {
@@ -148,7 +152,10 @@ struct Relais::Etat {
       // (its Parse or Bind message): the answer lost is the batch's, up to
       // its Sync.
       char const type = lien.duClient[0];
-      if (arme && (type == 'Q' || type == 'P' || type == 'B') && lien.duClient.find(marque, 5) < n) {
+      bool const instruction = type == 'Q' || type == 'P' || type == 'B';
+      if (arme && instruction && !apres.empty()) {
+        if (lien.duClient.find(apres, 5) < n) apres.clear();
+      } else if (arme && instruction && lien.duClient.find(marque, 5) < n) {
         arme = false;
         if (avant) {
           coupe(lien);
@@ -265,8 +272,8 @@ std::unique_ptr<Relais> Relais::versPort(int port) {
 
 int Relais::port() const { return etat_->port; }
 
-void Relais::perdReponse(std::string marque, std::function<void()> pendant, bool fermer) {
-  etat_->armePerte(std::move(marque), std::move(pendant), fermer, false);
+void Relais::perdReponse(std::string marque, std::function<void()> pendant, bool fermer, std::string apres) {
+  etat_->armePerte(std::move(marque), std::move(pendant), fermer, false, std::move(apres));
 }
 
 void Relais::coupeAvant(std::string marque, bool fermer) { etat_->armePerte(std::move(marque), {}, fermer, true); }

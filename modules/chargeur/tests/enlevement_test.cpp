@@ -511,6 +511,61 @@ TEST_F(FenSaisieEnlevementTest, UneReponsePerdueAuxTamponsLaisseLesEtiquettesAIm
   zyl::bd::Bdd::InitBD(sgbd_, L"essai");
 }
 
+// The answer to the request's creation, then to its grouping onto the
+// client's open request, lost once the server ran it (a relay in front of
+// the server): before its COMMIT or at it, the request is stored once, in
+// one note with the parcels typed, and the label question follows; with
+// no new link to be had, the clerk reads the link's error and nothing of
+// the request is stored. Before, the creation went again on the new link
+// without a word: two notes and four parcels for a request of two; the
+// grouping stored its parcels twice.
+TEST_F(FenSaisieEnlevementTest, UneReponsePerdueEnregistreLaDemandeUneFois) {
+  std::string const creation = "INSERT INTO lv (portdu";
+  std::string const groupage = "UPDATE lv SET instructions = CASE";
+  struct Cas {
+    char const* nom;
+    int colis;          // typed
+    std::string marque;  // the statement whose answer is lost
+    std::string apres;   // after this one
+    bool fermer;        // no new link after the loss
+    Vu message;
+    std::string stocke;  // notes / parcels
+  };
+  Vu const lienPerdu(L"Erreur de base de données", L"Impossible de se reconnecter au serveur");
+  Cas const cas[] = {
+      {"creation", 2, creation, "", false, {}, "1/2"},
+      {"grouping", 3, groupage, "", false, {}, "1/5"},
+      {"grouping, its COMMIT", 1, "COMMIT;", groupage, false, {}, "1/6"},
+      {"grouping, no new link", 4, groupage, "", true, lienPerdu, "1/6"},
+      {"creation, its COMMIT", 2, "COMMIT;", creation, false, {}, "1/2"},
+      {"creation, no new link", 2, creation, "", true, lienPerdu, "0/0"},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    if (c.colis == 2) execute("DELETE FROM lv");
+    auto const relais = zyl::test::relaisDeTest();
+    zyl::bd::Bdd::reinitialisePourTest();
+    zyl::bd::Bdd::InitBD(zyl::test::connecteParRelais(base(), *relais, L"essai"), L"essai");
+    TFSaisieEnlevement* f = ouvre();
+    choisitClient(f, L"DEST001");
+    f->NbColis->SetValue(c.colis);
+    relais->perdReponse(c.marque, {}, c.fermer, c.apres);
+    if (c.fermer) {
+      EXPECT_EQ(valide(f), c.message);
+    } else {
+      valideEtRepond(f, false);
+      EXPECT_EQ(fermeMessage(), Vu());
+    }
+    EXPECT_EQ(relais->pertes(), 1);
+    EXPECT_EQ(valeur("SELECT count(DISTINCT lv.id) || '/' || count(conteneur.id) FROM lv LEFT JOIN conteneur ON "
+                     "conteneur.idlv = lv.id"),
+              c.stocke);
+    ferme(f);
+  }
+  zyl::bd::Bdd::reinitialisePourTest();
+  zyl::bd::Bdd::InitBD(sgbd_, L"essai");
+}
+
 TEST_F(FenSaisieEnlevementTest, UnEtatManquantSAfficheEtLaQuestionSuit) {
   regle(L"etats", L"impressionDemandeEnlevement", L"1");
   regle(L"etats", L"demandeEnlevement", L"absent.xml");

@@ -165,7 +165,9 @@ class ClotureLV : public AvecEncours<ClotureLV> {
     if (avantServeur) {
       relais.coupeAvant("SET jetoncloture = NULL", true);
     } else {
-      relais.perdReponse("SET jetoncloture = NULL", {}, true);
+      // Its COMMIT's answer: the statement alone runs in a transaction of
+      // the connection's, whose lost end the server alone knows.
+      relais.perdReponse("COMMIT;", {}, true, "SET jetoncloture = NULL");
     }
     clotureAvecReponse(f, true);
     EXPECT_EQ(relais.pertes(), 1);
@@ -1066,7 +1068,10 @@ TEST_F(ClotureLV, UneReponsePerdueNeFaitPerdreAucuneLettre) {
     clotureAvecReponse(f, true);
     EXPECT_EQ(relais->pertes(), 1);
     auto const [titre, texte] = fermeMessage();
-    EXPECT_EQ(fermees(), "2");
+    // With no new link, the closing's statement never got its COMMIT:
+    // nothing of it stays.
+    bool const rienNeReste = !c.renouvelable && std::string(c.marque).find("nextnumero") != std::string::npos;
+    EXPECT_EQ(fermees(), rienNeReste ? "0" : "2");
     if (!c.renouvelable) {
       // Told, and nothing sent or printed yet.
       EXPECT_NE(texte.find(L"Impossible de se reconnecter au serveur"), std::wstring::npos) << toUtf8(texte);
@@ -1079,10 +1084,11 @@ TEST_F(ClotureLV, UneReponsePerdueNeFaitPerdreAucuneLettre) {
       f->Close();
       // Its session gone on the server's side too.
       tueServeur(serveur);
-      // The next closing, on a link that works, with nothing of its own.
+      // The next closing, on a link that works, with nothing of its own
+      // (or the notes, still open).
       bd::Bdd::ChangeDefaut(L"essai");
       f = ouvre();
-      EXPECT_TRUE(champs(f).empty());
+      EXPECT_EQ(champs(f).size(), rienNeReste ? 2u : 0u);
       clotureAvecReponse(f, true);
       auto const [titreSuivante, texteSuivante] = fermeMessage();
       EXPECT_EQ(texteSuivante, L"") << toUtf8(titreSuivante);
@@ -1210,12 +1216,14 @@ TEST_F(ClotureLV, LeScriptRenvoyeNAttendPasSansFinUneSessionMorte) {
   Connexion tenante = base().connecte();
   std::thread prise;
   std::string jeton;
-  relais->perdReponse("numerolot = (SELECT nextnumero('J'))", [&] {
+  // The answer of the COMMIT of the closing's script: a closing the
+  // server ran whole.
+  relais->perdReponse("COMMIT;", [&] {
     jeton = valeur("SELECT max(jetoncloture) FROM lv");
     prise = std::thread([&tenante, &jeton] { tenante.execute("SELECT pg_advisory_lock(" + jeton + ")"); });
     Connexion observatrice = base().connecte();
     attendUneAttenteDeVerrou(observatrice);
-  });
+  }, false, "numerolot = (SELECT nextnumero('J'))");
   clotureAvecReponse(f, true);
   {
     std::lock_guard verrou(garde);
@@ -1247,11 +1255,12 @@ TEST_F(ClotureLV, LeScriptRenvoyeNAttendPasSansFinUneSessionMorte) {
   EXPECT_EQ(notesDuFichier(fichiersDispor().front()), toUtf8(numero));
 }
 
-// The link lost after the closing's script ran; before the script, sent
-// again, takes the closing back, another workstation's closing takes it
-// over (the session of the cut link gone) and sends the notes. The clerk
-// of this closing is told so. Before, it read "Aucune lettre de voiture à
-// clôturer." for notes it had closed.
+// The link lost after the closing's script ran (the answer of its
+// COMMIT); before this closing takes the closing back, another
+// workstation's closing takes it over (the session of the cut link gone)
+// and sends the notes: this one writes no DISPOR file and says in its log
+// that another closing sends and prints them. Before, it read "Aucune
+// lettre de voiture à clôturer." for notes it had closed.
 TEST_F(ClotureLV, UneReprisePendantLeRenvoiDitQuUnAutrePosteAEnvoyeLesLettres) {
   note("Express", "Locale", "ALICE");
   auto const relais = relaisParDefaut();
@@ -1259,7 +1268,9 @@ TEST_F(ClotureLV, UneReprisePendantLeRenvoiDitQuUnAutrePosteAEnvoyeLesLettres) {
   ASSERT_EQ(champs(f).size(), 1u);
   Connexion autre = base().connecte();
   std::thread autrePoste;
-  relais->perdReponse("numerolot = (SELECT nextnumero('J'))", [&] {
+  // The answer of the COMMIT of the closing's script: a closing the
+  // server ran whole.
+  relais->perdReponse("COMMIT;", [&] {
     std::string const jeton = valeur("SELECT max(jetoncloture) FROM lv");
     // Queued behind the session of the cut link: takes the closing over as
     // soon as that session is gone, and hands the notes on.
@@ -1270,20 +1281,22 @@ TEST_F(ClotureLV, UneReprisePendantLeRenvoiDitQuUnAutrePosteAEnvoyeLesLettres) {
     });
     Connexion observatrice = base().connecte();
     attendUneAttenteDeVerrou(observatrice);
-  });
+  }, false, "numerolot = (SELECT nextnumero('J'))");
   clotureAvecReponse(f, true);
   autrePoste.join();
   EXPECT_EQ(relais->pertes(), 1);
-  auto const [titre, texte] = fermeMessage();
-  EXPECT_EQ(texte, L"Aucune lettre de voiture à clôturer. Celles de la sélection ont été clôturées par un autre "
-                   L"poste, qui les envoie et les imprime.");
+  fermeMessage();
+  EXPECT_TRUE(journal.contient(L"ATTENTION 1 lettre de voiture clôturée ici est envoyée et imprimée par une autre "
+                               L"clôture."))
+      << journal.brut();
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NOT NULL AND jetoncloture IS NULL"), "1");
   f->Close();
   bd::Bdd::ChangeDefaut(L"essai");
   EXPECT_TRUE(fichiersDispor().empty());
 }
 
-// The answer to the mark clearing lost after the server ran it, and the
-// link cannot be renewed: the DISPOR file is written and the marks are
+// The answer to the mark clearing lost after the server ran it (its
+// COMMIT), and the link cannot be renewed: the DISPOR file is written and the marks are
 // gone, which the closing cannot know. The clerk learns that the file is
 // written and that its notes print at the next closing or, if it does not
 // print them, from "Réimpressions"; the next closing sends nothing again.

@@ -13,6 +13,7 @@
 #include "vcl/system/Strings.h"
 #include "zyl/chargeur/FenReferences.h"
 #include "zyl/ihm/Listes.h"
+#include "zyl/test/RelaisPostgres.h"
 
 namespace {
 
@@ -146,6 +147,52 @@ TEST_F(FenReferencesTest, ToutRetirerEtRefusDeLaBase) {
   clique(f->Aucun);
   EXPECT_FALSE(f->Retirer->Enabled());
   f->Close();
+}
+
+// The answer to a reference's insert lost once the server ran it (a relay
+// in front of the server): before its COMMIT or at it, the reference is
+// stored once and the clerk reads nothing; with no new link to be had,
+// the clerk reads the link's error and nothing is stored. Before, the
+// insert went again on the new link and met its own row: stored, and the
+// clerk read "Impossible de se reconnecter … duplicate key".
+TEST_F(FenReferencesTest, UneReponsePerdueEnregistreLaReferenceUneFois) {
+  int const idlv = note({});
+  struct Cas {
+    std::wstring reference;
+    std::string marque;  // the statement whose answer is lost
+    bool fermer;         // no new link after the loss
+    std::pair<std::wstring, std::wstring> message;
+    std::string enBase;
+  };
+  Cas const cas[] = {
+      {L"PERDUE-1", "PERDUE-1", false, {}, "PERDUE-1"},
+      {L"PERDUE-2", "COMMIT;", false, {}, "PERDUE-1|PERDUE-2"},
+      {L"PERDUE-3", "PERDUE-3", true, {L"Erreur de base de données", L"Impossible de se reconnecter au serveur"},
+       "PERDUE-1|PERDUE-2"},
+  };
+  for (Cas const &c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.reference));
+    auto const relais = zyl::test::relaisDeTest();
+    zyl::bd::Bdd::reinitialisePourTest();
+    zyl::bd::Bdd::InitBD(zyl::test::connecteParRelais(base(), *relais, L"essai"), L"essai");
+    TFReferences *f = ouvre(idlv);
+    TFSaisie *s = saisie(f);
+    ASSERT_NE(s, nullptr);
+    s->Saisie->SetText(c.reference);
+    relais->perdReponse(c.marque, {}, c.fermer);
+    s->validate();
+    vcl::test::Traite();
+    EXPECT_EQ(relais->pertes(), 1);
+    EXPECT_EQ(fermeMessage(), c.message);
+    EXPECT_EQ(enBase(idlv), c.enBase);
+    if (!c.fermer) {
+      EXPECT_EQ(zyl::toUtf8(references(f).back()), zyl::toUtf8(c.reference));
+    }
+    f->Close();
+    vcl::test::Traite();
+  }
+  zyl::bd::Bdd::reinitialisePourTest();
+  zyl::bd::Bdd::InitBD(sgbd_, L"essai");
 }
 
 }  // namespace

@@ -61,24 +61,23 @@ class lv : public metier::Objet {
   // the frozen rounds (when "nomtourneelivraison" or
   // "nomtourneeenlevement" is present), each in a statement of its own;
   // the ids found are set on the object. Then ONE script, sent in one
-  // execution, with its own transaction:
-  //   BEGIN; SET CONSTRAINTS <both valuation triggers> DEFERRED;
+  // execution, which the connector runs in a transaction of its own:
+  //   SET CONSTRAINTS <both valuation triggers> DEFERRED;
   //   INSERT INTO lv(...) VALUES(...);      (genereInsert)
   //   one INSERT INTO conteneur per parcel of the detail lines, the first
   //   parcel of a line taking the remainder of the weight's split;
   //   the order reference ("reference", when not empty);
   //   the invoice line ("valeur_tarif", as hundredths, when not 0);
-  //   CALL cloture('<numerolot>') when "numerolot" is present;
-  //   COMMIT;
-  // Refused by anything in it (the deferred valuation included), the
-  // script leaves no row; the frozen rows stay. Inside a framework
-  // transaction it throws except::BDException ("Une transaction est déjà
-  // en cours") before sending anything, since its COMMIT would commit the
-  // caller's work, unless the caller isolated a piece of work in it
-  // (Sgbd::DebutIsolement, a row of an imported file): the script then
-  // goes without BEGIN, and ends by setting both triggers IMMEDIATE in
-  // place of its COMMIT, so that their checks run there and a refusal
-  // fails that piece. The note's key is not read back. Gives 0.
+  //   CALL cloture('<numerolot>') when "numerolot" is present.
+  // Refused by anything in it (the deferred valuation included, at the
+  // transaction's COMMIT), the script leaves no row; the frozen rows stay.
+  // Inside a framework transaction it throws except::BDException ("Une
+  // transaction est déjà en cours") before sending anything, since the
+  // deferred checks would wait for the caller's commit, unless the caller
+  // isolated a piece of work in it (Sgbd::DebutIsolement, a row of an
+  // imported file): the script then ends by setting both triggers
+  // IMMEDIATE, so that their checks run there and a refusal fails that
+  // piece. The note's key is not read back. Gives 0.
   int insert() override;
 
   // "INSERT INTO <table>(<keys, in the map's order>) VALUES(<values>);":

@@ -107,12 +107,11 @@ class tournee : public metier::Objet {
   // order, duplicates included.
   static std::vector<std::wstring> ListeVillesAffectees(boost::shared_ptr<bd::Sgbd> const& base);
   // The zone is served by the given round, in the given slot, and by no
-  // other link: one script with its own BEGIN and COMMIT. Refused before
-  // anything is sent while the connection holds a transaction of the
-  // framework (except::BDException "Une transaction est déjà en cours"),
-  // and, with except::ZYLException ("Erreur"), without a zone ("Aucune zone
-  // à réaffecter") or a round ("Aucune tournée à qui réaffecter la zone").
-  // A failed script leaves the links as they were.
+  // other link: one script, in the caller's transaction or else in one of
+  // the connector's own. Refused with except::ZYLException ("Erreur")
+  // without a zone ("Aucune zone à réaffecter") or a round ("Aucune tournée
+  // à qui réaffecter la zone"). A failed script leaves the links as they
+  // were.
   static void reaffecteZone(boost::shared_ptr<bd::Sgbd> const& base, zone::zoneAReaffecter& zar);
 };
 

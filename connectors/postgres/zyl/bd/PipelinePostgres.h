@@ -22,6 +22,12 @@
 // statements without an answer become SansReponse and the report says so;
 // the caller resets the link, since the connection is left in pipeline
 // mode. Nothing is ever sent twice here.
+//
+// A frame may surround the batch: a statement sent before its first
+// statement and one after its last, without values and unprepared (the
+// transaction the connector opens around a statement sent alone). Their
+// results are not the batch's: a failure of either is reported as the
+// frame's, and the rows of the one after are given back.
 #pragma once
 
 #include <cstddef>
@@ -54,10 +60,25 @@ class PipelinePostgres {
     std::wstring message;
     // What a handler threw.
     std::exception_ptr exception;
+    // The frame: the first value of the statement after the batch (empty
+    // for NULL), when it ran; the first failure of either statement.
+    std::optional<std::wstring> valeurApres;
+    std::optional<Lot::Issue> echecCadre;
+  };
+  struct Cadre {
+    std::string avant;
+    std::string apres;
+    // The SQLSTATEs of failures the caller answers itself (a write refused
+    // in a read-only frame): no ERREUR line for them.
+    std::vector<std::string> etatsAttendus;
   };
 
-  // transaction: a transaction is open on the connection.
-  PipelinePostgres(pg_conn* connexion, InstructionsPreparees& preparees, bool transaction);
+  // transaction: a transaction is open on the connection (or the frame
+  // opens one), so that the batch ends with one synchronisation point.
+  // Without preparer, each statement is sent with its text, unnamed and
+  // not kept (a statement sent once).
+  PipelinePostgres(pg_conn* connexion, InstructionsPreparees& preparees, bool transaction, Cadre cadre = {},
+                   bool preparer = true);
   ~PipelinePostgres();
   PipelinePostgres(PipelinePostgres const&) = delete;
   PipelinePostgres& operator=(PipelinePostgres const&) = delete;
@@ -71,7 +92,7 @@ class PipelinePostgres {
   };
   using Resultat = std::unique_ptr<pg_result, Libere>;
   struct Attendu {
-    enum class Sorte { Preparation, Execution, Synchronisation };
+    enum class Sorte { Preparation, Execution, Synchronisation, Cadre };
     Sorte sorte;
     std::size_t instruction = 0;
     std::string nom;
@@ -81,6 +102,8 @@ class PipelinePostgres {
   // Runs the exchange to its end; false when the link was lost.
   bool echange();
   bool envoie(std::size_t i);
+  // One statement of the frame, unprepared; apres: the one after the batch.
+  bool envoieCadre(std::string const& sql, bool apres);
   bool synchronise();
   // Takes the answers libpq holds complete; false when the link was lost.
   bool distribue();
@@ -97,6 +120,11 @@ class PipelinePostgres {
   std::size_t enAttente_ = 0;  // bytes queued since libpq's buffer was last empty
   bool arret_ = false;
   bool synchronisationFinale_ = false;
+  Cadre cadre_;
+  bool preparer_;
+  bool cadreEnvoye_ = false;
+  std::optional<std::wstring> valeurApres_;
+  std::optional<Lot::Issue> echecCadre_;
   std::deque<Attendu> attendus_;
   // The failed preparations of this batch by name, with the statement
   // they were made for: the statements of that name fail with their

@@ -1,36 +1,70 @@
 // One statement sent to PostgreSQL, and the rows of its result.
 //
 // The query holds the connection's libpq handle (not owned) and its SQL
-// text, sends the text in one PQexec and keeps the whole result until it
-// is destroyed; reading rows never touches the connection again.
+// text, sends the text and keeps its whole result until it is destroyed;
+// reading rows never touches the connection again.
 //
 // A text holding a NUL is never sent (libpq would send what comes before
 // it): except::BDException "La requête contient un caractère nul (U+0000) :
 // elle n'est pas envoyée." (base "Erreur").
 //
-// Failures throw except::BDException, after an ERREUR line with the
-// server's message (secrets masked, see MasqueTexteServeur):
-//   - the link was lost (PQstatus CONNECTION_BAD afterwards) and no
-//     transaction was open before sending: the link is reset and the text
-//     sent once more; "Impossible de se reconnecter au serveur" (base
-//     "PostgreSQL") when the reset fails, "Impossible de se reconnecter au
-//     serveur et de réexécuter la requête malgré une tentative de
-//     reconnexion." + status + server message (base "Erreur") when the
-//     second attempt fails too, carrying the second result's SQLSTATE and
-//     primary sentence as any failure the server answered (below);
-//   - the link was lost inside a transaction: the link is reset but the
-//     text is not sent again; "La connexion au serveur a été perdue : la
-//     transaction en cours est annulée." (base "PostgreSQL"), unless the
-//     query's confirmation (ConfirmeApresPerte), asked on the new link,
-//     says the statement's work is done: it then succeeds, with no result;
-//   - any other failure (SQL error, empty text, a command through OpenSQL):
-//     nothing is sent again; "La requête a échoué." + status + server
-//     message (base "Erreur"), the exception carrying the server's
-//     SQLSTATE and its primary sentence (masked). Outside a transaction of
-//     the framework, a transaction block the text left open on the server
-//     is rolled back first.
-// Every reset of the link ends the old link's session on the server first
-// (ReinitialiseLien).
+// What a lost link does to a statement depends on where it runs.
+//
+// Inside a transaction (the framework's, or a block the server holds
+// open): the link is reset but the text is not sent again; "La connexion
+// au serveur a été perdue : la transaction en cours est annulée." (base
+// "PostgreSQL"), unless the query's confirmation (ConfirmeApresPerte),
+// asked on the new link, says what became of the statement's work: done,
+// it succeeds with no result; unknown (a COMMIT whose fate the server
+// cannot tell), the text of TexteEcritureIncertaine.
+//
+// Alone, outside a transaction, a text is sent again on a renewed link
+// only when a second run cannot change the base twice. The connector
+// tells, not the caller:
+//   - one statement (SgbdPostgres sends it through the pipeline, framed in
+//     the same round trip) that may be a read (FormeDuTexte) runs inside a
+//     read-only transaction ("START TRANSACTION READ ONLY", the text,
+//     "COMMIT"): the server refuses any write there, so what goes through
+//     wrote nothing and is sent again after a lost link, as a form's
+//     lookups need after a server restart;
+//   - a write, a read the server refused as a write, and a script of
+//     several statements run inside a transaction of the connector's own:
+//     the text and the transaction's id (txid_current_if_assigned) in one
+//     round trip (here: the script, whose implicit transaction a BEGIN
+//     after it keeps open, so that the server's position of a fault still
+//     reads in the text), then a COMMIT (a second one). Its answer lost
+//     before the COMMIT, the old session is ended on the renewed link, its
+//     transaction with it, and the text is sent again; the COMMIT's answer
+//     lost, the server is asked by that id (txid_status): committed (or
+//     nothing written), the statement succeeded, with its rows of the
+//     first answer; rolled back, it is sent again; unknown, or the link not
+//     renewed, it is never sent again and throws TexteEcritureIncertaine:
+//     it may have been stored;
+//   - a text carrying its own transaction control (BEGIN, COMMIT,
+//     SAVEPOINT...) or one that cannot run in a transaction block
+//     (VACUUM, a procedure that commits...) is sent as it stands and never
+//     sent again: its answer lost, TexteEcritureIncertaine.
+// The text only spares round trips (FormeSeule); the server has the last
+// word.
+// The connection's own statements that write nothing (its BEGIN, its
+// session settings) are sent as they stand and again after a lost link.
+// A statement sent again that fails again throws "Impossible de se
+// reconnecter au serveur et de réexécuter la requête malgré une tentative
+// de reconnexion." + status + server message (base "Erreur"), carrying the
+// second result's SQLSTATE and primary sentence as any failure the server
+// answered (below). A reset that fails throws "Impossible de se
+// reconnecter au serveur" (base "PostgreSQL"), nothing having been stored;
+// at a COMMIT whose answer was lost, TexteEcritureIncertaine.
+//
+// Any other failure (SQL error, empty text, a command through OpenSQL):
+// nothing is sent again; "La requête a échoué." + status + server message
+// (base "Erreur"), the exception carrying the server's SQLSTATE and its
+// primary sentence (masked); a command through OpenSQL ran, and stays.
+// Outside a transaction of the framework, a transaction block the text
+// left open on the server is rolled back first.
+// Every failure writes an ERREUR line with the server's message first
+// (secrets masked, see MasqueTexteServeur), and every reset of the link
+// ends the old link's session on the server (ReinitialiseLien).
 //
 // Values come from the server's text form, typed by the column's type:
 // booleans (t/f, anything else null), integers (64 bits, NULL as null),
@@ -45,10 +79,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "zyl/except.h"
 #include "zyl/variant.h"
 
 struct pg_conn;
@@ -56,10 +92,34 @@ struct pg_result;
 
 namespace zyl::bd {
 
+// What a statement sent alone does to the base, as the connector reads it
+// from the text (FormeSeule):
+//   Vide       no statement (white space, comments): sent as it stands;
+//   Lecture    may be a read: one statement is tried in a read-only
+//              transaction, a script goes as Ecriture;
+//   Ecriture   a write (INSERT, UPDATE, DDL, nextval, FOR UPDATE...): in a
+//              transaction of the connector's own, its COMMIT settled;
+//   Autonome   carries its own transaction control or cannot run in a
+//              transaction block: sent as it stands, never sent again.
+// The text only spares round trips: the server has the last word (a
+// "read" it refuses in a read-only transaction is a write, a "write" it
+// refuses in a block is Autonome).
+enum class FormeSeule : unsigned char { Vide, Lecture, Ecriture, Autonome };
+FormeSeule FormeDuTexte(std::wstring const& sql);
+
+// What the server says of a transaction whose COMMIT's answer was lost.
+enum class Devenir : unsigned char { Validee, Annulee, Inconnu };
+
 class PostgresRequete {
  public:
+  // How a statement alone is sent: as the connector reads it, or as it
+  // stands and again after a lost link (a statement of the connection's
+  // own that writes nothing: its BEGIN, its session settings).
+  enum class Nature : unsigned char { Lue, SansEcriture };
+
   // transactionOuverte: the framework's transaction flag of the connection.
-  PostgresRequete(pg_conn* connexion, std::wstring const& sql, bool transactionOuverte = false);
+  PostgresRequete(pg_conn* connexion, std::wstring const& sql, bool transactionOuverte = false,
+                  Nature nature = Nature::Lue);
   // The rows of a result received already (a statement of a batch), which
   // the query takes and holds; indexed, standing on row 0.
   explicit PostgresRequete(pg_result* resultat);
@@ -78,8 +138,8 @@ class PostgresRequete {
   // empty without a result.
   std::wstring StatutCommande() const;
   // Asked on the renewed link when the link was lost inside a transaction:
-  // true when the server says the statement's work is done.
-  void ConfirmeApresPerte(std::function<bool()> confirme) { confirmation = std::move(confirme); }
+  // what the server says became of the statement's work.
+  void ConfirmeApresPerte(std::function<Devenir()> confirme) { confirmation = std::move(confirme); }
   // True after a failure that lost the link inside a transaction.
   bool transactionPerdue() const { return perteEnTransaction; }
   // True once the link was reset (the server's session is a new one).
@@ -116,6 +176,16 @@ class PostgresRequete {
 
  private:
   void execute(bool lignesAttendues);
+  // A statement outside a transaction: see the header.
+  void executeSeule(bool lignesAttendues);
+  struct Libere {
+    void operator()(pg_result* resultat) const;
+  };
+  using Resultat = std::unique_ptr<pg_result, Libere>;
+  // Sends a text of one or more statements in one round trip; the result
+  // of each statement run, in order (the link was lost when the connection
+  // is then down).
+  std::vector<Resultat> echange(std::string const& texte);
   // Throws the failure the held result tells, with that message, its
   // SQLSTATE and its primary sentence (masked); a block the text left open
   // outside a transaction of the framework is rolled back first.
@@ -136,7 +206,8 @@ class PostgresRequete {
   std::map<std::wstring, int> indexChamps;
   std::wstring sql;
   bool transactionOuverte;
-  std::function<bool()> confirmation;
+  Nature nature;
+  std::function<Devenir()> confirmation;
   bool perteEnTransaction = false;
   bool reinitialise = false;
   // Per column of the result: its name and the kind of value its type
@@ -160,12 +231,44 @@ void LoggueEchec(std::wstring const& message);
 // the status name and the server's message (masked already), a line each.
 std::wstring TexteEchec(std::wstring const& statut, std::wstring const& message);
 
+// The exception of a failure the server answered: base "Erreur", the
+// text, the result's SQLSTATE and its primary sentence (masked);
+// instruction, the debug text, names the statement.
+except::BDException ErreurDuServeur(pg_result const* resultat, std::wstring const& texte,
+                                    std::wstring const& instruction = {});
+
 // The message of a statement that failed again once the lost link was
 // reset, from its TexteEchec.
 std::wstring TexteEchecApresReprise(std::wstring const& texteEchec);
 
 // The message of a transaction lost with the link.
 std::wstring const& TexteTransactionPerdue();
+
+// The message of a write whose fate the connector cannot learn: its answer
+// lost with the link, it may or may not have been stored, and it is not
+// sent again.
+std::wstring const& TexteEcritureIncertaine();
+
+// On a renewed link, once the old session is ended: what became of the
+// transaction of that id (txid_current_if_assigned before its COMMIT;
+// empty: it wrote nothing, and counts as committed). An ATTENTION line
+// tells the lost answer and what the server says; quoi names the
+// transaction ("sur <connexion>", "d'une instruction seule").
+Devenir DevenirTransaction(pg_conn* connexion, std::wstring const& id, std::wstring const& quoi);
+
+// The COMMIT of the transaction the connector opened around a write sent
+// alone, whose id it read: Validee; Refusee, the server's refusal given
+// (a check deferred to the commit; nothing stored); Annulee (its answer
+// lost, the server rolled it back: nothing stored); Inconnu (its answer
+// lost and the server cannot tell, or the link not renewed). session: the
+// server's process before the COMMIT; renouvele tells whether the link was
+// reset.
+struct Validation {
+  enum class Issue : unsigned char { Validee, Refusee, Annulee, Inconnu } issue;
+  pg_result* refus = nullptr;  // Refusee: owned by the caller
+  bool renouvele = false;
+};
+Validation ValideEcritureSeule(pg_conn* connexion, std::wstring const& id, int session);
 
 // Resets a lost link. Once the new link is up, the old link's session is
 // ended on the server when it still runs (a server that never learnt that
@@ -177,8 +280,12 @@ std::wstring const& TexteTransactionPerdue();
 // link is not up.
 bool RenouvelleLien(pg_conn* connexion, int ancienne);
 
-// RenouvelleLien with its INFO lines; when the new link is not up, throws
-// except::BDException "Impossible de se reconnecter au serveur".
+// RenouvelleLien with its INFO lines ("Tentative de reconnexion au
+// serveur...", "Reconnexion réussie.").
+bool RetablitLien(pg_conn* connexion, int ancienne);
+
+// RetablitLien; when the new link is not up, throws except::BDException
+// "Impossible de se reconnecter au serveur".
 void ReinitialiseLien(pg_conn* connexion, int ancienne);
 
 }  // namespace zyl::bd

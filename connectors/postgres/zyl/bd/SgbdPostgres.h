@@ -11,10 +11,29 @@
 // and columns once; largeurMax, NomsTables and NomsColonnes answer from
 // that exploration.
 //
-// Every statement is run by a PostgresRequete (see there for the one retry
-// after a lost link). Statements with parameters are prepared once per
-// session of the link and kept by their text (InstructionsPreparees);
-// batches go through libpq's pipeline (PipelinePostgres). Statement texts
+// Every statement is run by a PostgresRequete. Statements with parameters
+// are prepared once per session of the link and kept by their text
+// (InstructionsPreparees); batches go through libpq's pipeline
+// (PipelinePostgres).
+//
+// A lost link never stores a write twice, whoever the caller is: the
+// connector owns the rule (PostgresRequete.h has it whole). Inside a
+// transaction nothing is sent again. Alone, outside one, a statement is
+// sent again on the renewed link only when a second run cannot change the
+// base twice: a read, which runs in a read-only transaction (the server
+// refusing any write there), or a write whose first attempt the old
+// session's end rolled back, since every write sent alone runs in a
+// transaction of the connector's own whose COMMIT it settles by the
+// transaction's id (txid_status). A write whose fate cannot be learned
+// (its COMMIT's answer lost and the server cannot tell, a text carrying
+// its own BEGIN or COMMIT, one that cannot run in a transaction block, a
+// batch outside a transaction) is never sent again: the caller gets the
+// link's error saying that it may have been stored (TexteEcritureIncertaine,
+// base "PostgreSQL"). The cost in round trips: none for a read; one for a
+// write sent alone (the COMMIT after the text and its id); one more for a
+// write the text took for a read (refused first, then run as a write).
+// Statements inside the caller's transactions (the imports', the forms'
+// saves) cost what they did. Statement texts
 // are logged at DEBUG with their duration, password digests masked; the
 // password itself is never logged nor sent to observers. Notices of the
 // server (RAISE, warnings) go to the log, masked like error texts: a WARNING
@@ -36,7 +55,8 @@
 // trip); when the COMMIT's answer is lost with the link, the new session
 // asks the server what became of it: committed (or nothing written), the
 // commit succeeds, with one ATTENTION line saying that its answer was lost
-// and the server confirmed it; otherwise the lost transaction's error.
+// and the server confirmed it; rolled back, the lost transaction's error;
+// unknown (or the link not renewed), TexteEcritureIncertaine.
 //
 // Every reset of the link ends the old link's session on the server
 // (RenouvelleLien): its locks and its transaction go at once, not when the
@@ -51,15 +71,15 @@
 
 #include "zyl/bd/FabriqueSGBD.h"
 #include "zyl/bd/InstructionsPreparees.h"
+#include "zyl/bd/Lot.h"
 #include "zyl/bd/PipelinePostgres.h"
+#include "zyl/bd/PostgresRequete.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/textes.h"
 
 struct pg_conn;
 
 namespace zyl::bd {
-
-class PostgresRequete;
 
 class SgbdPostgres : public Sgbd {
  public:
@@ -117,8 +137,8 @@ class SgbdPostgres : public Sgbd {
   void ExecRollback() const override;
   // Prepared on first use in each session, then run with the values, in
   // one round trip. A lost link follows the rule of ExecSQL: outside a
-  // transaction the statement is sent once more on the new link (prepared
-  // there again).
+  // transaction a read, or a write whose transaction never got its COMMIT,
+  // is sent once more on the new link (prepared there again).
   void ExecPrepare(std::wstring const& sql, Parametres const& valeurs) const override;
   boost::shared_ptr<Vue> OpenPrepare(std::wstring const& sql, Parametres const& valeurs) const override;
   // Through libpq's pipeline mode (see PipelinePostgres). A statement or
@@ -128,9 +148,11 @@ class SgbdPostgres : public Sgbd {
   // A lost link is reset, and ExecLot throws (base "PostgreSQL"): inside a
   // transaction "La connexion au serveur a été perdue : la transaction en
   // cours est annulée." as for any statement, outside one "La connexion au
-  // serveur a été perdue : les instructions restées sans réponse ne sont
-  // pas envoyées à nouveau."; nothing is sent again, unless the link was
-  // found down before anything left.
+  // serveur a été perdue : les instructions restées sans réponse ont
+  // peut-être été enregistrées. Elles ne sont pas envoyées à nouveau.";
+  // nothing is sent again, unless the link was found down before anything
+  // left. Outside a transaction each statement commits alone: a batch of
+  // writes belongs inside the caller's transaction.
   void ExecLot(Lot& lot) const override;
 
  private:
@@ -146,21 +168,37 @@ class SgbdPostgres : public Sgbd {
   // Runs a statement as ExecSQL does; the server's command tag (empty when
   // the link was lost inside a transaction and confirmation, asked on the
   // new link, said the statement's work was done).
-  std::wstring commande(std::wstring const& sql, std::function<bool()> confirmation = {}) const;
+  std::wstring commande(std::wstring const& sql, std::function<Devenir()> confirmation = {},
+                        PostgresRequete::Nature nature = PostgresRequete::Nature::Lue) const;
   // The open transaction's id, empty when it has written nothing.
   std::wstring idTransaction() const;
-  // After the COMMIT's answer was lost with the link, on the new link:
-  // whether the server committed the transaction of that id (an empty id
-  // wrote nothing, and counts as committed); an ATTENTION line either way
-  // it is known.
-  bool transactionValidee(std::wstring const& id) const;
   // ExecPrepare and OpenPrepare; the rows when lignesAttendues.
   boost::shared_ptr<Vue> executePrepare(std::wstring const& sql, Parametres const& valeurs,
                                         bool lignesAttendues) const;
+  // One statement (with values or not) sent alone, outside a transaction,
+  // through the pipeline, framed in the same round trip: a read in a
+  // read-only transaction, a write in one of the connector's own whose
+  // COMMIT it settles (see the rule above); its outcome. preparer: kept
+  // prepared for the session (ExecPrepare, OpenPrepare), or sent with its
+  // text (ExecSQL, OpenSQL).
+  Lot::Issue envoieSeule(std::wstring const& sql, Parametres const& valeurs, bool lignesAttendues,
+                         bool preparer) const;
+  // Whether ExecSQL and OpenSQL send the text by envoieSeule: one
+  // statement that may read or write, alone, outside a transaction.
+  // Scripts of several statements, texts carrying their own transaction
+  // control, and copies go by PostgresRequete.
+  bool unique(std::wstring const& texte, PostgresRequete::Nature nature) const;
   // Refuses a batch the server could not be given.
   void verifieLot(Lot const& lot) const;
-  // Runs the batch through the pipeline, noting the server's process first.
-  PipelinePostgres::Bilan lance(Lot& lot, bool transaction) const;
+  // Runs the batch through the pipeline, noting the server's process first;
+  // unPoint: one synchronisation point at the end (inside a transaction,
+  // the caller's or the frame's); transaction: the caller's transaction,
+  // lost should the exchange fail half-way.
+  PipelinePostgres::Bilan lance(Lot& lot, bool unPoint, bool transaction, PipelinePostgres::Cadre cadre = {},
+                                bool preparer = true) const;
+  // The writes of a batch sent outside a transaction, for the suite's
+  // check (EcrituresSeules.h).
+  void noteEcritures(Lot const& lot, bool transaction) const;
   // After a lost link: forgets the session's statements and resets the
   // link, ending the session of the last batch's process; inside a transaction, marks it lost and throws.
   void reprendLien(bool transaction) const;

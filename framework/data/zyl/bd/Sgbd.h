@@ -215,20 +215,21 @@ class Sgbd : public sujet {
 
 // Runs travail inside base's open transaction, or else inside one of its
 // own, committed when travail returns and rolled back when it throws (the
-// exception then passes on). For work that acts on the rows a write
-// returned (stamped labels, deleted notes): the connector sends no
-// statement of a transaction again after a lost link, so a lost answer
-// reaches the caller as the link's error with nothing of the work kept,
-// where a write sent alone would run again on a new link, find its work
-// done and return nothing. The answer of the COMMIT itself, lost, is
-// asked of the server on the new link where the connector can (the
-// PostgreSQL one does): the commit the server made succeeds.
+// exception then passes on). For work of several statements that stands
+// or falls whole, or that acts on the rows a write returned (stamped
+// labels, deleted notes): the connector sends no statement of a
+// transaction again after a lost link, so a lost answer reaches the
+// caller as the link's error with nothing of the work kept. The answer of
+// the COMMIT itself, lost, is asked of the server on the new link where
+// the connector can (the PostgreSQL one does): the commit the server made
+// succeeds. (The PostgreSQL connector settles a write sent alone the same
+// way, in a transaction of its own.)
 void DansTransaction(Sgbd const& base, std::function<void()> const& travail);
 
 // A write run by DansTransaction: ExecSQL, or OpenSQL for one that returns
 // its rows (INSERT ... RETURNING). A lost answer is then the link's error
-// with nothing stored (or, the COMMIT's, asked of the server), where the
-// text sent alone would run again on a new link and store its rows twice.
+// with nothing stored (or, the COMMIT's, asked of the server), whatever
+// the connector does with a text sent alone.
 void ExecSQLDansTransaction(Sgbd const& base, std::wstring const& sql);
 boost::shared_ptr<Vue> OpenSQLDansTransaction(Sgbd const& base, std::wstring const& sql);
 
@@ -237,6 +238,12 @@ boost::shared_ptr<Vue> OpenSQLDansTransaction(Sgbd const& base, std::wstring con
 // bodies ($tag$...$tag$) and comments (-- to the line end, /* ... */);
 // pieces made only of white space and comments are left out.
 std::vector<std::wstring> DecoupeScript(std::wstring const& script);
+
+// The script as DecoupeScript reads it, the same length: its comments as
+// blanks, and every character of its quoted literals, quoted identifiers
+// and dollar-quoted bodies (their quotes included) as '_'. What is left
+// are the statements' keywords, names and separating semicolons.
+std::wstring CodeDuScript(std::wstring const& script);
 
 // The text with every quoted literal of exactly 32 hexadecimal digits (a
 // password digest) replaced by '********': the form of any SQL text that is

@@ -39,7 +39,10 @@ class Relais {
   // end), pendant (when set)
   // runs, then the client's link is cut with nothing of the answer. With
   // fermer, the relay then refuses new connections (its port is closed).
-  void perdReponse(std::string marque, std::function<void()> pendant = {}, bool fermer = false);
+  // With apres, only a statement sent after one holding apres counts (the
+  // COMMIT of one write among several).
+  void perdReponse(std::string marque, std::function<void()> pendant = {}, bool fermer = false,
+                   std::string apres = {});
   // The next statement holding marque, on a connection open now, never
   // reaches the server: the client's link is cut when the relay meets it.
   // With fermer, the relay then refuses new connections. Counted in
