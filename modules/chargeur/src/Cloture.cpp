@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <set>
@@ -181,19 +182,31 @@ Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Te
     // A name that went out before, in a file sent since, is given up for
     // the next free one.
     bool retenu = true;
+    // A request the server refused (another session holding the closing
+    // past the bound, say) recorded no name: the claim goes, and the
+    // closing that takes the notes over writes their file. Any other
+    // failure (a link lost before the answer) may have recorded it: the
+    // claim then stays for that closing to publish.
+    std::exception_ptr refus;
     envoi.fichierDispor =
         dispor::genereDansDossier(envoi.groupes, reglages::disporDossier(), [&](std::wstring const& chemin) {
-          switch (retenue(chemin)) {
-            case lv::Retenue::Oui:
-              return dispor::Decision::Publier;
-            case lv::Retenue::NomDejaUtilise:
-              return dispor::Decision::NomDejaUtilise;
-            case lv::Retenue::Non:
-              break;
+          try {
+            switch (retenue(chemin)) {
+              case lv::Retenue::Oui:
+                return dispor::Decision::Publier;
+              case lv::Retenue::NomDejaUtilise:
+                return dispor::Decision::NomDejaUtilise;
+              case lv::Retenue::Non:
+                break;
+            }
+          } catch (except::BDException const& e) {
+            if (e.getEtatSQL().empty()) throw;
+            refus = std::current_exception();
           }
           retenu = false;
           return dispor::Decision::Renoncer;
         });
+    if (refus) std::rethrow_exception(refus);
     if (!retenu) return {};
   } else if (retenue({}) == lv::Retenue::Non) {
     return {};

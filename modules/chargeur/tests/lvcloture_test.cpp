@@ -431,38 +431,62 @@ TEST_F(ClotureLV, UnNomEnvoyeNeSertPasUneSecondeFois) {
 
 // The name a closing recorded is its own: its recording sent again after a
 // lost answer on a renewed link, or its claim taken over by another
-// workstation's closing once its link is lost for good, and the file goes
-// out under that very name, once, with its notes, printed once.
+// workstation's closing once its link is lost for good after the server
+// committed the name, and the file goes out under that very name, once,
+// with its notes, printed once. A recording lost before its COMMIT with
+// the link gone for good recorded nothing once its session ends: the
+// closing that takes the notes over writes them under a name of its own,
+// and the claim left behind, hidden, never goes out.
 TEST_F(ClotureLV, LeNomRetenuParUneClotureResteLeSien) {
   HorlogeFixe const horloge("2026-12-14 17:05:00");
   regle(L"dispor", L"script", toUtf16("echo commande >> '" + marqueur_.string() + "'"));
-  fs::path const attendu = dispor_.chemin() / "sortie" / "dispor20261214170500.edi";
-  for (bool const renouvelable : {true, false}) {
-    SCOPED_TRACE(renouvelable ? "lien renouvelé" : "sans retour");
+  fs::path const sortie = dispor_.chemin() / "sortie";
+  struct {
+    char const* quoi;
+    bool renouvelable;
+    // The answer lost is that of the recording's COMMIT, not of the
+    // statement.
+    bool commit;
+    char const* publie;
+    std::vector<fs::path> laisses;
+  } const cas[] = {
+      {"lien renouvelé", true, false, "dispor20261214170500.edi", {}},
+      {"sans retour, le nom enregistré", false, true, "dispor20261214170500.edi", {}},
+      {"sans retour, rien d'enregistré", false, false, "dispor20261214170501.edi",
+       {sortie / ".dispor20261214170500.edi.reserve"}},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    fs::path const attendu = sortie / c.publie;
     std::wstring const numero = note("Express", "Locale", "ALICE");
     auto const relais = relaisParDefaut();
     std::string const serveur = toUtf8(premiere(*bd::Bdd::BD(), L"SELECT pg_backend_pid()"));
     TFLVEnCours* f = ouvre();
-    relais->perdReponse("UPDATE lv SET fichiercloture", {}, !renouvelable);
+    if (c.commit) {
+      relais->perdReponse("COMMIT;", {}, !c.renouvelable, "UPDATE lv SET fichiercloture");
+    } else {
+      relais->perdReponse("UPDATE lv SET fichiercloture", {}, !c.renouvelable);
+    }
     clotureAvecReponse(f, true);
     EXPECT_EQ(relais->pertes(), 1);
     std::wstring const texte = fermeMessage().second;
     f->Close();
     bd::Bdd::ChangeDefaut(L"essai");
-    if (renouvelable) {
+    if (c.renouvelable) {
       EXPECT_EQ(texte, L"");
     } else {
-      EXPECT_NE(texte.find(L"Impossible de se reconnecter au serveur"), std::wstring::npos) << toUtf8(texte);
+      EXPECT_FALSE(texte.empty());
       // The file waits, whole, under the claim of its name.
-      EXPECT_EQ(fichiersDispor(),
-                std::vector<fs::path>{dispor_.chemin() / "sortie" / ".dispor20261214170500.edi.reserve"});
+      EXPECT_EQ(fichiersDispor(), std::vector<fs::path>{sortie / ".dispor20261214170500.edi.reserve"});
       tueServeur(serveur);
       f = ouvre();
       clotureAvecReponse(f, true);
       EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
       f->Close();
     }
-    EXPECT_EQ(fichiersDispor(), std::vector<fs::path>{attendu});
+    std::vector<fs::path> fichiers = c.laisses;
+    fichiers.push_back(attendu);
+    EXPECT_EQ(fichiersDispor(), fichiers);
     EXPECT_EQ(notesDuFichier(attendu), toUtf8(numero));
     EXPECT_EQ(valeur("SELECT fichiercloture FROM lv"), attendu.string());
     EXPECT_EQ(lit(marqueur_), "commande\n");
@@ -470,7 +494,7 @@ TEST_F(ClotureLV, LeNomRetenuParUneClotureResteLeSien) {
     EXPECT_EQ(documents().size(), 1u);
 
     for (auto const& d : documents()) fs::remove(d);
-    fs::remove(attendu);
+    for (auto const& fichier : fichiers) fs::remove(fichier);
     fs::remove(marqueur_);
     execute("DELETE FROM lv");
   }
