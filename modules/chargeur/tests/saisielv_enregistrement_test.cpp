@@ -1477,6 +1477,49 @@ TEST_F(FenSaisieLVEnregistrementTest, LeTagDeLAdresseTientDansSaColonne) {
   execute("UPDATE expediteur SET tagadresse = false WHERE login = 'demo'; DELETE FROM lv");
 }
 
+// A parcel's tag took its column's 100 characters, while the save makes a
+// reference of it when the tags are references, whose column takes 35: a
+// longer tag, typed or pasted, made the save fail with the server's raw
+// text ("value too long for type character varying(35)"). It then holds
+// the reference's width, stored whole as tag and reference; otherwise its
+// own column's, stored whole.
+TEST_F(FenSaisieLVEnregistrementTest, LeTagDuColisTientDansLaReferenceQuIlDevient) {
+  reglagesDeLaDemo();
+  // The tag shows on the row of the weight's choice.
+  regle(L"saisieLv", L"tagConteneur", L"1");
+  regle(L"poids", L"choixsaisie", L"1");
+  std::wstring const tag = L"Palette 3 sur 4, commande client 2026-000123, quai B";
+  for (bool const enReference : {true, false}) {
+    // Each round's parcels on a note of their own.
+    execute("DELETE FROM lv");
+    regle(L"saisieLv", L"tag2Ref", enReference ? L"1" : L"0");
+    std::size_t const largeur = enReference ? 35 : tag.size();
+    TFSaisieLV* f = ouvre();
+    ASSERT_TRUE(f->pnlTagConteneur->Visible());
+    for (bool const collee : {false, true}) {
+      SCOPED_TRACE(std::string(enReference ? "en référence, " : "") + (collee ? "collé" : "tapé"));
+      choisitAuClavier(f, L"DEST001");
+      focus(f->Marchandise);
+      vcl::test::Tape(L"Textile");
+      focus(f->TagConteneur);
+      if (collee) {
+        colle(tag);
+      } else {
+        vcl::test::Tape(tag);
+      }
+      EXPECT_EQ(f->TagConteneur->Text(), tag.substr(0, largeur));
+      clique(f->Valider);
+      EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+      EXPECT_EQ(f->Destinataire->Text(), L"") << "stored, the form emptied";
+      EXPECT_EQ(valeur("SELECT concat_ws('|', c.tag, (SELECT string_agg(reference, ',') FROM commande "
+                       "WHERE idlv = c.idlv)) FROM conteneur c ORDER BY c.id DESC LIMIT 1"),
+                zyl::toUtf8(tag.substr(0, largeur) + (enReference ? L"|" + tag.substr(0, largeur) : L"")));
+    }
+    fermeFiche(f);
+  }
+  execute("DELETE FROM lv");
+}
+
 // ------------------------------------------------------- pasted as typed
 
 // A weight pasted beyond the field's maximum kept its first digits ("12500"
