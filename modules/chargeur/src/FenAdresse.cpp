@@ -150,6 +150,12 @@ void TFAdresse::enregistre() {
   for (auto const& nom : adresse_->NomsChamps()) copie->set(nom, adresse_->get(nom));
   for (auto const& [nom, valeur] : champs) copie->set(nom, Variant(valeur));
   saisie_->valide(*copie);
+  // The server refused a town wider than its column with its raw text.
+  if (std::wstring const tropLarge = zyl::chargeur::SaisieAdresse::refusLargeur(
+          lue, {L"adresse"}, L"Le code postal de l'adresse est incorrect");
+      !tropLarge.empty()) {
+    throw zyl::except::ZYLException(L"Exception", tropLarge, L"");
+  }
   if (copie->EstNouveau()) {
     copie->insert();
   } else {

@@ -119,6 +119,13 @@ TFProfil::TFProfil() : TFZYLDialog(nullptr, L"FProfil") {
   Valider->OnClick = vcl::TNotifyEvent(this, &TFProfil::ValiderClick);
   Annuler->OnClick = vcl::TNotifyEvent(this, &TFProfil::AnnulerClick);
 
+  // Each within its column: a longer one failed the save with the server's
+  // raw text.
+  cons::limite(NomComplet, L"expediteur", L"nomcomplet");
+  cons::limite(TelFixe, L"tiers", L"telfixe");
+  cons::limite(TelPort, L"tiers", L"telport");
+  cons::limite(Fax, L"tiers", L"fax");
+  cons::limite(Mail, L"tiers", L"mail");
   expediteur_ = zyl::bavrin::expediteur::Moi(zyl::bd::Bdd::BD());
   NomComplet->SetString(expediteur_->get(L"nomcomplet").Chaine());
   TelFixe->SetString(expediteur_->get(L"telfixe").Chaine());

@@ -374,6 +374,12 @@ void TFSaisieLV::ouvre() {
   cons::limite(AdresseLigne4, L"adresse", L"ligne4");
   cons::limite(AdressePays, L"adresse", L"pays");
   cons::limite(TagConteneur, L"conteneur", L"tag");
+  // A tag the save makes a reference of goes into the reference's column
+  // too: a longer one failed the save with the server's raw text.
+  if (ch::tag2Ref()) {
+    int const reference = Bdd::BD()->largeurMax(L"commande", L"reference");
+    if (reference > 0 && reference < TagConteneur->MaxLength()) TagConteneur->SetMaxLength(reference);
+  }
   // The note stores it whole: a longer one failed the save.
   cons::limite(AdresseTag, L"adresse", L"tag");
 

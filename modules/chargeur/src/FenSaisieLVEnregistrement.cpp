@@ -105,6 +105,14 @@ void TFSaisieLV::verifie() {
     std::wstring const sansFichier = saisie_->villeSansFichier();
     refuse(AdresseVille, sansFichier.empty() ? std::wstring(L"La ville est obligatoire.") : sansFichier);
   }
+  // The note's frozen copy and the book take the postcode and the town
+  // within their columns: with the service, "69002123456 LYON" passed as a
+  // postcode, and the save failed with the server's raw text.
+  if (std::wstring const tropLarge = zyl::chargeur::SaisieAdresse::refusLargeur(
+          saisie_->lue(), {L"adressestatique", L"adresse"}, L"Le code postal est obligatoire.");
+      !tropLarge.empty()) {
+    refuse(AdresseVille, tropLarge);
+  }
   if (AdressePays->Text().empty()) refuse(AdressePays, L"Le pays est obligatoire.");
   // Only a date chosen is sent, so only a date chosen is checked: a form
   // left open overnight still saves for a sender who cannot see the date.

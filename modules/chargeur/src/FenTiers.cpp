@@ -326,6 +326,12 @@ void TFTiers::enregistre() {
     if (tropLongue(adresse.ligne1, L"ligne1") || tropLongue(adresse.ligne4, L"ligne4")) {
       throw zyl::except::ZYLException(L"Exception", L"La ligne d'adresse est trop longue.", L"");
     }
+    // The server refused a town wider than its column with its raw text.
+    if (std::wstring const tropLarge = zyl::chargeur::SaisieAdresse::refusLargeur(
+            adresse, {L"adresse"}, L"Le code postal est obligatoire");
+        !tropLarge.empty()) {
+      throw zyl::except::ZYLException(L"Exception", tropLarge, L"");
+    }
     d.insert();
   } else {
     d.update();

@@ -16,6 +16,8 @@
 #include "hurnet/combobox.h"
 #include "hurnet/edit.h"
 #include "vcl/system/Strings.h"
+#include "zyl/bd/Bdd.h"
+#include "zyl/bd/Sgbd.h"
 #include "zyl/blancs.h"
 #include "zyl/except.h"
 #include "zyl/fileutils.h"
@@ -393,6 +395,27 @@ SaisieAdresse::Adresse SaisieAdresse::lue() const {
     std::tie(a.codePostal, a.ville) = codePostalEtVille(a.texteVille);
   }
   return a;
+}
+
+std::wstring SaisieAdresse::refusLargeur(Adresse const& lue, std::initializer_list<wchar_t const*> tables,
+                                         std::wstring const& refusCodePostal) {
+  // The narrowest width of the column among the tables; 0 when none is known.
+  auto const largeur = [&tables](wchar_t const* colonne) {
+    int plusEtroite = 0;
+    for (wchar_t const* table : tables) {
+      int const sienne = bd::Bdd::BD()->largeurMax(table, colonne);
+      if (sienne > 0 && (plusEtroite == 0 || sienne < plusEtroite)) plusEtroite = sienne;
+    }
+    return plusEtroite;
+  };
+  auto const deborde = [](std::wstring const& texte, int colonne) {
+    return colonne > 0 && texte.size() > static_cast<std::size_t>(colonne);
+  };
+  if (deborde(lue.codePostal, largeur(L"codepostal"))) return refusCodePostal;
+  if (int const colonne = largeur(L"ville"); deborde(lue.ville, colonne)) {
+    return L"La ville est trop longue : " + std::to_wstring(colonne) + L" caractères au plus.";
+  }
+  return {};
 }
 
 std::wstring SaisieAdresse::villeSansFichier() const {

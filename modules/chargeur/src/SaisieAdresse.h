@@ -27,6 +27,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -182,6 +183,16 @@ class SaisieAdresse {
   // ("17000 LA ROCHELLE" gives "17000" and "LA ROCHELLE"); a missing part
   // is empty. Every form reads a typed city so.
   static std::pair<std::wstring, std::wstring> codePostalEtVille(std::wstring const& texte);
+
+  // The refusal of a city field whose postcode or town, as lue() reads
+  // them, is wider than the column that stores it in one of the tables
+  // named (the book's "adresse", a note's frozen "adressestatique"): the
+  // form's own message for the postcode (its first word: "69002123456 LYON"
+  // begins with five digits, and the server refused it with its raw text),
+  // "La ville est trop longue : 38 caractères au plus." for the town. Empty
+  // when both fit, or when no width is known.
+  static std::wstring refusLargeur(Adresse const& lue, std::initializer_list<wchar_t const*> tables,
+                                   std::wstring const& refusCodePostal);
 
   // The refusal of a city for a country without a city file to read: with
   // none for "be", the blank after "9100" becomes a hyphen and no town of

@@ -68,6 +68,49 @@ TEST_F(FenProfilTest, CoordonneesEcritesTellesQueSaisies) {
   execute("UPDATE expediteur SET tagadresse = false, nomcomplet = 'Démo Expéditions' WHERE login = 'demo'");
 }
 
+// The contact data took 65,535 characters for columns of 20 to 128: a
+// longer text, typed or pasted, made Valider fail with the server's raw
+// text ("value too long for type character varying(20)"). Each field holds
+// its column's width, and is stored so.
+TEST_F(FenProfilTest, ChaqueCoordonneeTientDansSaColonne) {
+  TFProfil* f = ouvre();
+  std::wstring const adresse = L"service.expeditions.rhone-alpes@";
+  struct {
+    SEdit* champ;
+    std::wstring texte;
+    std::size_t largeur;
+  } const champs[] = {
+      {f->NomComplet, L"Démo Expéditions, transports et logistique du Rhône et de l'Isère", 50},
+      {f->TelFixe, L"04 72 00 00 09 poste 1234", 20},
+      {f->TelPort, L"+33 (0)6 00 00 00 09 le matin", 20},
+      {f->Fax, L"04 72 00 00 10 (service expéditions)", 20},
+      {f->Mail, adresse + std::wstring(120 - adresse.size(), L'x') + L".demo-expeditions.example", 128},
+  };
+  for (auto const& c : champs) {
+    for (bool const collee : {false, true}) {
+      SCOPED_TRACE(zyl::toUtf8(c.champ->Name()) + (collee ? " collé" : " tapé"));
+      focus(c.champ);
+      vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+      if (collee) {
+        colle(c.texte);
+      } else {
+        vcl::test::Tape(c.texte);
+      }
+      EXPECT_EQ(c.champ->Text(), c.texte.substr(0, c.largeur));
+    }
+  }
+  clique(f->Valider);
+  EXPECT_EQ(valides, 1) << zyl::toUtf8(fermeMessage().second);
+  std::wstring attendu;
+  for (auto const& c : champs) attendu += (attendu.empty() ? L"" : L"|") + c.texte.substr(0, c.largeur);
+  EXPECT_EQ(valeur("SELECT concat_ws('|', e.nomcomplet, t.telfixe, t.telport, t.fax, t.mail) "
+                   "FROM expediteur e JOIN tiers t ON t.id = e.idtiers WHERE e.login = 'demo'"),
+            zyl::toUtf8(attendu));
+  execute("UPDATE expediteur SET nomcomplet = 'Démo Expéditions' WHERE login = 'demo';"
+          "UPDATE tiers SET telfixe = '0472000001', telport = '0600000001', fax = '', "
+          "mail = 'contact@demo-expeditions.example' WHERE id = (SELECT idtiers FROM expediteur WHERE login = 'demo')");
+}
+
 TEST_F(FenProfilTest, AdressesEtAdresseParDefaut) {
   execute("UPDATE expediteur SET idadressedefaut = (SELECT id FROM adresse WHERE libelle = 'Siège') "
           "WHERE login = 'demo'");

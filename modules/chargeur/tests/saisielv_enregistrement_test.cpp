@@ -1382,8 +1382,12 @@ TEST_F(FenSaisieLVEnregistrementTest, UneAdresseQuiNePeutSEnregistrerVideLaFiche
       L"La lettre de voiture est enregistrée, mais l'adresse du carnet n'a pas été modifiée : ";
   std::wstring const tropLong = L"un de ses champs est trop long pour le carnet.";
   std::wstring const refusee = L"la base de données l'a refusée ou n'a pas répondu (voir le journal).";
-  execute("CREATE FUNCTION refuse_adresse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+  // A book that refuses line 3 "REFUS", and holds a line 3 "ETROIT" in a
+  // text of 5 characters, which the server refuses as too long.
+  execute("CREATE FUNCTION refuse_adresse() RETURNS trigger LANGUAGE plpgsql AS $$ "
+          "DECLARE etroite varchar(5); BEGIN "
           "IF NEW.ligne3 = 'REFUS' THEN RAISE EXCEPTION 'adresse refusée par le serveur'; END IF; "
+          "IF NEW.ligne3 = 'ETROIT' THEN etroite := NEW.ligne3; END IF; "
           "RETURN NEW; END $$;"
           "CREATE TRIGGER refuse_adresse BEFORE INSERT OR UPDATE ON adresse FOR EACH ROW "
           "EXECUTE FUNCTION refuse_adresse()");
@@ -1395,15 +1399,8 @@ TEST_F(FenSaisieLVEnregistrementTest, UneAdresseQuiNePeutSEnregistrerVideLaFiche
     std::function<void(TFSaisieLV*)> change;
     std::wstring message;
   } const cas[] = {
-      // With the address service, a town is only checked for its postcode:
-      // a name of 40 characters is cut to its column in the note's copy,
-      // and refused by the book's.
-      {"nouvelle, un nom de ville trop long", true,
-       [](TFSaisieLV* f) {
-         f->utiliseBAN = true;
-         f->AdresseVille->SetText(L"69002 LYON-" + std::wstring(35, L'X'));
-       },
-       ajout + tropLong},
+      {"nouvelle, un champ trop long pour le carnet", true,
+       [](TFSaisieLV* f) { f->AdresseLigne3->SetText(L"ETROIT"); }, ajout + tropLong},
       {"nouvelle, refusée", true, [](TFSaisieLV* f) { f->AdresseLigne3->SetText(L"REFUS"); }, ajout + refusee},
       {"modifiée, refusée", false, [](TFSaisieLV* f) { f->AdresseLigne3->SetText(L"REFUS"); },
        modification + refusee},
@@ -1447,7 +1444,7 @@ TEST_F(FenSaisieLVEnregistrementTest, UneAdresseQuiNePeutSEnregistrerVideLaFiche
                    "FROM adresse"),
             carnet)
       << "the book as it was";
-  EXPECT_NE(journal.brut().find("value too long for type character varying(38)"), std::string::npos)
+  EXPECT_NE(journal.brut().find("value too long for type character varying(5)"), std::string::npos)
       << "the server's text, logged";
   fermeFiche(f);
   execute("DROP TRIGGER refuse_adresse ON adresse; DROP FUNCTION refuse_adresse(); DELETE FROM lv");
@@ -1478,6 +1475,49 @@ TEST_F(FenSaisieLVEnregistrementTest, LeTagDeLAdresseTientDansSaColonne) {
   }
   fermeFiche(f);
   execute("UPDATE expediteur SET tagadresse = false WHERE login = 'demo'; DELETE FROM lv");
+}
+
+// A parcel's tag took its column's 100 characters, while the save makes a
+// reference of it when the tags are references, whose column takes 35: a
+// longer tag, typed or pasted, made the save fail with the server's raw
+// text ("value too long for type character varying(35)"). It then holds
+// the reference's width, stored whole as tag and reference; otherwise its
+// own column's, stored whole.
+TEST_F(FenSaisieLVEnregistrementTest, LeTagDuColisTientDansLaReferenceQuIlDevient) {
+  reglagesDeLaDemo();
+  // The tag shows on the row of the weight's choice.
+  regle(L"saisieLv", L"tagConteneur", L"1");
+  regle(L"poids", L"choixsaisie", L"1");
+  std::wstring const tag = L"Palette 3 sur 4, commande client 2026-000123, quai B";
+  for (bool const enReference : {true, false}) {
+    // Each round's parcels on a note of their own.
+    execute("DELETE FROM lv");
+    regle(L"saisieLv", L"tag2Ref", enReference ? L"1" : L"0");
+    std::size_t const largeur = enReference ? 35 : tag.size();
+    TFSaisieLV* f = ouvre();
+    ASSERT_TRUE(f->pnlTagConteneur->Visible());
+    for (bool const collee : {false, true}) {
+      SCOPED_TRACE(std::string(enReference ? "en référence, " : "") + (collee ? "collé" : "tapé"));
+      choisitAuClavier(f, L"DEST001");
+      focus(f->Marchandise);
+      vcl::test::Tape(L"Textile");
+      focus(f->TagConteneur);
+      if (collee) {
+        colle(tag);
+      } else {
+        vcl::test::Tape(tag);
+      }
+      EXPECT_EQ(f->TagConteneur->Text(), tag.substr(0, largeur));
+      clique(f->Valider);
+      EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+      EXPECT_EQ(f->Destinataire->Text(), L"") << "stored, the form emptied";
+      EXPECT_EQ(valeur("SELECT concat_ws('|', c.tag, (SELECT string_agg(reference, ',') FROM commande "
+                       "WHERE idlv = c.idlv)) FROM conteneur c ORDER BY c.id DESC LIMIT 1"),
+                zyl::toUtf8(tag.substr(0, largeur) + (enReference ? L"|" + tag.substr(0, largeur) : L"")));
+    }
+    fermeFiche(f);
+  }
+  execute("DELETE FROM lv");
 }
 
 // ------------------------------------------------------- pasted as typed

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,7 +149,6 @@ std::string enregistree(std::wstring const& laissee) {
   std::string const texte = zyl::toUtf8(laissee);
   return texte.substr(0, texte.find(' ')) + "|" + texte.substr(texte.find(' ') + 1);
 }
-std::string enregistree(CasVille const& c) { return enregistree(c.laissee); }
 
 // A town as a web page, a PDF or a word processor writes it, pasted: each
 // blank or hyphen of its name a non-breaking space, a narrow one, a
@@ -238,6 +239,20 @@ class VilleTapeeTest : public zyl::test::AvecFichesChargeur<VilleTapeeTest> {
     vcl::test::Traite();
     return f;
   }
+  // The profile, shown over the parent as the menu shows it.
+  TFProfil* profil() {
+    auto* p = new TFProfil();
+    p->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
+    vcl::test::Traite();
+    return p;
+  }
+  // The address form its "Ajouter" opens.
+  static TFAdresse* ajouteAuProfil(TFProfil* p) {
+    clique(p->Ajouter);
+    auto* f = vcl::test::Derniere<TFAdresse>();
+    EXPECT_NE(f, nullptr);
+    return f;
+  }
   static std::wstring reference(std::size_t i, Entree e = Entree::tapee) {
     return (e == Entree::tapee ? L"VT" : L"VC") + std::to_wstring(i);
   }
@@ -246,6 +261,81 @@ class VilleTapeeTest : public zyl::test::AvecFichesChargeur<VilleTapeeTest> {
     return valeur("SELECT coalesce((SELECT concat_ws('|', codepostal, ville) FROM adresse WHERE libelle = '" +
                   zyl::toUtf8(libelle) + "'), 'aucune')");
   }
+  // The postcode and city stored for the consignee of that reference.
+  static std::string adresseDuDestinataire(std::wstring const& reference) {
+    return valeur("SELECT coalesce((SELECT concat_ws('|', a.codepostal, a.ville) FROM tiers t JOIN adresse a ON "
+                  "a.idtiers = t.id WHERE t.reference = '" + zyl::toUtf8(reference) + "'), 'aucune')");
+  }
+  // The postcode and city the last parcel stored went to.
+  static std::string villeDuDernierColis() {
+    return valeur("SELECT coalesce((SELECT concat_ws('|', d.codepostal, d.ville) FROM conteneur c "
+                  "JOIN lv ON lv.id = c.idlv JOIN adressestatique d ON d.id = lv.idadressedestination "
+                  "ORDER BY c.id DESC LIMIT 1), 'aucune')");
+  }
+
+  // The note form's consignee DEST001 chosen with the keys and left (its
+  // address then loads, with the demo's settings), and one parcel.
+  static void remplitNote(TFSaisieLV* f) {
+    focus(f->Destinataire);
+    vcl::test::Tape(L"DEST001");
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+    EXPECT_NE(f->Destinataire->GetItemIndex(), -1) << "DEST001 chosen";
+    f->NbColis->SetValue(1);
+    f->Poids->SetValue(2);
+    f->Marchandise->SetText(L"Textile");
+  }
+  // A form shown with its other fields filled, its town typed or pasted
+  // and left, then "Valider": the field shows `laissee`, which is stored
+  // (as `stockee` reads it back) and the form closes; or, with a refusal,
+  // that message, nothing stored and the field as it was, the form then
+  // cancelled.
+  template <class Fiche>
+  void valideVille(Fiche* f, SComboBox* ville, std::wstring const& texte, Entree entree, std::wstring const& laissee,
+                   std::wstring const& refus, std::function<std::string()> const& stockee) {
+    tapeEtQuitte(ville, texte, entree);
+    EXPECT_EQ(ville->Text(), laissee);
+    clique(f->Valider);
+    if (refus.empty()) {
+      EXPECT_EQ(stockee(), enregistree(laissee));
+      EXPECT_EQ(vcl::test::Derniere<Fiche>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+      return;
+    }
+    EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Exception", refus}));
+    EXPECT_EQ(stockee(), "aucune");
+    EXPECT_EQ(ville->Text(), laissee) << "the form as it was";
+    clique(f->Annuler);
+  }
+  // So in a new consignee of that reference (in that country, when one is
+  // given).
+  void enregistreDestinataire(std::wstring const& ref, std::wstring const& texte, Entree entree,
+                              std::wstring const& laissee, std::wstring const& refus,
+                              std::wstring const& pays = {}) {
+    auto* f = nouveauDestinataire(ref);
+    f->raisonsociale->SetText(L"VILLE TAPEE");
+    f->ligne1->SetText(L"1 RUE DE LA GARE");
+    if (!pays.empty()) f->pays->SetText(pays);
+    valideVille(f, f->ville, texte, entree, laissee, refus, [&ref] { return adresseDuDestinataire(ref); });
+  }
+  // So in an address form shown (alone or from the profile), for an
+  // address of that label.
+  void enregistreAdresse(TFAdresse* f, std::wstring const& libelle, std::wstring const& texte, Entree entree,
+                         std::wstring const& laissee, std::wstring const& refus) {
+    f->Libelle->SetText(libelle);
+    f->Ligne1->SetText(L"1 RUE DE LA GARE");
+    valideVille(f, f->Ville, texte, entree, laissee, refus, [&libelle] { return adresseDe(libelle); });
+  }
+  // The postcode, city and country the pickup form shows for the client of
+  // that reference; none when it does not offer it.
+  static std::optional<std::wstring> villeDuClient(TFSaisieEnlevement* e, std::wstring const& reference) {
+    for (int k = 0; k < e->Client->GetItems()->Count(); ++k) {
+      if (!e->Client->GetItems()->Strings(k).starts_with(reference + L" - ")) continue;
+      e->Client->SetItemIndex(k);
+      vcl::test::Traite();
+      return e->ville->Caption();
+    }
+    return std::nullopt;
+  }
 };
 
 // With the demo's settings, the consignee's addresses loaded as the field
@@ -253,17 +343,7 @@ class VilleTapeeTest : public zyl::test::AvecFichesChargeur<VilleTapeeTest> {
 TEST_F(VilleTapeeTest, DansLaFicheDeSaisie) {
   reglagesDeLaDemo();
   TFSaisieLV* f = zyl::test::ouvreSaisieLV();
-  auto const choisitDest001 = [f] {
-    focus(f->Destinataire);
-    vcl::test::Tape(L"DEST001");
-    vcl::test::Touche(Qt::Key_Tab);
-    vcl::test::Traite();
-  };
-  choisitDest001();
-  ASSERT_NE(f->Destinataire->GetItemIndex(), -1);
-  f->NbColis->SetValue(1);
-  f->Poids->SetValue(2);
-  f->Marchandise->SetText(L"Textile");
+  remplitNote(f);
   for (Entree e : entrees) {
     for (CasVille const& c : casVilles) {
       SCOPED_TRACE(trace(c, e));
@@ -285,20 +365,14 @@ TEST_F(VilleTapeeTest, DansLaFicheDeSaisie) {
   // the report engine's refusal shown.
   for (CasEntree const& c : casCollesEtParDessus) {
     SCOPED_TRACE(trace(c.texte, c.entree));
-    choisitDest001();
-    f->NbColis->SetValue(1);
-    f->Poids->SetValue(2);
-    f->Marchandise->SetText(L"Textile");
+    remplitNote(f);
     tapeEtQuitte(f->AdresseVille, c.texte, c.entree);
     EXPECT_EQ(f->AdresseVille->Text(), c.laissee);
     f->ValiderClick(f->Valider);
     vcl::test::Traite();
     EXPECT_NE(fermeMessage().second, L"") << "the label report's refusal";
     EXPECT_EQ(f->Destinataire->Text(), L"") << "stored, the form emptied";
-    EXPECT_EQ(valeur("SELECT coalesce((SELECT concat_ws('|', d.codepostal, d.ville) FROM conteneur c "
-                     "JOIN lv ON lv.id = c.idlv JOIN adressestatique d ON d.id = lv.idadressedestination "
-                     "ORDER BY c.id DESC LIMIT 1), 'aucune')"),
-              enregistree(c.laissee));
+    EXPECT_EQ(villeDuDernierColis(), enregistree(c.laissee));
   }
   zyl::test::fermeSaisieLV(f);
 }
@@ -348,39 +422,18 @@ TEST_F(VilleTapeeTest, UnTexteColleApresLeDebutGardeSonBlanc) {
 // The pickup form shows the consignee's address as the consignee form
 // stored it.
 TEST_F(VilleTapeeTest, DansLaFicheDestinataireEtDansLEnlevement) {
-  // A new consignee with that town, saved (or refused).
-  auto const enregistre = [&](std::wstring const& ref, std::wstring const& texte, Entree entree,
-                              std::wstring const& laissee, bool uneVille) {
-    auto* f = nouveauDestinataire(ref);
-    f->raisonsociale->SetText(L"VILLE TAPEE");
-    f->ligne1->SetText(L"1 RUE DE LA GARE");
-    tapeEtQuitte(f->ville, texte, entree);
-    EXPECT_EQ(f->ville->Text(), laissee);
-    f->ValiderClick(f->Valider);
-    vcl::test::Traite();
-    std::string const ligne =
-        valeur("SELECT coalesce((SELECT concat_ws('|', a.codepostal, a.ville) FROM tiers t JOIN adresse a ON "
-               "a.idtiers = t.id WHERE t.reference = '" + zyl::toUtf8(ref) + "'), 'aucune')");
-    if (uneVille) {
-      EXPECT_EQ(ligne, enregistree(laissee));
-    } else {
-      EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Exception", L"la ville est obligatoire"}));
-      EXPECT_EQ(ligne, "aucune");
-      f->cancel();
-      vcl::test::Traite();
-    }
-  };
+  std::wstring const refus = L"la ville est obligatoire";
   for (Entree entree : entrees) {
     for (std::size_t i = 0; i < casVilles.size(); ++i) {
       CasVille const& c = casVilles[i];
       SCOPED_TRACE(trace(c, entree));
-      enregistre(reference(i, entree), c.tape, entree, c.laissee, c.uneVille);
+      enregistreDestinataire(reference(i, entree), c.tape, entree, c.laissee, c.uneVille ? L"" : refus);
     }
   }
   for (std::size_t i = 0; i < casCollesEtParDessus.size(); ++i) {
     CasEntree const& c = casCollesEtParDessus[i];
     SCOPED_TRACE(trace(c.texte, c.entree));
-    enregistre(L"VA" + std::to_wstring(i), c.texte, c.entree, c.laissee, true);
+    enregistreDestinataire(L"VA" + std::to_wstring(i), c.texte, c.entree, c.laissee, L"");
   }
 
   auto* e = new TFSaisieEnlevement();
@@ -390,15 +443,11 @@ TEST_F(VilleTapeeTest, DansLaFicheDestinataireEtDansLEnlevement) {
     for (std::size_t i = 0; i < casVilles.size(); ++i) {
       CasVille const& c = casVilles[i];
       SCOPED_TRACE(trace(c, entree));
-      int trouve = -1;
-      for (int k = 0; k < e->Client->GetItems()->Count(); ++k) {
-        if (e->Client->GetItems()->Strings(k).starts_with(reference(i, entree) + L" - ")) trouve = k;
+      std::optional<std::wstring> const ville = villeDuClient(e, reference(i, entree));
+      EXPECT_EQ(ville.has_value(), c.uneVille) << "a client only once stored";
+      if (ville) {
+        EXPECT_EQ(*ville, std::wstring(c.laissee) + L" fr");
       }
-      EXPECT_EQ(trouve != -1, c.uneVille) << "a client only once stored";
-      if (trouve == -1) continue;
-      e->Client->SetItemIndex(trouve);
-      vcl::test::Traite();
-      EXPECT_EQ(e->ville->Caption(), std::wstring(c.laissee) + L" fr");
     }
   }
   e->AnnulerClick(e->Annuler);
@@ -406,65 +455,32 @@ TEST_F(VilleTapeeTest, DansLaFicheDestinataireEtDansLEnlevement) {
 }
 
 TEST_F(VilleTapeeTest, DansLaFicheAdresse) {
-  // A new address of the sender with that town, saved (or refused).
-  auto const enregistre = [&](std::wstring const& libelle, std::wstring const& texte, Entree entree,
-                              std::wstring const& laissee, bool uneVille) {
-    auto* f = nouvelleAdresse();
-    f->Libelle->SetText(libelle);
-    f->Ligne1->SetText(L"1 RUE DE LA GARE");
-    tapeEtQuitte(f->Ville, texte, entree);
-    EXPECT_EQ(f->Ville->Text(), laissee);
-    f->ValiderClick(f->Valider);
-    vcl::test::Traite();
-    if (uneVille) {
-      EXPECT_EQ(adresseDe(libelle), enregistree(laissee));
-    } else {
-      EXPECT_EQ(fermeMessage(),
-                (std::pair<std::wstring, std::wstring>{L"Exception", L"Le code postal de l'adresse est incorrect"}));
-      EXPECT_EQ(adresseDe(libelle), "aucune");
-      f->cancel();
-      vcl::test::Traite();
-    }
-  };
+  std::wstring const refus = L"Le code postal de l'adresse est incorrect";
   for (Entree entree : entrees) {
     for (std::size_t i = 0; i < casVilles.size(); ++i) {
       CasVille const& c = casVilles[i];
       SCOPED_TRACE(trace(c, entree));
-      enregistre(reference(i, entree), c.tape, entree, c.laissee, c.uneVille);
+      enregistreAdresse(nouvelleAdresse(), reference(i, entree), c.tape, entree, c.laissee, c.uneVille ? L"" : refus);
     }
   }
   for (std::size_t i = 0; i < casCollesEtParDessus.size(); ++i) {
     CasEntree const& c = casCollesEtParDessus[i];
     SCOPED_TRACE(trace(c.texte, c.entree));
-    enregistre(L"VA" + std::to_wstring(i), c.texte, c.entree, c.laissee, true);
+    enregistreAdresse(nouvelleAdresse(), L"VA" + std::to_wstring(i), c.texte, c.entree, c.laissee, L"");
   }
 }
 
 // The profile's address form, opened by its own "Ajouter".
 TEST_F(VilleTapeeTest, DansLaFicheAdresseDuProfil) {
-  auto* p = new TFProfil();
-  p->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-  vcl::test::Traite();
+  TFProfil* p = profil();
   for (Entree entree : entrees) {
     for (std::size_t i = 0; i < casVilles.size(); ++i) {
       CasVille const& c = casVilles[i];
       SCOPED_TRACE(trace(c, entree));
-      clique(p->Ajouter);
-      auto* f = vcl::test::Derniere<TFAdresse>();
+      TFAdresse* f = ajouteAuProfil(p);
       ASSERT_NE(f, nullptr);
-      f->Libelle->SetText(L"P" + reference(i, entree));
-      f->Ligne1->SetText(L"1 RUE DE LA GARE");
-      tapeEtQuitte(f->Ville, c.tape, entree);
-      EXPECT_EQ(f->Ville->Text(), c.laissee);
-      clique(f->Valider);
-      if (c.uneVille) {
-        EXPECT_EQ(adresseDe(L"P" + reference(i, entree)), enregistree(c));
-      } else {
-        EXPECT_EQ(fermeMessage(),
-                  (std::pair<std::wstring, std::wstring>{L"Exception", L"Le code postal de l'adresse est incorrect"}));
-        EXPECT_EQ(adresseDe(L"P" + reference(i, entree)), "aucune");
-        clique(f->Annuler);
-      }
+      enregistreAdresse(f, L"P" + reference(i, entree), c.tape, entree, c.laissee,
+                        c.uneVille ? L"" : L"Le code postal de l'adresse est incorrect");
     }
   }
   p->cancel();
@@ -603,9 +619,7 @@ TEST_F(VilleTapeeTest, UneAdresseOuverteEtValideeGardeSaVille) {
     t->cancel();
     vcl::test::Traite();
 
-    auto* p = new TFProfil();
-    p->ShowLocalModal(parent_.get(), vcl::TNotifyEvent());
-    vcl::test::Traite();
+    TFProfil* p = profil();
     modifie(p, L"E" + zyl::toUtf16(n));
     p->cancel();
     vcl::test::Traite();
@@ -643,24 +657,127 @@ TEST_F(VilleTapeeTest, UneVilleEtrangereSeTapeEntiere) {
       SCOPED_TRACE((entree == Entree::tapee ? "tapé « " : "collé « ") + zyl::toUtf8(c.tape) + " » en " +
                    zyl::toUtf8(c.pays));
       std::wstring const ref = (entree == Entree::tapee ? L"VET" : L"VEC") + std::to_wstring(i);
-      auto* f = nouveauDestinataire(ref);
-      f->raisonsociale->SetText(L"VILLE ETRANGERE");
-      f->ligne1->SetText(L"1 GROTE MARKT");
-      f->pays->SetText(c.pays);
-      tapeEtQuitte(f->ville, c.tape, entree);
-      EXPECT_EQ(f->ville->Text(), c.laissee);
-      f->ValiderClick(f->Valider);
-      vcl::test::Traite();
-      EXPECT_EQ(valeur("SELECT coalesce((SELECT concat_ws('|', a.codepostal, a.ville) FROM tiers t JOIN adresse a "
-                       "ON a.idtiers = t.id WHERE t.reference = '" + zyl::toUtf8(ref) + "'), 'aucune')"),
-                c.enregistree);
-      if (std::string(c.enregistree) == "aucune") {
-        EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{L"Exception", L"la ville est obligatoire"}));
-        f->cancel();
-        vcl::test::Traite();
+      bool const refusee = std::string(c.enregistree) == "aucune";
+      enregistreDestinataire(ref, c.tape, entree, c.laissee, refusee ? L"la ville est obligatoire" : L"", c.pays);
+      if (!refusee) {
+        EXPECT_EQ(adresseDuDestinataire(ref), c.enregistree);
       }
     }
   }
+}
+
+// A postcode or a town wider than the column that stores it, typed or
+// pasted: "69002123456 Lyon", or a postcode then a whole line of a mail.
+// With the address service the note form took any text that begins with
+// five digits: its save failed with the server's raw text ("value too long
+// for type character varying(10)"), or stored the town cut to its column
+// and then failed to record it in the book; the consignee and address
+// forms, which take any town after a postcode, failed with the server's
+// raw text. Each form refuses them in its own words, nothing stored and
+// the form as it was; the pickup form, which takes its towns from the
+// consignees stored, offers none of them. The false positives: an
+// ordinary town, the longest town of the list and a name as wide as its
+// column are stored.
+TEST_F(VilleTapeeTest, UnCodePostalOuUneVilleTropLargesSontRefuses) {
+  reglagesDeLaDemo();
+  zyl::utils::ListeVilles* villes = zyl::utils::ListeVilles::get();
+  villes->Charge(zyl::utils::ListeVilles::fichierVilles(L"fr"));
+  std::vector<std::wstring> const listees = villes->getVilles(L"");
+  auto const nom = [](std::wstring const& ville) { return ville.substr(ville.find(L' ') + 1); };
+  std::wstring const plusLongue = *std::max_element(
+      listees.begin(), listees.end(), [&](auto const& a, auto const& b) { return nom(a).size() < nom(b).size(); });
+  enum class Refus { aucun, codePostal, ville };
+  struct Cas {
+    std::wstring texte, laissee;
+    Refus refus;
+  };
+  std::wstring const pleine = L"69002 LYON-" + std::wstring(33, L'X');  // a name of 38 characters
+  std::vector<Cas> const cas = {
+      {L"69002123456 Lyon", L"69002123456-LYON", Refus::codePostal},
+      {L"69002 Lyon 2e arrondissement, quartier Bellecour", L"69002 LYON-2E-ARRONDISSEMENT-QUARTIER-BELLECOUR",
+       Refus::ville},
+      {L"69002 Lyon", L"69002 LYON", Refus::aucun},
+      {plusLongue, plusLongue, Refus::aucun},
+      {pleine, pleine, Refus::aucun},
+  };
+  // Each form's refusal of a postcode is the one it gives for a field that
+  // does not begin with one.
+  auto const refus = [](Refus r, std::wstring const& codePostal) {
+    if (r == Refus::aucun) return std::wstring();
+    return r == Refus::codePostal ? codePostal : std::wstring(L"La ville est trop longue : 38 caractères au plus.");
+  };
+  auto const ref = [](wchar_t const* prefixe, Entree e, std::size_t i) {
+    return prefixe + std::wstring(e == Entree::tapee ? L"T" : L"C") + std::to_wstring(i);
+  };
+
+  // The note form, with the address service for France.
+  regle(L"", L"utiliseBAN", L"1");
+  TFSaisieLV* f = zyl::test::ouvreSaisieLV();
+  ASSERT_TRUE(f->utiliseBAN);
+  ASSERT_EQ(f->AdressePays->Text(), L"fr");
+  for (Entree e : entrees) {
+    for (Cas const& c : cas) {
+      SCOPED_TRACE(trace(c.texte, e));
+      if (f->Destinataire->GetItemIndex() == -1) remplitNote(f);
+      std::string const colis = valeur("SELECT count(*) FROM conteneur");
+      tapeEtQuitte(f->AdresseVille, c.texte, e);
+      EXPECT_EQ(f->AdresseVille->Text(), c.laissee);
+      clique(f->Valider);
+      if (c.refus == Refus::aucun) {
+        EXPECT_NE(fermeMessage().second, L"") << "the label report's refusal";
+        EXPECT_EQ(f->Destinataire->Text(), L"") << "stored, the form emptied";
+        EXPECT_EQ(villeDuDernierColis(), enregistree(c.laissee));
+        continue;
+      }
+      EXPECT_EQ(fermeMessage(), (std::pair<std::wstring, std::wstring>{
+                                    L"Erreur", refus(c.refus, L"Le code postal est obligatoire.")}));
+      EXPECT_EQ(valeur("SELECT count(*) FROM conteneur"), colis) << "nothing stored";
+      EXPECT_EQ(f->AdresseVille->Text(), c.laissee) << "the form as it was";
+      EXPECT_NE(f->Destinataire->GetItemIndex(), -1);
+    }
+  }
+  zyl::test::fermeSaisieLV(f);
+
+  // The consignee form and the address form, alone and from the profile,
+  // with the demo's settings. A town they store is typed only: pasted, it
+  // reaches the same check through the same key filter, and each key of a
+  // long town reads the whole list.
+  auto const essaye = [](Cas const& c, Entree e) { return c.refus != Refus::aucun || e == Entree::tapee; };
+  regle(L"", L"utiliseBAN", L"0");
+  TFProfil* p = profil();
+  for (Entree e : entrees) {
+    for (std::size_t i = 0; i < cas.size(); ++i) {
+      Cas const& c = cas[i];
+      if (!essaye(c, e)) continue;
+      SCOPED_TRACE(trace(c.texte, e));
+      enregistreDestinataire(ref(L"VL", e, i), c.texte, e, c.laissee, refus(c.refus, L"la ville est obligatoire"));
+      std::wstring const adresse = refus(c.refus, L"Le code postal de l'adresse est incorrect");
+      enregistreAdresse(nouvelleAdresse(), ref(L"VL", e, i), c.texte, e, c.laissee, adresse);
+      TFAdresse* a = ajouteAuProfil(p);
+      ASSERT_NE(a, nullptr);
+      enregistreAdresse(a, ref(L"PVL", e, i), c.texte, e, c.laissee, adresse);
+    }
+  }
+  p->cancel();
+  vcl::test::Traite();
+
+  auto* enlevement = new TFSaisieEnlevement();
+  enlevement->Show();
+  vcl::test::Traite();
+  for (Entree e : entrees) {
+    for (std::size_t i = 0; i < cas.size(); ++i) {
+      Cas const& c = cas[i];
+      if (!essaye(c, e)) continue;
+      SCOPED_TRACE(trace(c.texte, e));
+      std::optional<std::wstring> const ville = villeDuClient(enlevement, ref(L"VL", e, i));
+      EXPECT_EQ(ville.has_value(), c.refus == Refus::aucun) << "only a client stored";
+      if (ville) {
+        EXPECT_EQ(*ville, c.laissee + L" fr");
+      }
+    }
+  }
+  enlevement->AnnulerClick(enlevement->Annuler);
+  vcl::test::Traite();
 }
 
 }  // namespace
