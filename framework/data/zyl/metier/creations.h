@@ -52,7 +52,12 @@ struct Creations {
   // address of a sender they create).
   std::set<ReferenceNom> adresses;
   // Frozen addresses by reference and name, locked only while no frozen
-  // address has that reference and name.
+  // address has that reference and name (the shipper's import): an existing
+  // one never makes two files wait. A row that makes another address of a
+  // known reference and name (a consignee's new street) inserts it without
+  // a lock, as before: two files making two such addresses in opposite
+  // orders still cross, and the server gives one of their rows up as a
+  // lock conflict, which the import runs again.
   std::set<ReferenceNom> adressesNouvelles;
   // Frozen flows, label and printing as the file gives them, locked while
   // none of that label and printing exists.
