@@ -19,6 +19,7 @@
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
 #include "zyl/metier/adresses.h"
+#include "zyl/metier/creations.h"
 #include "zyl/observateur.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
@@ -50,26 +51,9 @@ importcsv::Largeurs::Table const LargeursCommunes = {
     {L"marchandise", {L"conteneur", L"marchandise"}},
 };
 
-// The locks of what two files may insert at once, held to the commit. A
-// frozen address's goes by its reference and name ($r, $n: expressions of
-// the statement), which neither the checks of the city and the first line
-// nor the sender's stored address change, in 1,024 shares (a file holds at
-// most that many); a flow's by its label.
-std::wstring const EspaceAdresses = L"hashtext('adressestatique')";
-std::wstring const EspaceFlux = L"hashtext('fluxstatique')";
-std::wstring cleAdresse(std::wstring const& reference, std::wstring const& nom) {
-  return L"hashtext(" + reference + L" || E'\\x1f' || " + nom + L") & 1023";
-}
-std::wstring verrouAdresse(std::wstring const& reference, std::wstring const& nom) {
-  return L"pg_advisory_xact_lock(" + EspaceAdresses + L", " + cleAdresse(reference, nom) + L")";
-}
-std::wstring verrouFlux(std::wstring const& libelle) {
-  return L"pg_advisory_xact_lock(" + EspaceFlux + L", hashtext(" + libelle + L"))";
-}
-// True while no depot flow of that label exists: only those are locked.
-std::wstring fluxAbsent(std::wstring const& libelle) {
-  return L"NOT EXISTS (SELECT 1 FROM fluxstatique x WHERE x.libelle = " + libelle + L" AND x.impression = 'Dépôt')";
-}
+using metier::creations::fluxAbsent;
+using metier::creations::verrouAdresse;
+using metier::creations::verrouFlux;
 
 wchar_t const* dePartie(Partie partie) { return partie == Partie::Expediteur ? L"de l'expéditeur " : L"du destinataire "; }
 
@@ -160,7 +144,8 @@ int ImportDepot::flux() const {
   // row meets it, would let two files naming two flows in opposite orders
   // wait for each other.
   if (base().EnTransaction()) {
-    base().OpenPrepare(L"SELECT " + verrouFlux(L"$1::text") + L" WHERE " + fluxAbsent(L"$1::text"), {libelle});
+    base().OpenPrepare(L"SELECT " + verrouFlux(L"$1::text") + L" WHERE " + fluxAbsent(L"$1::text", L"'Dépôt'"),
+                       {libelle});
   }
   return fluxstatique::id(connexion(), libelle, L"Dépôt");
 }
@@ -191,40 +176,21 @@ int ImportDepot::adresseFigeeParValeurs(Adresse const& a) const {
       L"ligne3 = $5 AND ligne4 = $6 AND codepostal = $7 AND ville = $8 AND pays = $9 AND tag = '' AND "
       L"telephone = $10 AND libelle = $11";
   // The lock first: the insertion takes its values from it.
-  return cleInseree(L"WITH verrou AS MATERIALIZED (SELECT " + verrouAdresse(L"$1::text", L"$2::text") +
-                        L"), nouvelle AS (INSERT INTO adressestatique(reference, nom, ligne1, ligne2, ligne3, "
-                        L"ligne4, codepostal, ville, pays, tag, telephone, libelle) SELECT $1, $2, $3, $4, $5, $6, "
-                        L"$7, $8, $9, '', $10, $11 FROM verrou ON CONFLICT (reference, nom, ligne1, ligne2, ligne3, "
-                        L"ligne4, codepostal, ville, pays, tag, telephone, libelle) DO NOTHING RETURNING id) SELECT id "
-                        L"FROM nouvelle UNION ALL " +
-                        recherche + L" LIMIT 1",
-                    recherche,
-                    {a.reference, a.nom, ligne, a.ligne2, a.ligne3, a.ligne4, a.codepostal, a.ville, a.pays,
-                     a.telephone, a.libelle},
-                    L"Adresse figée introuvable après insertion");
+  return metier::creations::cleInseree(
+      base(),
+      L"WITH verrou AS MATERIALIZED (SELECT " + verrouAdresse(L"$1::text", L"$2::text") +
+          L"), nouvelle AS (INSERT INTO adressestatique(reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, "
+          L"ville, pays, tag, telephone, libelle) SELECT $1, $2, $3, $4, $5, $6, $7, $8, $9, '', $10, $11 FROM verrou "
+          L"ON CONFLICT (reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, tag, telephone, "
+          L"libelle) DO NOTHING RETURNING id) SELECT id FROM nouvelle UNION ALL " +
+          recherche + L" LIMIT 1",
+      recherche,
+      {a.reference, a.nom, ligne, a.ligne2, a.ligne3, a.ligne4, a.codepostal, a.ville, a.pays, a.telephone, a.libelle},
+      L"Adresse figée introuvable après insertion");
 }
 
 int ImportDepot::fluxParValeurs(std::wstring const& libelle) const {
-  std::wstring const recherche = L"SELECT id FROM fluxstatique WHERE libelle = $1 AND impression = $2";
-  // The lock only while the flow is still to insert (see flux()).
-  return cleInseree(L"WITH verrou AS MATERIALIZED (SELECT " + verrouFlux(L"$1::text") + L" WHERE " +
-                        fluxAbsent(L"$1::text") +
-                        L"), nouveau AS (INSERT INTO fluxstatique(libelle, impression) SELECT $1, $2 FROM verrou ON "
-                        L"CONFLICT DO NOTHING RETURNING id) SELECT id FROM nouveau UNION ALL " +
-                        recherche + L" LIMIT 1",
-                    recherche, {libelle, L"Dépôt"}, L"Flux figé introuvable après insertion");
-}
-
-int ImportDepot::cleInseree(std::wstring const& insertion, std::wstring const& recherche,
-                            bd::Parametres const& valeurs, std::wstring const& introuvable) const {
-  auto vue = base().OpenPrepare(insertion, valeurs);
-  // Another import inserted the row meanwhile and committed while this
-  // statement waited on it: the statement's snapshot, older, does not see
-  // it, a new statement does.
-  if (vue->NombreLignes() == 0) vue = base().OpenPrepare(recherche, valeurs);
-  if (vue->NombreLignes() == 0) throw except::ZYLException(L"Erreur", introuvable, L"");
-  vue->Premier();
-  return static_cast<int>(vue->ValeurColonne(0).Entier());
+  return metier::creations::idFlux(base(), libelle, L"Dépôt");
 }
 
 ExpediteurConnu ImportDepot::expediteurDuRun(std::wstring const& reference,
@@ -297,25 +263,12 @@ void ImportDepot::reserve(std::function<void(Reservations&)> const& expediteur) 
     for (cles->Premier(); !cles->EstFini(); cles->Suivant())
       base().OpenSQL(L"SELECT pg_advisory_xact_lock(" + std::to_wstring(cles->ValeurColonne(L"cle").Entier()) + L")");
   }
-  if (r.adresses.empty() && r.flux.empty()) return;
   // Then the addresses' shares and the new flows, as the insertions take
-  // them, in one script.
-  std::vector<std::wstring> references, noms;
-  for (auto const& [reference, nom] : r.adresses) {
-    references.push_back(reference);
-    noms.push_back(nom);
-  }
-  boost::shared_ptr<bd::Vue> const cles = base().OpenPrepare(
-      L"SELECT " + EspaceAdresses + L" AS espace, " + cleAdresse(L"a.r", L"a.n") +
-          L" AS cle FROM unnest($1::text[], $2::text[]) AS a(r, n) UNION SELECT " + EspaceFlux +
-          L", hashtext(f.l) FROM unnest($3::text[]) AS f(l) WHERE " + fluxAbsent(L"f.l") + L" ORDER BY 1, 2",
-      {bd::TableauTexte(references), bd::TableauTexte(noms), bd::TableauTexte({r.flux.begin(), r.flux.end()})});
-  std::wstring script;
-  for (cles->Premier(); !cles->EstFini(); cles->Suivant()) {
-    script += L"SELECT pg_advisory_xact_lock(" + std::to_wstring(cles->ValeurColonne(L"espace").Entier()) + L", " +
-              std::to_wstring(cles->ValeurColonne(L"cle").Entier()) + L");\n";
-  }
-  if (!script.empty()) base().ExecSQL(script);
+  // them.
+  metier::creations::Creations creations;
+  creations.adresses = r.adresses;
+  for (std::wstring const& libelle : r.flux) creations.flux.emplace(libelle, L"Dépôt");
+  metier::creations::verrouille(base(), creations);
 }
 
 boost::shared_ptr<expediteur> ImportDepot::expediteurDeReference(

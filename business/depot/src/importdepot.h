@@ -141,7 +141,9 @@ class ImportDepot : public importcsv::Import {
   // name, new or not, by its reference and name in 1,024 shares (its other
   // texts are only known once the row is checked and its sender found),
   // which two files naming one of them, or one of a share, wait for; the
-  // flows that do not exist. Each insertion takes its lock again (without
+  // flows that do not exist. The addresses' and flows' locks are those of
+  // zyl/metier/creations.h, which the shipper's import takes too: its files
+  // and these queue alike. Each insertion takes its lock again (without
   // waiting, when held). expediteur adds the row's sender and shipping
   // address; the consignee and flow are added here. A row that cannot be
   // read is passed over without a word: it is refused in its turn. Nothing
@@ -156,11 +158,6 @@ class ImportDepot : public importcsv::Import {
                                   std::function<std::wstring(expediteur&)> const& cree) const;
 
  private:
-  // The key the insertion (inserting when absent, then finding) gives, or
-  // failing that, the search alone.
-  int cleInseree(std::wstring const& insertion, std::wstring const& recherche, bd::Parametres const& valeurs,
-                 std::wstring const& introuvable) const;
-
   std::wstring suffixe_;
   std::wstring numeroLot_;
   mutable std::optional<int> largeurLigne1_;

@@ -11,7 +11,6 @@
 #include <boost/algorithm/string/split.hpp>
 #include <boost/container_hash/hash.hpp>
 
-#include "zyl/bavrin/adressestatique.h"
 #include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/bavrin/expediteur.h"
@@ -26,6 +25,7 @@
 #include "zyl/listevilles.h"
 #include "zyl/log.h"
 #include "zyl/metier/adresses.h"
+#include "zyl/metier/creations.h"
 #include "zyl/nombrecellule.h"
 #include "zyl/observateur.h"
 #include "zyl/params/param.h"
@@ -55,11 +55,13 @@ std::wstring const kImporteQuandMeme = L", ce conteneur sera importé quand mêm
 using AdresseColis = metier::adresses::Textes;
 
 // The frozen address of these texts, escaped once here: the lookup writes
-// them as they come.
+// them as they come. A new one is inserted under its lock, which the file
+// took before its first row (verrouilleCreations).
 int fige(boost::shared_ptr<bd::Sgbd> const& base, AdresseColis const& a) {
   auto const E = [&](std::wstring const& texte) { return base->EchappeChaine(texte); };
-  return adressestatique::id(base, E(a.reference), E(a.nom), E(a.ligne1), E(a.ligne2), E(a.ligne3), E(a.ligne4),
-                             E(a.codepostal), E(a.ville), E(a.pays), L"", E(a.telephone), E(a.libelle));
+  return metier::adresses::idFigee(base, E(a.reference), E(a.nom), E(a.ligne1), E(a.ligne2), E(a.ligne3),
+                                   E(a.ligne4), E(a.codepostal), E(a.ville), E(a.pays), L"", E(a.telephone),
+                                   E(a.libelle), metier::adresses::Insertion::SousVerrou);
 }
 
 // What one row of the file asks for, read and checked before anything is
@@ -163,7 +165,7 @@ class LigneColis {
   void importe(boost::shared_ptr<bd::Sgbd> const& base) const {
     ValeursColis v = lit();
     boost::shared_ptr<lv> const note(new lv(base, true));
-    note->set(L"idflux", Variant(lv::idFluxStatique(base, v.flux, v.impression)));
+    note->set(L"idflux", Variant(metier::creations::idFlux(*base, v.flux, v.impression)));
     note->set(L"idadressedestination", Variant(fige(base, v.destination)));
     note->set(L"idadresseexpedition", Variant(fige(base, v.expedition)));
     note->set(L"contreremboursement", v.contreremboursement, Variant::tMonnaie);
@@ -353,7 +355,7 @@ class ColisEnLot : public importcsv::LignesEnLot {
     if (int const* const connu = memoire_.flux.trouve(cleFlux)) {
       idflux = *connu;
     } else {
-      idflux = lv::idFluxStatique(base_, v.flux, v.impression);
+      idflux = metier::creations::idFlux(*base_, v.flux, v.impression);
       l.aRetenir.ajoute([this, cleFlux, idflux] { memoire_.flux.retient(*base_, cleFlux, idflux); });
     }
     CleNote const cle{expedition, destination, idflux, v.portdu};
@@ -512,20 +514,10 @@ bool utiliseBAN() {
   return from_wstring<bool>(parametres->ReadValue(L"utiliseBAN"));
 }
 
-// Inside the file's transaction, before its first row: the rows read
-// first, without a check nor a word (each is read again, and checked, in
-// its turn; one that cannot be read is refused then), then the sender's
-// open, due notes that they can join, by the reference and name of both
-// addresses, the flow and the carriage of a row, locked by ascending id
-// (the order of a closing and of the note form's grouping) and held to the
-// commit. A second file, a closing or a form that needs one of them waits
-// for the whole file before it holds any that this file needs: none waits
-// for the other in a circle. The sender's other notes (other consignees,
-// flows or carriage) are left to them. With pourChoisir, what the rows
-// choose by, read once the locks are held: each note's addresses, flow,
-// carriage and parcels, and the sender's limit.
-NotesDuFichier verrouilleNotes(bd::Sgbd const& base, bd::VueCSV const& vue, LigneColis const& lecteur,
-                               int idexpediteur, bool pourChoisir) {
+// The keys of the file's rows, read without a check nor a word: each is
+// read again, and checked, in its turn; one that cannot be read is refused
+// then.
+std::set<CleLigne> clesDuFichier(bd::VueCSV const& vue, LigneColis const& lecteur) {
   std::set<CleLigne> cles;
   for (int rang = 0; rang < vue.NombreLignes(); ++rang) {
     vue.DeplaceSur(rang);
@@ -535,6 +527,40 @@ NotesDuFichier verrouilleNotes(bd::Sgbd const& base, bd::VueCSV const& vue, Lign
     } catch (std::exception const&) {
     }
   }
+  return cles;
+}
+
+// Inside the file's transaction, before its first row: the locks of what
+// its rows may create that does not exist yet (zyl/metier/creations.h), the
+// shipping and delivery addresses no frozen address has the reference and
+// name of and the flows of no frozen flow, in the order of their keys, held
+// to the commit. Another file that makes the same ones, a shipper's or a
+// depot's, waits for this one before its own first row instead of
+// crossing it. Taken before the notes: a file that waits here holds none
+// that a clerk may want meanwhile.
+void verrouilleCreations(bd::Sgbd const& base, std::set<CleLigne> const& cles) {
+  metier::creations::Creations creations;
+  for (CleLigne const& c : cles) {
+    creations.adressesNouvelles.emplace(c.referenceExpedition, c.nomExpedition);
+    creations.adressesNouvelles.emplace(c.referenceDestination, c.nomDestination);
+    creations.flux.emplace(c.flux, c.impression);
+  }
+  metier::creations::verrouille(base, creations);
+}
+
+// Inside the file's transaction, before its first row, once its creations
+// are locked: the sender's open, due notes that the rows (their keys) can
+// join, by the reference and name of both addresses, the flow and the
+// carriage of a row, locked by ascending id (the order of a closing and of
+// the note form's grouping) and held to the commit. A second file, a
+// closing or a form that needs one of them waits for the whole file before
+// it holds any that this file needs: none waits for the other in a circle.
+// The sender's other notes (other consignees, flows or carriage) are left
+// to them. With pourChoisir, what the rows choose by, read once the locks
+// are held: each note's addresses, flow, carriage and parcels, and the
+// sender's limit.
+NotesDuFichier verrouilleNotes(bd::Sgbd const& base, std::set<CleLigne> const& cles, int idexpediteur,
+                               bool pourChoisir) {
   std::vector<std::wstring> colonnes[7];
   for (CleLigne const& c : cles) {
     colonnes[0].push_back(c.referenceExpedition);
@@ -627,7 +653,9 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
     return;
   }
   bool const enLot = importcsv::envoiEnLot();
-  NotesDuFichier const tenues = verrouilleNotes(*base, *vue, lecteur, idexpediteur, enLot);
+  std::set<CleLigne> const cles = clesDuFichier(*vue, lecteur);
+  verrouilleCreations(*base, cles);
+  NotesDuFichier const tenues = verrouilleNotes(*base, cles, idexpediteur, enLot);
   // Batches off, the note's insertion groups each row.
   if (!enLot) {
     importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);

@@ -7,6 +7,7 @@
 #include "zyl/bd/Vue.h"
 #include "zyl/except.h"
 #include "zyl/log.h"
+#include "zyl/metier/creations.h"
 
 namespace zyl::metier::adresses {
 
@@ -47,7 +48,7 @@ int idFigee(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& referen
             std::wstring const& ligne1, std::wstring const& ligne2, std::wstring const& ligne3,
             std::wstring const& ligne4, std::wstring const& codepostal, std::wstring const& ville,
             std::wstring const& pays, std::wstring const& tag, std::wstring const& telephone,
-            std::wstring const& libelle) {
+            std::wstring const& libelle, Insertion insertion) {
   // The line is worked on in clear and escaped once again, so that neither
   // the normaliser's answer nor a cut can break the literal.
   std::wstring ligne = ligne1;
@@ -67,20 +68,33 @@ int idFigee(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& referen
     }
   }
 
-  base->ExecSQL(L"INSERT INTO adressestatique(reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, "
-                L"pays, tag, telephone, libelle) VALUES('" +
-                reference + L"', '" + nom + L"', '" + ligne + L"', '" + ligne2 + L"', '" + ligne3 + L"', '" +
-                ligne4 + L"', '" + codepostal + L"', '" + ville + L"', '" + pays + L"', '" + tag + L"', '" +
-                telephone + L"', '" + libelle +
-                L"') ON CONFLICT (reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, tag, "
-                L"telephone, libelle) DO NOTHING;");
-
-  auto const vue = base->OpenSQL(L"SELECT id FROM adressestatique WHERE nom = '" + nom + L"' AND reference = '" +
-                                 reference + L"' AND ligne1 = '" + ligne + L"' AND ligne2 = '" + ligne2 +
-                                 L"' AND ligne3 = '" + ligne3 + L"' AND ligne4 = '" + ligne4 +
-                                 L"' AND codepostal = '" + codepostal + L"' AND ville = '" + ville +
+  std::wstring const colonnes =
+      L"reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, tag, telephone, libelle";
+  std::wstring const textes = L"'" + reference + L"', '" + nom + L"', '" + ligne + L"', '" + ligne2 + L"', '" +
+                              ligne3 + L"', '" + ligne4 + L"', '" + codepostal + L"', '" + ville + L"', '" + pays +
+                              L"', '" + tag + L"', '" + telephone + L"', '" + libelle + L"'";
+  std::wstring const lesTextes = L"nom = '" + nom + L"' AND reference = '" + reference + L"' AND ligne1 = '" + ligne +
+                                 L"' AND ligne2 = '" + ligne2 + L"' AND ligne3 = '" + ligne3 + L"' AND ligne4 = '" +
+                                 ligne4 + L"' AND codepostal = '" + codepostal + L"' AND ville = '" + ville +
                                  L"' AND pays = '" + pays + L"' AND tag = '" + tag + L"' AND telephone = '" +
-                                 telephone + L"' AND libelle = '" + libelle + L"';");
+                                 telephone + L"' AND libelle = '" + libelle + L"'";
+  std::wstring const conflit = L" ON CONFLICT (" + colonnes + L") DO NOTHING;";
+  if (insertion == Insertion::SousVerrou && base->EnTransaction()) {
+    // The lock first (the insertion reads after it), taken while no
+    // address of that reference and name exists, as the file took it
+    // before its first row: it never waits but where the file holds it. An
+    // insertion that waited sees the row the other file committed and
+    // inserts nothing.
+    base->ExecSQL(L"WITH verrou AS MATERIALIZED (SELECT " +
+                  creations::verrouAdresse(L"'" + reference + L"'::text", L"'" + nom + L"'::text") +
+                  L" WHERE NOT EXISTS (SELECT 1 FROM adressestatique WHERE reference = '" + reference +
+                  L"' AND nom = '" + nom + L"')) INSERT INTO adressestatique(" + colonnes + L") SELECT " + textes +
+                  L" FROM (SELECT count(*) FROM verrou) AS apres" + conflit);
+  } else {
+    base->ExecSQL(L"INSERT INTO adressestatique(" + colonnes + L") VALUES(" + textes + L")" + conflit);
+  }
+
+  auto const vue = base->OpenSQL(L"SELECT id FROM adressestatique WHERE " + lesTextes + L";");
   if (vue->NombreLignes() == 0) {
     throw except::ZYLException(L"Erreur", L"Adresse figée introuvable après insertion", L"");
   }

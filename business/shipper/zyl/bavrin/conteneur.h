@@ -127,11 +127,14 @@ class conteneur : public metier::Objet {
   // flow (flux, fluximpression; absent: "Import expéditeur", "Locale") and
   // hands a note of one parcel to the note insertion, which groups it.
   // Outside a transaction each row is stored or not on its own. Inside
-  // one (the import program's, one per file), the rows are read first and
-  // the sender's open, due notes they can join (by the reference and name
-  // of both addresses, the flow and the carriage of a row) are locked by
-  // ascending id before the first row and held to the commit; each row is
-  // isolated by a savepoint. Rows sent in batches choose their note as the
+  // one (the import program's, one per file), the rows are read first;
+  // before the first row and held to the commit, the locks of the frozen
+  // addresses and flows they may create are taken, those that do not exist
+  // yet (zyl/metier/creations.h: another import that makes the same ones,
+  // this one's or the depot's, queues behind this file), then the sender's
+  // open, due notes they can join (by the reference and name of both
+  // addresses, the flow and the carriage of a row) are locked by ascending
+  // id; each row is isolated by a savepoint. Rows sent in batches choose their note as the
   // note insertion does, counting the parcels the file adds instead of
   // asking the server at every row.
   //

@@ -49,12 +49,21 @@ std::wstring normaliseParLaBase(bd::Sgbd& base, std::wstring const& ligne);
 // query; a longer one through the normaliser.
 std::wstring normaliseLigne(bd::Sgbd& base, std::wstring const& ligne);
 
+// How idFigee inserts an address no row holds yet: as it comes, or, inside
+// a transaction, the import files' way (zyl/metier/creations.h): under the
+// lock of its reference and name, taken only while no frozen address has
+// that reference and name, as the file took it before its first row, so
+// that it never waits but where the file holds it.
+enum class Insertion { Libre, SousVerrou };
+
 // The id of the frozen address holding exactly these twelve texts, which
 // the callers pass already escaped by the connection (written between
 // apostrophes as they are). The row is inserted unless it exists:
 //   INSERT INTO adressestatique(<the twelve columns>) VALUES(...)
 //   ON CONFLICT (<the twelve columns>) DO NOTHING;
 //   SELECT id FROM adressestatique WHERE nom = ... AND libelle = ...;
+// (Insertion::SousVerrou in a transaction: the insertion reads after a
+// first query that takes the lock.)
 // The first line of a French address (country exactly "fr") of
 // SeuilNormalisation characters or more, counted as received, is normalised
 // in clear, then cut to the width of adressestatique.ligne1 and escaped
@@ -66,6 +75,6 @@ int idFigee(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& referen
             std::wstring const& ligne1, std::wstring const& ligne2, std::wstring const& ligne3,
             std::wstring const& ligne4, std::wstring const& codepostal, std::wstring const& ville,
             std::wstring const& pays, std::wstring const& tag, std::wstring const& telephone,
-            std::wstring const& libelle);
+            std::wstring const& libelle, Insertion insertion = Insertion::Libre);
 
 }  // namespace zyl::metier::adresses
