@@ -151,6 +151,17 @@ class JournauxFlux : public AvecChargeur<JournauxFlux> {
     for (std::wstring const& l : journal_.lignes()) n += l.rfind(L"INFO Impression : ", 0) == 0 ? 1 : 0;
     return n;
   }
+  // A template the installation copies, under that name in the reports
+  // folder, on this test's printer.
+  static fs::path modeleInstalle(std::string const& nom, std::string const& cible) {
+    fs::path const chemin = fs::path(toUtf8(chemins::get(L"etats"))) / cible;
+    fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/etats" / nom, chemin,
+                  fs::copy_options::overwrite_existing);
+    etats::EtatVCL modele(toUtf16(chemin.string()), nullptr);
+    modele.setImprimante(L"Quai");
+    modele.Sauve(toUtf16(chemin.string()));
+    return chemin;
+  }
   static std::string numero(chargeur::NotesJournal const& lvs, std::size_t i) {
     return toUtf8(lvs.at(i)->get(L"numero").Chaine());
   }
@@ -280,16 +291,7 @@ TEST_F(JournauxFlux, UnModeleDeLettreIntrouvableNeMarqueRien) {
 }
 
 TEST_F(JournauxFlux, LesModelesDuDepotListentEtImprimentLesLettres) {
-  // The templates the installation copies, on this test's printer.
-  fs::path const etats(toUtf8(chemins::get(L"etats")));
-  for (char const* nom : {"journal.xml", "lv.xml"}) {
-    fs::path const cible = etats / (std::string("depot_") + nom);
-    fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/etats" / nom, cible,
-                  fs::copy_options::overwrite_existing);
-    etats::EtatVCL modele(toUtf16(cible.string()), nullptr);
-    modele.setImprimante(L"Quai");
-    modele.Sauve(toUtf16(cible.string()));
-  }
+  for (char const* nom : {"journal.xml", "lv.xml"}) modeleInstalle(nom, std::string("depot_") + nom);
   regle(L"journal", L"depot_journal.xml");
   regle(L"lv", L"depot_lv.xml");
   auto const journal = notes("Messagerie", "Dépôt", {"ALICE MARTIN", "BRUNO PETIT"});
@@ -317,13 +319,7 @@ TEST_F(JournauxFlux, LesModelesDuDepotListentEtImprimentLesLettres) {
 // number, consignee, town, parcels and weight with a box to tick, the
 // parcels counted, and the two signatures.
 TEST_F(JournauxFlux, LaFeuilleDeControleDesRamassesListeLesLettres) {
-  fs::path const cible = fs::path(toUtf8(chemins::get(L"etats"))) / "controleRamasse.xml";
-  fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/etats/controleRamasse.xml", cible);
-  {
-    etats::EtatVCL modele(toUtf16(cible.string()), nullptr);
-    modele.setImprimante(L"Quai");
-    modele.Sauve(toUtf16(cible.string()));
-  }
+  fs::path const cible = modeleInstalle("controleRamasse.xml", "controleRamasse.xml");
   chargeur::NotesJournal lvs;
   for (auto const& [nom, colis] : {std::pair<std::string, int>{"ALICE MARTIN", 1}, {"BRUNO PETIT", 3}}) {
     NoteDeTest n;
@@ -354,13 +350,7 @@ TEST_F(JournauxFlux, LaFeuilleDeControleDesRamassesListeLesLettres) {
 // draws it at two zooms; the parcels counted and the two signatures come
 // once, on the last page.
 TEST_F(JournauxFlux, UneLongueFeuilleDeControleGardeSesTitresEtSesTextesEntiers) {
-  fs::path const cible = fs::path(toUtf8(chemins::get(L"etats"))) / "controleRamasse.xml";
-  fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/etats/controleRamasse.xml", cible);
-  {
-    etats::EtatVCL modele(toUtf16(cible.string()), nullptr);
-    modele.setImprimante(L"Quai");
-    modele.Sauve(toUtf16(cible.string()));
-  }
+  fs::path const cible = modeleInstalle("controleRamasse.xml", "controleRamasse.xml");
   std::pair<std::string, std::string> const destinataires[] = {
       {"ETABLISSEMENTS GRANDE QUINCAILLERIE SU", "ST-CHRISTOPHE-EN-OISANS-ET-LES-VILLARS"},
       {"MWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMW", "MWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMW"},

@@ -91,7 +91,8 @@ class ParametresInstalles : public zyl::test::AvecFichesChargeur<ParametresInsta
     ASSERT_EQ(code, 0) << sortie;
     ASSERT_EQ(sortie, "pret\nok\nok\n");
   }
-  // Every value of a parameter file, by its path of sections.
+  // Every value of a parameter file, by its path of sections (the first of
+  // two alike, as the programs read them).
   static std::map<std::string, std::string> valeurs(fs::path const& fichier) {
     QFile f(QString::fromStdString(fichier.string()));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fichier;
@@ -111,7 +112,7 @@ class ParametresInstalles : public zyl::test::AvecFichesChargeur<ParametresInsta
         case QXmlStreamReader::EndElement: {
           std::string cle;
           for (std::string const& s : chemin) cle += "/" + s;
-          if (!lues.count(cle) || !texte.empty()) lues[cle] = texte;
+          lues.emplace(cle, texte);
           texte.clear();
           chemin.pop_back();
           break;

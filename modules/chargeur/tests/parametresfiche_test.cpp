@@ -394,11 +394,11 @@ TEST_F(FenParametresTest, ParmiDesFichiersDifferantParLaCasseLeDialogueMontreCel
 // documents print with, or the setting as written when it names no file;
 // an untouched Valider keeps the setting as written, which names that
 // file, or refuses it as any name of no template is refused, and writes
-// nothing. A setting that only starts like
-// a template is never completed to it (typing still completes); a link to
-// nothing is neither listed nor taken, a link to a template is both; a
-// template that is not well-formed leaves the dialog open, its printer
-// empty and one error line naming it. The layout does not move.
+// nothing. A setting that only starts like a template is never completed
+// to it (typing still completes); a link to nothing is neither listed nor
+// taken, a link to a template is both; a template that is not well-formed
+// leaves the dialog open, its printer empty and one error line naming it.
+// The layout does not move.
 TEST_F(FenParametresTest, ChaqueReglageMontreLeFichierDesDocumentsOuSonTexte) {
   modele("etiquette-ancienne.xml", "Imprimante-ancienne");
   fs::create_symlink("absent.xml", etats_ / "Journal.xml");  // beside journal.xml
