@@ -178,14 +178,22 @@ class FenSaisieLVEnregistrementTest : public zyl::test::AvecFichesChargeur<FenSa
     vcl::test::Traite();
     ASSERT_NE(f->Destinataire->GetItemIndex(), -1) << zyl::toUtf8(reference);
   }
+  // Types over what a field holds, as a clerk does.
+  static void tapeSur(vcl::TWinControl* champ, std::wstring const& texte) {
+    focus(champ);
+    vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+    vcl::test::Tape(texte);
+  }
   // The demo's form (no default goods) filled with keys for one parcel of
   // the default weight to that consignee, with a new address of that label
   // typed over the address choice.
   static void remplitNouvelleAdresse(TFSaisieLV* f, std::wstring const& libelle) {
     choisitAuClavier(f, L"DEST001");
-    f->Adresse->SetText(libelle);
-    f->AdresseLigne1->SetText(L"1 PLACE BELLECOUR");
+    tapeSur(f->Adresse, libelle);
+    tapeSur(f->AdresseLigne1, L"1 PLACE BELLECOUR");
     ASSERT_EQ(f->Adresse->GetItemIndex(), -1) << "a new address";
+    ASSERT_EQ(f->Adresse->Text(), libelle);
+    ASSERT_EQ(f->AdresseLigne1->Text(), L"1 PLACE BELLECOUR");
     focus(f->Marchandise);
     vcl::test::Tape(L"Textile");
   }
@@ -1297,6 +1305,178 @@ TEST_F(FenSaisieLVEnregistrementTest, UnDestinataireCreeDepuisLaFicheArriveAvecS
   execute("DELETE FROM lv; DELETE FROM tiers WHERE reference LIKE 'AUDS8N%'");
 }
 
+// A consignee made from the form whose reference another consignee of the
+// book has (nothing makes a reference unique: the address book and the
+// imports store a second one), or whose reference and name both are
+// another's: the form chose the first consignee of that reference by name,
+// "DEST002 - L'Atelier du Meuble" at 27 RTE DE GRENOBLE, and the note went
+// there. The form chooses the consignee made, by the key its insertion
+// gave, with its address, whatever the setting.
+TEST_F(FenSaisieLVEnregistrementTest, UnDestinataireCreeSeChoisitParSaCle) {
+  std::string const dernier = valeur("SELECT max(id) FROM tiers");
+  for (bool const autocompletion : {false, true}) {
+    for (std::wstring const raison : {L"ZZ Négoce", L"L'Atelier du Meuble"}) {
+      SCOPED_TRACE(zyl::toUtf8(raison) + (autocompletion ? ", completion" : ", the demo's settings"));
+      reglagesDeLaDemo();
+      if (autocompletion) regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+      TFSaisieLV* f = ouvre();
+      ASSERT_EQ(f->autocompletionDestinataire, autocompletion);
+      choisitAuClavier(f, L"DEST001");
+      ASSERT_EQ(f->AdresseLigne1->Text(), L"4 RUE VICTOR HUGO");
+      clique(f->NouveauDestinataire);
+      auto* t = vcl::test::Derniere<TFTiers>();
+      ASSERT_NE(t, nullptr);
+      focus(t->reference);
+      vcl::test::Tape(L"DEST002");
+      focus(t->raisonsociale);
+      vcl::test::Tape(raison);
+      focus(t->ligne1);
+      vcl::test::Tape(L"1 RUE DE RIVOLI");
+      focus(t->ville);
+      vcl::test::Tape(L"75001 Paris");
+      vcl::test::Touche(Qt::Key_Tab);
+      vcl::test::Traite();
+      clique(t->Valider);
+      ASSERT_EQ(vcl::test::Derniere<TFTiers>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+      std::string const cree = valeur("SELECT max(id) FROM tiers");
+      auto const choisi = zyl::ObjetDe(f->Destinataire->GetItems(), f->Destinataire->GetItemIndex());
+      ASSERT_TRUE(choisi);
+      EXPECT_EQ(std::to_string(choisi->get(L"id").Entier()), cree) << "the consignee made";
+      EXPECT_EQ(f->Destinataire->Text(), L"DEST002 - " + raison);
+      EXPECT_EQ(f->AdresseLigne1->Text(), L"1 RUE DE RIVOLI");
+      EXPECT_EQ(f->AdresseVille->Text(), L"75001 PARIS");
+      focus(f->Marchandise);
+      vcl::test::Tape(L"Textile");
+      clique(f->Valider);
+      EXPECT_EQ(vcl::test::Derniere<TFQuestion>(), nullptr) << "the consignee's own address: nothing asked";
+      EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_reference, destinataire_nom, destinataire_ligne1, "
+                       "destinataire_codepostal, destinataire_ville) FROM vuelv ORDER BY id DESC LIMIT 1"),
+                "DEST002|" + zyl::toUtf8(raison) + "|1 RUE DE RIVOLI|75001|PARIS");
+      fermeFiche(f);
+      execute("DELETE FROM lv; DELETE FROM tiers WHERE id > " + dernier);
+    }
+  }
+}
+
+// "DEST0022", Backspace, Enter: the completion does not run after
+// Backspace, so the field held DEST002 with no consignee chosen, and Enter
+// opened the form of a new consignee of that reference, a second DEST002.
+// Enter on a reference of the book chooses its consignee, with its
+// address, in its letter case or another, blanks around it aside; on a
+// text that is no reference, a reference's beginning included, it still
+// opens the form.
+TEST_F(FenSaisieLVEnregistrementTest, EntreeSurUneReferenceDuCarnetLaChoisit) {
+  reglagesDeLaDemo();
+  struct Cas {
+    std::wstring tape;
+    int retours;
+    bool existe;
+  } const cas[] = {
+      {L"DEST0022", 1, true}, {L"dest0022", 1, true}, {L" DEST002 ", 0, true}, {L"DEST0099", 2, false},
+  };
+  std::string const carnet = valeur("SELECT count(*) FROM tiers");
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.tape) + " " + std::to_string(c.retours) + " Backspace");
+    TFSaisieLV* f = ouvre();
+    ASSERT_FALSE(f->autocompletionDestinataire) << "the demo's setting";
+    choisitAuClavier(f, L"DEST001");
+    focus(f->Destinataire);
+    vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+    vcl::test::Tape(c.tape);
+    for (int i = 0; i < c.retours; ++i) vcl::test::Touche(Qt::Key_Backspace);
+    ASSERT_EQ(f->Destinataire->GetItemIndex(), -1);
+    vcl::test::Touche(Qt::Key_Return);
+    vcl::test::Traite();
+    auto* t = vcl::test::Derniere<TFTiers>();
+    if (!c.existe) {
+      ASSERT_NE(t, nullptr) << "no such reference: the form of a new consignee";
+      EXPECT_EQ(t->reference->Text(), L"DEST00");
+      clique(t->Annuler);
+      EXPECT_EQ(f->Destinataire->Text(), L"DEST00");
+      fermeFiche(f);
+      continue;
+    }
+    ASSERT_EQ(t, nullptr) << "a reference of the book";
+    EXPECT_EQ(f->Destinataire->Text(), L"DEST002 - L'Atelier du Meuble");
+    EXPECT_EQ(f->Adresse->Text(), L"Atelier");
+    EXPECT_EQ(f->AdresseLigne1->Text(), L"27 RTE DE GRENOBLE");
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+    focus(f->Marchandise);
+    vcl::test::Tape(L"Textile");
+    clique(f->Valider);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+    EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_reference, destinataire_ligne1, destinataire_ville) "
+                     "FROM vuelv ORDER BY id DESC LIMIT 1"),
+              "DEST002|27 RTE DE GRENOBLE|GRENOBLE");
+    fermeFiche(f);
+  }
+  EXPECT_EQ(valeur("SELECT count(*) FROM tiers"), carnet) << "no consignee made";
+  execute("DELETE FROM lv");
+}
+
+// With the demo's settings a consignee's addresses load as the field is
+// left, and they loaded at every leaving: DEST001 with two addresses, the
+// second chosen, the field passed through with Shift+Tab and Tab, and the
+// first came back, where the note then went; a line typed by hand went the
+// same way. They load for another consignee than the one loaded only:
+// another consignee typed in the field still brings its address.
+TEST_F(FenSaisieLVEnregistrementTest, UnDestinataireTraverseGardeLAdresseSaisie) {
+  reglagesDeLaDemo();
+  execute("INSERT INTO adresse (idtiers, libelle, ligne1, codepostal, ville, pays) SELECT id, 'Entrepot', "
+          "'1 PLACE BELLECOUR', '69002', 'LYON', 'fr' FROM tiers WHERE reference = 'DEST001'");
+  struct Cas {
+    char const* nom;
+    std::function<void(TFSaisieLV*)> change;  // after DEST001 is chosen
+    std::wstring destinataire;                // typed over it, when not empty
+    std::string note;                         // stored: label|line 1|line 2
+  } const cas[] = {
+      {"la deuxième adresse choisie",
+       [](TFSaisieLV* f) {
+         // Another test may have left the consignee other addresses.
+         focus(f->Adresse);
+         vcl::test::Touche(Qt::Key_Down);
+         for (int i = 0; i < f->Adresse->GetItems()->Count() && f->Adresse->Text() != L"Entrepot"; ++i) {
+           vcl::test::Touche(Qt::Key_Down);
+         }
+         vcl::test::Touche(Qt::Key_Return);
+         vcl::test::Traite();
+         ASSERT_EQ(f->Adresse->Text(), L"Entrepot");
+         ASSERT_EQ(f->AdresseLigne1->Text(), L"1 PLACE BELLECOUR");
+       },
+       L"", "Entrepot|1 PLACE BELLECOUR|"},
+      {"une ligne tapée", [](TFSaisieLV* f) { tapeSur(f->AdresseLigne2, L"BAT C"); }, L"",
+       "Domicile|4 RUE VICTOR HUGO|BAT C"},
+      {"un autre destinataire tapé", [](TFSaisieLV* f) { tapeSur(f->AdresseLigne2, L"BAT C"); }, L"DEST002",
+       "Atelier|27 RTE DE GRENOBLE|"},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    TFSaisieLV* f = ouvre();
+    ASSERT_FALSE(f->autocompletionDestinataire) << "the demo's setting";
+    choisitAuClavier(f, L"DEST001");
+    ASSERT_EQ(f->Adresse->Text(), L"Domicile");
+    c.change(f);
+    focus(f->Adresse);
+    vcl::test::Touche(Qt::Key_Tab, Qt::ShiftModifier);
+    vcl::test::Traite();
+    ASSERT_TRUE(f->Destinataire->Focused()) << "back in the consignee field";
+    if (!c.destinataire.empty()) vcl::test::Tape(c.destinataire);
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+    focus(f->Marchandise);
+    vcl::test::Tape(L"Textile");
+    clique(f->Valider);
+    if (auto* q = vcl::test::Derniere<TFQuestion>()) clique(q->Non);  // the line typed, not for the book
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+    EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_libelle, destinataire_ligne1, destinataire_ligne2) "
+                     "FROM vuelv ORDER BY id DESC LIMIT 1"),
+              c.note);
+    fermeFiche(f);
+  }
+  execute("DELETE FROM lv; DELETE FROM adresse WHERE libelle = 'Entrepot'");
+}
+
 // ------------------------------------------- the new address, whatever comes
 
 // The label prompt of a new address took 65,535 characters for a column of
@@ -1399,17 +1579,17 @@ TEST_F(FenSaisieLVEnregistrementTest, UneAdresseQuiNePeutSEnregistrerVideLaFiche
     std::function<void(TFSaisieLV*)> change;
     std::wstring message;
   } const cas[] = {
-      {"nouvelle, un champ trop long pour le carnet", true,
-       [](TFSaisieLV* f) { f->AdresseLigne3->SetText(L"ETROIT"); }, ajout + tropLong},
-      {"nouvelle, refusée", true, [](TFSaisieLV* f) { f->AdresseLigne3->SetText(L"REFUS"); }, ajout + refusee},
-      {"modifiée, refusée", false, [](TFSaisieLV* f) { f->AdresseLigne3->SetText(L"REFUS"); },
+      {"nouvelle, un champ trop long pour le carnet", true, [](TFSaisieLV* f) { tapeSur(f->AdresseLigne3, L"ETROIT"); },
+       ajout + tropLong},
+      {"nouvelle, refusée", true, [](TFSaisieLV* f) { tapeSur(f->AdresseLigne3, L"REFUS"); }, ajout + refusee},
+      {"modifiée, refusée", false, [](TFSaisieLV* f) { tapeSur(f->AdresseLigne3, L"REFUS"); },
        modification + refusee},
   };
   TFSaisieLV* f = ouvre();
+  ASSERT_FALSE(f->utiliseBAN) << "the demo's setting: the lines as typed";
   int colis = 0;
   for (Cas const& c : cas) {
     SCOPED_TRACE(c.nom);
-    f->utiliseBAN = false;
     if (c.nouvelle) {
       remplitNouvelleAdresse(f, L"Quai");
     } else {
