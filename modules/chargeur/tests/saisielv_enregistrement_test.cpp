@@ -30,6 +30,7 @@
 #include "vcl/graphics/Printer.h"
 #include "vcl/system/DateTime.h"
 #include "vcl/system/Strings.h"
+#include "vcl/testing/Doubles.h"
 #include "vcl/testing/Fiches.h"
 #include "zyl/bavrin/adresse.h"
 #include "zyl/bavrin/conteneur.h"
@@ -1702,12 +1703,63 @@ TEST_F(FenSaisieLVEnregistrementTest, LeTagDuColisTientDansLaReferenceQuIlDevien
 
 // ------------------------------------------------------- pasted as typed
 
+// ",5" typed over the default weight (selected as the field is entered)
+// gave 5 kg: the separator, refused alone, went with the value, and the 5
+// made 5 kg; pasted, ",5" was refused; "07" pasted into the count was
+// refused, judged at its 0 below the minimum of 1; and "12500" pasted was
+// refused without a sign, the default weight left for the note. A number
+// begun with its separator reads as 0,5, "07" pasted gives 7 as typed,
+// and the refused paste beeps; "0,5" and the maximum go in as before.
+TEST_F(FenSaisieLVEnregistrementTest, UnNombreSeJugeCommeLeChampLeTiendrait) {
+  reglagesDeLaDemo();
+  vcl::test::BipsEntendus bips;
+  TFSaisieLV* f = ouvre();
+  choisitAuClavier(f, L"DEST001");
+  focus(f->Poids);
+  ASSERT_EQ(f->Poids->Text(), L"1") << "the demo's default weight";
+  ASSERT_EQ(f->Poids->SelCount(), 1);
+  vcl::test::Tape(L",5");
+  EXPECT_EQ(f->Poids->Text(), L"0,5");
+  focus(f->NbColis);
+  colle(L"07");
+  EXPECT_EQ(f->NbColis->GetValue(), 7);
+  focus(f->Marchandise);
+  vcl::test::Tape(L"Textile");
+  clique(f->Valider);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(valeur("SELECT count(*) || '|' || sum(poidsdeclare) FROM conteneur"), "7|500");
+  EXPECT_EQ(bips.Nombre(), 0);
+
+  execute("DELETE FROM lv");
+  choisitAuClavier(f, L"DEST001");
+  focus(f->Poids);
+  colle(L"12500");
+  EXPECT_EQ(f->Poids->Text(), L"1") << "refused whole";
+  EXPECT_EQ(bips.Nombre(), 1) << "the clerk hears it";
+  for (std::wstring const texte : {L".5", L",5", L"9999", L"0,5"}) {
+    SCOPED_TRACE(zyl::toUtf8(texte));
+    vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+    colle(texte);
+    EXPECT_EQ(f->Poids->Text(), texte == L"9999" ? L"9999" : L"0,5");
+  }
+  EXPECT_EQ(bips.Nombre(), 1) << "taken";
+  focus(f->Marchandise);
+  vcl::test::Tape(L"Textile");
+  clique(f->Valider);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(valeur("SELECT count(*) || '|' || sum(poidsdeclare) FROM conteneur"), "1|500");
+  fermeFiche(f);
+  execute("DELETE FROM lv");
+}
+
 // A weight pasted beyond the field's maximum kept its first digits ("12500"
 // stored as 1,250 kg): it is refused whole, the field as it was, while a
 // weight at the maximum goes in, and the line break a copied cell ends
 // with is not the Enter key that adds the group. A reference pasted with a
 // non-breaking space kept it ("CMD<U+00A0>123"), where a typed blank is
-// dropped: it reads as typed, its hyphen kept.
+// dropped: it reads as typed, its hyphen kept. One typed or pasted with a
+// non-breaking hyphen or an en dash kept it, which the carrier's file
+// turned into "." ("CMD.128"): its dashes read as the hyphen.
 TEST_F(FenSaisieLVEnregistrementTest, UnNombreOuUneReferenceCollesSeLisentCommeTapes) {
   reglagesDeLaDemo();
   TFSaisieLV* f = ouvre();
@@ -1742,6 +1794,10 @@ TEST_F(FenSaisieLVEnregistrementTest, UnNombreOuUneReferenceCollesSeLisentCommeT
       {"tapée avec un blanc", [] { vcl::test::Tape(L"CMD 125"); }},
       {"collée avec une tabulation et un saut de ligne", [] { colle(L"CMD\t126\r\n"); }},
       {"collée avec son trait", [] { colle(L"CMD-127"); }},
+      {"collée avec un trait insécable", [] { colle(L"CMD\u2011128"); }},
+      {"collée avec un tiret demi-cadratin", [] { colle(L"CMD\u2013129"); }},
+      {"tapée avec un trait insécable", [] { vcl::test::Tape(L"CMD\u2011130"); }},
+      {"tapée avec son trait", [] { vcl::test::Tape(L"CMD-131"); }},
   };
   for (auto const& r : references) {
     SCOPED_TRACE(r.nom);
@@ -1753,13 +1809,14 @@ TEST_F(FenSaisieLVEnregistrementTest, UnNombreOuUneReferenceCollesSeLisentCommeT
   std::vector<std::wstring> ajoutees;
   vcl::TStrings const* lignesReferences = f->References->GetItems();
   for (int i = 0; i < lignesReferences->Count(); ++i) ajoutees.push_back(lignesReferences->Strings(i));
-  EXPECT_EQ(ajoutees, (std::vector<std::wstring>{L"CMD123", L"CMD124", L"CMD125", L"CMD126", L"CMD-127"}))
+  EXPECT_EQ(ajoutees, (std::vector<std::wstring>{L"CMD123", L"CMD124", L"CMD125", L"CMD126", L"CMD-127", L"CMD-128",
+                                                 L"CMD-129", L"CMD-130", L"CMD-131"}))
       << "each added once, by its own Enter";
   clique(f->Valider);
   EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
   EXPECT_EQ(valeur("SELECT string_agg(poidsdeclare::text, ',') FROM conteneur"), "9999000");
   EXPECT_EQ(valeur("SELECT string_agg(reference, ',' ORDER BY reference COLLATE \"C\") FROM commande"),
-            "CMD-127,CMD123,CMD124,CMD125,CMD126");
+            "CMD-127,CMD-128,CMD-129,CMD-130,CMD-131,CMD123,CMD124,CMD125,CMD126");
   fermeFiche(f);
 }
 
