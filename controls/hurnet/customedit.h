@@ -17,11 +17,11 @@
 // Entering the control selects the whole text and puts the caret after it
 // (a read-only edit shows neither selection nor caret); a double click
 // selects everything without moving the caret; Ctrl+A selects everything
-// and puts the caret after it. Typing goes through
-// AjouteCar's rules: read-only, control characters, a full text or a
-// refusal of validText leave the text as it is; a selection is removed
-// first, unless the field judges its text whole (JugeEntier). Majuscule turns lower-case letters upper case, accented ones
-// included (é gives É).
+// and puts the caret after it. Typing goes through AjouteCar's rules:
+// read-only, control characters, a full text or a refusal of validText
+// leave the text as it is; a selection is removed first, unless the field
+// judges its text whole (JugeEntier). Majuscule turns lower-case letters
+// upper case, accented ones included (é gives É).
 #pragma once
 
 #include <string>
