@@ -138,15 +138,23 @@ TEST_F(Spins, ANumberIsJudgedWholeTypedOverItsSelectionOrPasted) {
     double valeur;
     int selection;  // after
   };
-  for (const Cas& c : {Cas{1, L"1", false, true, L"07", L"07", 7, 0}, Cas{1, L"1", false, false, L"07", L"7", 7, 0},
-                       Cas{0, L"1", false, false, L",5", L"0,5", 0.5, 0},
-                       Cas{0, L"1", false, false, L".5", L"0,5", 0.5, 0},
-                       Cas{0, L"1", false, true, L",5", L"0,5", 0.5, 0}, Cas{0, L"1", false, true, L".5", L"0,5", 0.5, 0},
-                       Cas{0, L"1", false, false, L"0,5", L"0,5", 0.5, 0},
-                       Cas{0, L"1", false, true, L"0,5", L"0,5", 0.5, 0}, Cas{0, L"1", false, false, L"a", L"1", 1, 1},
-                       Cas{1, L"1", false, false, L"0", L"1", 1, 1}, Cas{0, L"12", true, false, L",5", L"12,5", 12.5, 0},
-                       Cas{0, L"1", false, false, L"9999", L"9999", 9999, 0},
-                       Cas{0, L"1", false, true, L"9999", L"9999", 9999, 0}, Cas{-10, L"1", false, true, L"-,5", L"-0,5", -0.5, 0}}) {
+  const Cas cas[] = {
+      {1, L"1", false, true, L"07", L"07", 7, 0},
+      {1, L"1", false, false, L"07", L"7", 7, 0},
+      {0, L"1", false, false, L",5", L"0,5", 0.5, 0},
+      {0, L"1", false, false, L".5", L"0,5", 0.5, 0},
+      {0, L"1", false, true, L",5", L"0,5", 0.5, 0},
+      {0, L"1", false, true, L".5", L"0,5", 0.5, 0},
+      {0, L"1", false, false, L"0,5", L"0,5", 0.5, 0},
+      {0, L"1", false, true, L"0,5", L"0,5", 0.5, 0},
+      {0, L"1", false, false, L"a", L"1", 1, 1},
+      {1, L"1", false, false, L"0", L"1", 1, 1},
+      {0, L"12", true, false, L",5", L"12,5", 12.5, 0},
+      {0, L"1", false, false, L"9999", L"9999", 9999, 0},
+      {0, L"1", false, true, L"9999", L"9999", 9999, 0},
+      {-10, L"1", false, true, L"-,5", L"-0,5", -0.5, 0},
+  };
+  for (const Cas& c : cas) {
     const std::string trace = QString::fromStdWString(std::wstring(c.avant) + (c.colle ? L" collé " : L" tapé ") +
                                                       c.saisie)
                                   .toStdString();

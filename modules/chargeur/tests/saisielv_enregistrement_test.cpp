@@ -179,6 +179,31 @@ class FenSaisieLVEnregistrementTest : public zyl::test::AvecFichesChargeur<FenSa
     vcl::test::Traite();
     ASSERT_NE(f->Destinataire->GetItemIndex(), -1) << zyl::toUtf8(reference);
   }
+  // The company, its first line and its town typed with keys into the
+  // consignee form, which is then validated.
+  static void valideSociete(TFTiers* t, std::wstring const& raison, std::wstring const& ligne1,
+                            std::wstring const& ville) {
+    focus(t->raisonsociale);
+    vcl::test::Tape(raison);
+    focus(t->ligne1);
+    vcl::test::Tape(ligne1);
+    focus(t->ville);
+    vcl::test::Tape(ville);
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+    clique(t->Valider);
+  }
+  // "Textile" typed as the goods and the note validated to a consignee at
+  // its own address, which asks nothing: the consignee the last note
+  // stored (reference|name|line 1|postcode|town).
+  std::string valideVersSonAdresse(TFSaisieLV* f) {
+    focus(f->Marchandise);
+    vcl::test::Tape(L"Textile");
+    clique(f->Valider);
+    EXPECT_EQ(vcl::test::Derniere<TFQuestion>(), nullptr) << "the consignee's own address: nothing asked";
+    return valeur("SELECT concat_ws('|', destinataire_reference, destinataire_nom, destinataire_ligne1, "
+                  "destinataire_codepostal, destinataire_ville) FROM vuelv ORDER BY id DESC LIMIT 1");
+  }
   // Types over what a field holds, as a clerk does.
   static void tapeSur(vcl::TWinControl* champ, std::wstring const& texte) {
     focus(champ);
@@ -1278,28 +1303,14 @@ TEST_F(FenSaisieLVEnregistrementTest, UnDestinataireCreeDepuisLaFicheArriveAvecS
       vcl::test::Tape(reference);
     }
     EXPECT_EQ(t->reference->Text(), reference);
-    focus(t->raisonsociale);
-    vcl::test::Tape(L"Audas Négoce");
-    focus(t->ligne1);
-    vcl::test::Tape(L"9 RUE DE LA REPUBLIQUE");
-    focus(t->ville);
-    vcl::test::Tape(L"38100 Grenoble");
-    vcl::test::Touche(Qt::Key_Tab);
-    vcl::test::Traite();
-    clique(t->Valider);
+    valideSociete(t, L"Audas Négoce", L"9 RUE DE LA REPUBLIQUE", L"38100 Grenoble");
     ASSERT_EQ(vcl::test::Derniere<TFTiers>(), nullptr) << zyl::toUtf8(fermeMessage().second);
 
     EXPECT_EQ(f->Destinataire->Text(), reference + L" - Audas Négoce");
     EXPECT_EQ(f->Adresse->Text(), L"Défaut");
     EXPECT_EQ(f->AdresseLigne1->Text(), L"9 RUE DE LA REPUBLIQUE");
     EXPECT_EQ(f->AdresseVille->Text(), L"38100 GRENOBLE");
-    focus(f->Marchandise);
-    vcl::test::Tape(L"Textile");
-    clique(f->Valider);
-    EXPECT_EQ(vcl::test::Derniere<TFQuestion>(), nullptr) << "the consignee's own address: nothing asked";
-    EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_reference, destinataire_nom, destinataire_ligne1, "
-                     "destinataire_codepostal, destinataire_ville) FROM vuelv ORDER BY id DESC LIMIT 1"),
-              zyl::toUtf8(reference) + "|Audas Négoce|9 RUE DE LA REPUBLIQUE|38100|GRENOBLE");
+    EXPECT_EQ(valideVersSonAdresse(f), zyl::toUtf8(reference) + "|Audas Négoce|9 RUE DE LA REPUBLIQUE|38100|GRENOBLE");
     EXPECT_EQ(f->Destinataire->Text(), L"") << "saved and reset";
     fermeFiche(f);
   }
@@ -1329,15 +1340,7 @@ TEST_F(FenSaisieLVEnregistrementTest, UnDestinataireCreeSeChoisitParSaCle) {
       ASSERT_NE(t, nullptr);
       focus(t->reference);
       vcl::test::Tape(L"DEST002");
-      focus(t->raisonsociale);
-      vcl::test::Tape(raison);
-      focus(t->ligne1);
-      vcl::test::Tape(L"1 RUE DE RIVOLI");
-      focus(t->ville);
-      vcl::test::Tape(L"75001 Paris");
-      vcl::test::Touche(Qt::Key_Tab);
-      vcl::test::Traite();
-      clique(t->Valider);
+      valideSociete(t, raison, L"1 RUE DE RIVOLI", L"75001 Paris");
       ASSERT_EQ(vcl::test::Derniere<TFTiers>(), nullptr) << zyl::toUtf8(fermeMessage().second);
       std::string const cree = valeur("SELECT max(id) FROM tiers");
       auto const choisi = zyl::ObjetDe(f->Destinataire->GetItems(), f->Destinataire->GetItemIndex());
@@ -1346,13 +1349,7 @@ TEST_F(FenSaisieLVEnregistrementTest, UnDestinataireCreeSeChoisitParSaCle) {
       EXPECT_EQ(f->Destinataire->Text(), L"DEST002 - " + raison);
       EXPECT_EQ(f->AdresseLigne1->Text(), L"1 RUE DE RIVOLI");
       EXPECT_EQ(f->AdresseVille->Text(), L"75001 PARIS");
-      focus(f->Marchandise);
-      vcl::test::Tape(L"Textile");
-      clique(f->Valider);
-      EXPECT_EQ(vcl::test::Derniere<TFQuestion>(), nullptr) << "the consignee's own address: nothing asked";
-      EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_reference, destinataire_nom, destinataire_ligne1, "
-                       "destinataire_codepostal, destinataire_ville) FROM vuelv ORDER BY id DESC LIMIT 1"),
-                "DEST002|" + zyl::toUtf8(raison) + "|1 RUE DE RIVOLI|75001|PARIS");
+      EXPECT_EQ(valideVersSonAdresse(f), "DEST002|" + zyl::toUtf8(raison) + "|1 RUE DE RIVOLI|75001|PARIS");
       fermeFiche(f);
       execute("DELETE FROM lv; DELETE FROM tiers WHERE id > " + dernier);
     }
