@@ -17,11 +17,11 @@
 // Entering the control selects the whole text and puts the caret after it
 // (a read-only edit shows neither selection nor caret); a double click
 // selects everything without moving the caret; Ctrl+A selects everything
-// and puts the caret after it. Typing goes through
-// AjouteCar's rules: read-only, control characters, a full text or a
-// refusal of validText leave the text as it is; a selection is removed
-// first. Majuscule turns lower-case letters upper case, accented ones
-// included (é gives É).
+// and puts the caret after it. Typing goes through AjouteCar's rules:
+// read-only, control characters, a full text or a refusal of validText
+// leave the text as it is; a selection is removed first, unless the field
+// judges its text whole (JugeEntier). Majuscule turns lower-case letters
+// upper case, accented ones included (é gives É).
 #pragma once
 
 #include <string>
@@ -106,12 +106,14 @@ class SCustomEdit : public SSmartControl {
   // The text that typing `ch` would give, without changing the control.
   std::wstring AjouteCar(wchar_t ch) const;
   // Feeds the clipboard's text, character by character, through KeyPress,
-  // once OnPaste has read it. A field that takes a paste whole
-  // (CollageEntier) takes it all or nothing: each character read as typed
-  // (LitTouche; control characters, a copied cell's line break included,
-  // and those the key filter drops are skipped), the text then inserted
-  // at once with one OnChange, unless the field would refuse one of them
-  // (MaxLength, validText), when it stays as it was, selection included.
+  // once OnPaste has read it. A field that judges its text whole
+  // (JugeEntier) takes a paste all or nothing: each character read as
+  // typed (LitTouche; control characters, a copied cell's line break
+  // included, and those the key filter drops are skipped), then the text
+  // they make judged once, in place of the selection, as the field would
+  // hold it (MaxLength, validText): taken with one OnChange, or refused
+  // whole, the field as it was, selection included, and the refusal beeps
+  // (MessageBeep), as a refused key does on a desktop.
   void PasteClipboard();
   void SelectAll();
   // Feeds `s`, character by character, through KeyPress.
@@ -137,9 +139,16 @@ class SCustomEdit : public SSmartControl {
   // What a key becomes before the field takes it: Majuscule, then
   // OnKeyPress (which may change it, or drop it as a control character).
   virtual void LitTouche(wchar_t& key);
-  // Whether a paste goes in whole or not at all; false here: a text too
-  // long is cut at MaxLength.
-  virtual bool CollageEntier() const { return false; }
+  // Whether the field judges the text it would hold whole (a number): a
+  // paste goes in whole or not at all, and a key typed over a selection is
+  // judged with the selection replaced, a refused key leaving the text and
+  // the selection as they were. False here: a paste too long is cut at
+  // MaxLength, and a selection goes before the key is judged.
+  virtual bool JugeEntier() const { return false; }
+  // The text the field would hold with `insere` put at position `at` of
+  // `texte` (the selection already taken out); `at` then stands after it.
+  // A subclass may complete it (a number begun with its separator).
+  virtual std::wstring Insere(std::wstring texte, int& at, const std::wstring& insere) const;
   void DoEnter() override;
   void DoExit() override;
   void KeyPress(wchar_t& key) override;
@@ -161,6 +170,10 @@ class SCustomEdit : public SSmartControl {
  private:
   void recompteVisibles();
   void ColleEntier(const std::wstring& texte);
+  // `insere` in place of the selection, or at the caret, when the field
+  // takes the text that makes (MaxLength, validText), with one OnChange;
+  // false, and nothing changed, when it does not.
+  bool Remplace(const std::wstring& insere);
   int debutMot() const;
   int motSuivant() const;
 

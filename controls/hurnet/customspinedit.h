@@ -9,10 +9,14 @@
 // Typing: '.' and ',' become the process's decimal separator; validText
 // lets through only a text that reads whole as a number within the bounds,
 // compared at the precision Value has (an empty text too; a lone '-' or a
-// trailing blank is refused), so a typed value never passes Max. A pasted
-// number goes in whole or not at all: one the field cannot hold ("12500"
-// under a Max of 9999) leaves the field as it was, where its first digits
-// made another number. A double click selects nothing.
+// trailing blank is refused), so a typed value never passes Max. A number
+// begun with its separator, typed or pasted (",5"), reads as "0,5". The
+// text the field would hold is judged whole: a key typed over the
+// selection it refuses leaves both as they were, and a pasted number goes
+// in whole or not at all: one the field cannot hold ("12500" under a Max
+// of 9999) leaves the field as it was, with a beep, where its first digits
+// made another number; "07" under a Min of 1 goes in as typed. A double
+// click selects nothing.
 #pragma once
 
 #include <string>
@@ -57,7 +61,8 @@ class SCustomSpinEdit : public SCustomEdit {
   void PaintBorder() override;
   void Paint() override;
   void LitTouche(wchar_t& key) override;
-  bool CollageEntier() const override { return true; }
+  bool JugeEntier() const override { return true; }
+  std::wstring Insere(std::wstring texte, int& at, const std::wstring& insere) const override;
   void KeyUp(vcl::WORD& key, vcl::TShiftState shift) override;
 
  private:

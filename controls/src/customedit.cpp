@@ -5,6 +5,7 @@
 
 #include "hurnet/utils.h"
 #include "vcl/forms/Clipboard.h"
+#include "vcl/forms/Dialogs.h"
 #include "vcl/graphics/Canvas.h"
 #include "vcl/wingui/user.h"
 
@@ -183,7 +184,7 @@ void SCustomEdit::CopySelToClipboard() {
 void SCustomEdit::PasteClipboard() {
   std::wstring texte = Clipboard()->AsText();
   OnPaste(this, texte);
-  if (CollageEntier()) {
+  if (JugeEntier()) {
     ColleEntier(texte);
   } else {
     Insert(texte);
@@ -192,36 +193,46 @@ void SCustomEdit::PasteClipboard() {
 
 void SCustomEdit::ColleEntier(const std::wstring& texte) {
   if (readOnly_) return;
-  std::wstring s = text_;
-  int at = caretPos_;
-  if (selCount_ > 0) {
-    s.erase(static_cast<std::size_t>(selStart_ - 1), static_cast<std::size_t>(selCount_));
-    at = selStart_;
-  }
-  bool pris = false;
+  std::wstring lu;
   for (wchar_t c : texte) {
     // The line break or tab copied with a cell is no key: as the Enter
     // key, it acted on the text pasted so far.
     if (estControle(c)) continue;
     wchar_t k = c;
     LitTouche(k);
-    if (estControle(k)) continue;
-    // A character the field refuses refuses the whole text, the field as
-    // it was: cut there, "12500" became 1250, another number.
-    if (static_cast<int>(s.size()) >= maxLength_) return;
-    s.insert(static_cast<std::size_t>(std::clamp(at - 1, 0, static_cast<int>(s.size()))), 1, k);
-    if (!validText(s)) return;
-    ++at;
-    pris = true;
+    if (!estControle(k)) lu += k;
   }
-  if (!pris) return;
+  // Judged once, whole: judged digit by digit, "12500" was cut to 1250,
+  // another number, and "07" refused at its 0 under a Min of 1. Refused,
+  // the field stays as it was, and the clerk, who may not be looking at
+  // it, hears so.
+  if (lu.empty() ? !texte.empty() : !Remplace(lu)) zylwin::MessageBeep(zylwin::MB_OK);
+}
+
+std::wstring SCustomEdit::Insere(std::wstring texte, int& at, const std::wstring& insere) const {
+  const int i = std::clamp(at - 1, 0, static_cast<int>(texte.size()));
+  texte.insert(static_cast<std::size_t>(i), insere);
+  at = i + 1 + static_cast<int>(insere.size());
+  return texte;
+}
+
+bool SCustomEdit::Remplace(const std::wstring& insere) {
+  std::wstring s = text_;
+  int at = caretPos_;
+  if (selCount_ > 0) {
+    s.erase(static_cast<std::size_t>(selStart_ - 1), static_cast<std::size_t>(selCount_));
+    at = selStart_;
+  }
+  s = Insere(std::move(s), at, insere);
+  if (static_cast<int>(s.size()) > maxLength_ || !validText(s)) return false;
   text_ = std::move(s);
   selStart_ = 1;
   selCount_ = 0;
-  // Pasted with Shift+Insert: Shift held selects nothing.
+  // Typed or pasted with Shift held (Shift+Insert): Shift selects nothing.
   if (keySelecting_) keyAnchor_ = at;
   MoveCaret(at, false);
   Changed();
+  return true;
 }
 
 void SCustomEdit::Insert(const std::wstring& s) {
@@ -374,6 +385,13 @@ void SCustomEdit::KeyPress(wchar_t& key) {
   if (readOnly_) return;
   LitTouche(key);
   if (estControle(key)) return;
+  // A number's selection goes only for a key the field takes: removed
+  // first, a refused key emptied the field (a lone "," over a weight), and
+  // the next key made another number (",5" gave 5).
+  if (JugeEntier()) {
+    Remplace(std::wstring(1, key));
+    return;
+  }
   if (selCount_ > 0) DelSel();
   if (length() >= maxLength_) return;
   if (keySelecting_) ++keyAnchor_;

@@ -1,6 +1,7 @@
 #include "hurnet/customspinedit.h"
 
 #include <sstream>
+#include <utility>
 
 #include "hurnet/spinbutton.h"
 #include "hurnet/utils.h"
@@ -93,6 +94,18 @@ void SCustomSpinEdit::DoubleClick() {}
 void SCustomSpinEdit::LitTouche(wchar_t& key) {
   if (key == L'.' || key == L',') key = FormatSettings.DecimalSeparator;
   SCustomEdit::LitTouche(key);
+}
+
+std::wstring SCustomSpinEdit::Insere(std::wstring texte, int& at, const std::wstring& insere) const {
+  texte = SCustomEdit::Insere(std::move(texte), at, insere);
+  // ",5" is 0,5: a lone separator, refused, was dropped, and the 5 that
+  // followed it made 5 kg.
+  const std::size_t debut = !texte.empty() && texte[0] == L'-' ? 1 : 0;
+  if (texte.size() > debut && (texte[debut] == L',' || texte[debut] == L'.')) {
+    texte.insert(debut, 1, L'0');
+    if (at > static_cast<int>(debut)) ++at;
+  }
+  return texte;
 }
 
 void SCustomSpinEdit::KeyUp(WORD& key, TShiftState shift) {

@@ -12,6 +12,7 @@
 #include "hurnet/spinbutton.h"
 #include "hurnet/spinedit.h"
 #include "vcl/forms/Clipboard.h"
+#include "vcl/testing/Doubles.h"
 #include "vcl/system/SysUtils.h"
 
 namespace {
@@ -100,6 +101,7 @@ TEST_F(Spins, APastedNumberGoesInWholeOrNotAtAll) {
       if (c.auBout) test::Touche(Qt::Key_End);
       const int selection = s->SelCount();
       changes_ = 0;
+      test::BipsEntendus bips;
       Clipboard()->SetAsText(c.colle);
       if (majInser) {
         test::Touche(Qt::Key_Insert, Qt::ShiftModifier);
@@ -111,8 +113,69 @@ TEST_F(Spins, APastedNumberGoesInWholeOrNotAtAll) {
       EXPECT_EQ(changes_, pris ? 1 : 0) << trace;
       EXPECT_EQ(s->SelCount(), pris ? 0 : selection) << trace;
       EXPECT_EQ(entrees, 0) << trace << ": a pasted line break is no Enter key";
+      EXPECT_EQ(bips.Nombre(), !pris && *c.colle != 0 ? 1 : 0) << trace << ": a refused paste beeps";
       delete s;
     }
+  }
+}
+
+// A number is judged as the field would hold it, whole. Pasted, "07" was
+// refused under a Min of 1, judged at its "0" where typed it gives 7; a
+// lone separator typed over the selected value was refused after the
+// value had gone, and the 5 that followed made ",5" 5 kg, while pasted it
+// was refused; a letter typed over the value emptied the field. A number
+// begun with its separator reads as "0,5"; a key refused over the
+// selection leaves both; "0,5", the maximum and a separator after digits
+// go in as before.
+TEST_F(Spins, ANumberIsJudgedWholeTypedOverItsSelectionOrPasted) {
+  struct Cas {
+    double min;
+    const wchar_t* avant;  // wholly selected when entered, unless auBout
+    bool auBout;
+    bool colle;
+    const wchar_t* saisie;
+    const wchar_t* texte;
+    double valeur;
+    int selection;  // after
+  };
+  const Cas cas[] = {
+      {1, L"1", false, true, L"07", L"07", 7, 0},
+      {1, L"1", false, false, L"07", L"7", 7, 0},
+      {0, L"1", false, false, L",5", L"0,5", 0.5, 0},
+      {0, L"1", false, false, L".5", L"0,5", 0.5, 0},
+      {0, L"1", false, true, L",5", L"0,5", 0.5, 0},
+      {0, L"1", false, true, L".5", L"0,5", 0.5, 0},
+      {0, L"1", false, false, L"0,5", L"0,5", 0.5, 0},
+      {0, L"1", false, true, L"0,5", L"0,5", 0.5, 0},
+      {0, L"1", false, false, L"a", L"1", 1, 1},
+      {1, L"1", false, false, L"0", L"1", 1, 1},
+      {0, L"12", true, false, L",5", L"12,5", 12.5, 0},
+      {0, L"1", false, false, L"9999", L"9999", 9999, 0},
+      {0, L"1", false, true, L"9999", L"9999", 9999, 0},
+      {-10, L"1", false, true, L"-,5", L"-0,5", -0.5, 0},
+  };
+  for (const Cas& c : cas) {
+    const std::string trace = QString::fromStdWString(std::wstring(c.avant) + (c.colle ? L" collé " : L" tapé ") +
+                                                      c.saisie)
+                                  .toStdString();
+    auto* s = spin();
+    s->SetMin(c.min);
+    s->SetText(c.avant);
+    montre();
+    s->SetFocus();
+    if (c.auBout) test::Touche(Qt::Key_End);
+    test::BipsEntendus bips;
+    if (c.colle) {
+      Clipboard()->SetAsText(c.saisie);
+      test::Touche(Qt::Key_V, Qt::ControlModifier);
+    } else {
+      test::Tape(c.saisie);
+    }
+    EXPECT_EQ(s->Text(), std::wstring(c.texte)) << trace;
+    EXPECT_EQ(s->GetValue(), c.valeur) << trace;
+    EXPECT_EQ(s->SelCount(), c.selection) << trace;
+    EXPECT_EQ(bips.Nombre(), 0) << trace << ": taken, or a key, which does not beep";
+    delete s;
   }
 }
 

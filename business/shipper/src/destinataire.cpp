@@ -132,8 +132,16 @@ int destinataire::insert() {
     if (statut) sql += E(texte(L"statut")) + L"', '";
     sql += E(texte(L"raisonsociale")) + L"', '" + facultative(L"siren") + L"');\n";
   }
-  bd::ExecSQLDansTransaction(*base, sql);
-  return 0;
+  // The key the rows were given, read with them: a reference or a name
+  // may be another entry's too, so that looked up by either, the new entry
+  // was mistaken for that other one.
+  sql += L"SELECT " + cle + L" AS id;\n";
+  auto const vue = bd::OpenSQLDansTransaction(*base, sql);
+  vue->Premier();
+  if (vue->EstFini()) return 0;
+  long long const id = vue->ValeurColonne(L"id").Entier();
+  set(L"id", Variant(id));
+  return static_cast<int>(id);
 }
 
 void destinataire::instructionsInsertion(bd::Lot& lot, std::wstring const& ligne1) const {

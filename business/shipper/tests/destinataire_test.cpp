@@ -168,19 +168,24 @@ class Carnet : public AvecChargeur<Carnet> {
 };
 
 TEST_F(Carnet, APersonAndACompanyAreInsertedUnderOneKeyEach) {
-  entree(sgbd_, true,
-         {{L"type", L"particulier"}, {L"reference", L"P1"}, {L"nom", L"MARTIN"}, {L"prenom", L"Zoé"},
-          {L"civilite", L""}, {L"telfixe", L"+33 1 23 45 67 89"}, {L"telport", L""}, {L"mail", L"z@x.fr"},
-          {L"libelle", L"Maison"}, {L"ligne1", L"3 place d'Italie"}, {L"codepostal", L"75013"},
-          {L"ville", L"PARIS"}, {L"pays", L"fr"}})
-      ->insert();
-  entree(sgbd_, true,
-         {{L"reference", L"E1"}, {L"raisonsociale", L"L'ATELIER"}, {L"statut", L"SARL"}, {L"siren", L"123456789"},
-          {L"fax", L"04.78.00.00.01"}, {L"libelle", L"Quai"}, {L"ligne1", L"9 RUE"}, {L"ligne2", L"Bât B"},
-          {L"codepostal", L"69002"}, {L"ville", L"LYON"}, {L"pays", L"fr"}, {L"tag", L"T"}})
-      ->insert();
-  int const p = cle("P1");
-  int const e = cle("E1");
+  auto const personne = entree(
+      sgbd_, true,
+      {{L"type", L"particulier"}, {L"reference", L"P1"}, {L"nom", L"MARTIN"}, {L"prenom", L"Zoé"},
+       {L"civilite", L""}, {L"telfixe", L"+33 1 23 45 67 89"}, {L"telport", L""}, {L"mail", L"z@x.fr"},
+       {L"libelle", L"Maison"}, {L"ligne1", L"3 place d'Italie"}, {L"codepostal", L"75013"}, {L"ville", L"PARIS"},
+       {L"pays", L"fr"}});
+  int const p = personne->insert();
+  auto const societe = entree(
+      sgbd_, true,
+      {{L"reference", L"E1"}, {L"raisonsociale", L"L'ATELIER"}, {L"statut", L"SARL"}, {L"siren", L"123456789"},
+       {L"fax", L"04.78.00.00.01"}, {L"libelle", L"Quai"}, {L"ligne1", L"9 RUE"}, {L"ligne2", L"Bât B"},
+       {L"codepostal", L"69002"}, {L"ville", L"LYON"}, {L"pays", L"fr"}, {L"tag", L"T"}});
+  int const e = societe->insert();
+  // Each insertion gives its entry's key, which the entry keeps.
+  EXPECT_EQ(p, cle("P1"));
+  EXPECT_EQ(e, cle("E1"));
+  EXPECT_EQ(personne->get(L"id").Entier(), p);
+  EXPECT_EQ(societe->get(L"id").Entier(), e);
   EXPECT_EQ(lignes(p), "1|1|1|1|0");
   EXPECT_EQ(lignes(e), "1|1|1|0|1");
   std::string const i = std::to_string(p);
@@ -224,13 +229,15 @@ TEST_F(Carnet, InsertStatementsAsSent) {
             L"INSERT INTO adresse(idtiers, libelle, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, tag)\n"
             L"VALUES(" + cle + L", 'l', '1 rue', '', '', '', '1', 'V', 'be', '');\n"
             L"INSERT INTO contact(idtiers, idexpediteur) VALUES(" + cle + L", " + filtre_ + L");\n"
-            L"INSERT INTO particulier(idcontact, nom, prenom, civilite) VALUES(" + cle + L", 'O''HARA', '', 'Mme');\n");
+            L"INSERT INTO particulier(idcontact, nom, prenom, civilite) VALUES(" + cle + L", 'O''HARA', '', 'Mme');\n"
+            L"SELECT " + cle + L" AS id;\n");
   EXPECT_EQ(enregistreur->journal()[4],
             L"INSERT INTO tiers(reference) VALUES('E2');\n"
             L"INSERT INTO adresse(idtiers, libelle, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, tag)\n"
             L"VALUES(" + cle + L", '', '', '', '', '', '', '', '', '');\n"
             L"INSERT INTO contact(idtiers, idexpediteur) VALUES(" + cle + L", " + filtre_ + L");\n"
-            L"INSERT INTO entreprise(idcontact, raisonsociale, siren) VALUES(" + cle + L", 'R', '');\n");
+            L"INSERT INTO entreprise(idcontact, raisonsociale, siren) VALUES(" + cle + L", 'R', '');\n"
+            L"SELECT " + cle + L" AS id;\n");
 }
 
 // The first line goes to the normaliser from 39 characters, whatever the

@@ -437,8 +437,8 @@ void metInitial(TFSaisie* fiche, std::wstring const& initial) {
 
 }  // namespace
 
-void Saisie(vcl::TWinControl* parent, wchar_t const* titre, wchar_t const* texte, RappelTexte rappel,
-            std::wstring const& initial, std::uint64_t longueurMax, vcl::TNotifyEvent annule) {
+TFSaisie* Saisie(vcl::TWinControl* parent, wchar_t const* titre, wchar_t const* texte, RappelTexte rappel,
+                 std::wstring const& initial, std::uint64_t longueurMax, vcl::TNotifyEvent annule) {
   auto* fiche = new TFSaisie(titre != nullptr ? titre : L"", texte != nullptr ? texte : L"", std::move(rappel),
                              std::move(annule));
   // Bounded before it becomes an int: a huge limit must not turn negative.
@@ -446,6 +446,7 @@ void Saisie(vcl::TWinControl* parent, wchar_t const* titre, wchar_t const* texte
       static_cast<int>(std::min<std::uint64_t>(longueurMax, std::numeric_limits<int>::max())));
   metInitial(fiche, initial);
   fiche->ShowLocalModal(parent, vcl::TNotifyEvent());
+  return fiche;
 }
 
 void SaisieChaine(vcl::TWinControl* parent, wchar_t const* titre, wchar_t const* texte, RappelTexte rappel,

@@ -1,10 +1,14 @@
 #include "zyl/chargeur/FenReferences.h"
 
+#include <utility>
+
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/make_shared.hpp>
 
 #include "Construction.h"
 #include "Garde.h"
 #include "hurnet/button.h"
+#include "hurnet/edit.h"
 #include "hurnet/lightclickablelabel.h"
 #include "hurnet/magiclist.h"
 #include "hurnet/panel.h"
@@ -13,6 +17,7 @@
 #include "zyl/bavrin/commande.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/blancs.h"
 #include "zyl/chemins.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/Listes.h"
@@ -107,13 +112,28 @@ void TFReferences::AjouterClick(vcl::TObject *) {
   zyl::chargeur::garde(this, [this] {
     int const largeur = zyl::bd::Bdd::BD()->largeurMax(L"commande", L"reference");
     std::uint64_t const longueur = largeur > 0 ? static_cast<std::uint64_t>(largeur) : kLongueurEdition;
-    zyl::ihm::Dialogues::Saisie(this, L"Ajout d'une référence",
-                                L"Veuillez saisir la référence que vous désirez ajouter : ",
-                                zyl::ihm::RappelTexte(this, &TFReferences::ajouteReference), L"", longueur);
+    TFSaisie *saisie = zyl::ihm::Dialogues::Saisie(this, L"Ajout d'une référence",
+                                                   L"Veuillez saisir la référence que vous désirez ajouter : ",
+                                                   zyl::ihm::RappelTexte(this, &TFReferences::ajouteReference), L"",
+                                                   longueur);
+    // The field shows the reference as it will be stored: a dash as the
+    // hyphen, a blank as the typed one, typed or pasted; a pasted line
+    // break is then a blank, not the Enter key that validated the entry.
+    saisie->Saisie->OnKeyPress = SOnKeyPress::Of([](vcl::TObject *, wchar_t &touche) {
+      if (touche >= L' ') touche = zyl::utils::LitBlancOuTrait(touche);
+    });
+    saisie->Saisie->OnPaste = SOnPaste::Of(
+        [](vcl::TObject *, std::wstring &texte) { texte = zyl::utils::LitBlancsEtTraits(std::move(texte)); });
   });
 }
 
-void TFReferences::ajouteReference(std::wstring const &reference) {
+void TFReferences::ajouteReference(std::wstring const &saisie) {
+  // A blank or a dash of any kind reads as the typed blank or hyphen, and
+  // blanks around the reference (a copied cell's, a selection's) are none
+  // of it: kept, a non-breaking hyphen or an en dash went to the carrier
+  // as "." and no search by the reference as typed found it.
+  std::wstring const reference =
+      boost::algorithm::trim_copy_if(zyl::utils::LitBlancsEtTraits(saisie), zyl::utils::EstBlanc);
   zyl::chargeur::garde(this, [&] {
     zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été enregistré",
                                 [&] { commande::ajoute(zyl::bd::Bdd::BD(), idlv, reference); });

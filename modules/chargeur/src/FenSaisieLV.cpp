@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/make_shared.hpp>
 
 #include "Construction.h"
@@ -34,6 +36,7 @@
 #include "zyl/bavrin/flux.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
+#include "zyl/blancs.h"
 #include "zyl/chargeur/FenTiers.h"
 #include "zyl/chemins.h"
 #include "zyl/chrono.h"
@@ -92,6 +95,23 @@ SCheckBox* caseACocherLV(vcl::TComponent* owner, vcl::TWinControl* parent, std::
 }
 
 bool estChiffreLV(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// The first consignee of the list whose reference the text is, blanks
+// around it aside: in its letter case, else in any; -1 for none.
+int indexReference(vcl::TStrings const* items, std::wstring const& saisi) {
+  std::wstring const texte = boost::algorithm::trim_copy_if(saisi, zyl::utils::EstBlanc);
+  if (texte.empty()) return -1;
+  for (bool casse : {true, false}) {
+    std::wstring const cherche = casse ? texte : zylwin::minuscules(texte);
+    for (int i = 0; i < items->Count(); ++i) {
+      auto const objet = zyl::ObjetDe(items, i);
+      if (!objet) continue;
+      std::wstring const reference = objet->get(L"reference").Chaine();
+      if ((casse ? reference : zylwin::minuscules(reference)) == cherche) return i;
+    }
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -500,13 +520,28 @@ void TFSaisieLV::DestinataireChange(vcl::TObject*) {
 }
 
 void TFSaisieLV::DestinataireExit(vcl::TObject*) {
-  if (!autocompletionDestinataire) chargeAdresses();
+  if (autocompletionDestinataire) return;
+  // Passed through (Shift+Tab, Tab), the field's consignee is the one whose
+  // addresses are loaded: loaded again, its first address replaced the one
+  // chosen and the lines typed, and the note went there.
+  auto const destinataire = zyl::ObjetDe(Destinataire->GetItems(), Destinataire->GetItemIndex());
+  std::optional<long long> const choisi =
+      destinataire ? std::optional<long long>(destinataire->get(L"id").Entier()) : std::nullopt;
+  if (choisi != adressesDe_) chargeAdresses();
 }
 
 void TFSaisieLV::DestinataireKeyPress(vcl::TObject*, wchar_t& key) {
   if (key != kEntreeLV || Destinataire->Text().empty() || Destinataire->GetItemIndex() != -1) return;
   std::wstring const reference = Destinataire->Text();
   zyl::chargeur::garde(this, [&] {
+    // A reference of the book reached with Backspace selects nothing, the
+    // completion waiting for the next key: it opened the form of a new
+    // consignee of that reference, a second one.
+    int const existant = indexReference(Destinataire->GetItems(), reference);
+    if (existant != -1) {
+      choisitDestinataire(existant);
+      return;
+    }
     auto const nouveau = boost::make_shared<zyl::bavrin::destinataire>(Bdd::BD(), true);
     auto* fiche = new TFTiers(nouveau, reference);
     fiche->ShowLocalModal(this, vcl::TNotifyEvent(this, &TFSaisieLV::rechargeDestinataires));
@@ -522,6 +557,7 @@ void TFSaisieLV::NouveauDestinataireClick(vcl::TObject*) {
 }
 
 void TFSaisieLV::chargeAdresses() {
+  adressesDe_.reset();
   zyl::VideListe(Adresse->GetItems());
   auto const destinataire = zyl::ObjetDe(Destinataire->GetItems(), Destinataire->GetItemIndex());
   if (!destinataire) {
@@ -539,6 +575,7 @@ void TFSaisieLV::chargeAdresses() {
                                       L"");
     }
     zyl::AjouteListe(Adresse->GetItems(), zyl::bavrin::adresse::Liste(Bdd::BD(), static_cast<int>(id)));
+    adressesDe_ = id;
     if (Adresse->GetItems()->Count() > 0) {
       Adresse->SetItemIndex(0);
     } else {
@@ -562,25 +599,27 @@ void TFSaisieLV::rechargeDestinataires(vcl::TObject* sender) {
     auto const destinataires = zyl::bavrin::destinataire::Liste(
         Bdd::BD(), zyl::metier::tri::ClesTri{{L"nomcomplet", zyl::metier::tri::Croissant}}, L"", L"", L"");
     zyl::AjouteListe(Destinataire->GetItems(), zyl::ObjetsMetier(destinataires.begin(), destinataires.end()));
-    int const n = Destinataire->GetItems()->Count();
-    if (n == 0) return;
-    int choisi = n - 1;
-    if (fiche != nullptr && fiche->destinataire) {
-      Variant const reference = fiche->destinataire->get(L"reference");
-      for (int i = 0; i < n; ++i) {
-        if (zyl::ObjetDe(Destinataire->GetItems(), i)->get(L"reference") == reference) {
-          choisi = i;
-          break;
-        }
+    // By the key its insertion gave: its reference, or its name, may be
+    // another consignee's too, whose address the note then took.
+    int choisi = -1;
+    if (fiche != nullptr && fiche->destinataire && fiche->destinataire->champExiste(L"id")) {
+      long long const id = fiche->destinataire->get(L"id").Entier();
+      for (int i = 0; i < Destinataire->GetItems()->Count() && choisi == -1; ++i) {
+        if (zyl::ObjetDe(Destinataire->GetItems(), i)->get(L"id").Entier() == id) choisi = i;
       }
     }
-    Destinataire->SetItemIndex(choisi);
-    Destinataire->SetText(Destinataire->GetItems()->Strings(choisi));
-    // Chosen by the program, not typed: the field may never be left again,
-    // and the note was stored with the previous consignee's address under
-    // this one. Loading on leaving the field is for what is typed there.
-    if (!autocompletionDestinataire) chargeAdresses();
+    // Gone meanwhile (another workstation): none chosen, none mistaken.
+    choisitDestinataire(choisi);
   });
+}
+
+void TFSaisieLV::choisitDestinataire(int index) {
+  Destinataire->SetItemIndex(index);
+  Destinataire->SetText(index == -1 ? std::wstring() : Destinataire->GetItems()->Strings(index));
+  // Chosen by the program, not typed: the field may never be left again,
+  // and the note was stored with the previous consignee's address under
+  // this one. Loading on leaving the field is for what is typed there.
+  if (!autocompletionDestinataire) chargeAdresses();
 }
 
 // ========================================================== delivery address

@@ -3,6 +3,7 @@
 
 #include <numeric>
 #include <sstream>
+#include <utility>
 
 #include "FenSaisieLVTouches.h"
 #include "Garde.h"
@@ -126,14 +127,21 @@ void TFSaisieLV::ReferenceKeyPress(vcl::TObject*, wchar_t& key) {
     // No blank is part of a reference, a non-breaking one (AltGr+space)
     // no more than the space bar's.
     key = 0;
+  } else {
+    // A dash is the hyphen: kept as typed, a non-breaking hyphen or an en
+    // dash went to the carrier as "." and no search by the reference found
+    // it.
+    key = zyl::utils::LitBlancOuTrait(key);
   }
 }
 
 void TFSaisieLV::ReferenceColle(vcl::TObject*, std::wstring& texte) {
   // Read as typed: the blanks of a reference copied from an order, a web
   // page or a spreadsheet (a non-breaking space, a tab, a line break) are
-  // dropped as the typed ones are, and a line break is not the Enter key.
+  // dropped as the typed ones are, and a line break is not the Enter key;
+  // its dashes are hyphens.
   std::erase_if(texte, zyl::utils::EstBlanc);
+  texte = zyl::utils::LitBlancsEtTraits(std::move(texte));
 }
 
 bool TFSaisieLV::referenceValide(std::wstring const& reference) const {

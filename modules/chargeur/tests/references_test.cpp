@@ -1,7 +1,8 @@
 // The references of a note over the test database: one added as typed,
-// quote included, then removed after a question; the entry stopped at the
-// width of the reference column; the whole list removed at once; a
-// reference the database refuses shown as a message.
+// quote included, then removed after a question; its dashes and blanks
+// read as typed ones; the entry stopped at the width of the reference
+// column; the whole list removed at once; a reference the database
+// refuses shown as a message.
 #include <algorithm>
 
 #include "Banc.h"
@@ -11,6 +12,7 @@
 #include "hurnet/lightclickablelabel.h"
 #include "hurnet/magiclist.h"
 #include "vcl/system/Strings.h"
+#include "zyl/blancs.h"
 #include "zyl/chargeur/FenReferences.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/test/RelaisPostgres.h"
@@ -118,6 +120,49 @@ TEST_F(FenReferencesTest, LaSaisieSArreteALaLargeurDeLaColonne) {
   s->validate();
   vcl::test::Traite();
   EXPECT_EQ(zyl::toUtf16(enBase(idlv)), std::wstring(30, L'R') + L"éèàùç");
+  f->Close();
+}
+
+// A reference typed or pasted with a non-breaking hyphen, an en dash or a
+// non-breaking space kept it: the carrier's file turned the dashes into
+// "." and a search by the reference as typed missed it. Each reads as the
+// typed hyphen or blank, and blanks around it (a copied cell's line break,
+// a selection's blank) are none of it; a hyphen, a blank inside and an
+// apostrophe typed are kept.
+TEST_F(FenReferencesTest, UneReferenceSeLitCommeTapee) {
+  int const idlv = note({});
+  TFReferences *f = ouvre(idlv);
+  struct Cas {
+    bool collee;
+    std::wstring texte;
+    std::wstring stockee;
+  };
+  Cas const cas[] = {
+      {true, L"CMD\u2011127", L"CMD-127"},   {true, L"CMD\u2013128", L"CMD-128"},
+      {false, L"CMD\u2011129", L"CMD-129"},  {true, L"CMD\u00A0130", L"CMD 130"},
+      {true, L" CMD-131\r\n", L"CMD-131"},   {false, L"CMD-132", L"CMD-132"},
+      {false, L"CMD 133", L"CMD 133"},        {false, L"O'Brien-134", L"O'Brien-134"},
+  };
+  for (Cas const &c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.texte));
+    TFSaisie *s = saisie(f);
+    ASSERT_NE(s, nullptr);
+    focus(s->Saisie);
+    if (c.collee) {
+      colle(c.texte);
+    } else {
+      vcl::test::Tape(c.texte);
+    }
+    EXPECT_EQ(s->Saisie->Text(), zyl::utils::LitBlancsEtTraits(c.texte)) << "shown as it reads";
+    vcl::test::Touche(Qt::Key_Return);
+    vcl::test::Traite();
+    ASSERT_EQ(vcl::test::Derniere<TFSaisie>(), nullptr);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  }
+  V attendues;
+  for (Cas const &c : cas) attendues.push_back(c.stockee);
+  std::sort(attendues.begin(), attendues.end());
+  EXPECT_EQ(references(f), attendues) << "as the list reads them again";
   f->Close();
 }
 

@@ -30,6 +30,7 @@
 #include "vcl/graphics/Printer.h"
 #include "vcl/system/DateTime.h"
 #include "vcl/system/Strings.h"
+#include "vcl/testing/Doubles.h"
 #include "vcl/testing/Fiches.h"
 #include "zyl/bavrin/adresse.h"
 #include "zyl/bavrin/conteneur.h"
@@ -178,14 +179,47 @@ class FenSaisieLVEnregistrementTest : public zyl::test::AvecFichesChargeur<FenSa
     vcl::test::Traite();
     ASSERT_NE(f->Destinataire->GetItemIndex(), -1) << zyl::toUtf8(reference);
   }
+  // The company, its first line and its town typed with keys into the
+  // consignee form, which is then validated.
+  static void valideSociete(TFTiers* t, std::wstring const& raison, std::wstring const& ligne1,
+                            std::wstring const& ville) {
+    focus(t->raisonsociale);
+    vcl::test::Tape(raison);
+    focus(t->ligne1);
+    vcl::test::Tape(ligne1);
+    focus(t->ville);
+    vcl::test::Tape(ville);
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+    clique(t->Valider);
+  }
+  // "Textile" typed as the goods and the note validated to a consignee at
+  // its own address, which asks nothing: the consignee the last note
+  // stored (reference|name|line 1|postcode|town).
+  std::string valideVersSonAdresse(TFSaisieLV* f) {
+    focus(f->Marchandise);
+    vcl::test::Tape(L"Textile");
+    clique(f->Valider);
+    EXPECT_EQ(vcl::test::Derniere<TFQuestion>(), nullptr) << "the consignee's own address: nothing asked";
+    return valeur("SELECT concat_ws('|', destinataire_reference, destinataire_nom, destinataire_ligne1, "
+                  "destinataire_codepostal, destinataire_ville) FROM vuelv ORDER BY id DESC LIMIT 1");
+  }
+  // Types over what a field holds, as a clerk does.
+  static void tapeSur(vcl::TWinControl* champ, std::wstring const& texte) {
+    focus(champ);
+    vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+    vcl::test::Tape(texte);
+  }
   // The demo's form (no default goods) filled with keys for one parcel of
   // the default weight to that consignee, with a new address of that label
   // typed over the address choice.
   static void remplitNouvelleAdresse(TFSaisieLV* f, std::wstring const& libelle) {
     choisitAuClavier(f, L"DEST001");
-    f->Adresse->SetText(libelle);
-    f->AdresseLigne1->SetText(L"1 PLACE BELLECOUR");
+    tapeSur(f->Adresse, libelle);
+    tapeSur(f->AdresseLigne1, L"1 PLACE BELLECOUR");
     ASSERT_EQ(f->Adresse->GetItemIndex(), -1) << "a new address";
+    ASSERT_EQ(f->Adresse->Text(), libelle);
+    ASSERT_EQ(f->AdresseLigne1->Text(), L"1 PLACE BELLECOUR");
     focus(f->Marchandise);
     vcl::test::Tape(L"Textile");
   }
@@ -1269,32 +1303,176 @@ TEST_F(FenSaisieLVEnregistrementTest, UnDestinataireCreeDepuisLaFicheArriveAvecS
       vcl::test::Tape(reference);
     }
     EXPECT_EQ(t->reference->Text(), reference);
-    focus(t->raisonsociale);
-    vcl::test::Tape(L"Audas Négoce");
-    focus(t->ligne1);
-    vcl::test::Tape(L"9 RUE DE LA REPUBLIQUE");
-    focus(t->ville);
-    vcl::test::Tape(L"38100 Grenoble");
-    vcl::test::Touche(Qt::Key_Tab);
-    vcl::test::Traite();
-    clique(t->Valider);
+    valideSociete(t, L"Audas Négoce", L"9 RUE DE LA REPUBLIQUE", L"38100 Grenoble");
     ASSERT_EQ(vcl::test::Derniere<TFTiers>(), nullptr) << zyl::toUtf8(fermeMessage().second);
 
     EXPECT_EQ(f->Destinataire->Text(), reference + L" - Audas Négoce");
     EXPECT_EQ(f->Adresse->Text(), L"Défaut");
     EXPECT_EQ(f->AdresseLigne1->Text(), L"9 RUE DE LA REPUBLIQUE");
     EXPECT_EQ(f->AdresseVille->Text(), L"38100 GRENOBLE");
-    focus(f->Marchandise);
-    vcl::test::Tape(L"Textile");
-    clique(f->Valider);
-    EXPECT_EQ(vcl::test::Derniere<TFQuestion>(), nullptr) << "the consignee's own address: nothing asked";
-    EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_reference, destinataire_nom, destinataire_ligne1, "
-                     "destinataire_codepostal, destinataire_ville) FROM vuelv ORDER BY id DESC LIMIT 1"),
-              zyl::toUtf8(reference) + "|Audas Négoce|9 RUE DE LA REPUBLIQUE|38100|GRENOBLE");
+    EXPECT_EQ(valideVersSonAdresse(f), zyl::toUtf8(reference) + "|Audas Négoce|9 RUE DE LA REPUBLIQUE|38100|GRENOBLE");
     EXPECT_EQ(f->Destinataire->Text(), L"") << "saved and reset";
     fermeFiche(f);
   }
   execute("DELETE FROM lv; DELETE FROM tiers WHERE reference LIKE 'AUDS8N%'");
+}
+
+// A consignee made from the form whose reference another consignee of the
+// book has (nothing makes a reference unique: the address book and the
+// imports store a second one), or whose reference and name both are
+// another's: the form chose the first consignee of that reference by name,
+// "DEST002 - L'Atelier du Meuble" at 27 RTE DE GRENOBLE, and the note went
+// there. The form chooses the consignee made, by the key its insertion
+// gave, with its address, whatever the setting.
+TEST_F(FenSaisieLVEnregistrementTest, UnDestinataireCreeSeChoisitParSaCle) {
+  std::string const dernier = valeur("SELECT max(id) FROM tiers");
+  for (bool const autocompletion : {false, true}) {
+    for (std::wstring const raison : {L"ZZ Négoce", L"L'Atelier du Meuble"}) {
+      SCOPED_TRACE(zyl::toUtf8(raison) + (autocompletion ? ", completion" : ", the demo's settings"));
+      reglagesDeLaDemo();
+      if (autocompletion) regle(L"saisieLv", L"autocompletionDestinataire", L"1");
+      TFSaisieLV* f = ouvre();
+      ASSERT_EQ(f->autocompletionDestinataire, autocompletion);
+      choisitAuClavier(f, L"DEST001");
+      ASSERT_EQ(f->AdresseLigne1->Text(), L"4 RUE VICTOR HUGO");
+      clique(f->NouveauDestinataire);
+      auto* t = vcl::test::Derniere<TFTiers>();
+      ASSERT_NE(t, nullptr);
+      focus(t->reference);
+      vcl::test::Tape(L"DEST002");
+      valideSociete(t, raison, L"1 RUE DE RIVOLI", L"75001 Paris");
+      ASSERT_EQ(vcl::test::Derniere<TFTiers>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+      std::string const cree = valeur("SELECT max(id) FROM tiers");
+      auto const choisi = zyl::ObjetDe(f->Destinataire->GetItems(), f->Destinataire->GetItemIndex());
+      ASSERT_TRUE(choisi);
+      EXPECT_EQ(std::to_string(choisi->get(L"id").Entier()), cree) << "the consignee made";
+      EXPECT_EQ(f->Destinataire->Text(), L"DEST002 - " + raison);
+      EXPECT_EQ(f->AdresseLigne1->Text(), L"1 RUE DE RIVOLI");
+      EXPECT_EQ(f->AdresseVille->Text(), L"75001 PARIS");
+      EXPECT_EQ(valideVersSonAdresse(f), "DEST002|" + zyl::toUtf8(raison) + "|1 RUE DE RIVOLI|75001|PARIS");
+      fermeFiche(f);
+      execute("DELETE FROM lv; DELETE FROM tiers WHERE id > " + dernier);
+    }
+  }
+}
+
+// "DEST0022", Backspace, Enter: the completion does not run after
+// Backspace, so the field held DEST002 with no consignee chosen, and Enter
+// opened the form of a new consignee of that reference, a second DEST002.
+// Enter on a reference of the book chooses its consignee, with its
+// address, in its letter case or another, blanks around it aside; on a
+// text that is no reference, a reference's beginning included, it still
+// opens the form.
+TEST_F(FenSaisieLVEnregistrementTest, EntreeSurUneReferenceDuCarnetLaChoisit) {
+  reglagesDeLaDemo();
+  struct Cas {
+    std::wstring tape;
+    int retours;
+    bool existe;
+  } const cas[] = {
+      {L"DEST0022", 1, true}, {L"dest0022", 1, true}, {L" DEST002 ", 0, true}, {L"DEST0099", 2, false},
+  };
+  std::string const carnet = valeur("SELECT count(*) FROM tiers");
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.tape) + " " + std::to_string(c.retours) + " Backspace");
+    TFSaisieLV* f = ouvre();
+    ASSERT_FALSE(f->autocompletionDestinataire) << "the demo's setting";
+    choisitAuClavier(f, L"DEST001");
+    focus(f->Destinataire);
+    vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+    vcl::test::Tape(c.tape);
+    for (int i = 0; i < c.retours; ++i) vcl::test::Touche(Qt::Key_Backspace);
+    ASSERT_EQ(f->Destinataire->GetItemIndex(), -1);
+    vcl::test::Touche(Qt::Key_Return);
+    vcl::test::Traite();
+    auto* t = vcl::test::Derniere<TFTiers>();
+    if (!c.existe) {
+      ASSERT_NE(t, nullptr) << "no such reference: the form of a new consignee";
+      EXPECT_EQ(t->reference->Text(), L"DEST00");
+      clique(t->Annuler);
+      EXPECT_EQ(f->Destinataire->Text(), L"DEST00");
+      fermeFiche(f);
+      continue;
+    }
+    ASSERT_EQ(t, nullptr) << "a reference of the book";
+    EXPECT_EQ(f->Destinataire->Text(), L"DEST002 - L'Atelier du Meuble");
+    EXPECT_EQ(f->Adresse->Text(), L"Atelier");
+    EXPECT_EQ(f->AdresseLigne1->Text(), L"27 RTE DE GRENOBLE");
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+    focus(f->Marchandise);
+    vcl::test::Tape(L"Textile");
+    clique(f->Valider);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+    EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_reference, destinataire_ligne1, destinataire_ville) "
+                     "FROM vuelv ORDER BY id DESC LIMIT 1"),
+              "DEST002|27 RTE DE GRENOBLE|GRENOBLE");
+    fermeFiche(f);
+  }
+  EXPECT_EQ(valeur("SELECT count(*) FROM tiers"), carnet) << "no consignee made";
+  execute("DELETE FROM lv");
+}
+
+// With the demo's settings a consignee's addresses load as the field is
+// left, and they loaded at every leaving: DEST001 with two addresses, the
+// second chosen, the field passed through with Shift+Tab and Tab, and the
+// first came back, where the note then went; a line typed by hand went the
+// same way. They load for another consignee than the one loaded only:
+// another consignee typed in the field still brings its address.
+TEST_F(FenSaisieLVEnregistrementTest, UnDestinataireTraverseGardeLAdresseSaisie) {
+  reglagesDeLaDemo();
+  execute("INSERT INTO adresse (idtiers, libelle, ligne1, codepostal, ville, pays) SELECT id, 'Entrepot', "
+          "'1 PLACE BELLECOUR', '69002', 'LYON', 'fr' FROM tiers WHERE reference = 'DEST001'");
+  struct Cas {
+    char const* nom;
+    std::function<void(TFSaisieLV*)> change;  // after DEST001 is chosen
+    std::wstring destinataire;                // typed over it, when not empty
+    std::string note;                         // stored: label|line 1|line 2
+  } const cas[] = {
+      {"la deuxième adresse choisie",
+       [](TFSaisieLV* f) {
+         // Another test may have left the consignee other addresses.
+         focus(f->Adresse);
+         vcl::test::Touche(Qt::Key_Down);
+         for (int i = 0; i < f->Adresse->GetItems()->Count() && f->Adresse->Text() != L"Entrepot"; ++i) {
+           vcl::test::Touche(Qt::Key_Down);
+         }
+         vcl::test::Touche(Qt::Key_Return);
+         vcl::test::Traite();
+         ASSERT_EQ(f->Adresse->Text(), L"Entrepot");
+         ASSERT_EQ(f->AdresseLigne1->Text(), L"1 PLACE BELLECOUR");
+       },
+       L"", "Entrepot|1 PLACE BELLECOUR|"},
+      {"une ligne tapée", [](TFSaisieLV* f) { tapeSur(f->AdresseLigne2, L"BAT C"); }, L"",
+       "Domicile|4 RUE VICTOR HUGO|BAT C"},
+      {"un autre destinataire tapé", [](TFSaisieLV* f) { tapeSur(f->AdresseLigne2, L"BAT C"); }, L"DEST002",
+       "Atelier|27 RTE DE GRENOBLE|"},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    TFSaisieLV* f = ouvre();
+    ASSERT_FALSE(f->autocompletionDestinataire) << "the demo's setting";
+    choisitAuClavier(f, L"DEST001");
+    ASSERT_EQ(f->Adresse->Text(), L"Domicile");
+    c.change(f);
+    focus(f->Adresse);
+    vcl::test::Touche(Qt::Key_Tab, Qt::ShiftModifier);
+    vcl::test::Traite();
+    ASSERT_TRUE(f->Destinataire->Focused()) << "back in the consignee field";
+    if (!c.destinataire.empty()) vcl::test::Tape(c.destinataire);
+    vcl::test::Touche(Qt::Key_Tab);
+    vcl::test::Traite();
+    focus(f->Marchandise);
+    vcl::test::Tape(L"Textile");
+    clique(f->Valider);
+    if (auto* q = vcl::test::Derniere<TFQuestion>()) clique(q->Non);  // the line typed, not for the book
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+    EXPECT_EQ(valeur("SELECT concat_ws('|', destinataire_libelle, destinataire_ligne1, destinataire_ligne2) "
+                     "FROM vuelv ORDER BY id DESC LIMIT 1"),
+              c.note);
+    fermeFiche(f);
+  }
+  execute("DELETE FROM lv; DELETE FROM adresse WHERE libelle = 'Entrepot'");
 }
 
 // ------------------------------------------- the new address, whatever comes
@@ -1399,17 +1577,17 @@ TEST_F(FenSaisieLVEnregistrementTest, UneAdresseQuiNePeutSEnregistrerVideLaFiche
     std::function<void(TFSaisieLV*)> change;
     std::wstring message;
   } const cas[] = {
-      {"nouvelle, un champ trop long pour le carnet", true,
-       [](TFSaisieLV* f) { f->AdresseLigne3->SetText(L"ETROIT"); }, ajout + tropLong},
-      {"nouvelle, refusée", true, [](TFSaisieLV* f) { f->AdresseLigne3->SetText(L"REFUS"); }, ajout + refusee},
-      {"modifiée, refusée", false, [](TFSaisieLV* f) { f->AdresseLigne3->SetText(L"REFUS"); },
+      {"nouvelle, un champ trop long pour le carnet", true, [](TFSaisieLV* f) { tapeSur(f->AdresseLigne3, L"ETROIT"); },
+       ajout + tropLong},
+      {"nouvelle, refusée", true, [](TFSaisieLV* f) { tapeSur(f->AdresseLigne3, L"REFUS"); }, ajout + refusee},
+      {"modifiée, refusée", false, [](TFSaisieLV* f) { tapeSur(f->AdresseLigne3, L"REFUS"); },
        modification + refusee},
   };
   TFSaisieLV* f = ouvre();
+  ASSERT_FALSE(f->utiliseBAN) << "the demo's setting: the lines as typed";
   int colis = 0;
   for (Cas const& c : cas) {
     SCOPED_TRACE(c.nom);
-    f->utiliseBAN = false;
     if (c.nouvelle) {
       remplitNouvelleAdresse(f, L"Quai");
     } else {
@@ -1522,12 +1700,63 @@ TEST_F(FenSaisieLVEnregistrementTest, LeTagDuColisTientDansLaReferenceQuIlDevien
 
 // ------------------------------------------------------- pasted as typed
 
+// ",5" typed over the default weight (selected as the field is entered)
+// gave 5 kg: the separator, refused alone, went with the value, and the 5
+// made 5 kg; pasted, ",5" was refused; "07" pasted into the count was
+// refused, judged at its 0 below the minimum of 1; and "12500" pasted was
+// refused without a sign, the default weight left for the note. A number
+// begun with its separator reads as 0,5, "07" pasted gives 7 as typed,
+// and the refused paste beeps; "0,5" and the maximum go in as before.
+TEST_F(FenSaisieLVEnregistrementTest, UnNombreSeJugeCommeLeChampLeTiendrait) {
+  reglagesDeLaDemo();
+  vcl::test::BipsEntendus bips;
+  TFSaisieLV* f = ouvre();
+  choisitAuClavier(f, L"DEST001");
+  focus(f->Poids);
+  ASSERT_EQ(f->Poids->Text(), L"1") << "the demo's default weight";
+  ASSERT_EQ(f->Poids->SelCount(), 1);
+  vcl::test::Tape(L",5");
+  EXPECT_EQ(f->Poids->Text(), L"0,5");
+  focus(f->NbColis);
+  colle(L"07");
+  EXPECT_EQ(f->NbColis->GetValue(), 7);
+  focus(f->Marchandise);
+  vcl::test::Tape(L"Textile");
+  clique(f->Valider);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(valeur("SELECT count(*) || '|' || sum(poidsdeclare) FROM conteneur"), "7|500");
+  EXPECT_EQ(bips.Nombre(), 0);
+
+  execute("DELETE FROM lv");
+  choisitAuClavier(f, L"DEST001");
+  focus(f->Poids);
+  colle(L"12500");
+  EXPECT_EQ(f->Poids->Text(), L"1") << "refused whole";
+  EXPECT_EQ(bips.Nombre(), 1) << "the clerk hears it";
+  for (std::wstring const texte : {L".5", L",5", L"9999", L"0,5"}) {
+    SCOPED_TRACE(zyl::toUtf8(texte));
+    vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+    colle(texte);
+    EXPECT_EQ(f->Poids->Text(), texte == L"9999" ? L"9999" : L"0,5");
+  }
+  EXPECT_EQ(bips.Nombre(), 1) << "taken";
+  focus(f->Marchandise);
+  vcl::test::Tape(L"Textile");
+  clique(f->Valider);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(valeur("SELECT count(*) || '|' || sum(poidsdeclare) FROM conteneur"), "1|500");
+  fermeFiche(f);
+  execute("DELETE FROM lv");
+}
+
 // A weight pasted beyond the field's maximum kept its first digits ("12500"
 // stored as 1,250 kg): it is refused whole, the field as it was, while a
 // weight at the maximum goes in, and the line break a copied cell ends
 // with is not the Enter key that adds the group. A reference pasted with a
 // non-breaking space kept it ("CMD<U+00A0>123"), where a typed blank is
-// dropped: it reads as typed, its hyphen kept.
+// dropped: it reads as typed, its hyphen kept. One typed or pasted with a
+// non-breaking hyphen or an en dash kept it, which the carrier's file
+// turned into "." ("CMD.128"): its dashes read as the hyphen.
 TEST_F(FenSaisieLVEnregistrementTest, UnNombreOuUneReferenceCollesSeLisentCommeTapes) {
   reglagesDeLaDemo();
   TFSaisieLV* f = ouvre();
@@ -1562,6 +1791,10 @@ TEST_F(FenSaisieLVEnregistrementTest, UnNombreOuUneReferenceCollesSeLisentCommeT
       {"tapée avec un blanc", [] { vcl::test::Tape(L"CMD 125"); }},
       {"collée avec une tabulation et un saut de ligne", [] { colle(L"CMD\t126\r\n"); }},
       {"collée avec son trait", [] { colle(L"CMD-127"); }},
+      {"collée avec un trait insécable", [] { colle(L"CMD\u2011128"); }},
+      {"collée avec un tiret demi-cadratin", [] { colle(L"CMD\u2013129"); }},
+      {"tapée avec un trait insécable", [] { vcl::test::Tape(L"CMD\u2011130"); }},
+      {"tapée avec son trait", [] { vcl::test::Tape(L"CMD-131"); }},
   };
   for (auto const& r : references) {
     SCOPED_TRACE(r.nom);
@@ -1573,13 +1806,14 @@ TEST_F(FenSaisieLVEnregistrementTest, UnNombreOuUneReferenceCollesSeLisentCommeT
   std::vector<std::wstring> ajoutees;
   vcl::TStrings const* lignesReferences = f->References->GetItems();
   for (int i = 0; i < lignesReferences->Count(); ++i) ajoutees.push_back(lignesReferences->Strings(i));
-  EXPECT_EQ(ajoutees, (std::vector<std::wstring>{L"CMD123", L"CMD124", L"CMD125", L"CMD126", L"CMD-127"}))
+  EXPECT_EQ(ajoutees, (std::vector<std::wstring>{L"CMD123", L"CMD124", L"CMD125", L"CMD126", L"CMD-127", L"CMD-128",
+                                                 L"CMD-129", L"CMD-130", L"CMD-131"}))
       << "each added once, by its own Enter";
   clique(f->Valider);
   EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
   EXPECT_EQ(valeur("SELECT string_agg(poidsdeclare::text, ',') FROM conteneur"), "9999000");
   EXPECT_EQ(valeur("SELECT string_agg(reference, ',' ORDER BY reference COLLATE \"C\") FROM commande"),
-            "CMD-127,CMD123,CMD124,CMD125,CMD126");
+            "CMD-127,CMD-128,CMD-129,CMD-130,CMD-131,CMD123,CMD124,CMD125,CMD126");
   fermeFiche(f);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -203,6 +204,12 @@ struct ZoneFactice::Zone : zylwin::NotificationArea {
   std::vector<Icon> icones;
   int suppressions = 0;
 };
+
+BipsEntendus::BipsEntendus() {
+  precedent_ = zylwin::SetBeepHook([this](zylwin::UINT) { ++nombre_; });
+}
+
+BipsEntendus::~BipsEntendus() { zylwin::SetBeepHook(std::move(precedent_)); }
 
 ZoneFactice::ZoneFactice(bool disponible) {
   auto z = std::make_unique<Zone>(disponible);

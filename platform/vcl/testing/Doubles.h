@@ -12,6 +12,7 @@
 
 #include "vcl/wingui/FileDialog.h"
 #include "vcl/wingui/shellapi.h"
+#include "vcl/wingui/user.h"
 
 class QObject;
 class QWidget;
@@ -100,6 +101,22 @@ struct VueSelecteur {
   std::wstring dossier;
 };
 VueSelecteur VueDuSelecteur(const zylwin::FileDialog::Request& demande);
+
+// Counts the refusal beeps (MessageBeep) in place of the desktop's bell;
+// the bell comes back when it ends.
+class BipsEntendus {
+ public:
+  BipsEntendus();
+  ~BipsEntendus();
+  BipsEntendus(const BipsEntendus&) = delete;
+  BipsEntendus& operator=(const BipsEntendus&) = delete;
+
+  int Nombre() const { return nombre_; }
+
+ private:
+  int nombre_ = 0;
+  zylwin::BeepHook precedent_;
+};
 
 // A notification area that keeps its icons; the desktop's comes back when
 // it ends.

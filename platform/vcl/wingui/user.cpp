@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "vcl/controls/Caret.h"
 #include "vcl/controls/QtBridge.h"
@@ -450,6 +451,26 @@ int MessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, UINT type) {
   return vcl::detail::BoiteDeMessage(text != nullptr ? text : L"", caption != nullptr ? caption : L"Erreur",
                                      static_cast<int>(type));
 }
+
+namespace {
+
+BeepHook& beepHook() {
+  static BeepHook hook;
+  return hook;
+}
+
+}  // namespace
+
+BOOL MessageBeep(UINT type) {
+  if (beepHook()) {
+    beepHook()(type);
+  } else {
+    QApplication::beep();
+  }
+  return TRUE;
+}
+
+BeepHook SetBeepHook(BeepHook hook) { return std::exchange(beepHook(), std::move(hook)); }
 
 }  // namespace zylwin
 

@@ -10,6 +10,7 @@
 // shared between processes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -128,6 +129,15 @@ UINT GetCaretBlinkTime();
 
 // A modal message box (see vcl/forms/Dialogs.h for the flags and results).
 int MessageBoxW(HWND window, const wchar_t* text, const wchar_t* caption, UINT type);
+
+// ------------------------------------------------------------------ sound
+// The signal of an input refused: the desktop's bell, whatever the kind
+// (0xFFFFFFFF, MB_OK or an MB_ICON* flag). A hook set with SetBeepHook
+// hears it instead (a test's); an empty hook gives the bell back. Returns
+// the previous hook.
+using BeepHook = std::function<void(UINT type)>;
+BOOL MessageBeep(UINT type);
+BeepHook SetBeepHook(BeepHook hook);
 
 // ------------------------------------------------------------ one instance
 // The name that the windows of a class hold, taken before any of them

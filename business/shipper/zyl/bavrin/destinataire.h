@@ -19,11 +19,14 @@
 // same connection): tiers (reference, and fax, mail, telfixe, telport when
 // not empty, the numbers in their French form), adresse (line 1 through
 // normaliseLigneAdresse), contact (the logged-in sender), then particulier
-// or entreprise. update rewrites the party (numbers as typed, empty texts
-// written) and the person or company row of the entry's id, never its
-// addresses. Neither validates (callers call ValideContraintesMetier
-// first), changes the object or reads a key back; each is one request, one
-// implicit transaction outside the caller's. Texts are escaped once.
+// or entreprise, and reads the new key back into the entry's "id" (a
+// reference, or a name, may be another entry's too: the key alone finds
+// it). update rewrites the party (numbers as typed, empty texts written)
+// and the person or company row of the entry's id, never its addresses.
+// Neither validates (callers call ValideContraintesMetier first); update
+// changes nothing of the object. Each is one request: insert's in a
+// transaction of its own (or the caller's), update's one implicit
+// transaction outside the caller's. Texts are escaped once.
 //
 // Every write by key (update, eraseListe) reaches only entries of the
 // logged-in sender's book (sender filter, session.h): another sender's keys
@@ -77,7 +80,8 @@ class destinataire : public metier::Objet {
   // Empty: no generic statement by table name.
   std::wstring NomType() const override;
 
-  // Stores a new entry (above); returns 0.
+  // Stores a new entry (above); returns its key, also set as its "id" (0,
+  // and the object unchanged, when the connection answers no row).
   int insert() override;
   // Stores the party and the person or company data of a listed entry.
   void update() override;

@@ -184,9 +184,11 @@ void Question(vcl::TWinControl* parent, std::wstring const& titre, std::wostring
 
 // One line of text, at most `longueurMax` characters (65535 at most); an
 // initial text longer is cut. `annule` runs when the form is closed without
-// validating (Annuler, the close glyph).
-void Saisie(vcl::TWinControl* parent, wchar_t const* titre, wchar_t const* texte, RappelTexte rappel,
-            std::wstring const& initial, std::uint64_t longueurMax, vcl::TNotifyEvent annule = vcl::TNotifyEvent());
+// validating (Annuler, the close glyph). The form shown, for a caller that
+// reads the keys of its edit; it frees itself when closed.
+TFSaisie* Saisie(vcl::TWinControl* parent, wchar_t const* titre, wchar_t const* texte, RappelTexte rappel,
+                 std::wstring const& initial, std::uint64_t longueurMax,
+                 vcl::TNotifyEvent annule = vcl::TNotifyEvent());
 // One line chosen among the proposals (listed in ascending order) or typed;
 // without proposals, a plain entry.
 void SaisieChaine(vcl::TWinControl* parent, wchar_t const* titre, wchar_t const* texte, RappelTexte rappel,

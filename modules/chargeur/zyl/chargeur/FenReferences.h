@@ -1,8 +1,9 @@
 // TFReferences: the order references of one consignment note in progress,
 // drawn from the list layout "MagicReference.xml" of the "listes" folder.
 // A reference is added as typed (at most the width of the reference
-// column); the selected ones are removed after a question. The list is
-// read again after each change.
+// column), each blank or dash of any kind read as the typed blank or
+// hyphen, without the blanks around it; the selected ones are removed
+// after a question. The list is read again after each change.
 //
 // Handlers show framework errors over the form; the constructor throws
 // what loading the layout or the references throws.
@@ -45,8 +46,9 @@ class TFReferences : public TFicheZYL {
   void ListeDrawHeader(vcl::TObject *sender, vcl::TCanvas *canvas);
   // What the removal question runs on "oui".
   void RetirerSelection(vcl::TObject *sender);
-  // What the entry dialog runs on validation: the text as typed.
-  void ajouteReference(std::wstring const &reference);
+  // What the entry dialog runs on validation: the text as typed, read as
+  // above.
+  void ajouteReference(std::wstring const &saisie);
 
   SButton *Retirer = nullptr;
   SMagicList *Liste = nullptr;

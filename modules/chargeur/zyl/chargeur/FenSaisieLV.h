@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,9 +61,15 @@ class TFSaisieLV : public TFZYLDialog {
 
   // --- Consignee ---------------------------------------------------------
   void DestinataireChange(vcl::TObject* sender);
+  // Leaving the field loads the addresses of the consignee it holds, when
+  // they are not those loaded already: a consignee passed through keeps
+  // the address chosen and the lines typed.
   void DestinataireExit(vcl::TObject* sender);
-  // Enter on a text that selects no consignee opens the consignee form
-  // with that text as reference.
+  // Enter on a text that selects no consignee chooses the first consignee
+  // whose reference it is (blanks around it aside; its letter case first,
+  // then any), with its addresses, as the completion would have done had
+  // the text not been reached with Backspace; on a text that is no
+  // reference, it opens the consignee form with that text as reference.
   void DestinataireKeyPress(vcl::TObject* sender, wchar_t& key);
   void NouveauDestinataireClick(vcl::TObject* sender);
   // Lists the chosen consignee's addresses in Adresse and puts the first
@@ -72,7 +79,8 @@ class TFSaisieLV : public TFZYLDialog {
   // country stays), again without proposals.
   void chargeAdresses();
   // After the consignee form saved: the address book again, by name, the
-  // saved consignee chosen and its addresses loaded, whatever
+  // saved consignee chosen by the key its insertion gave (its reference
+  // and name may be another's too) and its addresses loaded, whatever
   // autocompletionDestinataire says (the field may never be left again).
   void rechargeDestinataires(vcl::TObject* sender);
 
@@ -246,6 +254,9 @@ class TFSaisieLV : public TFZYLDialog {
   // Empties the address choice, the address rows and the tag, asking for
   // no proposal.
   void videAdresse();
+  // The consignee chosen, in the field, by the program: its addresses
+  // loaded.
+  void choisitDestinataire(int index);
   // Runs a recording of the address book after the note was stored, then
   // empties the form whatever came of it; a failure is then shown as
   // `echec`, " : " and its reason (a database error's in the suite's
@@ -258,4 +269,7 @@ class TFSaisieLV : public TFZYLDialog {
 
   // The delivery address's proposals, behind the handlers above.
   std::unique_ptr<zyl::chargeur::SaisieAdresse> saisie_;
+  // The key of the consignee whose addresses chargeAdresses last loaded;
+  // none after it found no consignee chosen.
+  std::optional<long long> adressesDe_;
 };
