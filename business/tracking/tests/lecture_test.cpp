@@ -563,5 +563,47 @@ TEST_F(StockageDeFichiers, DeuxFichiersQuiCroisentDeuxNouveauxActeursNeSeBloquen
   execute("DROP TRIGGER acteur_lent ON acteurstatique; DROP FUNCTION acteur_lent()");
 }
 
+// The same crossing with each new actor in another batch of its file (a
+// file one event longer than a batch): the first file names A in its
+// first batch and B in its last, the other the reverse. Both are stored,
+// each actor once, no "deadlock detected": the file's new actors are all
+// added before its first batch, in the order of their names. Before, each
+// batch added its own, the first file held A and waited for B, the other
+// the reverse.
+TEST_F(StockageDeFichiers, DeuxFichiersQuiCroisentDeuxNouveauxActeursDansDeuxPaquetsNeSeBloquentPas) {
+  execute("CREATE FUNCTION acteur_lent() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(0.3); "
+          "RETURN NULL; END $$;"
+          "CREATE TRIGGER acteur_lent AFTER INSERT ON acteurstatique FOR EACH ROW EXECUTE FUNCTION acteur_lent()");
+  lv(demo(), "LV0000000000001");
+  DossierTemporaire dossier("croisement-paquets");
+  auto const ligne = [](std::string const& acteur) {
+    return acteur + std::string(6 - acteur.size(), ' ') + ";XXX;LV0000000000001;05/01/2024;10:30:00\r\n";
+  };
+  fichierOPL(versWide(dossier.ecrit("premier.txt", ligne("PREM")))).stocke(sgbd_);
+  auto const contenu = [&](std::string const& premier, std::string const& dernier) {
+    std::string texte = ligne(premier);
+    for (std::size_t i = 1; i < govane::taillePaquet; ++i) texte += ligne("PREM");
+    return texte + ligne(dernier);
+  };
+  std::wstring const fichiers[] = {versWide(dossier.ecrit("ab.txt", contenu("PAQA", "PAQB"))),
+                                   versWide(dossier.ecrit("ba.txt", contenu("PAQB", "PAQA")))};
+  JournalDeTest journal;
+  PostesEnsemble postes(2, [&](int rang, std::function<void()> const& depart) {
+    auto sgbd = creePostgres(base(), L"poste");
+    sgbd->Connecte(L"govane_test poste");
+    fichierOPL const fichier(fichiers[rang]);
+    depart();
+    fichier.stocke(sgbd);
+  });
+  EXPECT_EQ(postes.attend(), 0) << "a workstation failed";
+  for (std::wstring const& l : journal.lignes()) EXPECT_EQ(l.find(L"deadlock detected"), std::wstring::npos) << toUtf8(l);
+  EXPECT_EQ(valeur("SELECT string_agg(nom, ',' ORDER BY nom) FROM acteurstatique WHERE nom IN ('PAQA', 'PAQB')"),
+            "PAQA,PAQB");
+  EXPECT_EQ(valeur("SELECT count(*) FROM tracereport r JOIN acteurstatique a ON a.id = r.idacteur WHERE a.nom IN "
+                   "('PAQA', 'PAQB')"),
+            "4");
+  execute("DROP TRIGGER acteur_lent ON acteurstatique; DROP FUNCTION acteur_lent()");
+}
+
 }  // namespace
 }  // namespace zyl::test
