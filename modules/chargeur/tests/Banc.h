@@ -56,6 +56,8 @@ class AvecFichesChargeur : public AvecImport<Suite> {
     AvecImport<Suite>::SetUp();
     bd::Bdd::reinitialisePourTest();
     bd::Bdd::InitBD(sgbd_, L"essai");
+    // As the host sets its connections up.
+    bd::BornePostesDeTravail();
     parent_ = std::make_unique<vcl::TForm>(nullptr);
     parent_->SetBorderStyle(vcl::bsNone);
     parent_->SetBounds(0, 0, 200, 100);
