@@ -2,6 +2,8 @@
 // proposals of the city file and of the address service, the key filter of
 // the city, the checks, and what reaches the database and the opener's
 // object.
+#include <chrono>
+
 #include <boost/make_shared.hpp>
 
 #include "Banc.h"
@@ -13,6 +15,7 @@
 #include "zyl/bavrin/adresse.h"
 #include "zyl/chargeur/FenAdresse.h"
 #include "zyl/ihm/Listes.h"
+#include "zyl/test/Veille.h"
 
 namespace {
 
@@ -253,6 +256,42 @@ TEST_F(FenAdresseTest, UneMiseAJourRefuseeLaisseLObjetDeLOuvreur) {
   EXPECT_EQ(a->get(L"libelle").Chaine(), L"Siège");
   EXPECT_EQ(a->get(L"ligne3").Chaine(), L"");
   EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Siège'"), "1");
+}
+
+// The save of a stored address while another workstation, cut off in the
+// middle of its own save, holds it: it waits at most the bound
+// "zyl.attente_verrous" sets, then the clerk reads who holds the address,
+// with nothing stored, the form open with what was typed and the opener's
+// object as it was; once the address is free the same "Valider" stores it
+// at once. Before, the save waited on the window's thread, without a word,
+// for as long as the other session held the address (here until the watch
+// ends it).
+TEST_F(FenAdresseTest, UneAdresseQuUnAutrePosteRetientAttendUnTempsBorne) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  auto const a = stockee(L"Siège");
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("BEGIN; SELECT 1 FROM adresse WHERE id = " + std::to_string(a->get(L"id").Entier()) + " FOR UPDATE");
+  TFAdresse* f = ouvre(a);
+  f->Libelle->SetText(L"Siège social");
+  {
+    zyl::test::Veille garde(std::chrono::seconds(15), [] { zyl::test::termineCeQuiEstAttendu(base()); });
+    clique(f->Valider);
+    EXPECT_FALSE(garde.arrete()) << "the save waited for the other session";
+  }
+  EXPECT_EQ(fermeMessage(),
+            std::make_pair(std::wstring(L"Attente dépassée"),
+                           std::wstring(L"Un autre poste retient des adresses que cette opération attend (son lien "
+                                        L"avec le serveur est peut-être coupé) : rien n'a été enregistré. Réessayez "
+                                        L"dans quelques minutes.")));
+  EXPECT_EQ(valides, 0) << "the form stays open";
+  EXPECT_EQ(f->Libelle->Text(), L"Siège social") << "with what was typed";
+  EXPECT_EQ(a->get(L"libelle").Chaine(), L"Siège");
+  EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Siège social'"), "0");
+  poste.execute("COMMIT");
+  clique(f->Valider);
+  EXPECT_EQ(valides, 1);
+  EXPECT_EQ(a->get(L"libelle").Chaine(), L"Siège social");
+  EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Siège social'"), "1");
 }
 
 // With the address service, a stored former commune was shown in brackets
