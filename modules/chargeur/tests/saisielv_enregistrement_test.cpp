@@ -368,12 +368,13 @@ TEST_F(FenSaisieLVEnregistrementTest, UnPosteCoupeAuMilieuDeSonEnregistrementLac
   zyl::bd::BornePostesDeTravail();
   remplit(f);
   // The answer to the stamps of its labels lost: the save has grouped onto
-  // the note, and holds it.
-  relais->perdReponse("dateimpression IS NULL AND idlv");
+  // the note, and holds it. The link cannot be made again, so the
+  // workstation cannot end its old session itself.
+  relais->perdReponse("dateimpression IS NULL AND idlv", {}, true);
   valide(f);
   EXPECT_EQ(relais->pertes(), 1);
   Vu const coupee = fermeMessage();
-  EXPECT_NE(coupee.second.find(L"La connexion au serveur a été perdue"), std::wstring::npos)
+  EXPECT_NE(coupee.second.find(L"Impossible de se reconnecter au serveur"), std::wstring::npos)
       << zyl::toUtf8(coupee.second);
   zyl::test::Connexion poste = base().connecte();
   poste.execute("SET lock_timeout = '20s'");
