@@ -2,8 +2,6 @@
 // proposals of the city file and of the address service, the key filter of
 // the city, the checks, and what reaches the database and the opener's
 // object.
-#include <chrono>
-
 #include <boost/make_shared.hpp>
 
 #include "Banc.h"
@@ -15,7 +13,6 @@
 #include "zyl/bavrin/adresse.h"
 #include "zyl/chargeur/FenAdresse.h"
 #include "zyl/ihm/Listes.h"
-#include "zyl/test/Veille.h"
 
 namespace {
 
@@ -273,11 +270,7 @@ TEST_F(FenAdresseTest, UneAdresseQuUnAutrePosteRetientAttendUnTempsBorne) {
   poste.execute("BEGIN; SELECT 1 FROM adresse WHERE id = " + std::to_string(a->get(L"id").Entier()) + " FOR UPDATE");
   TFAdresse* f = ouvre(a);
   f->Libelle->SetText(L"Siège social");
-  {
-    zyl::test::Veille garde(std::chrono::seconds(15), [] { zyl::test::termineCeQuiEstAttendu(base()); });
-    clique(f->Valider);
-    EXPECT_FALSE(garde.arrete()) << "the save waited for the other session";
-  }
+  EXPECT_TRUE(rendLaMain([&] { clique(f->Valider); })) << "the save waited for the other session";
   EXPECT_EQ(fermeMessage(),
             std::make_pair(std::wstring(L"Attente dépassée"),
                            std::wstring(L"Un autre poste retient des adresses que cette opération attend (son lien "

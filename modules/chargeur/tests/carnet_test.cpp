@@ -4,7 +4,6 @@
 // consignee, and the CSV export and import (an earlier export replaced only
 // once the chooser's question is answered "oui").
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -24,7 +23,6 @@
 #include "zyl/params/chargeur.h"
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/LecturePython.h"
-#include "zyl/test/Veille.h"
 #include "hurnet/checklistbox.h"
 #include "vcl/testing/Doubles.h"
 #include "zyltest/DossierTemporaire.h"
@@ -267,9 +265,7 @@ TEST_F(FenCarnetTest, LaFicheEtLaSuppressionAttendentUnTempsBorneLeDestinataireR
                               rien + L". Réessayez dans quelques minutes.");
   };
   auto const borne = [](std::function<void()> const& clic) {
-    zyl::test::Veille garde(std::chrono::seconds(15), [] { zyl::test::termineCeQuiEstAttendu(base()); });
-    clic();
-    EXPECT_FALSE(garde.arrete()) << "the window waited for the other session";
+    EXPECT_TRUE(rendLaMain(clic)) << "the window waited for the other session";
   };
   // A consignee of its own: the suite's tests share one base.
   ajoute("RETENU", "Retenue SA", "75001", "PARIS", "fr", "demo");

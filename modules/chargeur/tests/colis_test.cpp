@@ -3,7 +3,6 @@
 // template, deletion with the parcels left numbered anew, and the map page
 // handed to the opener only when it is a web address.
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 
 #include "Banc.h"
@@ -17,7 +16,6 @@
 #include "zyl/chargeur/FenListeColis.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/test/EtatDeTest.h"
-#include "zyl/test/Veille.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Outils.h"
 
@@ -236,11 +234,7 @@ TEST_F(FenListeColisTest, ImprimerAttendUnTempsBorneLesColisQuUneAutreSessionRet
   f->Liste->SelectNone();
   f->Liste->SetChecked(1, true);
   f->ListeSelChange(f->Liste);
-  {
-    zyl::test::Veille garde(std::chrono::seconds(15), [] { zyl::test::termineCeQuiEstAttendu(base()); });
-    clique(f->Imprimer);
-    EXPECT_FALSE(garde.arrete()) << "the print waited for the other session";
-  }
+  EXPECT_TRUE(rendLaMain([&] { clique(f->Imprimer); })) << "the print waited for the other session";
   EXPECT_EQ(fermeMessage(),
             std::make_pair(std::wstring(L"Attente dépassée"),
                            std::wstring(L"Un autre poste retient des colis que cette opération attend (son lien avec "
@@ -281,9 +275,7 @@ TEST_F(FenListeColisTest, LaSuppressionDUnColisAttendSaLettreDeVoitureUnTempsBor
     clique(f->Supprimer);
     auto *q = vcl::test::Derniere<TFQuestion>();
     ASSERT_NE(q, nullptr);
-    zyl::test::Veille garde(std::chrono::seconds(15), [] { zyl::test::termineCeQuiEstAttendu(base()); });
-    clique(q->Oui);
-    EXPECT_FALSE(garde.arrete()) << "the deletion waited for the other session";
+    EXPECT_TRUE(rendLaMain([&] { clique(q->Oui); })) << "the deletion waited for the other session";
   };
   supprime();
   EXPECT_EQ(fermeMessage(),

@@ -5,7 +5,6 @@
 // virtual PDF printer, the browser reached only with web addresses, the
 // parcel list, and the deletion request.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -33,7 +32,6 @@
 #include "zyl/ihm/Listes.h"
 #include "zyl/params/chargeur.h"
 #include "zyl/test/LecturePython.h"
-#include "zyl/test/Veille.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Outils.h"
 
@@ -165,10 +163,10 @@ TEST_F(FenHistoriqueTest, LaDemandeDeSuppressionAttendUnTempsBorneLaLettreRetenu
     auto* s = vcl::test::Derniere<TFSaisie>();
     ASSERT_NE(s, nullptr);
     s->Saisie->SetText(L"Doublon");
-    zyl::test::Veille garde(std::chrono::seconds(15), [] { zyl::test::termineCeQuiEstAttendu(base()); });
-    s->validate();
-    vcl::test::Traite();
-    EXPECT_FALSE(garde.arrete()) << "the request waited for the other session";
+    EXPECT_TRUE(rendLaMain([&] {
+      s->validate();
+      vcl::test::Traite();
+    })) << "the request waited for the other session";
   };
   demande();
   EXPECT_EQ(fermeMessage(),

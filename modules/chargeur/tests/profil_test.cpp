@@ -1,7 +1,6 @@
 // The sender's profile over the test database: its contact data written by
 // Valider exactly as typed, its addresses (the default one first and never
 // deleted from here, the default changed at once) and its proposal lists.
-#include <chrono>
 #include <functional>
 
 #include "Banc.h"
@@ -15,7 +14,6 @@
 #include "zyl/chargeur/FenAdresse.h"
 #include "zyl/chargeur/FenProfil.h"
 #include "zyl/ihm/FenDlgPropositionsIHM.h"
-#include "zyl/test/Veille.h"
 
 namespace {
 
@@ -222,11 +220,7 @@ TEST_F(FenProfilTest, ChaqueEcritureAttendUnTempsBorneCeQuUnAutrePosteRetient) {
     std::string const depart = etat();
     zyl::test::Connexion poste = base().connecte();
     poste.execute("BEGIN; SELECT 1 FROM " + c.retenue + " FOR UPDATE");
-    {
-      zyl::test::Veille garde(std::chrono::seconds(15), [] { zyl::test::termineCeQuiEstAttendu(base()); });
-      c.clic();
-      EXPECT_FALSE(garde.arrete()) << "the profile waited for the other session";
-    }
+    EXPECT_TRUE(rendLaMain(c.clic)) << "the profile waited for the other session";
     EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Attente dépassée"),
                                              L"Un autre poste retient " + c.objet +
                                                  L" que cette opération attend (son lien avec le serveur est "

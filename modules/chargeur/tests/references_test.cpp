@@ -3,7 +3,6 @@
 // width of the reference column; the whole list removed at once; a
 // reference the database refuses shown as a message.
 #include <algorithm>
-#include <chrono>
 
 #include "Banc.h"
 #include "hurnet/button.h"
@@ -15,7 +14,6 @@
 #include "zyl/chargeur/FenReferences.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/test/RelaisPostgres.h"
-#include "zyl/test/Veille.h"
 
 namespace {
 
@@ -128,9 +126,7 @@ TEST_F(FenReferencesTest, LeRetraitDUneReferenceRetenueAttendUnTempsBorne) {
     clique(f->Retirer);
     auto *q = vcl::test::Derniere<TFQuestion>();
     ASSERT_NE(q, nullptr);
-    zyl::test::Veille garde(std::chrono::seconds(15), [] { zyl::test::termineCeQuiEstAttendu(base()); });
-    clique(q->Oui);
-    EXPECT_FALSE(garde.arrete()) << "the removal waited for the other session";
+    EXPECT_TRUE(rendLaMain([&] { clique(q->Oui); })) << "the removal waited for the other session";
   };
   retire();
   EXPECT_EQ(fermeMessage(),

@@ -1519,11 +1519,7 @@ TEST_F(FenSaisieLVEnregistrementTest, UneAdresseDuCarnetRetenueAilleursAttendUnT
   ASSERT_EQ(lignes("conteneur"), "1") << zyl::toUtf8(fermeMessage().second);
   auto* q = vcl::test::Derniere<TFQuestion>();
   ASSERT_NE(q, nullptr);
-  {
-    zyl::test::Veille garde(std::chrono::seconds(15), [] { zyl::test::termineCeQuiEstAttendu(base()); });
-    clique(q->Oui);
-    EXPECT_FALSE(garde.arrete()) << "the recording waited for the other session";
-  }
+  EXPECT_TRUE(rendLaMain([&] { clique(q->Oui); })) << "the recording waited for the other session";
   EXPECT_EQ(f->Destinataire->Text(), L"") << "emptied";
   EXPECT_EQ(fermeMessage(),
             (Vu{L"Erreur",
