@@ -101,7 +101,9 @@ bool commencePar(std::wstring const& texte, std::wstring const& debut) { return 
 Qui qui(std::wstring const& detenteur) {
   std::wstring const application = detenteur.substr(1);
   if (detenteur.front() == L'1') return {L"un import de fichier de cet expéditeur", true, false};
-  if (commencePar(application, L"import expediteur ")) return {L"un import de fichier d'un autre expéditeur", true, false};
+  if (commencePar(application, L"import expediteur ")) {
+    return {L"un import de fichier d'un autre expéditeur", true, false};
+  }
   if (commencePar(application, L"Kaldun")) return {L"un import de fichier du dépôt", true, false};
   for (wchar_t const* programme : {L"Solmek", L"Tarvik", L"Frelis"}) {
     if (commencePar(application, programme)) return {std::wstring(L"le programme ") + programme, false, false};
@@ -161,7 +163,8 @@ std::wstring phrase(std::vector<std::wstring> const& liste, std::wstring const& 
                     std::function<std::wstring(std::wstring const& quand)> const& suite) {
   if (liste.empty()) {
     return L"Une autre session retenait " + objet +
-           L", mais elle n'a pas pu être identifiée (elle a peut-être fini depuis) : " + suite(L"dans quelques minutes");
+           L", mais elle n'a pas pu être identifiée (elle a peut-être fini depuis) : " +
+           suite(L"dans quelques minutes");
   }
   // Each kind of session once, in the order the server listed them.
   std::vector<Qui> sortes;

@@ -109,11 +109,10 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
   // server ends its idle transaction: the clerk is told who, asked of the
   // server once the bound is past, rather than kept waiting. The bound
   // stays for the rest of the script.
-  std::wstring const notes = L"FROM lv WHERE idexpediteur = " + sender + L" AND datecloture IS NULL AND id IN (" +
-                             enListe(selection) + L")";
+  std::wstring const notes =
+      L"FROM lv WHERE idexpediteur = " + sender + L" AND datecloture IS NULL AND id IN (" + enListe(selection) + L")";
   corps += L"BEGIN PERFORM set_config('lock_timeout', " + attente::sqlDelai(L"zyl.attente_cloture", L"30s") +
-           L", true); PERFORM 1 " + notes +
-           L" ORDER BY id FOR UPDATE; EXCEPTION WHEN lock_not_available THEN " +
+           L", true); PERFORM 1 " + notes + L" ORDER BY id FOR UPDATE; EXCEPTION WHEN lock_not_available THEN " +
            attente::plDetenteurs(L"SELECT xmax " + notes) +
            L"RAISE EXCEPTION USING ERRCODE = 'lock_not_available', MESSAGE = '" + DetenteursCloture +
            L"' || current_setting('zyl.attente_detenteurs', true); END; ";
@@ -334,9 +333,9 @@ void lv::replanifie(ListeObjets const& lvs, date const& jour) {
   // default, the start of today.
   std::wstring valeur = jour.PourSQL();
   if (valeur == L"null") valeur = L"DEFAULT";
-  lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET dateclotureprevue = " + valeur +
-                                  L", datemodification = NOW() WHERE " +
-                                  outils::notesVerrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"replanifie")) + L";\n");
+  lvs.front()->getBase()->ExecSQL(
+      L"UPDATE lv SET dateclotureprevue = " + valeur + L", datemodification = NOW() WHERE " +
+      outils::notesVerrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"replanifie")) + L";\n");
 }
 
 void lv::changeFlux(ListeObjets const& lvs, boost::shared_ptr<metier::Objet> const& flux) {

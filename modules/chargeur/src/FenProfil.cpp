@@ -227,7 +227,9 @@ void TFProfil::enregistreMarchandises(std::set<std::wstring> const& libelles) {
   enregistreLibelles(L"marchandise", libelles);
 }
 
-void TFProfil::enregistreOperateurs(std::set<std::wstring> const& libelles) { enregistreLibelles(L"operateur", libelles); }
+void TFProfil::enregistreOperateurs(std::set<std::wstring> const& libelles) {
+  enregistreLibelles(L"operateur", libelles);
+}
 
 void TFProfil::enregistreInstructions(std::set<std::wstring> const& libelles) {
   enregistreLibelles(L"instructions", libelles);

@@ -242,8 +242,9 @@ TEST_F(FenListeColisTest, ImprimerAttendUnTempsBorneLesColisQuUneAutreSessionRet
                                         L"quelques minutes.")));
   EXPECT_TRUE(pdfs().empty()) << "nothing printed";
   auto const tamponnes = [&] {
-    return valeur("SELECT string_agg((dateimpression IS NOT NULL)::text, ',' ORDER BY id) FROM conteneur WHERE idlv = " +
-                  std::to_string(idlv));
+    return valeur(
+        "SELECT string_agg((dateimpression IS NOT NULL)::text, ',' ORDER BY id) FROM conteneur WHERE idlv = " +
+        std::to_string(idlv));
   };
   EXPECT_EQ(tamponnes(), "false,false") << "nothing stamped";
 
