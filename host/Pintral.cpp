@@ -156,6 +156,7 @@ int Entree(std::wstring const& dossierProgramme, std::wstring const& ligneComman
 
     annonces.envoie(L"Initialisation du moteur de données");
     zyl::bd::CreeBases();
+    zyl::bd::BornePostesDeTravail();
     boost::shared_ptr<zyl::bd::Sgbd> const base = zyl::bd::Bdd::BD();
     base->Connecte(L"Pintral " + zyl::version(zyl::version::getFileName(nullptr)).fileVersion());
 

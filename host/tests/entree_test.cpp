@@ -24,6 +24,8 @@
 #include "vcl/testing/Fixture.h"
 #include "vcl/testing/Pixels.h"
 #include "zyl/bd/Bdd.h"
+#include "zyl/bd/Sgbd.h"
+#include "zyl/bd/Vue.h"
 #include "zyl/test/Soutien.h"
 #include "zyltest/BaseDeTest.h"
 #include "zylwin/text.h"
@@ -111,6 +113,16 @@ TEST_F(Entree, DemarreMontreLaFenetreEtSArreteDansLOrdre) {
                  "SELECT application_name FROM pg_stat_activity WHERE datname = current_database()"
                  " AND pid <> pg_backend_pid()"))
           sessions.push_back(l[0].value_or(""));
+        // A workstation's transaction may sit idle only so long, holding
+        // its locks: 2 minutes, "zyl.inactivite_poste" being unset.
+        {
+          auto const connexion = zyl::bd::Bdd::BD();
+          connexion->BeginTransaction();
+          auto const vue = connexion->OpenSQL(L"SHOW idle_in_transaction_session_timeout");
+          vue->Premier();
+          EXPECT_EQ(vue->ValeurColonne(0).Chaine(), L"2min");
+          connexion->Rollback();
+        }
         vcl::test::EnregistrePng(fenetre, capture("pintral-fenetre.png"));
         fenetre->AProposDeClick(nullptr);
       })

@@ -128,9 +128,12 @@ ListeObjets conteneur::reserveImpression(ListeObjets const& conteneurs) {
 
 void conteneur::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& conteneurs) {
   if (conteneurs.empty()) return;
-  base->ExecSQL(L"DELETE FROM conteneur WHERE conteneur.id IN (" +
-                bd::ListeIdsPourEcriture(conteneurs, L"conteneur", L"eraseListe") +
-                L") AND idlv IN (SELECT id FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() + L");");
+  std::wstring const ids = bd::ListeIdsPourEcriture(conteneurs, L"conteneur", L"eraseListe");
+  // The notes first, by id: an import that counts the parcels of the notes
+  // it holds, or a save grouping onto one, sees the deletion before or
+  // after its own work, never in the middle of it.
+  base->ExecSQL(L"DELETE FROM conteneur WHERE conteneur.id IN (" + ids + L") AND idlv IN (SELECT id FROM lv WHERE " +
+                outils::notesVerrouilleesParId(L"SELECT idlv FROM conteneur WHERE id IN (" + ids + L")") + L");");
 }
 
 bool conteneur::numeroLV(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& numero,

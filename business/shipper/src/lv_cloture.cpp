@@ -37,6 +37,10 @@ std::wstring enListe(std::set<long long> const& ids) {
   return liste;
 }
 
+// How the closing's refusal past its bound begins, before who held its
+// notes (the setting "zyl.attente_detenteurs").
+std::wstring const DetenteursCloture = L"zyl.attente_detenteurs:";
+
 // A closing's mark, drawn afresh: 62 random bits above the 32-bit keys of
 // the other advisory locks of the suite (hashtext's), so that no lock
 // stands for two things.
@@ -72,15 +76,6 @@ std::wstring attendCloture(std::wstring const& marque) {
          L"minutes.'; END; ";
 }
 
-// The sender's notes of those ids, locked by ascending id before a
-// statement changes them: a closing locks its notes in that order, and a
-// statement that locked them in its plan's order could hold one the
-// closing waits for while waiting for one the closing holds.
-std::wstring verrouilleesParId(std::wstring const& ids) {
-  return L"id IN (SELECT id FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() +
-         L" AND id IN (" + ids + L") ORDER BY id FOR UPDATE)";
-}
-
 }  // namespace
 
 lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
@@ -111,18 +106,16 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
   // could each hold a note the other waits for.
   // An import of the sender's file holds its notes until its commit, a
   // workstation cut off in the middle of a save holds its note until the
-  // server notices: the clerk is told who, rather than kept waiting. The
-  // bound stays for the rest of the script.
+  // server ends its idle transaction: the clerk is told who, asked of the
+  // server once the bound is past, rather than kept waiting. The bound
+  // stays for the rest of the script.
+  std::wstring const notes =
+      L"FROM lv WHERE idexpediteur = " + sender + L" AND datecloture IS NULL AND id IN (" + enListe(selection) + L")";
   corps += L"BEGIN PERFORM set_config('lock_timeout', " + attente::sqlDelai(L"zyl.attente_cloture", L"30s") +
-           L", true); PERFORM 1 FROM lv WHERE idexpediteur = " + sender + L" AND datecloture IS NULL AND id IN (" +
-           enListe(selection) +
-           L") ORDER BY id FOR UPDATE; EXCEPTION WHEN lock_not_available THEN RAISE EXCEPTION USING ERRCODE = "
-           L"'lock_not_available', MESSAGE = CASE WHEN " +
-           attente::sqlImportEnCours() +
-           L" THEN 'Un import de fichier de cet expéditeur est en cours et retient ces lettres de voiture : "
-           L"réessayez la clôture une fois l''import terminé.' ELSE 'Un autre poste retient ces lettres de "
-           L"voiture (son lien avec le serveur est peut-être coupé) : réessayez la clôture dans quelques "
-           L"minutes.' END; END; ";
+           L", true); PERFORM 1 " + notes + L" ORDER BY id FOR UPDATE; EXCEPTION WHEN lock_not_available THEN " +
+           attente::plDetenteurs(L"SELECT xmax " + notes) +
+           L"RAISE EXCEPTION USING ERRCODE = 'lock_not_available', MESSAGE = '" + DetenteursCloture +
+           L"' || current_setting('zyl.attente_detenteurs', true); END; ";
   // Only open, due notes close; one NOW() for the whole script. One
   // statement per group closes its notes and gives them its batch: the
   // number goes to exactly the notes this closing closes, never to one
@@ -165,10 +158,17 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
     // A script that failed after it took the closing keeps it for the
     // session: what it may have closed goes to the next closing.
     if (jeton != 0) relacheCloture(base, jeton);
-    // A wait past its bound: the clerk reads the script's own sentence.
-    if (attente::depassee(e) && !e.getMessageServeur().empty()) {
-      throw except::ZYLException(L"Clôture", e.getMessageServeur(), L"");
+    // A wait past its bound: the clerk reads the script's own sentence,
+    // or who held the notes.
+    std::wstring const& serveur = e.getMessageServeur();
+    if (attente::depassee(e) && serveur.rfind(DetenteursCloture, 0) == 0) {
+      throw except::ZYLException(
+          L"Clôture",
+          attente::phrase(attente::detenteurs(serveur.substr(DetenteursCloture.size())), L"ces lettres de voiture",
+                          [](std::wstring const& quand) { return L"réessayez la clôture " + quand + L"."; }),
+          L"");
     }
+    if (attente::depassee(e) && !serveur.empty()) throw except::ZYLException(L"Clôture", serveur, L"");
     throw;
   } catch (...) {
     if (jeton != 0) relacheCloture(base, jeton);
@@ -296,7 +296,7 @@ std::wstring lv::nextNumeroLot(boost::shared_ptr<bd::Sgbd> const& base) {
 void lv::imprime(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
   if (lvs.empty()) return;
   base->ExecSQL(L"UPDATE lv SET dateimpression = NOW() WHERE " +
-                verrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"imprime")) + L";");
+                outils::notesVerrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"imprime")) + L";");
 }
 
 std::set<long long> lv::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, ListeObjets const& lvs) {
@@ -304,7 +304,7 @@ std::set<long long> lv::eraseListe(boost::shared_ptr<bd::Sgbd> const& base, List
   if (lvs.empty()) return supprimees;
   std::wstring const sql = L"DELETE FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() +
                            L"\nAND datecloture IS NULL\nAND " +
-                           verrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"eraseListe")) +
+                           outils::notesVerrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"eraseListe")) +
                            L"\nRETURNING id;";
   // Sent again after a lost answer, the statement would find the notes
   // gone and name none.
@@ -333,9 +333,9 @@ void lv::replanifie(ListeObjets const& lvs, date const& jour) {
   // default, the start of today.
   std::wstring valeur = jour.PourSQL();
   if (valeur == L"null") valeur = L"DEFAULT";
-  lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET dateclotureprevue = " + valeur +
-                                  L", datemodification = NOW() WHERE " +
-                                  verrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"replanifie")) + L";\n");
+  lvs.front()->getBase()->ExecSQL(
+      L"UPDATE lv SET dateclotureprevue = " + valeur + L", datemodification = NOW() WHERE " +
+      outils::notesVerrouilleesParId(bd::ListeIdsPourEcriture(lvs, L"lv", L"replanifie")) + L";\n");
 }
 
 void lv::changeFlux(ListeObjets const& lvs, boost::shared_ptr<metier::Objet> const& flux) {
@@ -348,7 +348,7 @@ void lv::changeFlux(ListeObjets const& lvs, int idflux) {
   if (lvs.empty()) return;
   std::wstring const ids = bd::ListeIdsPourEcriture(lvs, L"lv", L"changeFlux");
   lvs.front()->getBase()->ExecSQL(L"UPDATE lv SET idflux = " + std::to_wstring(idflux) + L" WHERE " +
-                                  verrouilleesParId(ids) + L";");
+                                  outils::notesVerrouilleesParId(ids) + L";");
 }
 
 }  // namespace zyl::bavrin

@@ -1,5 +1,6 @@
 #include "outils.h"
 
+#include "zyl/bavrin/session.h"
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/except.h"
@@ -12,6 +13,11 @@ std::wstring litteral(bd::Sgbd& base, std::wstring const& texte) { return L"'" +
 std::wstring coupe(std::wstring const& texte, int largeur) { return metier::adresses::coupe(texte, largeur); }
 
 std::wstring desechappe(std::wstring const& echappe) { return metier::adresses::desechappe(echappe); }
+
+std::wstring notesVerrouilleesParId(std::wstring const& ids) {
+  return L"id IN (SELECT id FROM lv WHERE idexpediteur = " + session::instance().sqlIdExpediteur() +
+         L" AND id IN (" + ids + L") ORDER BY id FOR UPDATE)";
+}
 
 std::wstring normaliseLigne(bd::Sgbd& base, std::wstring const& ligne) {
   return metier::adresses::normaliseParLaBase(base, ligne);

@@ -32,6 +32,14 @@ std::wstring normaliseLigne(bd::Sgbd& base, std::wstring const& ligne);
 // code-unit order.
 std::set<std::wstring> libelles(bd::Sgbd& base, std::wstring const& requete);
 
+// SQL: the condition "id IN (...)" on the logged-in sender's notes of
+// those ids (an SQL list of whole numbers), locked by ascending id before
+// the statement changes them or their parcels: a closing and an import
+// lock their notes in that order, and a statement that locked them in its
+// plan's order could hold one the closing waits for while waiting for one
+// the closing holds.
+std::wstring notesVerrouilleesParId(std::wstring const& ids);
+
 // The three per-sender text lists are the only tables whose name the
 // library takes from its callers; any other name throws
 // except::ZYLException ("Erreur", "Table non autorisée : " + name).

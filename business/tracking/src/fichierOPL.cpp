@@ -136,7 +136,9 @@ bool fichierOPL::EstUnFichierOPL(std::wstring const& chemin) {
   }
 }
 
-govane::BilanLecture fichierOPL::lit(govane::RecoitEvenements const& recoit) const {
+govane::BilanLecture fichierOPL::lit(govane::RecoitEvenements const& recoit) const { return lit(recoit, true); }
+
+govane::BilanLecture fichierOPL::lit(govane::RecoitEvenements const& recoit, bool journalise) const {
   govane::BilanLecture bilan;
   if (!govane::lecture::lisible(chemin_, tailleMax, true)) return bilan;
   std::vector<govane::EvenementFichier> paquet(govane::taillePaquet);
@@ -150,8 +152,10 @@ govane::BilanLecture fichierOPL::lit(govane::RecoitEvenements const& recoit) con
     // Without the note's number the report would name no note: the line
     // is left out, the others are stored.
     if (e.reference.empty()) {
-      log::error(L"Ligne " + std::to_wstring(numero) + L" sans numéro de lettre de voiture dans le fichier " +
-                 chemin_);
+      if (journalise) {
+        log::error(L"Ligne " + std::to_wstring(numero) + L" sans numéro de lettre de voiture dans le fichier " +
+                   chemin_);
+      }
       ++bilan.ecartes;
       return true;
     }
@@ -213,7 +217,9 @@ metier::ListeObjets fichierOPL::traces() const {
 
 govane::BilanLecture fichierOPL::stocke(boost::shared_ptr<bd::Sgbd> const& base) const {
   return govane::stockage::stocke(base, govane::stockage::Table::TraceReport, govane::lecture::lot(chemin_),
-                                  [&](govane::RecoitEvenements const& recoit) { return lit(recoit); });
+                                  [&](govane::RecoitEvenements const& recoit, bool journalise) {
+                                    return lit(recoit, journalise);
+                                  });
 }
 
 }  // namespace zyl

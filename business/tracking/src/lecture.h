@@ -23,8 +23,9 @@ bool estDuFormat(std::wstring const& chemin, std::wstring const& nom, std::wstri
 
 enum class Sorte { TraceV4, TraceV5, ReportV1 };
 
-// The events of an XML tracking file, in batches.
-BilanLecture litXml(std::wstring const& chemin, Sorte sorte, RecoitEvenements const& recoit);
+// The events of an XML tracking file, in batches; `journalise` false leaves
+// the missing fields unlogged (a first look at the file).
+BilanLecture litXml(std::wstring const& chemin, Sorte sorte, RecoitEvenements const& recoit, bool journalise = true);
 
 // The same as new objects on the default connection.
 metier::ListeObjets objetsXml(std::wstring const& chemin, Sorte sorte);

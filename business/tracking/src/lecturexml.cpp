@@ -119,8 +119,13 @@ std::array<std::string_view, kCles> const& cles(Sorte sorte) {
 // Turns event sections into events, batch after batch.
 class Lecteur {
  public:
-  Lecteur(std::wstring const& chemin, Sorte sorte, RecoitEvenements const& recoit)
-      : chemin_(chemin), sorte_(sorte), cles_(cles(sorte)), recoit_(recoit), paquet_(taillePaquet) {}
+  Lecteur(std::wstring const& chemin, Sorte sorte, RecoitEvenements const& recoit, bool journalise)
+      : chemin_(chemin),
+        sorte_(sorte),
+        cles_(cles(sorte)),
+        recoit_(recoit),
+        journalise_(journalise),
+        paquet_(taillePaquet) {}
 
   BilanLecture lit() {
     BilanLecture bilan;
@@ -161,6 +166,7 @@ class Lecteur {
       return;
     }
     cible.clear();
+    if (!journalise_) return;
     log::warning(L"Le champ " + zylwin::utf8VersWide(cles_[k]) + L" n'existe pas dans le fichier " + chemin_ +
                  L" section " + evenement.nom());
   }
@@ -205,6 +211,7 @@ class Lecteur {
   Sorte sorte_;
   std::array<std::string_view, kCles> const& cles_;
   RecoitEvenements const& recoit_;
+  bool journalise_;
   std::vector<EvenementFichier> paquet_;
   std::size_t n_ = 0;
   std::wstring type_;
@@ -231,9 +238,9 @@ bool estDuFormat(std::wstring const& chemin, std::wstring const& nom, std::wstri
   }
 }
 
-BilanLecture litXml(std::wstring const& chemin, Sorte sorte, RecoitEvenements const& recoit) {
+BilanLecture litXml(std::wstring const& chemin, Sorte sorte, RecoitEvenements const& recoit, bool journalise) {
   if (!lisible(chemin, tailleMaxFichierSuivi, true)) return {};
-  return Lecteur(chemin, sorte, recoit).lit();
+  return Lecteur(chemin, sorte, recoit, journalise).lit();
 }
 
 metier::ListeObjets objetsXml(std::wstring const& chemin, Sorte sorte) {
@@ -276,7 +283,9 @@ BilanLecture stockeXml(boost::shared_ptr<bd::Sgbd> const& base, std::wstring con
   bool const traces = sorte != Sorte::ReportV1;
   return stockage::stocke(base, traces ? stockage::Table::Trace : stockage::Table::TraceReport,
                           traces ? std::optional<std::wstring>(lot(chemin)) : std::nullopt,
-                          [&](RecoitEvenements const& recoit) { return litXml(chemin, sorte, recoit); });
+                          [&](RecoitEvenements const& recoit, bool journalise) {
+                            return litXml(chemin, sorte, recoit, journalise);
+                          });
 }
 
 }  // namespace zyl::govane::lecture

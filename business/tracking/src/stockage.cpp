@@ -66,6 +66,24 @@ void Ecrivain::resoutActeurs(std::span<EvenementFichier const> paquet) {
     std::wstring nom = sql::coupe(e.acteur, largeurNom_);
     if (acteurs_.emplace(nom, 0).second) nouveaux.insert(std::move(nom));
   }
+  resout(nouveaux);
+}
+
+void Ecrivain::prevoit(std::span<EvenementFichier const> paquet) {
+  for (EvenementFichier const& e : paquet) {
+    std::wstring nom = sql::coupe(e.acteur, largeurNom_);
+    if (acteurs_.count(nom) == 0) prevus_.insert(std::move(nom));
+  }
+}
+
+void Ecrivain::ajoutePrevus() {
+  std::set<std::wstring> const prevus = std::move(prevus_);
+  prevus_.clear();
+  for (std::wstring const& nom : prevus) acteurs_.emplace(nom, 0);
+  resout(prevus);
+}
+
+void Ecrivain::resout(std::set<std::wstring> const& nouveaux) {
   if (nouveaux.empty()) return;
   auto const vue = base_.OpenSQL(sql::acteursParNom(base_, nouveaux));
   if (vue->NombreLignes() != static_cast<int>(nouveaux.size())) {
@@ -144,7 +162,7 @@ void Ecrivain::ecrit(std::span<EvenementFichier const> paquet) {
 }
 
 BilanLecture stocke(boost::shared_ptr<bd::Sgbd> const& base, Table table, std::optional<std::wstring> const& lot,
-                    std::function<BilanLecture(RecoitEvenements const&)> const& lecture) {
+                    Lecture const& lecture) {
   bd::Sgbd& sgbd = *base;
   bool const propre = !sgbd.EnTransaction();
   if (propre) {
@@ -154,8 +172,10 @@ BilanLecture stocke(boost::shared_ptr<bd::Sgbd> const& base, Table table, std::o
   }
   try {
     Ecrivain ecrivain(sgbd, table, lot);
+    lecture([&](std::span<EvenementFichier const> paquet) { ecrivain.prevoit(paquet); }, false);
+    ecrivain.ajoutePrevus();
     BilanLecture const bilan =
-        lecture([&](std::span<EvenementFichier const> paquet) { ecrivain.ecrit(paquet); });
+        lecture([&](std::span<EvenementFichier const> paquet) { ecrivain.ecrit(paquet); }, true);
     if (propre) {
       sgbd.Commit();
     } else {

@@ -517,10 +517,14 @@ TEST_F(StockageDeFichiers, ADeliveryLineWithoutNoteNumberIsLeftOut) {
 // Two workstations each store a file of delivery lines naming the same two
 // actors, new to the database, in opposite orders, started together (a
 // barrier), with the insertion of an actor slowed so that each adds its
-// first before the other its second; by the file reader, then by the bulk
-// insert of the file's objects. Both files are stored whole and each actor
-// once: the new actors are added in the order of their names. Before, each
-// added them in file order, held the one the other waited for, and the
+// first before the other its second: by the file reader, by the bulk
+// insert of the file's objects, and by the file reader with each new actor
+// in another batch of its file (a file one event longer than a batch: the
+// first file names A in its first batch and B in its last, the other the
+// reverse). Both files are stored whole, each actor once, and no
+// "deadlock detected": a file's new actors are all added before its first
+// batch, in the order of their names. Before, each added them in file
+// order, or each batch its own, held the one the other waited for, and the
 // server gave up one of them with "deadlock detected".
 TEST_F(StockageDeFichiers, DeuxFichiersQuiCroisentDeuxNouveauxActeursNeSeBloquentPas) {
   execute("CREATE FUNCTION acteur_lent() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(0.3); "
@@ -534,30 +538,47 @@ TEST_F(StockageDeFichiers, DeuxFichiersQuiCroisentDeuxNouveauxActeursNeSeBloquen
   // This program's tracer recorded already, as after a workstation's first
   // file: the two files do not queue on its creation.
   fichierOPL(versWide(dossier.ecrit("premier.txt", ligne("PREM")))).stocke(sgbd_);
-  for (bool const enLot : {false, true}) {
-    SCOPED_TRACE(enLot ? "bulk insert" : "file reader");
-    std::string const a = enLot ? "LOTA" : "FICA";
-    std::string const b = enLot ? "LOTB" : "FICB";
-    std::wstring const fichiers[] = {versWide(dossier.ecrit(a + b + ".txt", ligne(a) + ligne(b))),
-                                     versWide(dossier.ecrit(b + a + ".txt", ligne(b) + ligne(a)))};
+  struct {
+    char const* cas;
+    std::string a, b;
+    bool enLot;    // the bulk insert, else the file reader
+    bool paquets;  // each new actor in another batch
+  } const cas[] = {{"file reader", "FICA", "FICB", false, false},
+                   {"bulk insert", "LOTA", "LOTB", true, false},
+                   {"two batches", "PAQA", "PAQB", false, true}};
+  JournalDeTest journal;
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.cas);
+    auto const contenu = [&](std::string const& premier, std::string const& dernier) {
+      std::string texte = ligne(premier);
+      if (c.paquets) {
+        for (std::size_t i = 1; i < govane::taillePaquet; ++i) texte += ligne("PREM");
+      }
+      return texte + ligne(dernier);
+    };
+    std::wstring const fichiers[] = {versWide(dossier.ecrit(c.a + c.b + ".txt", contenu(c.a, c.b))),
+                                     versWide(dossier.ecrit(c.b + c.a + ".txt", contenu(c.b, c.a)))};
     PostesEnsemble postes(2, [&](int rang, std::function<void()> const& depart) {
       auto sgbd = creePostgres(base(), L"poste");
       sgbd->Connecte(L"govane_test poste");
       fichierOPL const fichier(fichiers[rang]);
-      metier::ListeObjets const liste = enLot ? fichier.traces() : metier::ListeObjets();
+      metier::ListeObjets const liste = c.enLot ? fichier.traces() : metier::ListeObjets();
       depart();
-      if (enLot) {
+      if (c.enLot) {
         govane::tracereport::insert(sgbd, liste, nullptr);
       } else {
         fichier.stocke(sgbd);
       }
     });
     EXPECT_EQ(postes.attend(), 0) << "a workstation failed";
-    EXPECT_EQ(valeur("SELECT string_agg(nom, ',' ORDER BY nom) FROM acteurstatique WHERE nom IN ('" + a + "', '" + b +
-                     "')"),
-              a + "," + b);
+    for (std::wstring const& l : journal.lignes()) {
+      EXPECT_EQ(l.find(L"deadlock detected"), std::wstring::npos) << toUtf8(l);
+    }
+    EXPECT_EQ(valeur("SELECT string_agg(nom, ',' ORDER BY nom) FROM acteurstatique WHERE nom IN ('" + c.a + "', '" +
+                     c.b + "')"),
+              c.a + "," + c.b);
     EXPECT_EQ(valeur("SELECT count(*) FROM tracereport r JOIN acteurstatique a ON a.id = r.idacteur WHERE a.nom IN ('" +
-                     a + "', '" + b + "')"),
+                     c.a + "', '" + c.b + "')"),
               "4");
   }
   execute("DROP TRIGGER acteur_lent ON acteurstatique; DROP FUNCTION acteur_lent()");

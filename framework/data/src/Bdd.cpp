@@ -103,6 +103,10 @@ void Bdd::reinitialisePourTest() {
   registre().defaut.clear();
 }
 
+void BornePostesDeTravail() {
+  for (auto const& [nom, base] : registre().bases) base->BorneInactivite(L"zyl.inactivite_poste", L"2min");
+}
+
 void CreeBases() {
   params::param* const p = params::Parametres::get(chemins::fichierParams());
   p->StartSection(L"BDD");

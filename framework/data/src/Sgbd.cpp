@@ -142,6 +142,14 @@ void Sgbd::BeginTransaction() const {
   finDeTransaction(false);
   ExecBeginTransaction();
   enTransaction = true;
+  borneEnAttente = !borneInactivite.empty();
+}
+
+void Sgbd::BorneInactivite(std::wstring const& reglage, std::wstring const& parDefaut) {
+  borneInactivite = reglage.empty() ? std::wstring()
+                                    : L"SELECT set_config('idle_in_transaction_session_timeout', "
+                                      L"COALESCE(NULLIF(current_setting('" +
+                                          reglage + L"', true), ''), '" + parDefaut + L"'), true);";
 }
 
 void Sgbd::ALaFinDeTransaction(std::function<void(bool validee)> fin) const {
@@ -193,6 +201,7 @@ std::wstring const PointIsolement = L"zyl_isolement";
 void Sgbd::oublieIsolement() const {
   isolement = Isolement::Aucun;
   liberationEnAttente = false;
+  borneEnAttente = false;
 }
 
 void Sgbd::DebutIsolement() const {
@@ -215,8 +224,10 @@ void Sgbd::AnnuleIsolement() const {
 }
 
 std::wstring Sgbd::AvecIsolement(std::wstring const& sql) const {
-  if (!liberationEnAttente && isolement != Isolement::EnAttente) return sql;
+  if (!borneEnAttente && !liberationEnAttente && isolement != Isolement::EnAttente) return sql;
   std::wstring texte;
+  if (borneEnAttente && enTransaction) texte += borneInactivite;
+  borneEnAttente = false;
   if (liberationEnAttente) texte += L"RELEASE SAVEPOINT " + PointIsolement + L";";
   if (isolement == Isolement::EnAttente) texte += L"SAVEPOINT " + PointIsolement + L";";
   liberationEnAttente = false;

@@ -76,6 +76,42 @@ TEST_F(Serveur, AFailingScriptStoresNothingAndLeavesTheConnectionUsable) {
   EXPECT_EQ(valeur("SELECT count(*) FROM essai_objet"), "1");
 }
 
+// A connection whose transactions are bounded sends the bound with each
+// transaction's first statement, for that transaction only: the setting
+// it names when set, else its default; no bound before it is asked for,
+// none once it is given up, none outside a transaction.
+TEST_F(Serveur, TheIdleBoundOfATransactionGoesWithItsFirstStatement) {
+  auto const borne = [&] {
+    auto const vue = connexion_->OpenSQL(L"SHOW idle_in_transaction_session_timeout");
+    vue->Premier();
+    return vue->ValeurColonne(0).Chaine();
+  };
+  auto const dansUneTransaction = [&] {
+    connexion_->BeginTransaction();
+    std::wstring const dedans = borne();
+    connexion_->Commit();
+    return dedans;
+  };
+  EXPECT_EQ(dansUneTransaction(), L"0") << "none asked for";
+  connexion_->BorneInactivite(L"zyl.essai_inactivite", L"3s");
+  EXPECT_EQ(borne(), L"0") << "outside a transaction";
+  EXPECT_EQ(dansUneTransaction(), L"3s") << "the default";
+  EXPECT_EQ(borne(), L"0") << "for the transaction only";
+  connexion_->ExecSQL(L"SET zyl.essai_inactivite = '250ms'");
+  EXPECT_EQ(dansUneTransaction(), L"250ms") << "the setting";
+  // Isolated pieces keep their savepoints after the bound.
+  connexion_->BeginTransaction();
+  connexion_->DebutIsolement();
+  connexion_->ExecSQL(L"INSERT INTO essai_objet(cle) VALUES(60)");
+  connexion_->AnnuleIsolement();
+  connexion_->FinIsolement();
+  EXPECT_EQ(borne(), L"250ms");
+  connexion_->Commit();
+  EXPECT_EQ(valeur("SELECT count(*) FROM essai_objet"), "0");
+  connexion_->BorneInactivite(L"", L"");
+  EXPECT_EQ(dansUneTransaction(), L"0") << "given up";
+}
+
 TEST_F(Serveur, SauveInItsOwnModeNeverRollsBackTheCallersTransaction) {
   connexion_->BeginTransaction();
   connexion_->ExecSQL(L"INSERT INTO essai_objet(cle, nom) VALUES(10, 'premier')");

@@ -13,6 +13,7 @@
 #include "hurnet/edit.h"
 #include "hurnet/panel.h"
 #include "vcl/system/Strings.h"
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/adresse.h"
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bd/Bdd.h"
@@ -156,11 +157,13 @@ void TFAdresse::enregistre() {
       !tropLarge.empty()) {
     throw zyl::except::ZYLException(L"Exception", tropLarge, L"");
   }
-  if (copie->EstNouveau()) {
-    copie->insert();
-  } else {
-    copie->update();
-  }
+  zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été enregistré", [&] {
+    if (copie->EstNouveau()) {
+      copie->insert();
+    } else {
+      copie->update();
+    }
+  });
   for (auto const& [nom, valeur] : champs) adresse_->set(nom, Variant(valeur));
 }
 

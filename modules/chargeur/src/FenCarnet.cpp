@@ -15,6 +15,7 @@
 #include "vcl/graphics/Bitmap.h"
 #include "vcl/graphics/Canvas.h"
 #include "vcl/system/Strings.h"
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/chargeur/FenListeLV.h"
@@ -265,7 +266,8 @@ void TFCarnet::SupprimeSelection(vcl::TObject*) {
     zyl::ListeObjetsSelectionnes(objets, Carnet);
     std::set<int> cles;
     for (auto const& o : objets) cles.insert(static_cast<int>(o->get(L"id").Entier()));
-    zyl::bavrin::destinataire::eraseListe(zyl::bd::Bdd::BD(), cles);
+    zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été supprimé",
+                                [&] { zyl::bavrin::destinataire::eraseListe(zyl::bd::Bdd::BD(), cles); });
   });
   if (fait) ChargeCarnet();
 }

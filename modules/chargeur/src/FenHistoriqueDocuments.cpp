@@ -8,6 +8,7 @@
 #include "hurnet/button.h"
 #include "hurnet/magiclist.h"
 #include "vcl/system/Strings.h"
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/lv.h"
 #include "zyl/bavrin/trace.h"
 #include "zyl/bavrin/tracereport.h"
@@ -141,7 +142,8 @@ void TFHistorique::envoieDemandeSuppression(std::wstring const &motif) {
   bool const envoyee = zyl::chargeur::garde(this, [&] {
     zyl::ObjetsMetier notes;
     zyl::ListeObjetsSelectionnes(notes, Liste);
-    zyl::bavrin::lv::demandeSuppression(zyl::bd::Bdd::BD(), notes, motif);
+    zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été envoyé",
+                                [&] { zyl::bavrin::lv::demandeSuppression(zyl::bd::Bdd::BD(), notes, motif); });
   });
   if (envoyee) rafraichit();
 }

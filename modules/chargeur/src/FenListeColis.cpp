@@ -112,9 +112,22 @@ void TFListeColis::ImprimerClick(vcl::TObject *) {
     zyl::ObjetsMetier colis;
     zyl::ListeObjetsSelectionnes(colis, Liste);
     if (colis.empty()) return;
-    zyl::chargeur::imprimeEtiquettes(colis);
-    // Only what printed is stamped.
-    conteneur::AffecteDateImpression(colis);
+    // The report is looked up first: one that cannot be found stamps
+    // nothing and shows its error.
+    zyl::chargeur::ModeleEtiquettes const etiquettes;
+    if (!etiquettes.trouve()) etiquettes.imprime({});
+    // The stamps, then the printing, in one transaction: parcels another
+    // session holds (an import printing its labels, a workstation cut off)
+    // are waited for a bounded time, then the clerk is told who holds them,
+    // with nothing stamped and nothing printed; a failed printing rolls
+    // the stamps back.
+    auto const base = zyl::bd::Bdd::BD();
+    zyl::bavrin::attente::borne(base, L"rien n'a été imprimé", [&] {
+      zyl::bd::DansTransaction(*base, [&] {
+        conteneur::AffecteDateImpression(colis);
+        etiquettes.imprime(colis);
+      });
+    });
   });
 }
 

@@ -15,6 +15,7 @@
 #include "hurnet/listbox.h"
 #include "hurnet/panel.h"
 #include "vcl/system/Strings.h"
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/adresse.h"
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bavrin/libelles.h"
@@ -177,7 +178,7 @@ void TFProfil::supprimerConfirme(vcl::TObject*) {
   zyl::chargeur::garde(this, [this] {
     auto const adresse = zyl::ObjetDe(Adresses->GetItems(), Adresses->ItemIndex());
     if (!adresse) return;
-    adresse->erase();
+    zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été supprimé", [&] { adresse->erase(); });
     majAdresses();
   });
 }
@@ -187,8 +188,11 @@ void TFProfil::DefautClick(vcl::TObject*) {
   if (!adresse) return;
   long long const id = adresse->get(L"id").Entier();
   if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max()) return;
-  expediteur_->setAdresseDefaut(static_cast<int>(id));
-  majAdresses();
+  zyl::chargeur::garde(this, [&] {
+    zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été modifié",
+                                [&] { expediteur_->setAdresseDefaut(static_cast<int>(id)); });
+    majAdresses();
+  });
 }
 
 void TFProfil::propositions(std::wstring const& table, std::wstring const& titre, std::wstring const& nomExport,
@@ -213,16 +217,22 @@ void TFProfil::gestionInstructionsClick(vcl::TObject*) {
   propositions(L"instructions", L"Gestion des instructions", L"instruction", &TFProfil::enregistreInstructions);
 }
 
+// A failure leaves the list's dialog open with what the clerk changed.
+void TFProfil::enregistreLibelles(std::wstring const& table, std::set<std::wstring> const& libelles) {
+  zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été enregistré",
+                              [&] { zyl::bavrin::writeStrings(table, zyl::bd::Bdd::BD(), idExpediteur(), libelles); });
+}
+
 void TFProfil::enregistreMarchandises(std::set<std::wstring> const& libelles) {
-  zyl::bavrin::writeStrings(L"marchandise", zyl::bd::Bdd::BD(), idExpediteur(), libelles);
+  enregistreLibelles(L"marchandise", libelles);
 }
 
 void TFProfil::enregistreOperateurs(std::set<std::wstring> const& libelles) {
-  zyl::bavrin::writeStrings(L"operateur", zyl::bd::Bdd::BD(), idExpediteur(), libelles);
+  enregistreLibelles(L"operateur", libelles);
 }
 
 void TFProfil::enregistreInstructions(std::set<std::wstring> const& libelles) {
-  zyl::bavrin::writeStrings(L"instructions", zyl::bd::Bdd::BD(), idExpediteur(), libelles);
+  enregistreLibelles(L"instructions", libelles);
 }
 
 void TFProfil::ValiderClick(vcl::TObject*) {
@@ -234,7 +244,7 @@ void TFProfil::ValiderClick(vcl::TObject*) {
     expediteur_->set(L"mail", Variant(Mail->GetString()));
     expediteur_->set(L"tagadresse", Variant(TagAdresse->Checked()));
     expediteur_->ValideContraintesMetier();
-    expediteur_->update();
+    zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été enregistré", [&] { expediteur_->update(); });
   });
   if (fait) validate();
 }

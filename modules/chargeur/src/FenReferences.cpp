@@ -156,7 +156,8 @@ void TFReferences::RetirerSelection(vcl::TObject *) {
   zyl::chargeur::garde(this, [this] {
     zyl::ObjetsMetier references;
     zyl::ListeObjetsSelectionnes(references, Liste);
-    commande::eraseListe(zyl::bd::Bdd::BD(), references);
+    zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été supprimé",
+                                [&] { commande::eraseListe(zyl::bd::Bdd::BD(), references); });
     charge();
   });
 }

@@ -303,9 +303,11 @@ int TFSaisieEnlevement::creeDemande() {
 void TFSaisieEnlevement::memoriseValeurs() {
   zyl::chargeur::garde(this, [this] {
     auto const moi = zyl::bavrin::expediteur::Moi(Bdd::BD());
-    moi->ajouteMarchandise(Marchandise->GetString());
-    moi->ajouteOperateur(Operateur->GetString());
-    moi->ajouteInstruction(Instructions->GetString());
+    zyl::bavrin::attente::borne(Bdd::BD(), L"les listes de l'expéditeur sont restées telles quelles", [&] {
+      moi->ajouteMarchandise(Marchandise->GetString());
+      moi->ajouteOperateur(Operateur->GetString());
+      moi->ajouteInstruction(Instructions->GetString());
+    });
   });
 }
 

@@ -3,6 +3,7 @@
 #include "zyl/chargeur/FenSaisieLV.h"
 
 #include <cstdint>
+#include <cwctype>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -217,9 +218,11 @@ void TFSaisieLV::imprimeEtiquettes(zyl::chargeur::ModeleEtiquettes const& etique
 void TFSaisieLV::memoriseValeurs() {
   zyl::chargeur::garde(this, [this] {
     auto const moi = zyl::bavrin::expediteur::Moi(Bdd::BD());
-    moi->ajouteMarchandise(Marchandise->Text());
-    moi->ajouteOperateur(Operateur->Text());
-    moi->ajouteInstruction(Instructions->Text());
+    zyl::bavrin::attente::borne(Bdd::BD(), L"les listes de l'expéditeur sont restées telles quelles", [&] {
+      moi->ajouteMarchandise(Marchandise->Text());
+      moi->ajouteOperateur(Operateur->Text());
+      moi->ajouteInstruction(Instructions->Text());
+    });
   });
 }
 
@@ -293,7 +296,8 @@ void TFSaisieLV::enregistreModificationAdresse(vcl::TObject*) {
 void TFSaisieLV::gardeAdresse(std::wstring const& echec, std::function<void()> const& enregistrement) {
   std::wstring raison;
   try {
-    enregistrement();
+    // An address another session holds is waited for a bounded time.
+    zyl::bavrin::attente::borne(Bdd::BD(), L"le carnet est resté tel quel", enregistrement);
   } catch (zyl::except::BDException const& e) {
     // The server's own text ("value too long for type character
     // varying(50)") is for the log, where the error wrote it.
@@ -301,6 +305,8 @@ void TFSaisieLV::gardeAdresse(std::wstring const& echec, std::function<void()> c
                                          : L"la base de données l'a refusée ou n'a pas répondu (voir le journal).";
   } catch (zyl::except::ZYLException const& e) {
     raison = e.getMessage();
+    // Who held the address, as the rest of the sentence.
+    if (std::wstring(e.getTitre()) == L"Attente dépassée" && !raison.empty()) raison[0] = std::towlower(raison[0]);
   }
   // Recorded or not, the note is stored: the form is emptied as after a
   // recording, else the next "Valider" stored its parcels a second time.

@@ -16,6 +16,7 @@
 #include "hurnet/panel.h"
 #include "hurnet/radiogroup.h"
 #include "vcl/system/Strings.h"
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/adresse.h"
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/bavrin/expediteur.h"
@@ -284,7 +285,7 @@ void TFTiers::SupprimerClick(vcl::TObject*) {
 void TFTiers::supprimeAdresse(vcl::TObject*) {
   bool const effacee = zyl::chargeur::garde(this, [this] {
     auto const adresse = zyl::ObjetDe(Adresses->GetItems(), Adresses->ItemIndex());
-    if (adresse) adresse->erase();
+    if (adresse) zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été supprimé", [&] { adresse->erase(); });
   });
   if (effacee) zyl::chargeur::garde(this, [this] { chargeAdresses(); });
 }
@@ -317,7 +318,8 @@ void TFTiers::enregistre() {
   for (auto const& [champ, valeur] : adresse.champs()) d.set(champ, Variant(valeur));
   d.set(L"tag", Variant(tag->GetString()));
   saisie_->valide(d);
-  if (d.EstNouveau()) {
+  bool const nouveau = d.EstNouveau();
+  if (nouveau) {
     // Line 1 and line 4 each go into a column of their own width.
     auto const tropLongue = [](std::wstring const& ligne, wchar_t const* colonne) {
       int const largeur = zyl::bd::Bdd::BD()->largeurMax(L"adresse", colonne);
@@ -332,10 +334,14 @@ void TFTiers::enregistre() {
         !tropLarge.empty()) {
       throw zyl::except::ZYLException(L"Exception", tropLarge, L"");
     }
-    d.insert();
-  } else {
-    d.update();
   }
+  zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été enregistré", [&] {
+    if (nouveau) {
+      d.insert();
+    } else {
+      d.update();
+    }
+  });
 }
 
 void TFTiers::AnnulerClick(vcl::TObject*) { cancel(); }

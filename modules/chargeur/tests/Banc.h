@@ -5,9 +5,11 @@
 // helpers to write the city files and read the database.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -32,6 +34,8 @@
 #include "zyl/test/Chargeur.h"
 #include "zyl/test/ImportCSV.h"
 #include "zyl/test/JournalDeTest.h"
+#include "zyl/test/Veille.h"
+#include "zyltest/BaseDeTest.h"
 #include "zyltest/Outils.h"
 
 namespace zyl::test {
@@ -56,6 +60,8 @@ class AvecFichesChargeur : public AvecImport<Suite> {
     AvecImport<Suite>::SetUp();
     bd::Bdd::reinitialisePourTest();
     bd::Bdd::InitBD(sgbd_, L"essai");
+    // As the host sets its connections up.
+    bd::BornePostesDeTravail();
     parent_ = std::make_unique<vcl::TForm>(nullptr);
     parent_->SetBorderStyle(vcl::bsNone);
     parent_->SetBounds(0, 0, 200, 100);
@@ -153,6 +159,16 @@ class AvecFichesChargeur : public AvecImport<Suite> {
     m->validate();
     vcl::test::Traite();
     return vu;
+  }
+
+  // Runs a clerk's action that may wait for rows another session holds,
+  // under a watch that ends whatever waits after 15 seconds, so that a
+  // wait without a bound fails the test instead of hanging it: whether the
+  // action returned by itself.
+  static bool rendLaMain(std::function<void()> const& action) {
+    Veille garde(std::chrono::seconds(15), [] { termineCeQuiEstAttendu(AvecImport<Suite>::base()); });
+    action();
+    return !garde.arrete();
   }
 
   JournalDeTest journal;

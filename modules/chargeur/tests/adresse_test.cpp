@@ -255,6 +255,38 @@ TEST_F(FenAdresseTest, UneMiseAJourRefuseeLaisseLObjetDeLOuvreur) {
   EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Siège'"), "1");
 }
 
+// The save of a stored address while another workstation, cut off in the
+// middle of its own save, holds it: it waits at most the bound
+// "zyl.attente_verrous" sets, then the clerk reads who holds the address,
+// with nothing stored, the form open with what was typed and the opener's
+// object as it was; once the address is free the same "Valider" stores it
+// at once. Before, the save waited on the window's thread, without a word,
+// for as long as the other session held the address (here until the watch
+// ends it).
+TEST_F(FenAdresseTest, UneAdresseQuUnAutrePosteRetientAttendUnTempsBorne) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  auto const a = stockee(L"Siège");
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("BEGIN; SELECT 1 FROM adresse WHERE id = " + std::to_string(a->get(L"id").Entier()) + " FOR UPDATE");
+  TFAdresse* f = ouvre(a);
+  f->Libelle->SetText(L"Siège social");
+  EXPECT_TRUE(rendLaMain([&] { clique(f->Valider); })) << "the save waited for the other session";
+  EXPECT_EQ(fermeMessage(),
+            std::make_pair(std::wstring(L"Attente dépassée"),
+                           std::wstring(L"Un autre poste retient des adresses que cette opération attend (son lien "
+                                        L"avec le serveur est peut-être coupé) : rien n'a été enregistré. Réessayez "
+                                        L"dans quelques minutes.")));
+  EXPECT_EQ(valides, 0) << "the form stays open";
+  EXPECT_EQ(f->Libelle->Text(), L"Siège social") << "with what was typed";
+  EXPECT_EQ(a->get(L"libelle").Chaine(), L"Siège");
+  EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Siège social'"), "0");
+  poste.execute("COMMIT");
+  clique(f->Valider);
+  EXPECT_EQ(valides, 1);
+  EXPECT_EQ(a->get(L"libelle").Chaine(), L"Siège social");
+  EXPECT_EQ(valeur("SELECT count(*) FROM adresse WHERE libelle = 'Siège social'"), "1");
+}
+
 // With the address service, a stored former commune was shown in brackets
 // behind line 1 whatever their length, in a field made wider than line 1's
 // column to hold both. Line 1 keeps its column's width; the former commune

@@ -3,6 +3,7 @@
 // untouched), the consignee form opened for a new or the current
 // consignee, and the CSV export and import (an earlier export replaced only
 // once the chooser's question is answered "oui").
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -244,6 +245,81 @@ TEST_F(FenCarnetTest, NouveauEtModifierParLaFicheDestinataire) {
   EXPECT_EQ(valeur("SELECT siren FROM entreprise e JOIN tiers t ON t.id = e.idcontact WHERE t.reference = '" +
                    zyl::toUtf8(references(f)[0]) + "'"),
             "999888777");
+  f->Close();
+}
+
+// The consignee form's save and the book's deletion while another
+// workstation, cut off in the middle of its own save, holds the consignee:
+// each waits at most the bound "zyl.attente_verrous" sets, then the clerk
+// reads who holds it, with nothing changed or deleted and the form as it
+// was (the consignee form open with what was typed); once the consignee is
+// free the same click goes through at once. Before, each waited on the
+// window's thread, without a word, for as long as the other session held
+// the consignee (here until the watch ends it).
+TEST_F(FenCarnetTest, LaFicheEtLaSuppressionAttendentUnTempsBorneLeDestinataireRetenu) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  auto const refus = [](std::wstring const& rien) {
+    return std::make_pair(std::wstring(L"Attente dépassée"),
+                          L"Un autre poste retient des coordonnées que cette opération attend (son lien avec le "
+                          L"serveur est peut-être coupé) : rien n'a été " +
+                              rien + L". Réessayez dans quelques minutes.");
+  };
+  auto const borne = [](std::function<void()> const& clic) {
+    EXPECT_TRUE(rendLaMain(clic)) << "the window waited for the other session";
+  };
+  // A consignee of its own: the suite's tests share one base.
+  ajoute("RETENU", "Retenue SA", "75001", "PARIS", "fr", "demo");
+  auto const siren = [] {
+    return valeur("SELECT COALESCE(siren, '') FROM entreprise e JOIN tiers t ON t.id = e.idcontact WHERE "
+                  "t.reference = 'RETENU'");
+  };
+  TFCarnet* f = ouvre();
+  f->Tri->SetText(L"Référence");
+  V const tous = references(f);
+  auto const rang = [&] {
+    V const refs = references(f);
+    return static_cast<int>(std::find(refs.begin(), refs.end(), L"RETENU") - refs.begin());
+  };
+  ASSERT_LT(rang(), static_cast<int>(tous.size()));
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("BEGIN; SELECT 1 FROM tiers WHERE reference = 'RETENU' FOR UPDATE");
+
+  f->Carnet->SetItemIndex(rang());
+  clique(f->Modifier);
+  auto* t = vcl::test::Derniere<TFTiers>();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->reference->Text(), L"RETENU");
+  std::string const avant = siren();
+  t->siren->SetText(L"111222333");
+  borne([&] { clique(t->Valider); });
+  EXPECT_EQ(fermeMessage(), refus(L"enregistré"));
+  EXPECT_EQ(vcl::test::Derniere<TFTiers>(), t) << "the form stays open";
+  EXPECT_EQ(t->siren->Text(), L"111222333") << "with what was typed";
+  EXPECT_EQ(siren(), avant) << "nothing changed";
+  poste.execute("COMMIT");
+  clique(t->Valider);
+  EXPECT_EQ(vcl::test::Derniere<TFTiers>(), nullptr) << "saved and closed";
+  EXPECT_EQ(siren(), "111222333");
+
+  poste.execute("BEGIN; SELECT 1 FROM tiers WHERE reference = 'RETENU' FOR UPDATE");
+  auto const supprime = [&] {
+    f->Carnet->SelectNone();
+    f->Carnet->SetChecked(rang(), true);
+    clique(f->Supprimer);
+    auto* q = vcl::test::Derniere<TFQuestion>();
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(q->LblMessage->Caption(), L"Voulez-vous vraiment supprimer ce destinataire ?");
+    borne([&] { clique(q->Oui); });
+  };
+  supprime();
+  EXPECT_EQ(fermeMessage(), refus(L"supprimé"));
+  EXPECT_EQ(references(f), tous);
+  EXPECT_EQ(valeur("SELECT count(*) FROM tiers WHERE reference = 'RETENU'"), "1") << "nothing deleted";
+  poste.execute("COMMIT");
+  supprime();
+  EXPECT_EQ(fermeMessage().first, L"");
+  EXPECT_EQ(valeur("SELECT count(*) FROM tiers WHERE reference = 'RETENU'"), "0");
+  EXPECT_EQ(references(f).size(), tous.size() - 1);
   f->Close();
 }
 

@@ -217,6 +217,84 @@ TEST_F(FenListeColisTest, SuppressionApresQuestionEtNumerotationNouvelle) {
   f->Close();
 }
 
+// "Imprimer" while another session holds the parcels (an import printing
+// its labels, a workstation cut off): the stamps wait at most the bound
+// "zyl.attente_verrous" sets, then the clerk reads who holds them, with
+// nothing stamped and nothing printed; once they are free the same click
+// prints and stamps at once. Before, the labels printed first and the
+// stamps then waited on the window's thread, without a word, for as long
+// as the other session held the parcels (here until the watch ends it).
+TEST_F(FenListeColisTest, ImprimerAttendUnTempsBorneLesColisQuUneAutreSessionRetient) {
+  ASSERT_TRUE(zyl::test::outilsPdfDisponibles());
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  int const idlv = note(2);
+  TFListeColis *f = ouvre(idlv);
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("BEGIN; SELECT 1 FROM conteneur WHERE idlv = " + std::to_string(idlv) + " FOR UPDATE");
+  f->Liste->SelectNone();
+  f->Liste->SetChecked(1, true);
+  f->ListeSelChange(f->Liste);
+  EXPECT_TRUE(rendLaMain([&] { clique(f->Imprimer); })) << "the print waited for the other session";
+  EXPECT_EQ(fermeMessage(),
+            std::make_pair(std::wstring(L"Attente dépassée"),
+                           std::wstring(L"Un autre poste retient des colis que cette opération attend (son lien avec "
+                                        L"le serveur est peut-être coupé) : rien n'a été imprimé. Réessayez dans "
+                                        L"quelques minutes.")));
+  EXPECT_TRUE(pdfs().empty()) << "nothing printed";
+  auto const tamponnes = [&] {
+    return valeur(
+        "SELECT string_agg((dateimpression IS NOT NULL)::text, ',' ORDER BY id) FROM conteneur WHERE idlv = " +
+        std::to_string(idlv));
+  };
+  EXPECT_EQ(tamponnes(), "false,false") << "nothing stamped";
+
+  poste.execute("ROLLBACK");
+  clique(f->Imprimer);
+  EXPECT_EQ(fermeMessage().first, L"") << "no failure shown";
+  EXPECT_EQ(pdfs().size(), 1u);
+  EXPECT_EQ(tamponnes(), "false,true");
+  f->Close();
+}
+
+// The deletion of a parcel whose note another session holds (an import of
+// the sender's file counting the note's parcels, a closing, a workstation
+// cut off in the middle of a save): it locks the note first, waits at most
+// the bound, then the clerk reads who holds the note, with nothing deleted;
+// once the note is free the same deletion goes through. Before, the
+// deletion took the parcel from under the note's holder at once: an import
+// that had counted the note's parcels counted one too many.
+TEST_F(FenListeColisTest, LaSuppressionDUnColisAttendSaLettreDeVoitureUnTempsBorne) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  int const idlv = note(3);
+  TFListeColis *f = ouvre(idlv);
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("BEGIN; SELECT 1 FROM lv WHERE id = " + std::to_string(idlv) + " FOR UPDATE");
+  auto const supprime = [&] {
+    f->Liste->SelectNone();
+    f->Liste->SetChecked(1, true);
+    f->ListeSelChange(f->Liste);
+    clique(f->Supprimer);
+    auto *q = vcl::test::Derniere<TFQuestion>();
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(rendLaMain([&] { clique(q->Oui); })) << "the deletion waited for the other session";
+  };
+  supprime();
+  EXPECT_EQ(fermeMessage(),
+            std::make_pair(std::wstring(L"Attente dépassée"),
+                           std::wstring(L"Un autre poste retient des lettres de voiture que cette opération attend "
+                                        L"(son lien avec le serveur est peut-être coupé) : rien n'a été supprimé. "
+                                        L"Réessayez dans quelques minutes.")));
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE idlv = " + std::to_string(idlv)), "3") << "nothing deleted";
+  EXPECT_EQ(f->GetCaption(), L"essai - 3 conteneurs");
+
+  poste.execute("COMMIT");
+  supprime();
+  EXPECT_EQ(fermeMessage().first, L"") << "no failure shown";
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE idlv = " + std::to_string(idlv)), "2");
+  EXPECT_EQ(f->GetCaption(), L"essai - 2 conteneurs");
+  f->Close();
+}
+
 TEST_F(FenListeColisTest, LaCarteDuColisSeulementEnAdresseWeb) {
   zyl::test::OuvreurEnregistreur ouvreur;
   int const idlv = note(2);

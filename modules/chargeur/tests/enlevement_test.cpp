@@ -641,9 +641,8 @@ TEST_F(FenSaisieEnlevementTest, UnImportOuUnPosteQuiRetientLaDemandeNeFigePasLaF
     valideEtRepond(f, true);
     EXPECT_EQ(fermeMessage(),
               (Vu{L"Attente dépassée",
-                  L"Un autre poste retient des lettres de voiture que cette opération attend (son lien avec le "
-                  L"serveur est peut-être coupé) : aucune étiquette n'a été imprimée. Réessayez dans quelques "
-                  L"minutes."}));
+                  L"Un autre poste retient des colis que cette opération attend (son lien avec le serveur est "
+                  L"peut-être coupé) : aucune étiquette n'a été imprimée. Réessayez dans quelques minutes."}));
     EXPECT_FALSE(garde.arrete()) << "the labels waited for the other workstation";
   }
   poste.execute("COMMIT");

@@ -147,6 +147,43 @@ using V = std::vector<std::wstring>;
 // The filters' roll-up link had no name and was drawn in an unmapped
 // face; at 1.5 it crossed the filter frame. Named, in the face of the
 // other links, above the frame's line at both densities.
+// The request to delete a closed note while another session holds the note
+// (the carrier's workstation cut off in the middle of a change of it): the
+// request waits at most the bound "zyl.attente_verrous" sets, then the
+// clerk reads who holds the note, with no request stored; once the note is
+// free the same request is stored at once. Before, the request waited on
+// the window's thread, without a word, for as long as the other session
+// held the note (here until the watch ends it).
+TEST_F(FenHistoriqueTest, LaDemandeDeSuppressionAttendUnTempsBorneLaLettreRetenue) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  TFHistorique* f = ouvreSurUneNote("RETENUE");
+  int const note = ids(f).at(0);
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("BEGIN; SELECT 1 FROM lv WHERE id = " + std::to_string(note) + " FOR UPDATE");
+  auto const demande = [&] {
+    clique(f->Supprimer);
+    auto* s = vcl::test::Derniere<TFSaisie>();
+    ASSERT_NE(s, nullptr);
+    s->Saisie->SetText(L"Doublon");
+    EXPECT_TRUE(rendLaMain([&] {
+      s->validate();
+      vcl::test::Traite();
+    })) << "the request waited for the other session";
+  };
+  demande();
+  EXPECT_EQ(fermeMessage(),
+            std::make_pair(std::wstring(L"Attente dépassée"),
+                           std::wstring(L"Un autre poste retient des lettres de voiture que cette opération attend "
+                                        L"(son lien avec le serveur est peut-être coupé) : rien n'a été envoyé. "
+                                        L"Réessayez dans quelques minutes.")));
+  EXPECT_EQ(valeur("SELECT count(*) FROM demandesuppressionlv"), "0");
+  poste.execute("COMMIT");
+  demande();
+  EXPECT_EQ(fermeMessage().first, L"");
+  EXPECT_EQ(valeur("SELECT motif FROM demandesuppressionlv WHERE idlv = " + std::to_string(note)), "Doublon");
+  f->Close();
+}
+
 TEST_F(FenHistoriqueTest, LeLienEnroulerResteAuDessusDuCadreDesFiltres) {
   for (int ppi : {96, 144}) {
     SCOPED_TRACE(ppi);

@@ -1600,19 +1600,30 @@ TEST_F(ClotureLV, UneBaseDAvantLaVersionDeLaClotureLeDitSansRienClore) {
 // Once the other session is gone, the same closing closes and sends the
 // note. Before, the closing's lock of its notes waited on the window's
 // thread, without a word, for as long as the other session held them (here
-// until the watch ends it).
+// until the watch ends it). A workstation holding the note while an import
+// of the sender's file serves another consignee is named as the holder:
+// the import, which holds nothing of it, was named before, because the
+// closing asked whether any import of the sender ran rather than who held
+// its notes.
 TEST_F(ClotureLV, UnImportOuUnPosteQuiRetientLesNotesNeFigePasLaCloture) {
   sgbd_->ExecSQL(L"SET zyl.attente_cloture = '300ms'");
   struct {
     char const* qui;
     std::string destinataire;
     bool import;
+    // The consignee of an import of the sender's file under way that holds
+    // nothing of the note; empty for none.
+    std::string autreImport;
     std::wstring cause;
   } const cas[] = {
-      {"an import stopped before its commit", "CLIENT UN", true,
+      {"an import stopped before its commit", "CLIENT UN", true, "",
        L"Un import de fichier de cet expéditeur est en cours et retient ces lettres de voiture : réessayez la "
        L"clôture une fois l'import terminé."},
-      {"another workstation cut off", "CLIENT DEUX", false,
+      {"another workstation cut off", "CLIENT DEUX", false, "",
+       L"Un autre poste retient ces lettres de voiture (son lien avec le serveur est peut-être coupé) : "
+       L"réessayez la clôture dans quelques minutes."},
+      {"another workstation cut off, an import of another consignee under way", "CLIENT TROIS", false,
+       "CLIENT AILLEURS",
        L"Un autre poste retient ces lettres de voiture (son lien avec le serveur est peut-être coupé) : "
        L"réessayez la clôture dans quelques minutes."},
   };
@@ -1630,6 +1641,10 @@ TEST_F(ClotureLV, UnImportOuUnPosteQuiRetientLesNotesNeFigePasLaCloture) {
     } else {
       poste.emplace(base().connecte());
       poste->execute("BEGIN; SELECT 1 FROM lv WHERE id = " + note + " FOR UPDATE");
+    }
+    std::unique_ptr<ImportArrete> ailleurs;
+    if (!c.autreImport.empty()) {
+      ailleurs = std::make_unique<ImportArrete>(base(), std::vector<std::string>{c.autreImport});
     }
     TFLVEnCours* f = ouvre();
     ASSERT_EQ(champs(f).size(), 1u);
@@ -1650,6 +1665,7 @@ TEST_F(ClotureLV, UnImportOuUnPosteQuiRetientLesNotesNeFigePasLaCloture) {
     } else {
       poste->execute("COMMIT");
     }
+    ailleurs.reset();
     f = ouvre();
     clotureAvecReponse(f, true);
     auto const [titreSuivante, texteSuivante] = fermeMessage();

@@ -433,8 +433,11 @@ TEST_F(ActionsLVEnCours, UneLettreRetenueParUnAutrePosteNeFigePasLesCommandes) {
       vu = c.lance();
       EXPECT_FALSE(garde.arrete()) << "the command waited for the other workstation";
     }
-    EXPECT_EQ(vu, (Vu{L"Attente dépassée", L"Un autre poste retient des lettres de voiture que cette opération "
-                                           L"attend (son lien avec le serveur est peut-être coupé) : " +
+    // What is held, as the clerk reads it.
+    std::wstring const objet = std::string(c.tenu) == "lv" ? L"des lettres de voiture" : L"des colis";
+    EXPECT_EQ(vu, (Vu{L"Attente dépassée", L"Un autre poste retient " + objet +
+                                               L" que cette opération attend (son lien avec le serveur est "
+                                               L"peut-être coupé) : " +
                                                c.rien + L". Réessayez dans quelques minutes."}));
     poste.execute("ROLLBACK");
     EXPECT_EQ(etat(), avant) << "nothing changed";

@@ -1,6 +1,8 @@
 // The sender's profile over the test database: its contact data written by
 // Valider exactly as typed, its addresses (the default one first and never
 // deleted from here, the default changed at once) and its proposal lists.
+#include <functional>
+
 #include "Banc.h"
 #include "hurnet/button.h"
 #include "hurnet/checkbox.h"
@@ -154,6 +156,88 @@ TEST_F(FenProfilTest, AdressesEtAdresseParDefaut) {
   EXPECT_EQ(valeur("SELECT a.libelle FROM expediteur e JOIN adresse a ON a.id = e.idadressedefaut "
                    "WHERE e.login = 'demo'"),
             "Entrepôt");
+}
+
+// The profile's Valider, its choice of the default address and its
+// deletion of an address while another workstation, cut off in the middle
+// of its own change, holds the sender or the address: each waits at most
+// the bound "zyl.attente_verrous" sets, then the clerk reads who holds
+// them, with nothing changed and the profile open as it was; once free,
+// the same click goes through at once. Before, each waited on the
+// window's thread, without a word, for as long as the other session held
+// them (here until the watch ends it).
+TEST_F(FenProfilTest, ChaqueEcritureAttendUnTempsBorneCeQuUnAutrePosteRetient) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  execute("UPDATE expediteur SET idadressedefaut = (SELECT id FROM adresse WHERE libelle = 'Siège') "
+          "WHERE login = 'demo';"
+          "INSERT INTO adresse (idtiers, libelle, ligne1, codepostal, ville, pays) SELECT idtiers, 'Quai', "
+          "'5 RUE DU QUAI', '69007', 'LYON', 'fr' FROM expediteur WHERE login = 'demo'");
+  auto const etat = [] {
+    return valeur("SELECT e.nomcomplet || '|' || a.libelle || '|' || (SELECT count(*) FROM adresse WHERE "
+                  "libelle = 'Quai') FROM expediteur e JOIN adresse a ON a.id = e.idadressedefaut WHERE "
+                  "e.login = 'demo'");
+  };
+  ASSERT_EQ(etat(), "Démo Expéditions|Siège|1");
+  TFProfil* f = ouvre();
+  auto const choisit = [&](std::wstring const& libelle) {
+    std::vector<std::wstring> const lignes = items(f->Adresses);
+    for (std::size_t i = 0; i < lignes.size(); ++i) {
+      if (lignes[i] == libelle) f->Adresses->SetItemIndex(static_cast<int>(i));
+    }
+    f->AdressesSelChange(f->Adresses);
+  };
+  struct {
+    char const* cas;
+    std::string retenue;
+    std::function<void()> clic;
+    std::wstring objet, rien;
+    std::string apres;
+  } const cas[] = {
+      {"the deletion of an address", "adresse WHERE libelle = 'Quai'",
+       [&] {
+         choisit(L"Quai");
+         clique(f->Supprimer);
+         auto* q = vcl::test::Derniere<TFQuestion>();
+         ASSERT_NE(q, nullptr);
+         clique(q->Oui);
+       },
+       L"des adresses", L"supprimé", "Démo Expéditions|Siège|0"},
+      {"the default address", "expediteur WHERE login = 'demo'",
+       [&] {
+         choisit(L"Entrepôt");
+         clique(f->Defaut);
+       },
+       L"la fiche de l'expéditeur", L"modifié", "Démo Expéditions|Entrepôt|0"},
+      {"Valider", "expediteur WHERE login = 'demo'",
+       [&] {
+         f->NomComplet->SetText(L"Démo d'Est");
+         clique(f->Valider);
+       },
+       L"la fiche de l'expéditeur", L"enregistré", "Démo d'Est|Entrepôt|0"},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.cas);
+    std::string const depart = etat();
+    zyl::test::Connexion poste = base().connecte();
+    poste.execute("BEGIN; SELECT 1 FROM " + c.retenue + " FOR UPDATE");
+    EXPECT_TRUE(rendLaMain(c.clic)) << "the profile waited for the other session";
+    EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Attente dépassée"),
+                                             L"Un autre poste retient " + c.objet +
+                                                 L" que cette opération attend (son lien avec le serveur est "
+                                                 L"peut-être coupé) : rien n'a été " +
+                                                 c.rien + L". Réessayez dans quelques minutes."));
+    EXPECT_EQ(etat(), depart) << "nothing changed";
+    EXPECT_EQ(valides, 0) << "the profile stays open";
+    if (std::string(c.cas) == "Valider") {
+      EXPECT_EQ(f->NomComplet->Text(), L"Démo d'Est") << "as typed";
+    }
+    poste.execute("COMMIT");
+    c.clic();
+    EXPECT_EQ(etat(), c.apres);
+  }
+  EXPECT_EQ(valides, 1) << "the last case validated the profile";
+  execute("UPDATE expediteur SET nomcomplet = 'Démo Expéditions', idadressedefaut = (SELECT id FROM adresse WHERE "
+          "libelle = 'Siège') WHERE login = 'demo'");
 }
 
 TEST_F(FenProfilTest, ListesDePropositionsParExpediteur) {

@@ -109,6 +109,43 @@ TEST_F(FenReferencesTest, AjoutPuisRetraitApresQuestion) {
   EXPECT_TRUE(parent_->Enabled());
 }
 
+// The removal of a reference another session holds (a workstation cut off
+// in the middle of its change of the note's references): it waits at most
+// the bound "zyl.attente_verrous" sets, then the clerk reads who holds it,
+// with nothing removed and the list as it was; once the reference is free
+// the same removal goes through at once. Before, the removal waited on the
+// window's thread, without a word, for as long as the other session held
+// the reference (here until the watch ends it).
+TEST_F(FenReferencesTest, LeRetraitDUneReferenceRetenueAttendUnTempsBorne) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  int const idlv = note({"CMD-1"});
+  TFReferences *f = ouvre(idlv);
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("BEGIN; SELECT 1 FROM commande WHERE idlv = " + std::to_string(idlv) + " FOR UPDATE");
+  auto const retire = [&] {
+    f->Liste->SetChecked(0, true);
+    f->ListeSelChange(f->Liste);
+    clique(f->Retirer);
+    auto *q = vcl::test::Derniere<TFQuestion>();
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(rendLaMain([&] { clique(q->Oui); })) << "the removal waited for the other session";
+  };
+  retire();
+  EXPECT_EQ(fermeMessage(),
+            std::make_pair(std::wstring(L"Attente dépassée"),
+                           std::wstring(L"Un autre poste retient des références que cette opération attend (son "
+                                        L"lien avec le serveur est peut-être coupé) : rien n'a été supprimé. "
+                                        L"Réessayez dans quelques minutes.")));
+  EXPECT_EQ(references(f), (V{L"CMD-1"}));
+  EXPECT_EQ(enBase(idlv), "CMD-1");
+  poste.execute("COMMIT");
+  retire();
+  EXPECT_EQ(fermeMessage().first, L"");
+  EXPECT_TRUE(references(f).empty());
+  EXPECT_EQ(enBase(idlv), "");
+  clique(f->BnClose);
+}
+
 TEST_F(FenReferencesTest, LaSaisieSArreteALaLargeurDeLaColonne) {
   int const idlv = note({});
   TFReferences *f = ouvre(idlv);

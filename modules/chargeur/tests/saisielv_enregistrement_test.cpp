@@ -378,6 +378,49 @@ TEST_F(FenSaisieLVEnregistrementTest, UneReponsePerdueAuCommitLaisseLaNoteEnregi
   zyl::bd::Bdd::InitBD(sgbd_, L"essai");
 }
 
+// A workstation cut off in the middle of its save, its session kept by the
+// server (a network cut the server never learns of), holds the note its
+// save grouped onto only as long as the bound "zyl.inactivite_poste" lets
+// its transaction sit idle: the server then ends the session, the note is
+// free for another workstation and nothing of the cut save is stored.
+// Before, a clerk's transaction had no such bound: the server kept the
+// session and its locks for as long as it took to notice the client was
+// gone, hours with the system's defaults, and every other save of that
+// consignee, closing or import of the sender waited for it.
+TEST_F(FenSaisieLVEnregistrementTest, UnPosteCoupeAuMilieuDeSonEnregistrementLacheLaNote) {
+  ASSERT_TRUE(zyl::test::outilsPdfDisponibles());
+  TFSaisieLV* f = prete(1);
+  valide(f);
+  ASSERT_EQ(lignes("conteneur"), "1");
+  std::string const note = valeur("SELECT id FROM lv");
+  auto const relais = zyl::test::relaisDeTest();
+  relais->gardeSessionsPerdues(true);
+  zyl::bd::Bdd::reinitialisePourTest();
+  auto const coupe = zyl::test::connecteParRelais(base(), *relais, L"essai");
+  coupe->ExecSQL(L"SET zyl.inactivite_poste = '1s'");
+  zyl::bd::Bdd::InitBD(coupe, L"essai");
+  zyl::bd::BornePostesDeTravail();
+  remplit(f);
+  // The answer to the stamps of its labels lost: the save has grouped onto
+  // the note, and holds it. The link cannot be made again, so the
+  // workstation cannot end its old session itself.
+  relais->perdReponse("dateimpression IS NULL AND idlv", {}, true);
+  valide(f);
+  EXPECT_EQ(relais->pertes(), 1);
+  Vu const coupee = fermeMessage();
+  EXPECT_NE(coupee.second.find(L"Impossible de se reconnecter au serveur"), std::wstring::npos)
+      << zyl::toUtf8(coupee.second);
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("SET lock_timeout = '20s'");
+  EXPECT_NO_THROW(poste.execute("BEGIN; SELECT 1 FROM lv WHERE id = " + note + " FOR UPDATE; ROLLBACK"))
+      << "the note stays held by the cut session";
+  EXPECT_EQ(lignes("conteneur"), "1") << "nothing of the cut save stored";
+  relais->libereSessionsGardees();
+  fermeFiche(f);
+  zyl::bd::Bdd::reinitialisePourTest();
+  zyl::bd::Bdd::InitBD(sgbd_, L"essai");
+}
+
 // A label report that cannot be found stamps no parcel: the note is
 // stored, the lookup's error shown, and the labels wait to be printed.
 TEST_F(FenSaisieLVEnregistrementTest, ModeleDEtiquetteAbsent) {
@@ -1626,6 +1669,49 @@ TEST_F(FenSaisieLVEnregistrementTest, UneAdresseQuiNePeutSEnregistrerVideLaFiche
       << "the server's text, logged";
   fermeFiche(f);
   execute("DROP TRIGGER refuse_adresse ON adresse; DROP FUNCTION refuse_adresse(); DELETE FROM lv");
+}
+
+// The recording of a changed address in the book, once the note is
+// stored, while another workstation cut off in the middle of its own save
+// holds that address: it waits at most the bound "zyl.attente_verrous"
+// sets, then the clerk reads that the note is stored and the book was left
+// as it was, and who holds the address; the form is emptied, the note
+// stored once. Before, the recording waited on the window's thread,
+// without a word, for as long as the other session held the address (here
+// until the watch ends it).
+TEST_F(FenSaisieLVEnregistrementTest, UneAdresseDuCarnetRetenueAilleursAttendUnTempsBorne) {
+  reglagesDeLaDemo();
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  std::string const carnet = valeur("SELECT string_agg(concat_ws('|', libelle, ligne1, ligne3, codepostal), ' / ' "
+                                    "ORDER BY id) FROM adresse");
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("BEGIN; SELECT 1 FROM adresse WHERE idtiers = (SELECT id FROM tiers WHERE reference = 'DEST001') "
+                "FOR UPDATE");
+  TFSaisieLV* f = ouvre();
+  f->utiliseBAN = false;
+  choisitAuClavier(f, L"DEST001");
+  focus(f->Marchandise);
+  vcl::test::Tape(L"Textile");
+  f->AdresseLigne3->SetText(L"PORTE 2");
+  clique(f->Valider);
+  ASSERT_EQ(lignes("conteneur"), "1") << zyl::toUtf8(fermeMessage().second);
+  auto* q = vcl::test::Derniere<TFQuestion>();
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(rendLaMain([&] { clique(q->Oui); })) << "the recording waited for the other session";
+  EXPECT_EQ(f->Destinataire->Text(), L"") << "emptied";
+  EXPECT_EQ(fermeMessage(),
+            (Vu{L"Erreur",
+                L"La lettre de voiture est enregistrée, mais l'adresse du carnet n'a pas été modifiée : un autre "
+                L"poste retient des adresses que cette opération attend (son lien avec le serveur est peut-être "
+                L"coupé) : le carnet est resté tel quel. Réessayez dans quelques minutes."}));
+  poste.execute("ROLLBACK");
+  EXPECT_EQ(valeur("SELECT string_agg(concat_ws('|', libelle, ligne1, ligne3, codepostal), ' / ' ORDER BY id) "
+                   "FROM adresse"),
+            carnet)
+      << "the book as it was";
+  EXPECT_EQ(lignes("conteneur"), "1") << "the note stored once";
+  fermeFiche(f);
+  execute("DELETE FROM lv");
 }
 
 // The address's tag took 65,535 characters for a column of 50, the same

@@ -75,6 +75,8 @@ class conteneur : public metier::Objet {
   // printed; a failed printing rolls the stamps back.
   static metier::ListeObjets reserveImpression(metier::ListeObjets const& conteneurs);
   // Deletes the parcels; only those of the logged-in sender's notes go.
+  // Their notes are locked first, by ascending id, as a closing or an
+  // import locks them.
   static void eraseListe(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets const& conteneurs);
   // Whether a note holds a parcel of that number; its note number then goes
   // to numeroLv (left as it was otherwise). Numbers that several notes bear

@@ -66,6 +66,9 @@ class fichierOPL {
   govane::BilanLecture stocke(boost::shared_ptr<bd::Sgbd> const& base) const;
 
  private:
+  // lit, with the lines left out logged or not (a first look).
+  govane::BilanLecture lit(govane::RecoitEvenements const& recoit, bool journalise) const;
+
   std::wstring chemin_;
 };
 

@@ -51,6 +51,16 @@ class Bdd {
   static void reinitialisePourTest();
 };
 
+// For a clerk's workstation: every connection of the registry bounds how
+// long its transactions may sit idle holding their locks
+// (Sgbd::BorneInactivite), by the setting "zyl.inactivite_poste" (2
+// minutes when unset). A workstation cut off in the middle of a save then
+// releases, within that time, the notes the other workstations and the
+// imports wait for. Its transactions never wait on the clerk (no dialog
+// opens between their start and their end); the longest wait inside one
+// is the printing of a note's or a pickup's labels.
+void BornePostesDeTravail();
+
 // Creates and registers one unconnected connection per sub-section of
 // BDD/Bases, then makes BDD/General/Defaut the default when it names one of
 // them. The first use loads the connectors. A failure ends it at once;

@@ -136,6 +136,18 @@ class Sgbd : public sujet {
   void Commit() const;
   void Rollback() const;
   bool EnTransaction() const { return enTransaction; }
+  // Bounds how long each transaction the bracket begins from now on may
+  // sit idle, holding its locks, with the server waiting for this program
+  // (a workstation frozen, or cut off while the server keeps its session):
+  // past the bound the server ends the session, which rolls the
+  // transaction back and releases its locks for the others. The bound is
+  // the server, database or role setting `reglage` (`parDefaut` when unset
+  // or empty; a number alone counts milliseconds, 0 is none), set for the
+  // transaction only (the server's idle_in_transaction_session_timeout)
+  // with its first statement, at no round trip of its own. A transaction
+  // of the connector's own (a write sent alone) is not bounded so. An empty
+  // `reglage` bounds nothing again.
+  void BorneInactivite(std::wstring const& reglage, std::wstring const& parDefaut);
   // Calls fin once, when the open transaction ends: with true when it was
   // committed, false when it was rolled back or lost (a transaction that
   // ended without either is counted lost when the next one begins). For
@@ -175,8 +187,9 @@ class Sgbd : public sujet {
   bool autoriseImportCSV() const;
 
  protected:
-  // The text a connector sends for sql: the steps of the isolation that
-  // wait for a statement, then sql. Every ExecSQL and OpenSQL of a connector
+  // The text a connector sends for sql: the bound of BorneInactivite for a
+  // transaction's first statement and the steps of the isolation that wait
+  // for a statement, then sql. Every ExecSQL and OpenSQL of a connector
   // sends what this returns.
   std::wstring AvecIsolement(std::wstring const& sql) const;
 
@@ -211,6 +224,10 @@ class Sgbd : public sujet {
   mutable Isolement isolement = Isolement::Aucun;
   // A release waiting for the next statement.
   mutable bool liberationEnAttente = false;
+  // The statement of BorneInactivite, empty for none; waiting for the
+  // transaction's first statement.
+  std::wstring borneInactivite;
+  mutable bool borneEnAttente = false;
 };
 
 // Runs travail inside base's open transaction, or else inside one of its

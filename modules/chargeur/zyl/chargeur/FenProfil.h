@@ -67,6 +67,7 @@ class TFProfil : public TFZYLDialog {
 
  private:
   void supprimerConfirme(vcl::TObject* sender);
+  void enregistreLibelles(std::wstring const& table, std::set<std::wstring> const& libelles);
   void enregistreMarchandises(std::set<std::wstring> const& libelles);
   void enregistreOperateurs(std::set<std::wstring> const& libelles);
   void enregistreInstructions(std::set<std::wstring> const& libelles);
