@@ -2,8 +2,8 @@
 // the depot, the notes of a flow printed at the sender's (stamped first),
 // the proforma journal, as the demo sender on a fresh test database with
 // a virtual PDF printer and report definitions written by the tests; the
-// templates the installation copies, the pickup control sheet's layout
-// measured as the preview draws it.
+// templates the installation copies, their layout measured as the preview
+// draws it.
 #include "zyl/chargeur/Journaux.h"
 
 #include <cstdlib>
