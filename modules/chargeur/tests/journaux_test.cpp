@@ -2,8 +2,8 @@
 // the depot, the notes of a flow printed at the sender's (stamped first),
 // the proforma journal, as the demo sender on a fresh test database with
 // a virtual PDF printer and report definitions written by the tests; the
-// templates the installation copies, the pickup control sheet's layout
-// measured as the preview draws it.
+// templates the installation copies, their layout measured as the preview
+// draws it.
 #include "zyl/chargeur/Journaux.h"
 
 #include <cstdlib>
@@ -61,7 +61,11 @@ class EcranMesure : public etats::EcranBMP {
                       etats::AligneTexte alignement, bool retourALaLigne) override {
     etats::EcranBMP::TraceTexteEnMM(x, y, largeurMM, hauteurMM, texte, alignement, retourALaLigne);
     textes[getPageCourante()].push_back(texte);
-    if (largeurMM == 0 || hauteurMM == 0 || texte.empty()) return;
+    if (texte.empty()) return;
+    if (largeurMM == 0 || hauteurMM == 0) {
+      ++sansBoite;
+      return;
+    }
     vcl::TRect const boite = RectPhysique(x, y, x + largeurMM, y + hauteurMM);
     vcl::TRect besoin = boite;
     zylwin::DrawTextW(&toile(), texte, -1, &besoin,
@@ -78,6 +82,9 @@ class EcranMesure : public etats::EcranBMP {
   std::map<int, std::vector<std::wstring>> textes;
   // The texts their boxes clip.
   std::vector<std::string> rognes;
+  // The texts drawn without a box (a template's unclipped text), which
+  // nothing stops at a neighbour or at the page's edge.
+  std::size_t sansBoite = 0;
 };
 
 class JournauxFlux : public AvecChargeur<JournauxFlux> {
@@ -343,14 +350,17 @@ TEST_F(JournauxFlux, LaFeuilleDeControleDesRamassesListeLesLettres) {
   apercu(pdfs().front(), "chargeur_controle_ramasses");
 }
 
-// A pickup of 40 notes whose consignees' names and towns fill their
-// columns (38 characters, among them the widest capitals): every page
-// starts with the title, the date, the sender, the flow and the column
-// headings; every text is drawn whole in its box, measured as the preview
-// draws it at two zooms; the parcels counted and the two signatures come
-// once, on the last page.
-TEST_F(JournauxFlux, UneLongueFeuilleDeControleGardeSesTitresEtSesTextesEntiers) {
-  fs::path const cible = modeleInstalle("controleRamasse.xml", "controleRamasse.xml");
+// The note templates the installation copies, printed with notes whose
+// consignees' names and towns fill their columns (38 characters, among
+// them the widest capitals): every text is drawn whole in its box,
+// measured as the preview draws it at two zooms, and each note once. The
+// flow journal and the pickup control sheet list the 40 notes of one flow
+// over pages that each start with the title, the date, the flow and the
+// column headings (and the sender, on the control sheet); what closes the
+// control sheet (the parcels counted and the two signatures) comes once,
+// on the last page. The note, its details and the pickup request take
+// one note of each kind.
+TEST_F(JournauxFlux, LesModelesGardentLeursTitresEtLeursTextesEntiersSurChaquePage) {
   std::pair<std::string, std::string> const destinataires[] = {
       {"ETABLISSEMENTS GRANDE QUINCAILLERIE SU", "ST-CHRISTOPHE-EN-OISANS-ET-LES-VILLARS"},
       {"MWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMW", "MWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMW"},
@@ -370,50 +380,79 @@ TEST_F(JournauxFlux, UneLongueFeuilleDeControleGardeSesTitresEtSesTextesEntiers)
     for (auto const& lv : bavrin::lv::Cherche(sgbd_, creeNote(connexion(), n))) lvs.push_back(lv);
   }
   ASSERT_EQ(lvs.size(), 40u);
-  std::vector<std::wstring> const titres = {L"Contrôle des ramasses", L"Expéditeur : DEMO EXPEDITIONS",
-                                            L"Flux : Messagerie",     L"N° LV",
-                                            L"Destinataire",          L"Code postal et ville",
-                                            L"Colis",                 L"Poids",
-                                            L"Contrôle"};
-  std::vector<std::wstring> const fin = {L"Nombre de colis", std::to_wstring(colis), L"Signature de l'expéditeur",
-                                         L"Signature du chauffeur"};
+  chargeur::NotesJournal const uneDeChaque(lvs.begin(), lvs.begin() + 4);
   std::wregex const date(LR"(\d\d/\d\d/\d{4})");
 
-  etats::EtatVCL etat(toUtf16(cible.string()), nullptr);
-  etat.SetVue(boost::make_shared<metier::VueObjetsMetier>(lvs));
-  for (int zoom : {1, 2}) {
-    SCOPED_TRACE(zoom);
-    EcranMesure ecran(etat.getLargeurEnMM(), etat.getHauteurEnMM());
-    ecran.Zoome(ratio(zoom, 1));
-    etat.Affiche(ecran);
-    EXPECT_TRUE(ecran.rognes.empty()) << ecran.rognes.size() << " texts clipped, first " << ecran.rognes.front();
-    ASSERT_GE(ecran.textes.size(), 2u) << "40 notes take more than a page";
-    std::size_t lignes = 0;
-    for (auto const& [page, textes] : ecran.textes) {
-      SCOPED_TRACE(page + 1);
-      auto const dessine = [&](std::wstring const& t) { return std::find(textes.begin(), textes.end(), t) != textes.end(); };
-      for (std::wstring const& t : titres) EXPECT_TRUE(dessine(t)) << toUtf8(t);
-      EXPECT_TRUE(std::any_of(textes.begin(), textes.end(), [&](auto const& t) { return std::regex_match(t, date); }));
-      bool const derniere = page == ecran.textes.rbegin()->first;
-      for (std::wstring const& t : fin) EXPECT_EQ(dessine(t), derniere) << toUtf8(t);
-      for (auto const& lv : lvs) lignes += dessine(lv->get(L"numero").Chaine()) ? 1 : 0;
+  struct Cas {
+    std::string modele;
+    chargeur::NotesJournal const& notes;
+    std::vector<std::wstring> titres;  // on every page
+    std::vector<std::wstring> fin;     // on the last page only
+    bool date;                         // the day's date on every page
+    std::size_t pages;                 // at least
+  };
+  std::vector<std::wstring> const colonnes = {L"N° LV", L"Destinataire", L"Code postal et ville", L"Colis", L"Poids"};
+  auto avec = [&](std::vector<std::wstring> t) {
+    t.insert(t.end(), colonnes.begin(), colonnes.end());
+    return t;
+  };
+  Cas const cas[] = {
+      {"journal.xml", lvs, avec({L"Journal des lettres de voiture", L"Flux : Messagerie"}), {}, true, 2},
+      {"controleRamasse.xml", lvs,
+       avec({L"Contrôle des ramasses", L"Expéditeur : DEMO EXPEDITIONS", L"Flux : Messagerie", L"Contrôle"}),
+       {L"Nombre de colis", std::to_wstring(colis), L"Signature de l'expéditeur", L"Signature du chauffeur"}, true, 2},
+      {"lv.xml", uneDeChaque, {L"Lettre de voiture", L"Expéditeur", L"Destinataire"}, {}, false, 4},
+      {"lvdetailschargeur.xml", uneDeChaque, {L"Destinataire :", L"Ville :"}, {}, false, 1},
+      {"demandeEnlevement.xml", uneDeChaque, {L"Demande d'enlèvement", L"Enlèvement chez", L"Livrer à"}, {}, false, 1},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.modele);
+    fs::path const cible = modeleInstalle(c.modele, c.modele);
+    etats::EtatVCL etat(toUtf16(cible.string()), nullptr);
+    etat.SetVue(boost::make_shared<metier::VueObjetsMetier>(c.notes));
+    for (int zoom : {1, 2}) {
+      SCOPED_TRACE(zoom);
+      EcranMesure ecran(etat.getLargeurEnMM(), etat.getHauteurEnMM());
+      ecran.Zoome(ratio(zoom, 1));
+      etat.Affiche(ecran);
+      EXPECT_EQ(ecran.sansBoite, 0u) << "texts drawn without a box, free to run off the page";
+      EXPECT_TRUE(ecran.rognes.empty()) << ecran.rognes.size() << " texts clipped, first " << ecran.rognes.front();
+      EXPECT_GE(ecran.textes.size(), c.pages);
+      std::map<std::wstring, int> fois;
+      for (auto const& [page, textes] : ecran.textes) {
+        SCOPED_TRACE(page + 1);
+        auto const dessine = [&](std::wstring const& t) {
+          return std::find(textes.begin(), textes.end(), t) != textes.end();
+        };
+        for (std::wstring const& t : c.titres) EXPECT_TRUE(dessine(t)) << toUtf8(t);
+        if (c.date) {
+          EXPECT_TRUE(
+              std::any_of(textes.begin(), textes.end(), [&](auto const& t) { return std::regex_match(t, date); }));
+        }
+        bool const derniere = page == ecran.textes.rbegin()->first;
+        for (std::wstring const& t : c.fin) EXPECT_EQ(dessine(t), derniere) << toUtf8(t);
+        for (auto const& lv : c.notes) {
+          std::wstring const n = lv->get(L"numero").Chaine();
+          for (std::wstring const& t : textes) fois[n] += t.find(n) != std::wstring::npos ? 1 : 0;
+        }
+      }
+      for (auto const& lv : c.notes) EXPECT_EQ(fois[lv->get(L"numero").Chaine()], 1) << "each note once";
     }
-    EXPECT_EQ(lignes, lvs.size()) << "each note once";
-  }
 
-  // Printed, as the preview showed it; every page as PNG at two scales.
-  etat.Imprime(L"");
-  std::string const texte = seulDocument();
-  int const pages = infosPdf(pdfs().front()).pages;
-  EXPECT_GE(pages, 2);
-  for (auto const& [nom, ville] : destinataires) {
-    EXPECT_NE(texte.find(nom), std::string::npos) << nom;
-    EXPECT_NE(texte.find("38520 " + ville), std::string::npos) << ville;
-  }
-  if (char const* dossier = std::getenv("ZYL_PNG")) {
-    for (char const* dpi : {"60", "150"})
-      lance({"pdftoppm", "-png", "-r", dpi, pdfs().front().string(),
-             (fs::path(dossier) / ("chargeur_controle_ramasses_longue_" + std::string(dpi))).string()});
+    // Printed, as the preview showed it; every page as PNG at two scales.
+    etat.Imprime(L"");
+    std::string const texte = seulDocument();
+    EXPECT_GE(static_cast<std::size_t>(infosPdf(pdfs().front()).pages), c.pages);
+    for (auto const& [nom, ville] : destinataires) {
+      EXPECT_NE(texte.find(nom), std::string::npos) << nom;
+      EXPECT_NE(texte.find("38520 " + ville), std::string::npos) << ville;
+    }
+    if (char const* dossier = std::getenv("ZYL_PNG")) {
+      std::string const nom = "chargeur_" + fs::path(c.modele).stem().string() + "_longue_";
+      for (char const* dpi : {"60", "150"})
+        lance({"pdftoppm", "-png", "-r", dpi, pdfs().front().string(), (fs::path(dossier) / (nom + dpi)).string()});
+    }
+    fs::remove(pdfs().front());
   }
 }
 
