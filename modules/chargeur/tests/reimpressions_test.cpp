@@ -19,6 +19,8 @@
 #include "zyl/chargeur/FenReimpressions.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/test/EtatDeTest.h"
+#include "zyl/test/Postgres.h"
+#include "zyl/test/Relais.h"
 #include "zyl/test/Veille.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Outils.h"
@@ -198,6 +200,39 @@ TEST_F(ReimpressionsTest, DesLettresRetenuesParUnAutrePosteNeFigentPasLaReimpres
   EXPECT_EQ(imprime(), "");
   EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE dateimpression IS NOT NULL"), "0");
   ferme(f);
+}
+
+// The same reprint, its link lost as the stamp goes out and renewed: the
+// stamp, sent again on the new link, waits within the same bound, and the
+// clerk reads who holds the notes. Before, the new session had the
+// server's own bound (none): the reprint waited without end.
+TEST_F(ReimpressionsTest, LaBorneDeLAttenteSurvitAUnLienRenouvele) {
+  auto const relais = zyl::test::Relais::versSocket(zyl::test::BaseDeTest::hote() + "/.s.PGSQL." +
+                                                    zyl::test::BaseDeTest::port());
+  auto const parRelais = zyl::test::connexionParRelais(base(), relais->port());
+  zyl::bd::Bdd::InitBD(parRelais, L"relais");
+  zyl::bd::Bdd::ChangeDefaut(L"relais");
+  zyl::bd::DansTransaction(*parRelais, [&] { parRelais->ExecSQL(L"SET zyl.attente_verrous = '300ms'"); });
+  close("Express", "Locale", "2026-12-10 09:00:00");
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("BEGIN; SELECT 1 FROM lv FOR UPDATE");
+  TFReimpressions* f = ouvre();
+  f->Liste->SetChecked(0, true);
+  clique(f->Reimprimer);
+  relais->coupeAvant("SET dateimpression");
+  {
+    zyl::test::Veille garde(std::chrono::seconds(20), [] { zyl::test::termineCeQuiEstAttendu(base()); });
+    EXPECT_EQ(repond(true), L"Vous allez imprimer 1 lettre de voiture.\nÊtes-vous sûr ?");
+    EXPECT_FALSE(garde.arrete()) << "the reprint waited for the other workstation";
+  }
+  EXPECT_EQ(relais->pertes(), 1);
+  EXPECT_EQ(parRelais->Renouvellements(), 1u);
+  EXPECT_EQ(fermeMessage().first, L"Attente dépassée");
+  poste.execute("ROLLBACK");
+  EXPECT_EQ(imprime(), "");
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE dateimpression IS NOT NULL"), "0");
+  ferme(f);
+  zyl::bd::Bdd::ChangeDefaut(L"essai");
 }
 
 }  // namespace

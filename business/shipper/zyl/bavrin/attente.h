@@ -52,9 +52,10 @@ bool depassee(except::ZYLException const& e);
 
 // Bounds every lock wait of the session by "zyl.attente_verrous" while the
 // object lives: inside an open transaction up to its end, outside one
-// until the destructor puts the session's own bound back. Asks in the same
-// statement whether an import of this sender is under way, for the
-// clerk's message.
+// until the destructor puts the session's own bound back, a link the
+// connector renews meanwhile getting the bound too (Sgbd::RetientReglage).
+// Asks in the same statement whether an import of this sender is under
+// way, for the clerk's message.
 class Bornee {
  public:
   explicit Bornee(boost::shared_ptr<bd::Sgbd> base);
