@@ -56,20 +56,45 @@ std::wstring tenueParLaSession(std::wstring const& marque) {
 
 std::wstring tenueParLaSession(long long jeton) { return tenueParLaSession(std::to_wstring(jeton)); }
 
+// PL/pgSQL that bounds every lock wait of the rest of the request by the
+// time "zyl.attente_cloture" says (a server or database setting; 30
+// seconds when unset). A session whose client went away unseen keeps its
+// locks until the server learns it, which may take hours: the clerk is
+// told, rather than kept waiting.
+std::wstring borneCloture() {
+  return L"PERFORM set_config('lock_timeout', " + attente::sqlDelai(L"zyl.attente_cloture", L"30s") + L", true); ";
+}
+
 // PL/pgSQL that takes the closing of that mark, waiting for the session
-// that holds it at most the time "zyl.attente_cloture" says (a server or
-// database setting; 30 seconds when unset). A session whose client went
-// away unseen keeps its locks until the server learns it, which may take
-// hours: the clerk is told, rather than kept waiting.
+// that holds it within the bound (borneCloture), which stays for the rest
+// of the request.
 std::wstring attendCloture(std::wstring const& marque) {
-  return L"DECLARE attente text := current_setting('lock_timeout'); BEGIN PERFORM set_config('lock_timeout', "
-         L"COALESCE(NULLIF(current_setting('zyl.attente_cloture', true), ''), '30s'), true); PERFORM "
-         L"pg_advisory_lock(" +
-         marque +
-         L"); PERFORM set_config('lock_timeout', attente, true); EXCEPTION WHEN lock_not_available THEN RAISE "
-         L"EXCEPTION USING ERRCODE = 'lock_not_available', MESSAGE = 'Un autre poste tient la clôture de ces "
-         L"lettres de voiture (son lien avec le serveur est peut-être coupé) : réessayez la clôture dans quelques "
-         L"minutes.'; END; ";
+  return L"BEGIN " + borneCloture() + L"PERFORM pg_advisory_lock(" + marque +
+         L"); EXCEPTION WHEN lock_not_available THEN RAISE EXCEPTION USING ERRCODE = 'lock_not_available', "
+         L"MESSAGE = 'Un autre poste tient la clôture de ces lettres de voiture (son lien avec le serveur est "
+         L"peut-être coupé) : réessayez la clôture dans quelques minutes.'; END; ";
+}
+
+// PL/pgSQL that runs `corps`, statements that lock the sender's notes,
+// within the bound (borneCloture); past it the clerk reads who holds them.
+std::wstring attendLettres(std::wstring const& corps) {
+  return L"BEGIN " + borneCloture() + corps +
+         L" EXCEPTION WHEN lock_not_available THEN RAISE EXCEPTION USING ERRCODE = 'lock_not_available', MESSAGE "
+         L"= CASE WHEN " +
+         attente::sqlImportEnCours() +
+         L" THEN 'Un import de fichier de cet expéditeur est en cours et retient ces lettres de voiture : "
+         L"réessayez la clôture une fois l''import terminé.' ELSE 'Un autre poste retient ces lettres de "
+         L"voiture (son lien avec le serveur est peut-être coupé) : réessayez la clôture dans quelques "
+         L"minutes.' END; END; ";
+}
+
+// A wait past the bound, as the clerk reads it: the request's own
+// sentence. Any other failure goes on as it is.
+[[noreturn]] void leveCloture(except::BDException const& e) {
+  if (attente::depassee(e) && !e.getMessageServeur().empty()) {
+    throw except::ZYLException(L"Clôture", e.getMessageServeur(), L"");
+  }
+  throw;
 }
 
 // The sender's notes of those ids, locked by ascending id before a
@@ -113,16 +138,9 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
   // workstation cut off in the middle of a save holds its note until the
   // server notices: the clerk is told who, rather than kept waiting. The
   // bound stays for the rest of the script.
-  corps += L"BEGIN PERFORM set_config('lock_timeout', " + attente::sqlDelai(L"zyl.attente_cloture", L"30s") +
-           L", true); PERFORM 1 FROM lv WHERE idexpediteur = " + sender + L" AND datecloture IS NULL AND id IN (" +
-           enListe(selection) +
-           L") ORDER BY id FOR UPDATE; EXCEPTION WHEN lock_not_available THEN RAISE EXCEPTION USING ERRCODE = "
-           L"'lock_not_available', MESSAGE = CASE WHEN " +
-           attente::sqlImportEnCours() +
-           L" THEN 'Un import de fichier de cet expéditeur est en cours et retient ces lettres de voiture : "
-           L"réessayez la clôture une fois l''import terminé.' ELSE 'Un autre poste retient ces lettres de "
-           L"voiture (son lien avec le serveur est peut-être coupé) : réessayez la clôture dans quelques "
-           L"minutes.' END; END; ";
+  corps += attendLettres(L"PERFORM 1 FROM lv WHERE idexpediteur = " + sender +
+                         L" AND datecloture IS NULL AND id IN (" + enListe(selection) +
+                         L") ORDER BY id FOR UPDATE;");
   // Only open, due notes close; one NOW() for the whole script. One
   // statement per group closes its notes and gives them its batch: the
   // number goes to exactly the notes this closing closes, never to one
@@ -139,7 +157,7 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
   // a closing that takes the note over reads is that closing's.
   for (auto const& [cle, ids] : groupes) {
     corps += L"WITH f AS (UPDATE lv SET datecloture = NOW(), numerolot = (SELECT nextnumero('J'))" +
-             (jeton != 0 ? L", jetoncloture = " + marque + L", fichiercloture = NULL" : L"") +
+             (jeton != 0 ? L", jetoncloture = " + marque + L", fichiercloture = NULL, dossiercloture = NULL" : L"") +
              L" WHERE idexpediteur = " + sender +
              L" AND dateclotureprevue < NOW() AND datecloture IS NULL AND id IN (" + enListe(ids) +
              L") RETURNING id) SELECT array_agg(id) INTO groupe FROM f; IF groupe IS NOT NULL THEN CALL "
@@ -166,10 +184,7 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
     // session: what it may have closed goes to the next closing.
     if (jeton != 0) relacheCloture(base, jeton);
     // A wait past its bound: the clerk reads the script's own sentence.
-    if (attente::depassee(e) && !e.getMessageServeur().empty()) {
-      throw except::ZYLException(L"Clôture", e.getMessageServeur(), L"");
-    }
-    throw;
+    leveCloture(e);
   } catch (...) {
     if (jeton != 0) relacheCloture(base, jeton);
     throw;
@@ -201,7 +216,7 @@ lv::ClotureARemettre lv::cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& ba
   std::wstring const etiquette = etiquetteDollar(corps);
   auto const vue = base->OpenSQL(
       L"DO " + etiquette + corps + etiquette +
-      L";\nSELECT id, jetoncloture, fichiercloture, jetoncloture = "
+      L";\nSELECT id, jetoncloture, fichiercloture, dossiercloture, jetoncloture = "
       L"ANY(current_setting('zyl.clotures_a_remettre')::bigint[]) AS prise FROM lv WHERE idexpediteur = " +
       expediteur +
       L" AND jetoncloture = ANY(current_setting('zyl.clotures_a_remettre')::bigint[] || "
@@ -214,19 +229,25 @@ lv::ClotureARemettre lv::cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& ba
     }
     ClotureLaissee& cloture = clotures.prises[vue->ValeurColonne(L"jetoncloture").Entier()];
     cloture.ids.insert(vue->ValeurColonne(L"id").Entier());
-    // One file for the closing's notes, recorded in one statement.
-    if (cloture.fichier.empty()) cloture.fichier = vue->ValeurColonne(L"fichiercloture").Chaine();
+    // One file for the closing's notes, recorded in one statement with
+    // its folder.
+    if (cloture.fichier.empty()) {
+      cloture.fichier = vue->ValeurColonne(L"fichiercloture").Chaine();
+      cloture.dossier = vue->ValeurColonne(L"dossiercloture").Chaine();
+    }
   }
   return clotures;
 }
 
 lv::Retenue lv::retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton,
-                               std::wstring const& fichier) {
+                               std::wstring const& fichier, std::wstring const& dossier) {
   std::wstring const marque = std::to_wstring(jeton);
   // Waits for a session that holds it: the one a renewed link left behind
   // ends at once, and one that took the notes over hands them on. They are
   // read once it is held, and given the file while held: a closing that
-  // takes them over later finds it.
+  // takes them over later finds it. Every wait is bounded (borneCloture):
+  // a reprint cut off in the middle of its stamp, say, holds the notes
+  // until the server lets its session go.
   //
   // A DISPOR name goes out once. A file sent leaves the folder (the command
   // after the closing moves it away, a carrier's may upload and remove it),
@@ -250,28 +271,57 @@ lv::Retenue lv::retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long lon
     nomme = L"IF EXISTS (SELECT 1 FROM lv WHERE fichiercloture IS NOT NULL AND substring(fichiercloture FROM "
             L"'[^/]*$') = " +
             outils::litteral(*base, nom) + L" AND jetoncloture IS DISTINCT FROM " + marque +
-            L") THEN PERFORM set_config('zyl.cloture_retenue', 'nom', true); ELSE UPDATE lv SET fichiercloture = " +
-            outils::litteral(*base, fichier) + L" WHERE jetoncloture = " + marque + L"; " + nomme + L"END IF; ";
+            L") THEN PERFORM set_config('zyl.cloture_retenue', 'nom', true); ELSE " +
+            attendLettres(L"UPDATE lv SET fichiercloture = " + outils::litteral(*base, fichier) +
+                          L", dossiercloture = NULLIF(" + outils::litteral(*base, dossier) +
+                          L", '') WHERE jetoncloture = " +
+                          marque + L";") +
+            nomme + L"END IF; ";
   }
-  std::wstring const corps = L" BEGIN IF NOT " + tenueParLaSession(jeton) + L" THEN " + attendCloture(marque) +
-                             L"END IF; IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = " + marque + L") THEN " +
-                             nomme + L"ELSE PERFORM pg_advisory_unlock(" + marque +
+  std::wstring const corps = L" BEGIN IF NOT " + tenueParLaSession(jeton) + L" THEN " +
+                             attendCloture(marque) + L"END IF; IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = " +
+                             marque + L") THEN " + nomme + L"ELSE PERFORM pg_advisory_unlock(" + marque +
                              L"); PERFORM set_config('zyl.cloture_retenue', 'non', true); END IF; END ";
   std::wstring const etiquette = etiquetteDollar(corps);
-  auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette +
-                                 L";\nSELECT current_setting('zyl.cloture_retenue') AS retenue;");
-  vue->Premier();
-  std::wstring const retenue = vue->ValeurColonne(L"retenue").Chaine();
+  std::wstring retenue;
+  try {
+    auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette +
+                                   L";\nSELECT current_setting('zyl.cloture_retenue') AS retenue;");
+    vue->Premier();
+    retenue = vue->ValeurColonne(L"retenue").Chaine();
+  } catch (except::BDException const& e) {
+    leveCloture(e);
+  }
   if (retenue == L"oui") return Retenue::Oui;
   return retenue == L"nom" ? Retenue::NomDejaUtilise : Retenue::Non;
 }
 
-void lv::remiseFaite(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) {
-  // The mark goes first, in a request of its own: once the closing is let
-  // go, another session may look for its notes. The file they went into
-  // stays with them.
-  base->ExecSQL(L"UPDATE lv SET jetoncloture = NULL WHERE jetoncloture = " + std::to_wstring(jeton) + L";");
+bool lv::remiseFaite(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) {
+  std::wstring const marque = std::to_wstring(jeton);
+  // The mark goes in a request of its own, made by the session that holds
+  // the closing: once the closing is let go, another session may look for
+  // its notes. A session that lost it to a renewed link (a request sent
+  // again) takes it again first, as retientCloture does: one that took the
+  // notes over meanwhile has handed them on, and they carry the mark no
+  // more. The file they went into stays with them.
+  std::wstring const corps =
+      L" DECLARE n bigint; BEGIN IF NOT " + tenueParLaSession(jeton) + L" THEN " +
+      attendCloture(marque) + L"END IF; " +
+      attendLettres(L"UPDATE lv SET jetoncloture = NULL WHERE jetoncloture = " + marque +
+                    L"; GET DIAGNOSTICS n = ROW_COUNT;") +
+      L"PERFORM set_config('zyl.remise_faite', (n > 0)::text, true); END ";
+  std::wstring const etiquette = etiquetteDollar(corps);
+  bool faite = false;
+  try {
+    auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette +
+                                   L";\nSELECT current_setting('zyl.remise_faite')::boolean AS faite;");
+    vue->Premier();
+    faite = vue->ValeurColonne(L"faite").Booleen();
+  } catch (except::BDException const& e) {
+    leveCloture(e);
+  }
   relacheCloture(base, jeton);
+  return faite;
 }
 
 void lv::relacheCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) noexcept {
