@@ -164,16 +164,23 @@ zyl_demo_racines() {
 
 # zyl_demo_envoi_dispor FILE: the demo's command after a closing, installed
 # when missing; a file already there is the user's and stays, unless it is
-# the demo's own earlier command as it was shipped, which sent only the
-# newest file: it is replaced (and said).
+# one of the demo's own earlier commands as it was shipped: it is replaced
+# (and said). The first sent only the newest file; the next two sent only
+# the files of the root's "dispor", whatever folder the settings named,
+# and judged a stopped run by its process number, which another process
+# may have taken since.
 zyl_demo_envoi_dispor() {
-  local fichier=$1
+  local fichier=$1 raison
   if [ -e "$fichier" ]; then
     case $(sha256sum < "$fichier" | cut -d' ' -f1) in
-      e3ef3da049e0f9d0765e38ffedee39c0681fa077a9ca5535889cf58f7a113464) ;;
+      e3ef3da049e0f9d0765e38ffedee39c0681fa077a9ca5535889cf58f7a113464)
+        raison="sent only the newest DISPOR file" ;;
+      dd19532fb0972335012f504aedc43864bb266f652fcbacc80481dd85259774ef | \
+      fc8253e3d6fcd2e5f3f8a46fa22bcf76b2762a0aefb4f3c2e78b35b130a85097)
+        raison="ignored the DISPOR folder of the settings and could leave a file unsent" ;;
       *) return 0 ;;
     esac
-    zyl_say "replacing the demo's former command $fichier, which sent only the newest DISPOR file"
+    zyl_say "replacing the demo's former command $fichier, which $raison"
   fi
   install -m 0755 "$ZYL_ROOT/scripts/lib/envoi-dispor.sh" "$fichier"
 }

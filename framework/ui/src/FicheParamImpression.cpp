@@ -1,5 +1,7 @@
 #include "zyl/ihm/FicheParamImpression.h"
 
+#include <memory>
+
 #include "hurnet/button.h"
 #include "hurnet/combobox.h"
 #include "hurnet/groupbox.h"
@@ -8,9 +10,13 @@
 #include "hurnet/spinedit.h"
 #include "vcl/graphics/Printer.h"
 #include "vcl/system/Strings.h"
+#include "zyl/etats/cles.h"
 #include "zyl/etats/etat.h"
 #include "zyl/except.h"
+#include "zyl/fileutils.h"
 #include "zyl/ihm/Dialogues.h"
+#include "zyl/params/fabrique.h"
+#include "zyl/params/param.h"
 #include "zylwin/except.h"
 
 #include "Construction.h"
@@ -50,6 +56,30 @@ double valeurDe(SSpinEdit const* s) {
   }
 }
 
+// Writes the printer chosen, and the copies and paper size the clerk
+// changed, into the report's definition file over the file as it stands:
+// what the form left as it showed it keeps what another window or program
+// stored meanwhile, and the rest of the definition stays as the file holds
+// it. A report whose file cannot be read (made in memory, the file gone) is
+// written whole.
+void ecritReglages(zyl::etats::etat const& e, bool copies, bool largeur, bool hauteur) {
+  std::wstring const fichier = e.getFichier();
+  if (!zyl::FileUtils::EstFichierLisible(fichier)) {
+    e.Sauve(fichier);
+    return;
+  }
+  namespace cles = zyl::etats::cles;
+  std::unique_ptr<zyl::params::param> const p(zyl::params::Fabrique::Cree(zyl::FileUtils::Extension(fichier)));
+  p->Load(fichier);
+  p->StartSection(L"Parametres");
+  cles::ecrisTexte(*p, L"Imprimante", e.getImprimante());
+  if (copies) cles::ecrisEntier(*p, L"NbCopies", e.getNbCopies());
+  if (largeur) cles::ecrisMM(*p, L"Largeur", e.getLargeurEnMM());
+  if (hauteur) cles::ecrisMM(*p, L"Hauteur", e.getHauteurEnMM());
+  p->EndSection();
+  p->Save();
+}
+
 }  // namespace
 
 TFPI::TFPI(boost::shared_ptr<zyl::etats::etat> etat) : TFicheZYL(nullptr, L"FPI"), etat_(std::move(etat)) {
@@ -87,6 +117,9 @@ TFPI::TFPI(boost::shared_ptr<zyl::etats::etat> etat) : TFicheZYL(nullptr, L"FPI"
   TxtHauteur->SetValue(etat_->getHauteurEnMM());
   TxtNbCopies->OnChange = vcl::TNotifyEvent(this, &TFPI::TxtNbCopiesChange);
   TxtNbCopiesChange(TxtNbCopies);
+  copiesMontrees_ = valeurDe(TxtNbCopies);
+  largeurMontree_ = valeurDe(TxtLargeur);
+  hauteurMontree_ = valeurDe(TxtHauteur);
 }
 
 TFPI::~TFPI() = default;
@@ -102,14 +135,23 @@ void TFPI::ImprimerClick(vcl::TObject*) {
     zyl::ihm::Dialogues::Message(this, L"Erreur", L"Vous devez choisir une imprimante.", vcl::TNotifyEvent());
     return;
   }
+  double const copies = valeurDe(TxtNbCopies);
+  double const largeur = valeurDe(TxtLargeur);
+  double const hauteur = valeurDe(TxtHauteur);
   etat_->setImprimante(imprimantes->Strings(index));
-  etat_->setNbCopies(static_cast<int>(valeurDe(TxtNbCopies)));
-  etat_->setLargeurEnMM(valeurDe(TxtLargeur));
-  etat_->setHauteurEnMM(valeurDe(TxtHauteur));
+  etat_->setNbCopies(static_cast<int>(copies));
+  etat_->setLargeurEnMM(largeur);
+  etat_->setHauteurEnMM(hauteur);
   try {
-    etat_->Sauve(etat_->getFichier());
+    ecritReglages(*etat_, copies != copiesMontrees_, largeur != largeurMontree_, hauteur != hauteurMontree_);
   } catch (zyl::except::ZYLException const& e) {
     zyl::ihm::Dialogues::Message(this, e.getTitre(), e.getMessage(), vcl::TNotifyEvent());
+    return;
+  } catch (vcl::Exception const& e) {
+    // A definition no longer well-formed, a text XML cannot hold.
+    zyl::ihm::Dialogues::Message(this, L"Erreur",
+                                 L"Le fichier " + etat_->getFichier() + L" ne peut être écrit : " + e.Message,
+                                 vcl::TNotifyEvent());
     return;
   }
   validate();

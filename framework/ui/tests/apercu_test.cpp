@@ -31,6 +31,7 @@
 #include "zyl/ihm/GereImpressions.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
+#include "zyl/params/paramxml.h"
 #include "zyl/ratio.h"
 #include "zyl/test/Postgres.h"
 #include "zyltest/DossierTemporaire.h"
@@ -304,6 +305,38 @@ TEST_F(ParametresImpression, ValidationWritesTheSettingsIntoTheDefinition) {
   EXPECT_DOUBLE_EQ(std::stod(xpath(fichier, "//Parametres/Largeur")), 100);
   EXPECT_DOUBLE_EQ(std::stod(xpath(fichier, "//Parametres/Hauteur")), 150);
   EXPECT_TRUE(pdfs().empty());
+}
+
+// The settings open over a report read from its file while another
+// program stores its copies and its title there: the printer chosen and the
+// height changed go into the file, the rest stays as the other program
+// left it.
+TEST_F(ParametresImpression, ValidationKeepsWhatAnotherProgramStoredMeanwhile) {
+  fs::path const fichier = dossier_.chemin() / "journal.xml";
+  rapport(1)->Sauve(fichier.wstring());
+  auto const r = boost::make_shared<EtatVCL>(fichier.wstring(), nullptr);
+  TFPI* f = ouvre(r);
+  ASSERT_NE(f, nullptr);
+  {
+    zyl::params::ParamXml autre;
+    autre.Load(fichier.wstring());
+    autre.StartSection(L"Parametres");
+    autre.AddValue(L"NbCopies", L"4");
+    autre.AddValue(L"Titre", L"Journal du quai");
+    autre.EndSection();
+    autre.Save();
+  }
+  f->Imprimantes->SetItemIndex(f->Imprimantes->GetItems()->IndexOf(L"Bureau"));
+  f->TxtHauteur->SetText(L"150");
+  f->Imprimer->Click();
+  vcl::test::Traite();
+  EXPECT_EQ(zyl::test::derniere<TFPI>(), nullptr);
+  EXPECT_EQ(xpath(fichier, "//Parametres/Imprimante"), "Bureau");
+  EXPECT_DOUBLE_EQ(std::stod(xpath(fichier, "//Parametres/Hauteur")), 150);
+  EXPECT_DOUBLE_EQ(std::stod(xpath(fichier, "//Parametres/Largeur")), 148);
+  EXPECT_EQ(xpath(fichier, "//Parametres/NbCopies"), "4");
+  EXPECT_EQ(xpath(fichier, "//Parametres/Titre"), "Journal du quai");
+  EXPECT_EQ(xpath(fichier, "//Bande0/texte/NomChamp"), "texte") << "the layout stays";
 }
 
 // ---------------------------------------------------------------- printing

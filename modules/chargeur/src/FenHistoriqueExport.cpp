@@ -1,6 +1,7 @@
 // The history's CSV export: the checked notes of the page shown (all of
 // them after a question when none is), with the fields the user ticks,
 // offered ticked again at the next export.
+#include <set>
 #include <sstream>
 
 #include "Garde.h"
@@ -48,11 +49,15 @@ void TFHistorique::choisitChampsExport(std::wstring const &chemin) {
     zyl::ObjetsMetier notes;
     zyl::ListeObjetsSelectionnes(notes, Liste);
     if (notes.empty()) return;
+    std::set<std::wstring> const offerts = notes.front()->NomsChamps();
     std::set<std::wstring> coches;
     std::wistringstream choix(zyl::params::chargeur::champsExportHistorique());
     for (std::wstring champ; std::getline(choix, champ, L',');) coches.insert(champ);
-    zyl::ihm::dialogues::selChaines(this, notes.front()->NomsChamps(), coches,
-                                    zyl::ihm::RappelSelection(this, &TFHistorique::exporte), notes, chemin);
+    champsCoches_.clear();
+    for (std::wstring const &champ : coches)
+      if (offerts.count(champ) != 0) champsCoches_.insert(champ);
+    zyl::ihm::dialogues::selChaines(this, offerts, coches, zyl::ihm::RappelSelection(this, &TFHistorique::exporte),
+                                    notes, chemin);
   });
 }
 
@@ -75,7 +80,8 @@ void TFHistorique::exporte(std::set<std::wstring> const &champs, zyl::ObjetsMeti
   }
 }
 
-void TFHistorique::memoriseChamps(std::set<std::wstring> const &champs) {
+void TFHistorique::memoriseChamps(std::set<std::wstring> const &champs) const {
+  if (champs == champsCoches_) return;
   std::wstring texte;
   for (std::wstring const &champ : champs) texte += (texte.empty() ? L"" : L",") + champ;
   zyl::params::chargeur::setChampsExportHistorique(texte);

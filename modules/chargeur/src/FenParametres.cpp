@@ -144,6 +144,32 @@ SPanel* ligneDispor(vcl::TComponent* owner, vcl::TWinControl* colonne, std::wstr
 
 }  // namespace
 
+// In the order validation writes them.
+struct TFParametres::Saisie {
+  std::wstring login;
+  std::wstring motDePasse;
+  bool operateurPresent = false;
+  bool operateurAutocomplete = false;
+  bool operateurObligatoire = false;
+  bool referencePresent = false;
+  bool referenceObligatoire = false;
+  std::wstring marchandiseDefaut;
+  bool marchandiseAutocomplete = false;
+  int poidsDefaut = 0;  // grams
+  std::wstring etatEtiquette;
+  std::wstring etatLv;
+  std::wstring etatJournal;
+  std::wstring etatControleRamasse;
+  std::wstring etatDemandeEnlevement;
+  bool impressionDemandeEnlevement = false;
+  bool poidsSaisieTotal = false;
+  bool poidsChoixSaisie = false;
+  bool disporGenerationCloture = false;
+  std::wstring disporDossier;
+  std::wstring disporScript;
+  bool impressionJournalEnPlus = false;
+};
+
 TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
   SetClientWidth(1000);
   Titre->SetCaption(L"Paramètres");
@@ -287,6 +313,7 @@ TFParametres::TFParametres() : TFZYLDialog(nullptr, L"FParametres") {
   ScriptDispor->SetText(ch::disporScript());
   impressionJournalEnPlus->SetChecked(ch::impressionJournalEnPlus());
   SetClientHeight(cons::hauteurContenu(this));
+  ouverture_ = std::make_unique<Saisie const>(saisie());
 }
 
 TFParametres::~TFParametres() = default;
@@ -295,6 +322,7 @@ void TFParametres::chercheImprimante(SComboBox* etat, SComboBox* imprimante) {
   std::optional<std::wstring> const chemin = fichierModele(etat->Text());
   if (!chemin) {
     imprimante->Clear();
+    imprimantesMontrees_[imprimante].clear();
     return;
   }
   zyl::chargeur::garde(this, [&] {
@@ -309,6 +337,7 @@ void TFParametres::chercheImprimante(SComboBox* etat, SComboBox* imprimante) {
                         e.Message);
     }
   });
+  imprimantesMontrees_[imprimante] = imprimante->Text();
 }
 
 void TFParametres::etatEtiquetteChange(vcl::TObject*) { chercheImprimante(etatEtiquette, imprimanteEtiquette); }
@@ -369,77 +398,111 @@ void TFParametres::ValiderClick(vcl::TObject*) {
   if (zyl::chargeur::garde(this, [this] { enregistre(); })) validate();
 }
 
-void TFParametres::enregistre() {
-  if (!zyl::bavrin::connexionOK(zyl::bd::Bdd::BD(), login->Text(), password->Text())) {
-    throw zyl::except::ZYLException(L"Erreur de connexion", L"Le login ou le mot de passe sont incorrects.", L"");
-  }
-  // Each template must be a readable file of the reports folder: nothing is
-  // written (and no template created) before all five are. Each printer
-  // goes into the file the documents print with.
-  struct Modele {
-    SComboBox* etat;
-    SComboBox* imprimante;
-    std::wstring fichier;
-    std::wstring imprimanteLue;
-  };
-  Modele modeles[] = {{etatLV, imprimanteLV, {}, {}},
-                      {etatEtiquette, imprimanteEtiquette, {}, {}},
-                      {etatJournal, imprimanteJournal, {}, {}},
-                      {etatControleRamasse, imprimanteControleRamasse, {}, {}},
-                      {etatDemandeEnlevement, imprimanteDemandeEnlevement, {}, {}}};
-  for (Modele& m : modeles) {
-    std::optional<std::wstring> chemin = fichierModele(m.etat->Text());
-    if (!chemin) throw zyl::except::ZYLException(L"Erreur", refusModele(m.etat->Text()), L"");
-    m.fichier = std::move(*chemin);
-    try {
-      m.imprimanteLue = imprimanteDuModele(m.fichier);
-    } catch (vcl::EDOMParseError const& e) {
-      throw zyl::except::ZYLException(L"Erreur", L"Le modèle " + m.etat->Text() + L" est mal formé.", e.Message);
-    }
-  }
+TFParametres::Saisie TFParametres::saisie() const {
   double kilos = 0;
   try {
     kilos = PoidsDefaut->GetValue();
   } catch (...) {
     throw zyl::except::ZYLException(L"Erreur", L"Le poids par défaut n'est pas un nombre.", L"");
   }
+  Saisie s;
+  s.login = login->Text();
+  s.motDePasse = password->Text();
+  s.operateurPresent = OperateurPresent->Checked();
+  s.operateurAutocomplete = OperateurAutoComplete->Checked();
+  s.operateurObligatoire = OperateurObligatoire->Checked();
+  s.referencePresent = ReferencePresent->Checked();
+  s.referenceObligatoire = ReferenceObligatoire->Checked();
+  s.marchandiseDefaut = MarchandiseDefaut->Text();
+  s.marchandiseAutocomplete = MarchandiseAutoComplete->Checked();
   // Kilograms to grams: the product rounded to the millionth first, so
   // that 1.005 kg stays 1005 g, then truncated.
-  int const grammes = static_cast<int>(std::trunc(std::round(kilos * 1000.0 * 1e6) / 1e6));
+  s.poidsDefaut = static_cast<int>(std::trunc(std::round(kilos * 1000.0 * 1e6) / 1e6));
+  s.etatEtiquette = etatEtiquette->Text();
+  s.etatLv = etatLV->Text();
+  s.etatJournal = etatJournal->Text();
+  s.etatControleRamasse = etatControleRamasse->Text();
+  s.etatDemandeEnlevement = etatDemandeEnlevement->Text();
+  s.impressionDemandeEnlevement = ImpressionDemandeEnlevement->Checked();
+  s.poidsSaisieTotal = !Unitaire->Checked();
+  s.poidsChoixSaisie = ChoixSaisiePoidsOui->Checked();
+  s.disporGenerationCloture = GenerationDispor->Checked();
+  s.disporDossier = DossierDispor->Text();
+  s.disporScript = ScriptDispor->Text();
+  s.impressionJournalEnPlus = impressionJournalEnPlus->Checked();
+  return s;
+}
 
-  ch::setLogin(login->Text());
-  ch::setMotDePasse(password->Text());
-  ch::setOperateurPresent(OperateurPresent->Checked());
-  ch::setOperateurAutocomplete(OperateurAutoComplete->Checked());
-  ch::setOperateurObligatoire(OperateurObligatoire->Checked());
-  ch::setReferencePresent(ReferencePresent->Checked());
-  ch::setReferenceObligatoire(ReferenceObligatoire->Checked());
-  ch::setMarchandiseDefaut(MarchandiseDefaut->Text());
-  ch::setMarchandiseAutocomplete(MarchandiseAutoComplete->Checked());
-  ch::setPoidsDefaut(grammes);
-  ch::setEtatEtiquette(etatEtiquette->Text());
-  ch::setEtatLv(etatLV->Text());
-  ch::setEtatJournal(etatJournal->Text());
-  ch::setEtatControleRamasse(etatControleRamasse->Text());
-  ch::setEtatDemandeEnlevement(etatDemandeEnlevement->Text());
-  ch::setImpressionDemandeEnlevement(ImpressionDemandeEnlevement->Checked());
+void TFParametres::enregistre() {
+  if (!zyl::bavrin::connexionOK(zyl::bd::Bdd::BD(), login->Text(), password->Text())) {
+    throw zyl::except::ZYLException(L"Erreur de connexion", L"Le login ou le mot de passe sont incorrects.", L"");
+  }
+  // Each template must be a readable, well-formed file of the reports
+  // folder: nothing is written (and no template created) before all five
+  // are. Each printer goes into the file the documents print with.
+  struct Modele {
+    SComboBox* etat;
+    SComboBox* imprimante;
+    std::wstring fichier;
+  };
+  Modele modeles[] = {{etatLV, imprimanteLV, {}},
+                      {etatEtiquette, imprimanteEtiquette, {}},
+                      {etatJournal, imprimanteJournal, {}},
+                      {etatControleRamasse, imprimanteControleRamasse, {}},
+                      {etatDemandeEnlevement, imprimanteDemandeEnlevement, {}}};
+  for (Modele& m : modeles) {
+    std::optional<std::wstring> chemin = fichierModele(m.etat->Text());
+    if (!chemin) throw zyl::except::ZYLException(L"Erreur", refusModele(m.etat->Text()), L"");
+    m.fichier = std::move(*chemin);
+    try {
+      imprimanteDuModele(m.fichier);
+    } catch (vcl::EDOMParseError const& e) {
+      throw zyl::except::ZYLException(L"Erreur", L"Le modèle " + m.etat->Text() + L" est mal formé.", e.Message);
+    }
+  }
+  Saisie const s = saisie();
+
+  // Only what the clerk changed from what the dialog showed is written: a
+  // setting left as shown keeps what another window or program stored in
+  // the file meanwhile, and the file its bytes.
+  Saisie const& montre = *ouverture_;
+  auto const ecrit = [&](auto champ, auto ecris) {
+    if (s.*champ != montre.*champ) ecris(s.*champ);
+  };
+  ecrit(&Saisie::login, &ch::setLogin);
+  ecrit(&Saisie::motDePasse, &ch::setMotDePasse);
+  ecrit(&Saisie::operateurPresent, &ch::setOperateurPresent);
+  ecrit(&Saisie::operateurAutocomplete, &ch::setOperateurAutocomplete);
+  ecrit(&Saisie::operateurObligatoire, &ch::setOperateurObligatoire);
+  ecrit(&Saisie::referencePresent, &ch::setReferencePresent);
+  ecrit(&Saisie::referenceObligatoire, &ch::setReferenceObligatoire);
+  ecrit(&Saisie::marchandiseDefaut, &ch::setMarchandiseDefaut);
+  ecrit(&Saisie::marchandiseAutocomplete, &ch::setMarchandiseAutocomplete);
+  ecrit(&Saisie::poidsDefaut, &ch::setPoidsDefaut);
+  ecrit(&Saisie::etatEtiquette, &ch::setEtatEtiquette);
+  ecrit(&Saisie::etatLv, &ch::setEtatLv);
+  ecrit(&Saisie::etatJournal, &ch::setEtatJournal);
+  ecrit(&Saisie::etatControleRamasse, &ch::setEtatControleRamasse);
+  ecrit(&Saisie::etatDemandeEnlevement, &ch::setEtatDemandeEnlevement);
+  ecrit(&Saisie::impressionDemandeEnlevement, &ch::setImpressionDemandeEnlevement);
 
   for (Modele const& m : modeles) {
-    // A printer left as its file holds it is not written: the template,
-    // which other tools write too, stays as it is, byte for byte.
-    if (m.imprimante->Text() == m.imprimanteLue) continue;
+    // The printer shown beside the template: read from its file when the
+    // template was chosen, or when the dialog opened.
+    auto const montree = imprimantesMontrees_.find(m.imprimante);
+    if (montree != imprimantesMontrees_.end() && m.imprimante->Text() == montree->second) continue;
     zyl::params::param* p = zyl::params::Parametres::get(m.fichier);
     p->StartSection(L"Parametres");
     p->AddValue(L"Imprimante", m.imprimante->Text());
     p->EndSection();
   }
 
-  ch::setPoidsSaisieTotal(!Unitaire->Checked());
-  ch::setPoidsChoixSaisie(ChoixSaisiePoidsOui->Checked());
-  ch::setDisporGenerationCloture(GenerationDispor->Checked());
-  ch::setDisporDossier(DossierDispor->Text());
-  ch::setDisporScript(ScriptDispor->Text());
-  ch::setImpressionJournalEnPlus(impressionJournalEnPlus->Checked());
+  ecrit(&Saisie::poidsSaisieTotal, &ch::setPoidsSaisieTotal);
+  ecrit(&Saisie::poidsChoixSaisie, &ch::setPoidsChoixSaisie);
+  ecrit(&Saisie::disporGenerationCloture, &ch::setDisporGenerationCloture);
+  ecrit(&Saisie::disporDossier, &ch::setDisporDossier);
+  ecrit(&Saisie::disporScript, &ch::setDisporScript);
+  ecrit(&Saisie::impressionJournalEnPlus, &ch::setImpressionJournalEnPlus);
   // On disk at once, over what other windows wrote meanwhile: a window
   // that ends later without a change of its own undoes nothing.
   zyl::params::Parametres::get(ch::fichier());

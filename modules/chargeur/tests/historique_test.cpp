@@ -31,6 +31,8 @@
 #include "zyl/ihm/FicheApercu.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/params/chargeur.h"
+#include "zyl/params/paramxml.h"
+#include "zyl/params/parametres.h"
 #include "zyl/test/LecturePython.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Outils.h"
@@ -516,6 +518,37 @@ TEST_F(FenHistoriqueTest, SansSelectionOnDemandeAvantDeToutExporter) {
   EXPECT_EQ(f->Liste->SelectedCount(), 2);
   EXPECT_EQ(zyl::test::cellulesLuesParPython(fichier, 6).size(), 3u) << "every field of both notes";
   EXPECT_EQ(zyl::params::chargeur::champsExportHistorique(), L"");
+  f->Close();
+}
+
+// The export's fields offered as the settings hold them ("numero,flux", in
+// that order) and validated as offered while another window stored other
+// fields: the other window's choice stays, the setting is not written.
+TEST_F(FenHistoriqueTest, UnChoixDeChampsValideTelQuelNEcritRien) {
+  close(NoteDeTest{}, "2024-06-01 10:00:00");
+  regle(L"historique", L"champsExport", L"numero,flux");
+  zyl::params::Parametres::save();
+  zyl::test::DossierTemporaire sortie("export");
+  TFHistorique* f = ouvre();
+  clique(f->Filtrer);
+  ASSERT_EQ(ids(f).size(), 1u);
+  f->Liste->SetChecked(0, true);
+  vcl::test::ChoixScriptes choix;
+  choix.Puis(zyl::toUtf16((sortie.chemin() / "lettres.csv").string()));
+  clique(f->Exporter);
+  auto* champs = vcl::test::Derniere<TFSelChaines>();
+  ASSERT_NE(champs, nullptr);
+  {
+    zyl::params::ParamXml autre;
+    autre.Load(zyl::params::chargeur::fichier());
+    autre.AddValue(L"historique", L"champsExport", L"numero,poidstotal");
+    autre.Save();
+  }
+  champs->validate();
+  vcl::test::Traite();
+  EXPECT_EQ(fermeMessage().second, L"L'export est terminé.");
+  zyl::params::Parametres::release();
+  EXPECT_EQ(zyl::params::chargeur::champsExportHistorique(), L"numero,poidstotal");
   f->Close();
 }
 

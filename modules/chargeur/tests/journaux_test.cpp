@@ -1,14 +1,19 @@
 // The documents of a flow's notes: the flow journal of a flow printed at
 // the depot, the notes of a flow printed at the sender's (stamped first),
 // the proforma journal, as the demo sender on a fresh test database with
-// a virtual PDF printer and report definitions written by the tests.
+// a virtual PDF printer and report definitions written by the tests; the
+// templates the installation copies, the pickup control sheet's layout
+// measured as the preview draws it.
 #include "zyl/chargeur/Journaux.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,10 +22,14 @@
 
 #include <boost/make_shared.hpp>
 
+#include "vcl/graphics/Canvas.h"
+#include "vcl/graphics/DrawText.h"
 #include "vcl/graphics/Printer.h"
+#include "vcl/wingui/gdi.h"
 #include "zyl/bavrin/lv.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/chemins.h"
+#include "zyl/etats/EcranBMP.h"
 #include "zyl/etats/EtatVCL.h"
 #include "zyl/except.h"
 #include "zyl/metier/Objet.h"
@@ -40,6 +49,36 @@ namespace {
 namespace fs = std::filesystem;
 using chargeur::imprimeJournalProforma;
 using chargeur::imprimeJournaux;
+
+// The preview's device, which measures each text it draws in a box with
+// the box's font, as it draws it: the box must hold the text whole, lines
+// and width, or the text is clipped.
+class EcranMesure : public etats::EcranBMP {
+ public:
+  using etats::EcranBMP::EcranBMP;
+
+  void TraceTexteEnMM(double x, double y, double largeurMM, double hauteurMM, std::wstring const& texte,
+                      etats::AligneTexte alignement, bool retourALaLigne) override {
+    etats::EcranBMP::TraceTexteEnMM(x, y, largeurMM, hauteurMM, texte, alignement, retourALaLigne);
+    textes[getPageCourante()].push_back(texte);
+    if (largeurMM == 0 || hauteurMM == 0 || texte.empty()) return;
+    vcl::TRect const boite = RectPhysique(x, y, x + largeurMM, y + hauteurMM);
+    vcl::TRect besoin = boite;
+    zylwin::DrawTextW(&toile(), texte, -1, &besoin,
+                      vcl::DT_CALCRECT | vcl::DT_NOPREFIX | (retourALaLigne ? vcl::DT_WORDBREAK : 0u));
+    if (besoin.Width() > boite.Width() || besoin.Height() > boite.Height()) {
+      std::ostringstream d;
+      d << "page " << getPageCourante() + 1 << " \"" << toUtf8(texte) << "\" needs " << besoin.Width() << "x"
+        << besoin.Height() << " px, its box " << boite.Width() << "x" << boite.Height();
+      rognes.push_back(d.str());
+    }
+  }
+
+  // The texts drawn on each page, from 0.
+  std::map<int, std::vector<std::wstring>> textes;
+  // The texts their boxes clip.
+  std::vector<std::string> rognes;
+};
 
 class JournauxFlux : public AvecChargeur<JournauxFlux> {
  protected:
@@ -111,6 +150,17 @@ class JournauxFlux : public AvecChargeur<JournauxFlux> {
     int n = 0;
     for (std::wstring const& l : journal_.lignes()) n += l.rfind(L"INFO Impression : ", 0) == 0 ? 1 : 0;
     return n;
+  }
+  // A template the installation copies, under that name in the reports
+  // folder, on this test's printer.
+  static fs::path modeleInstalle(std::string const& nom, std::string const& cible) {
+    fs::path const chemin = fs::path(toUtf8(chemins::get(L"etats"))) / cible;
+    fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/etats" / nom, chemin,
+                  fs::copy_options::overwrite_existing);
+    etats::EtatVCL modele(toUtf16(chemin.string()), nullptr);
+    modele.setImprimante(L"Quai");
+    modele.Sauve(toUtf16(chemin.string()));
+    return chemin;
   }
   static std::string numero(chargeur::NotesJournal const& lvs, std::size_t i) {
     return toUtf8(lvs.at(i)->get(L"numero").Chaine());
@@ -241,16 +291,7 @@ TEST_F(JournauxFlux, UnModeleDeLettreIntrouvableNeMarqueRien) {
 }
 
 TEST_F(JournauxFlux, LesModelesDuDepotListentEtImprimentLesLettres) {
-  // The templates the installation copies, on this test's printer.
-  fs::path const etats(toUtf8(chemins::get(L"etats")));
-  for (char const* nom : {"journal.xml", "lv.xml"}) {
-    fs::path const cible = etats / (std::string("depot_") + nom);
-    fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/etats" / nom, cible,
-                  fs::copy_options::overwrite_existing);
-    etats::EtatVCL modele(toUtf16(cible.string()), nullptr);
-    modele.setImprimante(L"Quai");
-    modele.Sauve(toUtf16(cible.string()));
-  }
+  for (char const* nom : {"journal.xml", "lv.xml"}) modeleInstalle(nom, std::string("depot_") + nom);
   regle(L"journal", L"depot_journal.xml");
   regle(L"lv", L"depot_lv.xml");
   auto const journal = notes("Messagerie", "Dépôt", {"ALICE MARTIN", "BRUNO PETIT"});
@@ -278,13 +319,7 @@ TEST_F(JournauxFlux, LesModelesDuDepotListentEtImprimentLesLettres) {
 // number, consignee, town, parcels and weight with a box to tick, the
 // parcels counted, and the two signatures.
 TEST_F(JournauxFlux, LaFeuilleDeControleDesRamassesListeLesLettres) {
-  fs::path const cible = fs::path(toUtf8(chemins::get(L"etats"))) / "controleRamasse.xml";
-  fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/donnees/etats/controleRamasse.xml", cible);
-  {
-    etats::EtatVCL modele(toUtf16(cible.string()), nullptr);
-    modele.setImprimante(L"Quai");
-    modele.Sauve(toUtf16(cible.string()));
-  }
+  fs::path const cible = modeleInstalle("controleRamasse.xml", "controleRamasse.xml");
   chargeur::NotesJournal lvs;
   for (auto const& [nom, colis] : {std::pair<std::string, int>{"ALICE MARTIN", 1}, {"BRUNO PETIT", 3}}) {
     NoteDeTest n;
@@ -306,6 +341,80 @@ TEST_F(JournauxFlux, LaFeuilleDeControleDesRamassesListeLesLettres) {
   EXPECT_TRUE(std::regex_search(texte, std::regex("Nombre de colis\\s+4\\s"))) << texte;
   EXPECT_EQ(infosPdf(pdfs().front()).pages, 1);
   apercu(pdfs().front(), "chargeur_controle_ramasses");
+}
+
+// A pickup of 40 notes whose consignees' names and towns fill their
+// columns (38 characters, among them the widest capitals): every page
+// starts with the title, the date, the sender, the flow and the column
+// headings; every text is drawn whole in its box, measured as the preview
+// draws it at two zooms; the parcels counted and the two signatures come
+// once, on the last page.
+TEST_F(JournauxFlux, UneLongueFeuilleDeControleGardeSesTitresEtSesTextesEntiers) {
+  fs::path const cible = modeleInstalle("controleRamasse.xml", "controleRamasse.xml");
+  std::pair<std::string, std::string> const destinataires[] = {
+      {"ETABLISSEMENTS GRANDE QUINCAILLERIE SU", "ST-CHRISTOPHE-EN-OISANS-ET-LES-VILLARS"},
+      {"MWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMW", "MWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMW"},
+      {"WAGNER MOMMESSIN DUMOULIN MAWMOW GROUW", "ST-GERMAIN-MONT-D'OR-MOUWOMM-GOMMEGNOW"},
+      {"ALICE MARTIN", "LYON"},
+  };
+  chargeur::NotesJournal lvs;
+  int colis = 0;
+  for (int i = 0; i < 40; ++i) {
+    auto const& [nom, ville] = destinataires[i % 4];
+    NoteDeTest n;
+    n.destinataireNom = nom;
+    n.codePostal = "38520";
+    n.ville = ville;
+    n.colis.assign(static_cast<std::size_t>(1 + i % 3), NoteDeTest::Colis{123456});
+    colis += 1 + i % 3;
+    for (auto const& lv : bavrin::lv::Cherche(sgbd_, creeNote(connexion(), n))) lvs.push_back(lv);
+  }
+  ASSERT_EQ(lvs.size(), 40u);
+  std::vector<std::wstring> const titres = {L"Contrôle des ramasses", L"Expéditeur : DEMO EXPEDITIONS",
+                                            L"Flux : Messagerie",     L"N° LV",
+                                            L"Destinataire",          L"Code postal et ville",
+                                            L"Colis",                 L"Poids",
+                                            L"Contrôle"};
+  std::vector<std::wstring> const fin = {L"Nombre de colis", std::to_wstring(colis), L"Signature de l'expéditeur",
+                                         L"Signature du chauffeur"};
+  std::wregex const date(LR"(\d\d/\d\d/\d{4})");
+
+  etats::EtatVCL etat(toUtf16(cible.string()), nullptr);
+  etat.SetVue(boost::make_shared<metier::VueObjetsMetier>(lvs));
+  for (int zoom : {1, 2}) {
+    SCOPED_TRACE(zoom);
+    EcranMesure ecran(etat.getLargeurEnMM(), etat.getHauteurEnMM());
+    ecran.Zoome(ratio(zoom, 1));
+    etat.Affiche(ecran);
+    EXPECT_TRUE(ecran.rognes.empty()) << ecran.rognes.size() << " texts clipped, first " << ecran.rognes.front();
+    ASSERT_GE(ecran.textes.size(), 2u) << "40 notes take more than a page";
+    std::size_t lignes = 0;
+    for (auto const& [page, textes] : ecran.textes) {
+      SCOPED_TRACE(page + 1);
+      auto const dessine = [&](std::wstring const& t) { return std::find(textes.begin(), textes.end(), t) != textes.end(); };
+      for (std::wstring const& t : titres) EXPECT_TRUE(dessine(t)) << toUtf8(t);
+      EXPECT_TRUE(std::any_of(textes.begin(), textes.end(), [&](auto const& t) { return std::regex_match(t, date); }));
+      bool const derniere = page == ecran.textes.rbegin()->first;
+      for (std::wstring const& t : fin) EXPECT_EQ(dessine(t), derniere) << toUtf8(t);
+      for (auto const& lv : lvs) lignes += dessine(lv->get(L"numero").Chaine()) ? 1 : 0;
+    }
+    EXPECT_EQ(lignes, lvs.size()) << "each note once";
+  }
+
+  // Printed, as the preview showed it; every page as PNG at two scales.
+  etat.Imprime(L"");
+  std::string const texte = seulDocument();
+  int const pages = infosPdf(pdfs().front()).pages;
+  EXPECT_GE(pages, 2);
+  for (auto const& [nom, ville] : destinataires) {
+    EXPECT_NE(texte.find(nom), std::string::npos) << nom;
+    EXPECT_NE(texte.find("38520 " + ville), std::string::npos) << ville;
+  }
+  if (char const* dossier = std::getenv("ZYL_PNG")) {
+    for (char const* dpi : {"60", "150"})
+      lance({"pdftoppm", "-png", "-r", dpi, pdfs().front().string(),
+             (fs::path(dossier) / ("chargeur_controle_ramasses_longue_" + std::string(dpi))).string()});
+  }
 }
 
 }  // namespace

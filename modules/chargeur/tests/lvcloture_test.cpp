@@ -203,6 +203,64 @@ class ClotureLV : public AvecEncours<ClotureLV> {
     ADD_FAILURE() << "a session still holds a closing";
   }
 
+  // The demo's command: the data root of the test (the folder of "conf")
+  // with the folders scripts/run makes, its DISPOR folder "dispor" and the
+  // command's place in "scripts".
+  static fs::path racineDesDonnees() {
+    return fs::path(toUtf8(chemins::fichierConfiguration(L"chargeur.xml"))).parent_path().parent_path();
+  }
+  static fs::path commandeDeLaDemo() {
+    fs::path const racine = racineDesDonnees();
+    for (char const* dossier : {"scripts", "dispor", "logs"}) fs::create_directories(racine / dossier);
+    return racine / "scripts" / "envoi-dispor.sh";
+  }
+  // The command installed at that place by scripts/run's own function.
+  static void installeCommandeDeLaDemo(fs::path const& fichier) {
+    int code = -1;
+    std::string const sortie =
+        lance({"bash", "-c",
+               "source \"$1/scripts/lib/common.sh\" && source \"$1/scripts/lib/demo.sh\" && "
+               "zyl_demo_envoi_dispor \"$2\"",
+               "installation", std::getenv("ZYL_SOURCE_DIR"), fichier.string()},
+              &code);
+    ASSERT_EQ(code, 0) << sortie;
+  }
+  // Sets a key of "chargeur.xml" and writes the file, as "Paramètres" does
+  // once validated: the command reads it there.
+  static void regleEtEnregistre(std::wstring const& section, std::wstring const& cle, std::wstring const& valeur) {
+    regle(section, cle, valeur);
+    params::Parametres::get(chemins::fichierConfiguration(L"chargeur.xml"));
+    params::Parametres::save();
+  }
+  // The DISPOR settings scripts/run writes: the root's "dispor", the
+  // command through /bin/sh. Returns the command's setting.
+  static std::wstring regleLaCommandeDeLaDemo() {
+    regleEtEnregistre(L"dispor", L"dossier", toUtf16((racineDesDonnees() / "dispor").string()));
+    std::wstring const reglage = toUtf16("/bin/sh '" + commandeDeLaDemo().string() + "'");
+    regleEtEnregistre(L"dispor", L"script", reglage);
+    return reglage;
+  }
+  using S = std::vector<std::string>;
+  // The names logs/envois-dispor.log says were sent, in its order.
+  static S envois() {
+    fs::path const journal = racineDesDonnees() / "logs" / "envois-dispor.log";
+    S noms;
+    std::istringstream lignes(fs::exists(journal) ? lit(journal) : std::string());
+    for (std::string jour, heure, nom; lignes >> jour >> heure >> nom;) noms.push_back(nom);
+    return noms;
+  }
+  // The names in a folder but a DISPOR folder's identity, sorted; none
+  // when it is missing.
+  static S noms(fs::path const& dossier) {
+    S n;
+    if (!fs::is_directory(dossier)) return n;
+    for (auto const& f : fs::directory_iterator(dossier)) {
+      if (f.path().filename() != kIdentite) n.push_back(f.path().filename().string());
+    }
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+
   DossierTemporaire dispor_{"dispor"};
   fs::path marqueur_;
 };
@@ -749,53 +807,39 @@ printf '%s %s\n' "$(date '+%Y-%m-%d %H:%M:%S')" "$fichier" >> "$racine/logs/envo
 )avant";
 
 // The demo's command as scripts/run installs it (through its own function,
-// which replaces the command an earlier demo installed and keeps one the
-// user wrote), with the setting it writes: run after every closing with no
-// file name, it sends each DISPOR file of the folder once (a line of
-// logs/envois-dispor.log) and sets it aside in dispor/envoyes. A closing,
-// then an empty closing: the file sent once. Two closings a second apart,
-// the first one's command missing: the second's sends both files, once each.
-// Two runs at once never send one file twice, and names beginning with "."
-// (a file being written, a claim) are left alone. Before, the command named
-// the newest file of the folder at every run: the empty closing sent the
-// file again, and of two files only the newest went.
+// which replaces the commands earlier demos installed and keeps one the
+// user wrote), with the settings it writes, on disk as "Paramètres" writes
+// them: run after every closing with no file name, it sends each DISPOR
+// file of the settings' folder once (a line of logs/envois-dispor.log) and
+// sets it aside in its "envoyes". A closing, then an empty closing: the
+// file sent once. Two closings a second apart, the first one's command
+// missing: the second's sends both files, once each. Two runs at once
+// never send one file twice, and names beginning with "." (a file being
+// written, a claim) are left alone. The folder changed in the settings
+// (with Windows separators, as the program reads them too): the next
+// closing's file is sent from there. Before, the command named the newest
+// file of the folder at every run: the empty closing sent the file again,
+// and of two files only the newest went; then it sent only from the root's
+// "dispor", and said "Aucun fichier DISPOR à envoyer." once the folder was
+// changed.
 TEST_F(ClotureLV, LaCommandeDeLaDemoEnvoieChaqueFichierUneFois) {
   HorlogeFixe horloge("2026-12-14 17:05:00");
-  fs::path const racine = dispor_.chemin() / "racine";
-  for (char const* dossier : {"scripts", "dispor", "logs"}) fs::create_directories(racine / dossier);
-  fs::path const commande = racine / "scripts" / "envoi-dispor.sh";
-  // The root of an earlier demo, with the command it installed: replaced,
-  // where a command of the user's own stays.
+  fs::path const racine = racineDesDonnees();
+  fs::path const commande = commandeDeLaDemo();
+  fs::path const precedente = racine / "scripts" / "precedente.sh";
+  fs::path const aMoi = racine / "scripts" / "a-moi.sh";
+  // The roots of earlier demos, with the commands they installed:
+  // replaced, where a command of the user's own stays.
   std::ofstream(commande, std::ios::binary) << kCommandeDemoAvant;
-  std::ofstream(racine / "scripts" / "a-moi.sh", std::ios::binary) << kCommandeDemoAvant << "# a moi\n";
-  int code = -1;
-  std::string const installation =
-      lance({"bash", "-c",
-             "source \"$1/scripts/lib/common.sh\" && source \"$1/scripts/lib/demo.sh\" && zyl_demo_envoi_dispor "
-             "\"$2\" && zyl_demo_envoi_dispor \"$3\"",
-             "installation", std::getenv("ZYL_SOURCE_DIR"), commande.string(),
-             (racine / "scripts" / "a-moi.sh").string()},
-            &code);
-  ASSERT_EQ(code, 0) << installation;
-  EXPECT_EQ(lit(commande), lit(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "scripts/lib/envoi-dispor.sh"));
-  EXPECT_EQ(lit(racine / "scripts" / "a-moi.sh"), kCommandeDemoAvant + std::string("# a moi\n"));
-  regle(L"dispor", L"dossier", toUtf16((racine / "dispor").string()));
-  std::wstring const reglage = toUtf16("/bin/sh '" + commande.string() + "'");
-  regle(L"dispor", L"script", reglage);
-  // The names the log says were sent, in its order.
-  auto const envois = [&] {
-    std::vector<std::string> noms;
-    std::istringstream lignes(
-        fs::exists(racine / "logs" / "envois-dispor.log") ? lit(racine / "logs" / "envois-dispor.log") : std::string());
-    for (std::string jour, heure, nom; lignes >> jour >> heure >> nom;) noms.push_back(nom);
-    return noms;
-  };
-  auto const dans = [](fs::path const& dossier) {
-    std::vector<std::string> noms;
-    for (auto const& f : fs::directory_iterator(dossier)) noms.push_back(f.path().filename().string());
-    std::sort(noms.begin(), noms.end());
-    return noms;
-  };
+  fs::copy_file(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "modules/chargeur/tests/demo-precedente/envoi-dispor.sh",
+                precedente);
+  std::ofstream(aMoi, std::ios::binary) << kCommandeDemoAvant << "# a moi\n";
+  for (fs::path const& f : {commande, precedente, aMoi}) installeCommandeDeLaDemo(f);
+  std::string const installee = lit(fs::path(std::getenv("ZYL_SOURCE_DIR")) / "scripts/lib/envoi-dispor.sh");
+  EXPECT_EQ(lit(commande), installee);
+  EXPECT_EQ(lit(precedente), installee);
+  EXPECT_EQ(lit(aMoi), kCommandeDemoAvant + std::string("# a moi\n"));
+  std::wstring const reglage = regleLaCommandeDeLaDemo();
   auto const clos = [&] {
     TFLVEnCours* f = ouvre();
     clotureAvecReponse(f, true);
@@ -806,24 +850,23 @@ TEST_F(ClotureLV, LaCommandeDeLaDemoEnvoieChaqueFichierUneFois) {
 
   std::wstring const a = note("Express", "Locale", "ALICE");
   EXPECT_EQ(clos(), L"");
-  using S = std::vector<std::string>;
   EXPECT_EQ(envois(), S{"dispor20261214170500.edi"});
-  EXPECT_EQ(dans(racine / "dispor"), (S{kIdentite, "envoyes"}));
+  EXPECT_EQ(noms(racine / "dispor"), S{"envoyes"});
   EXPECT_EQ(notesDuFichier(racine / "dispor" / "envoyes" / "dispor20261214170500.edi"), toUtf8(a));
   EXPECT_EQ(clos(), chargeur::texteAucuneACloturer);
   EXPECT_EQ(envois(), S{"dispor20261214170500.edi"}) << "sent again";
   EXPECT_TRUE(ligneDuJournal(L"Aucun fichier DISPOR à envoyer.")) << journal.brut();
 
   horloge.avance(std::chrono::seconds(1));
-  regle(L"dispor", L"script", toUtf16((racine / "scripts" / "absent.sh").string()));
+  regleEtEnregistre(L"dispor", L"script", toUtf16((racine / "scripts" / "absent.sh").string()));
   std::wstring const b = note("Messagerie", "Dépôt", "BRUNO");
   EXPECT_EQ(clos().rfind(L"Impossible d'exécuter ", 0), 0u);
   horloge.avance(std::chrono::seconds(1));
-  regle(L"dispor", L"script", reglage);
+  regleEtEnregistre(L"dispor", L"script", reglage);
   std::wstring const c = note("Messagerie", "Dépôt", "CHLOE");
   EXPECT_EQ(clos(), L"");
   EXPECT_EQ(envois(), (S{"dispor20261214170500.edi", "dispor20261214170501.edi", "dispor20261214170502.edi"}));
-  EXPECT_EQ(dans(racine / "dispor" / "envoyes"),
+  EXPECT_EQ(noms(racine / "dispor" / "envoyes"),
             (S{"dispor20261214170500.edi", "dispor20261214170501.edi", "dispor20261214170502.edi"}));
   EXPECT_EQ(notesDuFichier(racine / "dispor" / "envoyes" / "dispor20261214170501.edi"), toUtf8(b));
   EXPECT_EQ(notesDuFichier(racine / "dispor" / "envoyes" / "dispor20261214170502.edi"), toUtf8(c));
@@ -837,6 +880,7 @@ TEST_F(ClotureLV, LaCommandeDeLaDemoEnvoieChaqueFichierUneFois) {
   }
   std::ofstream(racine / "dispor" / ".dispor20261214190000.edi.Ab12Cd.tmp") << "UNA";
   std::ofstream(racine / "dispor" / ".dispor20261214190001.edi.reserve") << "UNA";
+  int code = -1;
   std::string const sortie =
       lance({"sh", "-c", "for i in 1 2 3 4; do /bin/sh \"$1\" & done; wait", "envois", commande.string()}, &code);
   EXPECT_EQ(code, 0) << sortie;
@@ -844,9 +888,180 @@ TEST_F(ClotureLV, LaCommandeDeLaDemoEnvoieChaqueFichierUneFois) {
   std::sort(vus.begin(), vus.end());
   std::sort(attendus.begin(), attendus.end());
   EXPECT_EQ(vus, attendus) << "each once";
-  EXPECT_EQ(dans(racine / "dispor"), (S{kIdentite, ".dispor20261214190000.edi.Ab12Cd.tmp",
-                                        ".dispor20261214190001.edi.reserve", "envoyes"}));
-  EXPECT_EQ(dans(racine / "dispor" / "envoyes").size(), attendus.size());
+  EXPECT_EQ(noms(racine / "dispor"),
+            (S{".dispor20261214190000.edi.Ab12Cd.tmp", ".dispor20261214190001.edi.reserve", "envoyes"}));
+  EXPECT_EQ(noms(racine / "dispor" / "envoyes").size(), attendus.size());
+  EXPECT_TRUE(fs::exists(racine / "dispor" / kIdentite)) << "the folder's identity is left where it is";
+
+  // Another folder chosen in "Paramètres".
+  fs::path const autre = dispor_.chemin() / "autre" / "dispor";
+  fs::create_directories(autre);
+  regleEtEnregistre(L"dispor", L"dossier", toUtf16((dispor_.chemin() / "autre").string()) + L"\\dispor\\");
+  horloge.avance(std::chrono::seconds(1));
+  std::wstring const d = note("Express", "Locale", "DAVID");
+  EXPECT_EQ(clos(), L"");
+  EXPECT_EQ(envois().back(), "dispor20261214170503.edi");
+  EXPECT_EQ(noms(autre), S{"envoyes"});
+  EXPECT_EQ(notesDuFichier(autre / "envoyes" / "dispor20261214170503.edi"), toUtf8(d));
+}
+
+// A run of the demo's command stopped, then the next runs: at each step of
+// a file (taken into the run's folder, named in the log, being set aside)
+// the run is killed; while it is stopped there, alive and holding its
+// folder, another run leaves its file alone; once it is killed, the next
+// run sends the file if the log does not name it, and sets it aside once.
+// A folder left by an earlier command under a process number that a live
+// process has since taken is taken back too. Before, a folder was judged
+// by its process number: a number another process took kept its file
+// unsent for ever, and a run killed between setting a file aside and
+// removing it from its folder had the next run set it aside a second time.
+TEST_F(ClotureLV, LaCommandeDeLaDemoReprendCeQuUnEnvoiArreteALaisse) {
+  fs::path const racine = racineDesDonnees();
+  fs::path const commande = commandeDeLaDemo();
+  installeCommandeDeLaDemo(commande);
+  regleLaCommandeDeLaDemo();
+  fs::path const dispor = racine / "dispor";
+
+  // Where the run stops: a program of the step, in front of the real one
+  // in PATH, stops at the argument given (its last) and waits there.
+  struct Arret {
+    char const* etape;
+    char const* programme;
+    char const* argument;
+  };
+  Arret const arrets[] = {
+      {"pris", "date", "*"},
+      {"inscrit au journal", "ln", "*/envoyes/dispor[0-9]*"},
+      {"mis de côté, encore dans son dossier", "rm", "*/.envoi.*/dispor[0-9]*"},
+  };
+  S envoyes;
+  int rang = 0;
+  for (Arret const& arret : arrets) {
+    SCOPED_TRACE(arret.etape);
+    std::string const nom = "dispor2026121420000" + std::to_string(rang++) + ".edi";
+    std::ofstream(dispor / nom) << "UNA:+,? '";
+    fs::path const bouchons = dispor_.chemin() / ("bouchons" + std::to_string(rang));
+    fs::create_directories(bouchons);
+    {
+      std::ofstream(bouchons / arret.programme)
+          << "#!/bin/sh\nfor dernier; do :; done\ncase ${dernier:-} in " << arret.argument
+          << ") : > \"$ARRET\"; exec sleep 60 ;; esac\nPATH=${PATH#*:}\nexport PATH\nexec " << arret.programme
+          << " \"$@\"\n";
+    }
+    fs::permissions(bouchons / arret.programme, fs::perms::owner_all);
+    int code = -1;
+    std::string const sortie = lance(
+        {"sh", "-c",
+         "ARRET=$3 PATH=\"$2:$PATH\" setsid /bin/sh \"$1\" >/dev/null 2>&1 &\n"
+         "arrete=$!\n"
+         "n=0\n"
+         "while [ ! -e \"$3\" ] && [ $n -lt 3000 ]; do sleep 0.01; n=$((n + 1)); done\n"
+         "[ -e \"$3\" ] || echo 'pas arrêté'\n"
+         "/bin/sh \"$1\" 2>&1; echo \"pendant : $?\"\n"
+         "kill -9 -$arrete\n"
+         "wait\n"
+         "/bin/sh \"$1\" 2>&1; echo \"après : $?\"\n",
+         "arret", commande.string(), bouchons.string(), (bouchons / "arrete").string()},
+        &code);
+    ASSERT_EQ(code, 0) << sortie;
+    std::string const attendue =
+        std::string("Aucun fichier DISPOR à envoyer.\npendant : 0\n") +
+        (std::string(arret.programme) == "date" ? "Fichier DISPOR envoyé : " + nom : "Aucun fichier DISPOR à envoyer.") +
+        "\naprès : 0\n";
+    EXPECT_EQ(sortie, attendue);
+    envoyes.push_back(nom);
+    EXPECT_EQ(envois(), envoyes) << "each once";
+    EXPECT_EQ(noms(dispor / "envoyes"), envoyes) << "set aside once";
+    EXPECT_EQ(noms(dispor), S{"envoyes"}) << "nothing left";
+  }
+
+  // A folder of the earlier command, named after a process that lives.
+  char hote[256] = {};
+  ASSERT_EQ(::gethostname(hote, sizeof hote - 1), 0);
+  fs::path const laisse = dispor / (".envoi." + std::string(hote) + "." + std::to_string(::getpid()));
+  fs::create_directories(laisse);
+  std::ofstream(laisse / "dispor20261214210000.edi") << "UNA:+,? '";
+  int code = -1;
+  std::string const sortie = lance({"sh", "-c", "/bin/sh \"$1\" 2>&1", "reprise", commande.string()}, &code);
+  EXPECT_EQ(code, 0) << sortie;
+  EXPECT_EQ(sortie, "Fichier DISPOR envoyé : dispor20261214210000.edi\n");
+  envoyes.push_back("dispor20261214210000.edi");
+  EXPECT_EQ(envois(), envoyes);
+  EXPECT_EQ(noms(dispor), S{"envoyes"});
+}
+
+// The DISPOR folder the demo's command sends from, as the program reads
+// the settings: a relative path from the current folder (which the closing
+// hands on to its command), with Windows separators; none, the current
+// folder itself. A folder that cannot be read, or settings that cannot,
+// fail the command with an ERREUR line. Before, the command looked in the
+// root's "dispor" whatever the settings said, and said "Aucun fichier
+// DISPOR à envoyer." with 0 when nothing could be read.
+TEST_F(ClotureLV, LaCommandeDeLaDemoEnvoieDuDossierDesParametres) {
+  fs::path const commande = commandeDeLaDemo();
+  installeCommandeDeLaDemo(commande);
+  regleLaCommandeDeLaDemo();
+  fs::path const parametres = toUtf8(chemins::fichierConfiguration(L"chargeur.xml"));
+  std::string const reglages = lit(parametres);
+  fs::path const courant = dispor_.chemin() / "courant";
+  fs::create_directories(courant);
+  std::ofstream(dispor_.chemin() / "fichier") << "pas un dossier";
+  fs::create_directories(dispor_.chemin() / "ferme");
+  fs::permissions(dispor_.chemin() / "ferme", fs::perms::none);
+
+  struct Cas {
+    char const* nom;
+    std::string reglage;
+    fs::path dossier;  // where the file goes; empty for an error
+    std::string erreur;
+  };
+  std::string const absent = (dispor_.chemin() / "absent").string();
+  std::string const fichier = (dispor_.chemin() / "fichier").string();
+  std::string const ferme = (dispor_.chemin() / "ferme").string();
+  std::string const de = " (dispor/dossier de " + parametres.string() + ")";
+  std::vector<Cas> cas = {
+      {"relatif", "sortie\\du jour\\", courant / "sortie" / "du jour", ""},
+      {"vide", "", courant, ""},
+      {"absent", absent, {}, "ERREUR Le dossier DISPOR " + absent + de + " n'existe pas.\n"},
+      {"fichier", fichier, {}, "ERREUR Le dossier DISPOR " + fichier + de + " n'est pas un dossier.\n"},
+      {"illisible", ferme, {}, "ERREUR Le dossier DISPOR " + ferme + de + " ne peut être lu.\n"},
+      {"paramètres illisibles", "<", {}, "ERREUR Le fichier de paramètres " + parametres.string()},
+  };
+  int rang = 0;
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    // Root reads every folder.
+    if (std::string(c.nom) == "illisible" && ::geteuid() == 0) continue;
+    if (std::string(c.nom) == "paramètres illisibles") {
+      std::ofstream(parametres, std::ios::binary) << "<chargeur.xml><dispor><dossier>";
+    } else {
+      regleEtEnregistre(L"dispor", L"dossier", toUtf16(c.reglage));
+    }
+    std::string const nom = "dispor2026121422000" + std::to_string(rang++) + ".edi";
+    if (!c.dossier.empty()) {
+      fs::create_directories(c.dossier);
+      std::ofstream(c.dossier / nom) << "UNA:+,? '";
+    }
+    S const avant = envois();
+    S apres = avant;
+    apres.push_back(nom);
+    int code = -1;
+    std::string const sortie = lance(
+        {"sh", "-c", "cd \"$1\" && /bin/sh \"$2\" 2>&1", "dossier", courant.string(), commande.string()}, &code);
+    if (!c.dossier.empty()) {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(sortie, "Fichier DISPOR envoyé : " + nom + "\n");
+      EXPECT_EQ(noms(c.dossier / "envoyes"), S{nom});
+      EXPECT_EQ(envois(), apres);
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(sortie.substr(0, c.erreur.size()), c.erreur) << sortie;
+      EXPECT_EQ(sortie.find("Aucun fichier"), std::string::npos) << sortie;
+      EXPECT_EQ(envois(), avant);
+    }
+  }
+  std::ofstream(parametres, std::ios::binary) << reglages;
+  fs::permissions(dispor_.chemin() / "ferme", fs::perms::owner_all);
 }
 
 // Two workstations over one list of notes in progress, each with its own

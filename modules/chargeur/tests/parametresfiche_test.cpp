@@ -288,10 +288,12 @@ TEST_F(FenParametresTest, DesModelesNommesDansUneAutreCasseGardentLeurImprimante
   f->imprimanteLV->SetText(L"Laser 1");
   clique(f->Valider);
   ASSERT_EQ(valides, 1) << zyl::toUtf8(fermeMessage().second);
-  EXPECT_EQ(ch::etatEtiquette(), L"etiquette.xml");
-  EXPECT_EQ(ch::etatLv(), L"lv.xml");
-  EXPECT_EQ(ch::etatJournal(), L"journal.xml");
-  EXPECT_EQ(ch::etatControleRamasse(), L"controle.xml");
+  // The templates left as shown keep their settings as written, which name
+  // the same files.
+  EXPECT_EQ(ch::etatEtiquette(), L"Etiquette.XML");
+  EXPECT_EQ(ch::etatLv(), L"LV.XML");
+  EXPECT_EQ(ch::etatJournal(), L"JOURNAL.XML");
+  EXPECT_EQ(ch::etatControleRamasse(), L"Controle.xml");
   zyl::params::Parametres::release();
   // The printers went into the files the documents print with; no file of
   // the settings' spelling was made beside them.
@@ -319,8 +321,8 @@ TEST_F(FenParametresTest, DesModelesNommesDansUneAutreCasseGardentLeurImprimante
 // Several files of the folder differ only by case, and the settings name
 // them in a third case: each template shows the file the documents print
 // with (the lower-case one), not the first of them the list offers, with
-// its printer; an untouched Valider saves that file's name and writes no
-// template. The form's layout does not move.
+// its printer; an untouched Valider keeps the settings as written, which
+// name that file, and writes no template. The form's layout does not move.
 TEST_F(FenParametresTest, ParmiDesFichiersDifferantParLaCasseLeDialogueMontreCeluiDesDocuments) {
   struct Cas {
     wchar_t const* cle;
@@ -381,7 +383,7 @@ TEST_F(FenParametresTest, ParmiDesFichiersDifferantParLaCasseLeDialogueMontreCel
   ASSERT_EQ(valides, 1) << zyl::toUtf8(fermeMessage().second);
   for (Cas const& c : cas) {
     SCOPED_TRACE(c.fichier);
-    EXPECT_EQ(c.enregistre(), zyl::toUtf16(c.fichier));
+    EXPECT_EQ(c.enregistre(), zyl::toUtf16(majuscules(c.fichier)));
     EXPECT_EQ(zyl::chemins::etat(c.enregistre()), zyl::chemins::get(L"etats") + zyl::toUtf16(c.fichier));
   }
   zyl::params::Parametres::release();
@@ -390,12 +392,13 @@ TEST_F(FenParametresTest, ParmiDesFichiersDifferantParLaCasseLeDialogueMontreCel
 
 // What the dialog shows for each template setting is the file the
 // documents print with, or the setting as written when it names no file;
-// an untouched Valider saves that name, or refuses it as any name of no
-// template is refused, and writes nothing. A setting that only starts like
-// a template is never completed to it (typing still completes); a link to
-// nothing is neither listed nor taken, a link to a template is both; a
-// template that is not well-formed leaves the dialog open, its printer
-// empty and one error line naming it. The layout does not move.
+// an untouched Valider keeps the setting as written, which names that
+// file, or refuses it as any name of no template is refused, and writes
+// nothing. A setting that only starts like a template is never completed
+// to it (typing still completes); a link to nothing is neither listed nor
+// taken, a link to a template is both; a template that is not well-formed
+// leaves the dialog open, its printer empty and one error line naming it.
+// The layout does not move.
 TEST_F(FenParametresTest, ChaqueReglageMontreLeFichierDesDocumentsOuSonTexte) {
   modele("etiquette-ancienne.xml", "Imprimante-ancienne");
   fs::create_symlink("absent.xml", etats_ / "Journal.xml");  // beside journal.xml
@@ -414,7 +417,7 @@ TEST_F(FenParametresTest, ChaqueReglageMontreLeFichierDesDocumentsOuSonTexte) {
     std::wstring reglage;
     std::wstring montre;
     std::wstring imprimante_;
-    std::wstring refus;  // what an untouched Valider says; empty: it saves `montre`
+    std::wstring refus;  // what an untouched Valider says; empty: it keeps `reglage`
   };
   // One setting per template, so that the dialog can also open with all of
   // them; the one that does not parse last, as it stopped the opening.
@@ -456,7 +459,8 @@ TEST_F(FenParametresTest, ChaqueReglageMontreLeFichierDesDocumentsOuSonTexte) {
     clique(f->Valider);
     if (c.refus.empty()) {
       ASSERT_EQ(valides, validesAvant + 1) << zyl::toUtf8(fermeMessage().second);
-      EXPECT_EQ(c.enregistre(), c.montre);
+      EXPECT_EQ(c.enregistre(), c.reglage);
+      EXPECT_EQ(zyl::chemins::etat(c.enregistre()), zyl::chemins::get(L"etats") + c.montre);
     } else {
       EXPECT_EQ(fermeMessage(), std::make_pair(std::wstring(L"Erreur"), c.refus));
       if (valides != validesAvant) {

@@ -1,6 +1,10 @@
 // The print settings of a report: its printer, number of copies and paper
-// size, written back into the report's definition file when validated
-// (the file is replaced whole or not at all). The form does not print.
+// size, written back into the report's definition file when validated: the
+// printer chosen, and the copies and sizes the clerk changed from what the
+// form showed, over the file as it stands (what another window or program
+// stored there meanwhile stays); a report whose file cannot be read is
+// written whole. The file is replaced at once or not at all. The form does
+// not print.
 #pragma once
 
 #include <boost/shared_ptr.hpp>
@@ -29,7 +33,8 @@ class TFPI : public TFicheZYL {
   void TxtNbCopiesChange(vcl::TObject* sender);
   // Without a printer: a message, and the form stays. Otherwise the
   // settings go into the report and its file, and the form closes; a file
-  // that cannot be written is shown in a message and the form stays.
+  // that cannot be read again or written is shown in a message and the
+  // form stays.
   void ImprimerClick(vcl::TObject* sender);
   void AnnulerClick(vcl::TObject* sender);
 
@@ -47,6 +52,10 @@ class TFPI : public TFicheZYL {
 
  private:
   boost::shared_ptr<zyl::etats::etat> etat_;
+  // The copies and paper size as the form showed them when it opened.
+  double copiesMontrees_ = 0;
+  double largeurMontree_ = 0;
+  double hauteurMontree_ = 0;
 };
 
 namespace zyl::ihm {

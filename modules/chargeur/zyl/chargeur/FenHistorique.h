@@ -114,10 +114,15 @@ class TFHistorique : public TFListeLVChargeur {
   void choisitFichierExport();
   void choisitChampsExport(std::wstring const &chemin);
   void exporte(std::set<std::wstring> const &champs, zyl::ObjetsMetier const &notes, std::wstring const &chemin);
-  // "historique"/"champsExport": the fields joined by ",".
-  static void memoriseChamps(std::set<std::wstring> const &champs);
+  // "historique"/"champsExport": the fields joined by ",", when they are
+  // not those the choice offered ticked (then the setting stays as it is,
+  // or as another window stored it meanwhile).
+  void memoriseChamps(std::set<std::wstring> const &champs) const;
   // The note of the current row, null without one.
   boost::shared_ptr<zyl::metier::Objet> noteCourante() const;
   // Previews the report of the "etats" folder over the objects.
   void apercu(std::wstring const &fichier, zyl::ObjetsMetier const &objets);
+
+  // The fields the last choice of the export's fields offered ticked.
+  std::set<std::wstring> champsCoches_;
 };

@@ -15,11 +15,15 @@
 // Valider first checks the typed login and password against the database,
 // then that each of the five templates names a readable, well-formed file
 // that way (a file that is there but cannot be read is called so, with the
-// system's reason, not missing); only then does it write every setting (the names as the combos
-// hold them) and each printer that differs from the one its template holds,
-// and close. A refusal is shown over the dialog, which stays open with what
-// was typed and has written nothing. Annuler writes nothing. The password
-// shows masked.
+// system's reason, not missing); only then does it write what the clerk
+// changed since the dialog opened, and close: each setting whose control
+// no longer holds what it showed then (the names as the combos hold them),
+// and each printer that differs from the one shown for its template when
+// the template was chosen or the dialog opened. A setting or printer left
+// as shown is not written, so that what another window or program stored
+// meanwhile stays. A refusal is shown over the dialog, which stays open
+// with what was typed and has written nothing. Annuler writes nothing. The
+// password shows masked.
 //
 // Choosing a template shows the printer its file names (none when no file
 // is found, or when the file is not well-formed: that is logged once as an
@@ -28,6 +32,8 @@
 // written.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -105,6 +111,15 @@ class TFParametres : public TFZYLDialog {
   void chercheImprimante(SComboBox* etat, SComboBox* imprimante);
   void enregistre();
 
+  // The settings as the controls hold them, in the form they are written.
+  struct Saisie;
+  Saisie saisie() const;
+
   // The templates already logged as not well-formed.
   std::set<std::wstring> modelesIllisibles_;
+  // The settings as the dialog showed them when it opened.
+  std::unique_ptr<Saisie const> ouverture_;
+  // The printer each printer combo was last given by its template's
+  // lookup: the printer shown for the template it stands beside.
+  std::map<SComboBox const*, std::wstring> imprimantesMontrees_;
 };
