@@ -1902,13 +1902,13 @@ TEST_F(ClotureLV, LaRemiseDesLettresNAttendPasSansFin) {
 // The answer of the COMMIT that records the closing's DISPOR name lost,
 // the server having committed it: the connector learns so on a renewed
 // link, whose new session does not hold the closing (the old session,
-// ended, took it with it). The closing takes it back before it publishes
-// its file: another workstation's closing that looks meanwhile finds it
-// held and leaves the note, which goes in one file and prints once. A
-// renewed link takes no note from the closing that renewed it: the false
-// positive. Before, the closing published its file and handed the note on
-// without holding the closing, and another workstation took the note over
-// at once, to send and print it again.
+// ended, took it with it). The closing takes it back before it clears its
+// marks: another workstation's closing that looks while the clearing waits
+// finds it held and leaves the note, which goes in one file and prints
+// once. A renewed link takes no note from the closing that renewed it: the
+// false positive. Before, the closing handed the note on without holding
+// the closing, and another workstation took the note over at once, to send
+// and print it again.
 TEST_F(ClotureLV, UneReponsePerdueEnNommantLeFichierNeLaissePasLaClotureSansTenue) {
   std::wstring const numero = note("Express", "Locale", "ALICE");
   std::string const id = valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'");
@@ -1939,6 +1939,50 @@ TEST_F(ClotureLV, UneReponsePerdueEnNommantLeFichierNeLaissePasLaClotureSansTenu
   f->Close();
   bd::Bdd::ChangeDefaut(L"essai");
   EXPECT_EQ(prises, std::optional<std::size_t>(0)) << "another workstation took the note over";
+  ASSERT_EQ(fichiersDispor().size(), 1u);
+  EXPECT_EQ(notesDuFichier(fichiersDispor().front()), toUtf8(numero));
+  EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+  EXPECT_EQ(documents().size(), 1u);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+}
+
+// The same lost answer, another workstation queued for the closing behind
+// the session of the cut link: it holds the closing as soon as that
+// session is gone. The closing whose link was renewed takes its closing
+// back before it publishes its file: it waits for the other workstation
+// with its file still claimed, not published, then publishes it once and
+// prints its note once. Before, it published the file at once, its closing
+// held by the other workstation, which could take the note over and send
+// it too.
+TEST_F(ClotureLV, UneReponsePerdueEnNommantLeFichierReprendLaClotureAvantDePublier) {
+  std::wstring const numero = note("Express", "Locale", "ALICE");
+  auto const relais = relaisParDefaut();
+  Connexion autre = base().connecte();
+  std::optional<std::vector<fs::path>> pendantLaTenue;
+  std::thread autrePoste;
+  TFLVEnCours* f = ouvre();
+  relais->perdReponse("COMMIT;", [&] {
+    std::string const jeton = valeur("SELECT max(jetoncloture) FROM lv");
+    autrePoste = std::thread([&autre, &pendantLaTenue, jeton, this] {
+      autre.execute("SELECT pg_advisory_lock(" + jeton + ")");
+      // Held: what the folder holds once the closing waits for it.
+      Connexion observatrice = base().connecte();
+      if (attendUneAttenteDeVerrou(observatrice)) pendantLaTenue = fichiersDispor();
+      autre.execute("SELECT pg_advisory_unlock(" + jeton + ")");
+    });
+    Connexion observatrice = base().connecte();
+    attendUneAttenteDeVerrou(observatrice);
+  }, false, "UPDATE lv SET fichiercloture");
+  clotureAvecReponse(f, true);
+  autrePoste.join();
+  EXPECT_EQ(relais->pertes(), 1);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  f->Close();
+  bd::Bdd::ChangeDefaut(L"essai");
+  ASSERT_TRUE(pendantLaTenue.has_value()) << "the closing did not wait for the other workstation";
+  ASSERT_EQ(pendantLaTenue->size(), 1u);
+  EXPECT_EQ(pendantLaTenue->front().filename().string().rfind(".dispor", 0), 0u)
+      << "published while another workstation held the closing: " << pendantLaTenue->front();
   ASSERT_EQ(fichiersDispor().size(), 1u);
   EXPECT_EQ(notesDuFichier(fichiersDispor().front()), toUtf8(numero));
   EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
