@@ -97,6 +97,22 @@ std::wstring attendLettres(std::wstring const& corps) {
   throw;
 }
 
+// Runs the PL/pgSQL block `corps` of a closing's hand-on and gives what it
+// left in the transaction's setting `issue`, in the same request. A wait
+// past the bound is the clerk's sentence (leveCloture).
+std::wstring issueDuBloc(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& corps,
+                         std::wstring const& issue) {
+  std::wstring const etiquette = etiquetteDollar(corps);
+  try {
+    auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette + L";\nSELECT current_setting('" + issue +
+                                   L"') AS issue;");
+    vue->Premier();
+    return vue->ValeurColonne(L"issue").Chaine();
+  } catch (except::BDException const& e) {
+    leveCloture(e);
+  }
+}
+
 // The sender's notes of those ids, locked by ascending id before a
 // statement changes them: a closing locks its notes in that order, and a
 // statement that locked them in its plan's order could hold one the
@@ -282,16 +298,7 @@ lv::Retenue lv::retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long lon
                              attendCloture(marque) + L"END IF; IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = " +
                              marque + L") THEN " + nomme + L"ELSE PERFORM pg_advisory_unlock(" + marque +
                              L"); PERFORM set_config('zyl.cloture_retenue', 'non', true); END IF; END ";
-  std::wstring const etiquette = etiquetteDollar(corps);
-  std::wstring retenue;
-  try {
-    auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette +
-                                   L";\nSELECT current_setting('zyl.cloture_retenue') AS retenue;");
-    vue->Premier();
-    retenue = vue->ValeurColonne(L"retenue").Chaine();
-  } catch (except::BDException const& e) {
-    leveCloture(e);
-  }
+  std::wstring const retenue = issueDuBloc(base, corps, L"zyl.cloture_retenue");
   if (retenue == L"oui") return Retenue::Oui;
   return retenue == L"nom" ? Retenue::NomDejaUtilise : Retenue::Non;
 }
@@ -310,16 +317,7 @@ bool lv::remiseFaite(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) {
       attendLettres(L"UPDATE lv SET jetoncloture = NULL WHERE jetoncloture = " + marque +
                     L"; GET DIAGNOSTICS n = ROW_COUNT;") +
       L"PERFORM set_config('zyl.remise_faite', (n > 0)::text, true); END ";
-  std::wstring const etiquette = etiquetteDollar(corps);
-  bool faite = false;
-  try {
-    auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette +
-                                   L";\nSELECT current_setting('zyl.remise_faite')::boolean AS faite;");
-    vue->Premier();
-    faite = vue->ValeurColonne(L"faite").Booleen();
-  } catch (except::BDException const& e) {
-    leveCloture(e);
-  }
+  bool const faite = issueDuBloc(base, corps, L"zyl.remise_faite") == L"true";
   relacheCloture(base, jeton);
   return faite;
 }

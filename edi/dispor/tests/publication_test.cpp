@@ -75,6 +75,23 @@ class Publication : public AvecNotesCloturees<Publication> {
     }
     return L"<hors de vue>";
   }
+  // A writer of genereDansDossier stopped once its name is claimed (its
+  // link lost, its program ended): the path it claimed, and the identity
+  // of the folder it was told.
+  struct Laissee {
+    std::wstring chemin;
+    std::wstring identite;
+  };
+  static Laissee laisse(::zyl::dispor::Groupes const& groupes, fs::path const& dossier) {
+    Laissee laissee;
+    EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
+                                                  [&](std::wstring const& nom, std::wstring const& id) -> Decision {
+                                                    laissee = {nom, id};
+                                                    throw std::out_of_range("programme arrêté");
+                                                  }),
+                 std::out_of_range);
+    return laissee;
+  }
   // A folder of its own for one way.
   fs::path dossierPour(std::string const& quoi, char const* pannes) const {
     fs::path const dossier = dossier_.chemin() / (quoi + pannes);
@@ -236,15 +253,7 @@ TEST_F(Publication, UneReservationLaisseeEstPublieeUneFoisEtUneSeule) {
     SCOPED_TRACE(pannes);
     ::setenv("ZYL_PANNE", pannes, 1);
     fs::path const dossier = dossierPour("laisse", pannes);
-    std::wstring annonce;
-    std::wstring identite;
-    EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
-                                                  [&](std::wstring const& nom, std::wstring const& id) -> Decision {
-                                                    annonce = nom;
-                                                    identite = id;
-                                                    throw std::out_of_range("lien perdu");
-                                                  }),
-                 std::out_of_range);
+    auto const [annonce, identite] = laisse(groupes, dossier);
     EXPECT_EQ(noms(dossier), std::vector<std::string>{".dispor20261214170500.edi.reserve"});
     JournalDeTest journal;
     EXPECT_EQ(identite, toUtf16(litFichier(dossier / kIdentite).substr(0, 32)));
@@ -275,23 +284,11 @@ TEST_F(Publication, UneReservationLaisseeEstPublieeUneFoisEtUneSeule) {
 TEST_F(Publication, UneReservationLaisseeNeRemplaceRien) {
   auto const groupes = deuxGroupes();
   std::string const attendu = litFichier(genere(groupes, "reference.edi"));
-  std::wstring identite;
-  auto const laisse = [&](fs::path const& dossier) {
-    std::wstring annonce;
-    EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
-                                                  [&](std::wstring const& nom, std::wstring const& id) -> Decision {
-                                                    annonce = nom;
-                                                    identite = id;
-                                                    throw std::out_of_range("programme arrêté");
-                                                  }),
-                 std::out_of_range);
-    return annonce;
-  };
   for (char const* pannes : kManieres) {
     SCOPED_TRACE(pannes);
     ::setenv("ZYL_PANNE", pannes, 1);
     fs::path const dossier = dossierPour("pris", pannes);
-    std::wstring const annonce = laisse(dossier);
+    auto const [annonce, identite] = laisse(groupes, dossier);
     std::ofstream(fs::path(annonce), std::ios::binary) << "ANCIEN";
     EXPECT_EQ(publieLaisse(annonce, identite), (dossier / "dispor20261214170501.edi").wstring());
     EXPECT_EQ(litFichier(fs::path(annonce)), "ANCIEN");
@@ -301,7 +298,7 @@ TEST_F(Publication, UneReservationLaisseeNeRemplaceRien) {
 
   fs::path const dossier = dossierPour("lie", "");
   ::unsetenv("ZYL_PANNE");
-  std::wstring const annonce = laisse(dossier);
+  auto const [annonce, identite] = laisse(groupes, dossier);
   ASSERT_EQ(::link((dossier / ".dispor20261214170500.edi.reserve").c_str(), fs::path(annonce).c_str()), 0);
   EXPECT_EQ(publieLaisse(annonce, identite), L"");
   EXPECT_EQ(noms(dossier), std::vector<std::string>{"dispor20261214170500.edi"});
@@ -320,15 +317,9 @@ TEST_F(Publication, UneReservationLaisseeNeSeJugeQueDansSonDossier) {
   std::string const attendu = litFichier(genere(groupes, "reference.edi"));
   fs::path const dossier = dossierPour("sien", "");
   fs::path const range = dossier_.chemin() / "range";
-  std::wstring annonce;
-  std::wstring identite;
-  EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
-                                                [&](std::wstring const& nom, std::wstring const& id) -> Decision {
-                                                  annonce = nom;
-                                                  identite = id;
-                                                  throw std::out_of_range("programme arrêté");
-                                                }),
-               std::out_of_range);
+  Laissee const laissee = laisse(groupes, dossier);
+  std::wstring const& annonce = laissee.chemin;
+  std::wstring const& identite = laissee.identite;
   ASSERT_EQ(identite.size(), 32u);
   fs::rename(dossier, range);
   struct {
