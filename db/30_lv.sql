@@ -130,7 +130,13 @@ CREATE TABLE lv (
     -- note a second time. Kept once the note is handed on: it tells which
     -- file the note went in, and no later closing uses that file name
     -- again. Empty for notes closed before it was kept.
-    fichiercloture              text
+    fichiercloture              text,
+    -- The identity of the folder that file was claimed in (the random id
+    -- the folder keeps in a hidden file), recorded with it: a closing on
+    -- another workstation, whose folder of that path is another one (its
+    -- own disk) or none, learns so, and neither writes the file nor takes
+    -- it for published.
+    dossiercloture              text
 );
 ALTER SEQUENCE cle_lv OWNED BY lv.id;
 CREATE INDEX lv_numero ON lv (numero);

@@ -46,8 +46,10 @@ ALTER TABLE public.lv ADD COLUMN IF NOT EXISTS jetoncloture bigint;
 CREATE INDEX IF NOT EXISTS lv_jetoncloture ON public.lv (idexpediteur, jetoncloture) WHERE jetoncloture IS NOT NULL;
 
 -- The DISPOR file a closing claimed for its notes, beside its mark, and
--- kept with them, its name looked up (version 7).
+-- kept with them, its name looked up, and the identity of the folder it
+-- was claimed in (version 7).
 ALTER TABLE public.lv ADD COLUMN IF NOT EXISTS fichiercloture text;
+ALTER TABLE public.lv ADD COLUMN IF NOT EXISTS dossiercloture text;
 CREATE INDEX IF NOT EXISTS lv_fichiercloture ON public.lv (substring(fichiercloture FROM '[^/]*$'))
     WHERE fichiercloture IS NOT NULL;
 

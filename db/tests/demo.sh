@@ -19,8 +19,8 @@ cp -r "$ZYL_ROOT/db" "$ZYL_DB_DIR"
 sed -i -e '/^    appareil  /d' -e '/^    inode  /d' -e '/^    naissance  /d' -e '/^    generation  /d' \
   -e 's/^\(    dateimport .*now()\),$/\1/' "$ZYL_DB_DIR/00_base.sql"
 sed -i "s/('version', '7')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
-# Nor the mark of the closings on their notes, nor the file they claimed.
-sed -i -e '/^    -- The mark of the closing/,/^    fichiercloture  /d' -e '/^CREATE INDEX lv_jetoncloture /d' \
+# Nor the mark of the closings on their notes, nor the file they claimed and its folder.
+sed -i -e '/^    -- The mark of the closing/,/^    dossiercloture  /d' -e '/^CREATE INDEX lv_jetoncloture /d' \
   -e '/^-- The DISPOR file names the closings/d' -e '/^CREATE INDEX lv_fichiercloture /d' \
   -e 's/^\(    ges  *integer\),$/\1/' "$ZYL_DB_DIR/30_lv.sql"
 # The self-test checks the current schema.
@@ -70,7 +70,7 @@ taire "NOTICE"
 demo -d zyl -c "CREATE TABLE donnees_utilisateur (x integer); INSERT INTO donnees_utilisateur VALUES (1)" >/dev/null
 [ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'fichierimporte' AND column_name = 'inode'")" ] ||
   zyl_die "the first run did not build the older schema"
-[ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'lv' AND column_name IN ('jetoncloture', 'fichiercloture')")" ] ||
+[ -z "$(demo -d zyl -c "SELECT 1 FROM information_schema.columns WHERE table_name = 'lv' AND column_name IN ('jetoncloture', 'fichiercloture', 'dossiercloture')")" ] ||
   zyl_die "the first run built the closings' mark"
 # Databases made before a round's open batch had its function of its own.
 for base in zyl zylmt; do

@@ -209,14 +209,18 @@ Bornee::Bornee(boost::shared_ptr<bd::Sgbd> base) : base_(std::move(base)) {
   vue->Premier();
   avant_ = vue->ValeurColonne(L"avant").Chaine();
   remettre_ = true;
+  // A link renewed during the work gets the bound too.
+  base_->RetientReglage(L"lock_timeout", vue->ValeurColonne(L"borne").Chaine());
 }
 
 Bornee::~Bornee() {
   if (!remettre_) return;
   try {
+    base_->RetientReglage(L"lock_timeout", avant_);
     base_->ExecSQL(L"SELECT set_config('lock_timeout', " + outils::litteral(*base_, avant_) + L", false);");
   } catch (...) {
-    // Logged by the connection; a renewed link has its session's own bound.
+    // Logged by the connection; a link renewed since has the session's
+    // own bound again.
   }
 }
 

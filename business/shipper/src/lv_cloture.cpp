@@ -60,20 +60,64 @@ std::wstring tenueParLaSession(std::wstring const& marque) {
 
 std::wstring tenueParLaSession(long long jeton) { return tenueParLaSession(std::to_wstring(jeton)); }
 
+// PL/pgSQL that bounds every lock wait of the rest of the request by the
+// time "zyl.attente_cloture" says (a server or database setting; 30
+// seconds when unset). A session whose client went away unseen keeps its
+// locks until the server learns it, which may take hours: the clerk is
+// told, rather than kept waiting.
+std::wstring borneCloture() {
+  return L"PERFORM set_config('lock_timeout', " + attente::sqlDelai(L"zyl.attente_cloture", L"30s") + L", true); ";
+}
+
 // PL/pgSQL that takes the closing of that mark, waiting for the session
-// that holds it at most the time "zyl.attente_cloture" says (a server or
-// database setting; 30 seconds when unset). A session whose client went
-// away unseen keeps its locks until the server learns it, which may take
-// hours: the clerk is told, rather than kept waiting.
+// that holds it within the bound (borneCloture), which stays for the rest
+// of the request.
 std::wstring attendCloture(std::wstring const& marque) {
-  return L"DECLARE attente text := current_setting('lock_timeout'); BEGIN PERFORM set_config('lock_timeout', "
-         L"COALESCE(NULLIF(current_setting('zyl.attente_cloture', true), ''), '30s'), true); PERFORM "
-         L"pg_advisory_lock(" +
-         marque +
-         L"); PERFORM set_config('lock_timeout', attente, true); EXCEPTION WHEN lock_not_available THEN RAISE "
-         L"EXCEPTION USING ERRCODE = 'lock_not_available', MESSAGE = 'Un autre poste tient la clôture de ces "
-         L"lettres de voiture (son lien avec le serveur est peut-être coupé) : réessayez la clôture dans quelques "
-         L"minutes.'; END; ";
+  return L"BEGIN " + borneCloture() + L"PERFORM pg_advisory_lock(" + marque +
+         L"); EXCEPTION WHEN lock_not_available THEN RAISE EXCEPTION USING ERRCODE = 'lock_not_available', "
+         L"MESSAGE = 'Un autre poste tient la clôture de ces lettres de voiture (son lien avec le serveur est "
+         L"peut-être coupé) : réessayez la clôture dans quelques minutes.'; END; ";
+}
+
+// PL/pgSQL that runs `corps`, statements that lock the sender's notes
+// `notes` (a FROM clause), within the bound (borneCloture); past it the
+// server is asked who holds them, for the clerk's sentence (leveCloture).
+std::wstring attendLettres(std::wstring const& corps, std::wstring const& notes) {
+  return L"BEGIN " + borneCloture() + corps + L" EXCEPTION WHEN lock_not_available THEN " +
+         attente::plDetenteurs(L"SELECT xmax " + notes) +
+         L"RAISE EXCEPTION USING ERRCODE = 'lock_not_available', MESSAGE = '" + DetenteursCloture +
+         L"' || current_setting('zyl.attente_detenteurs', true); END; ";
+}
+
+// A wait past the bound, as the clerk reads it: who held the notes, or the
+// request's own sentence. Any other failure goes on as it is.
+[[noreturn]] void leveCloture(except::BDException const& e) {
+  std::wstring const& serveur = e.getMessageServeur();
+  if (attente::depassee(e) && serveur.rfind(DetenteursCloture, 0) == 0) {
+    throw except::ZYLException(
+        L"Clôture",
+        attente::phrase(attente::detenteurs(serveur.substr(DetenteursCloture.size())), L"ces lettres de voiture",
+                        [](std::wstring const& quand) { return L"réessayez la clôture " + quand + L"."; }),
+        L"");
+  }
+  if (attente::depassee(e) && !serveur.empty()) throw except::ZYLException(L"Clôture", serveur, L"");
+  throw;
+}
+
+// Runs the PL/pgSQL block `corps` of a closing's hand-on and gives what it
+// left in the transaction's setting `issue`, in the same request. A wait
+// past the bound is the clerk's sentence (leveCloture).
+std::wstring issueDuBloc(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& corps,
+                         std::wstring const& issue) {
+  std::wstring const etiquette = etiquetteDollar(corps);
+  try {
+    auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette + L";\nSELECT current_setting('" + issue +
+                                   L"') AS issue;");
+    vue->Premier();
+    return vue->ValeurColonne(L"issue").Chaine();
+  } catch (except::BDException const& e) {
+    leveCloture(e);
+  }
 }
 
 }  // namespace
@@ -111,11 +155,7 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
   // stays for the rest of the script.
   std::wstring const notes =
       L"FROM lv WHERE idexpediteur = " + sender + L" AND datecloture IS NULL AND id IN (" + enListe(selection) + L")";
-  corps += L"BEGIN PERFORM set_config('lock_timeout', " + attente::sqlDelai(L"zyl.attente_cloture", L"30s") +
-           L", true); PERFORM 1 " + notes + L" ORDER BY id FOR UPDATE; EXCEPTION WHEN lock_not_available THEN " +
-           attente::plDetenteurs(L"SELECT xmax " + notes) +
-           L"RAISE EXCEPTION USING ERRCODE = 'lock_not_available', MESSAGE = '" + DetenteursCloture +
-           L"' || current_setting('zyl.attente_detenteurs', true); END; ";
+  corps += attendLettres(L"PERFORM 1 " + notes + L" ORDER BY id FOR UPDATE;", notes);
   // Only open, due notes close; one NOW() for the whole script. One
   // statement per group closes its notes and gives them its batch: the
   // number goes to exactly the notes this closing closes, never to one
@@ -132,7 +172,7 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
   // a closing that takes the note over reads is that closing's.
   for (auto const& [cle, ids] : groupes) {
     corps += L"WITH f AS (UPDATE lv SET datecloture = NOW(), numerolot = (SELECT nextnumero('J'))" +
-             (jeton != 0 ? L", jetoncloture = " + marque + L", fichiercloture = NULL" : L"") +
+             (jeton != 0 ? L", jetoncloture = " + marque + L", fichiercloture = NULL, dossiercloture = NULL" : L"") +
              L" WHERE idexpediteur = " + sender +
              L" AND dateclotureprevue < NOW() AND datecloture IS NULL AND id IN (" + enListe(ids) +
              L") RETURNING id) SELECT array_agg(id) INTO groupe FROM f; IF groupe IS NOT NULL THEN CALL "
@@ -158,18 +198,9 @@ lv::BilanCloture lv::cloture(ListeObjets const& lvs, Remise remise) {
     // A script that failed after it took the closing keeps it for the
     // session: what it may have closed goes to the next closing.
     if (jeton != 0) relacheCloture(base, jeton);
-    // A wait past its bound: the clerk reads the script's own sentence,
-    // or who held the notes.
-    std::wstring const& serveur = e.getMessageServeur();
-    if (attente::depassee(e) && serveur.rfind(DetenteursCloture, 0) == 0) {
-      throw except::ZYLException(
-          L"Clôture",
-          attente::phrase(attente::detenteurs(serveur.substr(DetenteursCloture.size())), L"ces lettres de voiture",
-                          [](std::wstring const& quand) { return L"réessayez la clôture " + quand + L"."; }),
-          L"");
-    }
-    if (attente::depassee(e) && !serveur.empty()) throw except::ZYLException(L"Clôture", serveur, L"");
-    throw;
+    // A wait past its bound: who held the notes, or the script's own
+    // sentence.
+    leveCloture(e);
   } catch (...) {
     if (jeton != 0) relacheCloture(base, jeton);
     throw;
@@ -201,7 +232,7 @@ lv::ClotureARemettre lv::cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& ba
   std::wstring const etiquette = etiquetteDollar(corps);
   auto const vue = base->OpenSQL(
       L"DO " + etiquette + corps + etiquette +
-      L";\nSELECT id, jetoncloture, fichiercloture, jetoncloture = "
+      L";\nSELECT id, jetoncloture, fichiercloture, dossiercloture, jetoncloture = "
       L"ANY(current_setting('zyl.clotures_a_remettre')::bigint[]) AS prise FROM lv WHERE idexpediteur = " +
       expediteur +
       L" AND jetoncloture = ANY(current_setting('zyl.clotures_a_remettre')::bigint[] || "
@@ -214,19 +245,25 @@ lv::ClotureARemettre lv::cloturesARemettre(boost::shared_ptr<bd::Sgbd> const& ba
     }
     ClotureLaissee& cloture = clotures.prises[vue->ValeurColonne(L"jetoncloture").Entier()];
     cloture.ids.insert(vue->ValeurColonne(L"id").Entier());
-    // One file for the closing's notes, recorded in one statement.
-    if (cloture.fichier.empty()) cloture.fichier = vue->ValeurColonne(L"fichiercloture").Chaine();
+    // One file for the closing's notes, recorded in one statement with
+    // its folder.
+    if (cloture.fichier.empty()) {
+      cloture.fichier = vue->ValeurColonne(L"fichiercloture").Chaine();
+      cloture.dossier = vue->ValeurColonne(L"dossiercloture").Chaine();
+    }
   }
   return clotures;
 }
 
 lv::Retenue lv::retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton,
-                               std::wstring const& fichier) {
+                               std::wstring const& fichier, std::wstring const& dossier) {
   std::wstring const marque = std::to_wstring(jeton);
   // Waits for a session that holds it: the one a renewed link left behind
   // ends at once, and one that took the notes over hands them on. They are
   // read once it is held, and given the file while held: a closing that
-  // takes them over later finds it.
+  // takes them over later finds it. Every wait is bounded (borneCloture):
+  // a reprint cut off in the middle of its stamp, say, holds the notes
+  // until the server lets its session go.
   //
   // A DISPOR name goes out once. A file sent leaves the folder (the command
   // after the closing moves it away, a carrier's may upload and remove it),
@@ -250,28 +287,40 @@ lv::Retenue lv::retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long lon
     nomme = L"IF EXISTS (SELECT 1 FROM lv WHERE fichiercloture IS NOT NULL AND substring(fichiercloture FROM "
             L"'[^/]*$') = " +
             outils::litteral(*base, nom) + L" AND jetoncloture IS DISTINCT FROM " + marque +
-            L") THEN PERFORM set_config('zyl.cloture_retenue', 'nom', true); ELSE UPDATE lv SET fichiercloture = " +
-            outils::litteral(*base, fichier) + L" WHERE jetoncloture = " + marque + L"; " + nomme + L"END IF; ";
+            L") THEN PERFORM set_config('zyl.cloture_retenue', 'nom', true); ELSE " +
+            attendLettres(L"UPDATE lv SET fichiercloture = " + outils::litteral(*base, fichier) +
+                              L", dossiercloture = NULLIF(" + outils::litteral(*base, dossier) +
+                              L", '') WHERE jetoncloture = " + marque + L";",
+                          L"FROM lv WHERE jetoncloture = " + marque) +
+            nomme + L"END IF; ";
   }
-  std::wstring const corps = L" BEGIN IF NOT " + tenueParLaSession(jeton) + L" THEN " + attendCloture(marque) +
-                             L"END IF; IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = " + marque + L") THEN " +
-                             nomme + L"ELSE PERFORM pg_advisory_unlock(" + marque +
+  std::wstring const corps = L" BEGIN IF NOT " + tenueParLaSession(jeton) + L" THEN " +
+                             attendCloture(marque) + L"END IF; IF EXISTS (SELECT 1 FROM lv WHERE jetoncloture = " +
+                             marque + L") THEN " + nomme + L"ELSE PERFORM pg_advisory_unlock(" + marque +
                              L"); PERFORM set_config('zyl.cloture_retenue', 'non', true); END IF; END ";
-  std::wstring const etiquette = etiquetteDollar(corps);
-  auto const vue = base->OpenSQL(L"DO " + etiquette + corps + etiquette +
-                                 L";\nSELECT current_setting('zyl.cloture_retenue') AS retenue;");
-  vue->Premier();
-  std::wstring const retenue = vue->ValeurColonne(L"retenue").Chaine();
+  std::wstring const retenue = issueDuBloc(base, corps, L"zyl.cloture_retenue");
   if (retenue == L"oui") return Retenue::Oui;
   return retenue == L"nom" ? Retenue::NomDejaUtilise : Retenue::Non;
 }
 
-void lv::remiseFaite(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) {
-  // The mark goes first, in a request of its own: once the closing is let
-  // go, another session may look for its notes. The file they went into
-  // stays with them.
-  base->ExecSQL(L"UPDATE lv SET jetoncloture = NULL WHERE jetoncloture = " + std::to_wstring(jeton) + L";");
+bool lv::remiseFaite(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) {
+  std::wstring const marque = std::to_wstring(jeton);
+  // The mark goes in a request of its own, made by the session that holds
+  // the closing: once the closing is let go, another session may look for
+  // its notes. A session that lost it to a renewed link (a request sent
+  // again) takes it again first, as retientCloture does: one that took the
+  // notes over meanwhile has handed them on, and they carry the mark no
+  // more. The file they went into stays with them.
+  std::wstring const corps =
+      L" DECLARE n bigint; BEGIN IF NOT " + tenueParLaSession(jeton) + L" THEN " +
+      attendCloture(marque) + L"END IF; " +
+      attendLettres(L"UPDATE lv SET jetoncloture = NULL WHERE jetoncloture = " + marque +
+                        L"; GET DIAGNOSTICS n = ROW_COUNT;",
+                    L"FROM lv WHERE jetoncloture = " + marque) +
+      L"PERFORM set_config('zyl.remise_faite', (n > 0)::text, true); END ";
+  bool const faite = issueDuBloc(base, corps, L"zyl.remise_faite") == L"true";
   relacheCloture(base, jeton);
+  return faite;
 }
 
 void lv::relacheCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) noexcept {

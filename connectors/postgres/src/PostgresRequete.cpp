@@ -1,5 +1,6 @@
 #include "zyl/bd/PostgresRequete.h"
 
+#include <libpq-events.h>
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -373,13 +374,57 @@ void termineSession(pg_conn* connexion, int pid) {
   }
 }
 
+// Keeps the link's record as the handle's instance data.
+int suitLien(PGEventId evenement, void* info, void* suivi) {
+  if (evenement == PGEVT_REGISTER) {
+    return PQsetInstanceData(static_cast<PGEventRegister*>(info)->conn, &suitLien, suivi);
+  }
+  return 1;
+}
+
+SuiviLien* suiviDe(pg_conn const* connexion) { return static_cast<SuiviLien*>(PQinstanceData(connexion, &suitLien)); }
+
+// Sets the session's settings on a new session, in one round trip.
+void remetReglages(pg_conn* connexion, SuiviLien const& suivi) {
+  if (suivi.reglages.empty()) return;
+  std::string sql = "SELECT ";
+  std::vector<char const*> valeurs;
+  for (auto const& [nom, valeur] : suivi.reglages) {
+    std::size_t const rang = valeurs.size();
+    sql += (rang == 0 ? "" : ", ") + std::string("set_config($") + std::to_string(rang + 1) + ", $" +
+           std::to_string(rang + 2) + ", false)";
+    valeurs.push_back(nom.c_str());
+    valeurs.push_back(valeur.c_str());
+  }
+  std::unique_ptr<PGresult, decltype(&PQclear)> const resultat(
+      PQexecParams(connexion, sql.c_str(), static_cast<int>(valeurs.size()), nullptr, valeurs.data(), nullptr,
+                   nullptr, 0),
+      &PQclear);
+  if (PQresultStatus(resultat.get()) != PGRES_TUPLES_OK) {
+    log::warning(L"Les réglages de la session n'ont pu être remis sur le nouveau lien : " +
+                 MasqueTexteServeur(depuisUtf8(PQerrorMessage(connexion))));
+  }
+}
+
 }  // namespace
 
+void SuitLien(pg_conn* connexion, SuiviLien* suivi) { PQregisterEventProc(connexion, &suitLien, "zyl", suivi); }
+
+std::string const& SqlInactiviteEcriture() {
+  static std::string const sql =
+      "set_config('idle_in_transaction_session_timeout', "
+      "COALESCE(NULLIF(current_setting('zyl.inactivite_ecriture', true), ''), '5s'), true)";
+  return sql;
+}
+
 bool RenouvelleLien(pg_conn* connexion, int ancienne) {
+  SuiviLien* const suivi = suiviDe(connexion);
+  if (suivi != nullptr) ++suivi->renouvellements;
   PQreset(connexion);
   if (PQstatus(connexion) != CONNECTION_OK) return false;
   termineSession(connexion, ancienne);
-  return true;
+  if (suivi != nullptr) remetReglages(connexion, *suivi);
+  return PQstatus(connexion) == CONNECTION_OK;
 }
 
 bool RetablitLien(pg_conn* connexion, int ancienne) {
@@ -404,7 +449,12 @@ void ReinitialiseLien(pg_conn* connexion, int ancienne) {
 Validation ValideEcritureSeule(pg_conn* connexion, std::wstring const& id, int session) {
   Validation validation{Validation::Issue::Validee};
   PGresult* const commit = PQexec(connexion, "COMMIT;");
-  if (PQstatus(connexion) != CONNECTION_BAD) {
+  // A FATAL answer is the server ending the session (its idle bound passed
+  // before the COMMIT came): the link is gone, whether libpq has seen its
+  // end yet or not.
+  char const* const gravite = PQresultErrorField(commit, PG_DIAG_SEVERITY_NONLOCALIZED);
+  bool const finDeSession = gravite != nullptr && std::strcmp(gravite, "FATAL") == 0;
+  if (PQstatus(connexion) != CONNECTION_BAD && !finDeSession) {
     if (PQresultStatus(commit) == PGRES_COMMAND_OK && std::strcmp(PQcmdStatus(commit), "COMMIT") == 0) {
       PQclear(commit);
       return validation;
@@ -535,7 +585,9 @@ void PostgresRequete::executeSeule(bool lignesAttendues) {
     // BEGIN after them makes it a transaction that stays open, theirs
     // included, whose id tells whether they wrote. The text comes first,
     // so that the server's position of a fault reads in the text.
-    std::string const envoi = toUtf8(sql) + (reglee ? "\n;BEGIN;SELECT txid_current_if_assigned();" : "");
+    // Its idle time before the COMMIT is bounded (SqlInactiviteEcriture).
+    std::string const envoi =
+        toUtf8(sql) + (reglee ? "\n;BEGIN;SELECT txid_current_if_assigned(), " + SqlInactiviteEcriture() + ";" : "");
     std::vector<Resultat> resultats = echange(envoi);
 
     if (PQstatus(connexion) == CONNECTION_BAD) {

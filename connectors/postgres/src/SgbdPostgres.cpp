@@ -173,14 +173,16 @@ void SgbdPostgres::ouvre(ParametresConnexion const& parametres) {
   valeurs.push_back(nullptr);
 
   ferme();
+  suivi.reglages.clear();
   connexion = PQconnectdbParams(cles.data(), valeurs.data(), 0);
   if (PQstatus(connexion) != CONNECTION_OK) {
     // libpq's own text, one character per byte; it never holds the password.
     throw except::BDException(nom, MasqueTexteServeur(zylwin::latin1VersWide(PQerrorMessage(connexion))), L"");
   }
   // Notices and warnings of the server go to the log, not to stderr; the
-  // handle keeps the receiver across resets.
+  // handle keeps the receiver across resets, and the link's record.
   PQsetNoticeReceiver(connexion, &recoitAvis, nullptr);
+  SuitLien(connexion, &suivi);
   PQsetClientEncoding(connexion, "UTF8");
   commande(L"SET datestyle = \"DMY\"", {}, PostgresRequete::Nature::SansEcriture);
   LitVersion();
@@ -194,6 +196,12 @@ void SgbdPostgres::Deconnecte() {
 }
 
 bool SgbdPostgres::EstConnecte() { return connexion != nullptr && PQstatus(connexion) == CONNECTION_OK; }
+
+unsigned long long SgbdPostgres::Renouvellements() const { return suivi.renouvellements; }
+
+void SgbdPostgres::RetientReglage(std::wstring const& nom, std::wstring const& valeur) const {
+  suivi.reglages[toUtf8(nom)] = toUtf8(valeur);
+}
 
 std::wstring SgbdPostgres::TypeBase() { return L"Postgres"; }
 
@@ -471,8 +479,9 @@ Lot::Issue SgbdPostgres::envoieSeule(std::wstring const& sql, Parametres const& 
     PipelinePostgres::Cadre cadre;
     if (forme == FormeSeule::Lecture) cadre = {"START TRANSACTION READ ONLY", "COMMIT", {"25006", "25001", "2D000"}};
     if (forme == FormeSeule::Ecriture) {
-      cadre = {"START TRANSACTION ISOLATION LEVEL READ COMMITTED", "SELECT txid_current_if_assigned()",
-               {"25001", "2D000"}};
+      // Its idle time before the COMMIT is bounded (SqlInactiviteEcriture).
+      cadre = {"START TRANSACTION ISOLATION LEVEL READ COMMITTED",
+               "SELECT txid_current_if_assigned(), " + SqlInactiviteEcriture(), {"25001", "2D000"}};
     }
     bool const encadree = !cadre.avant.empty();
     PipelinePostgres::Bilan const bilan = lance(lot, encadree, false, std::move(cadre), preparer);

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "zyl/bd/Lot.h"
 #include "zyl/test/Postgres.h"
 #include "zyl/test/RelaisPostgres.h"
+#include "zyl/test/Retardateur.h"
 #include "zyltest/Horloge.h"
 
 namespace zyl::test {
@@ -679,6 +681,85 @@ TEST_F(Reprise, ServerNoticesReachTheLogAtTheirLevel) {
   EXPECT_TRUE(journal.contient(L"INFO Message du serveur : pour information"));
   EXPECT_TRUE(journal.contient(L"INFO Message du serveur : à savoir"));
   EXPECT_TRUE(journal.contient(L"DEBUG Message du serveur : détail"));
+}
+
+// A write sent alone whose link the network cuts once the server ran it,
+// before its COMMIT, the server keeping the session (it has not learnt that
+// its client went away) and the link not renewable: the connector's own
+// transaction around it waits on the server for that COMMIT at most
+// "zyl.inactivite_ecriture", then the server ends it, nothing stored, and
+// the row it held is free. Before, the transaction held its row until the
+// server noticed the client was gone (hours with the system's keepalives):
+// a statement sent alone had held nothing once run.
+TEST_F(Reprise, ALoneWriteCutBeforeItsCommitHoldsNothingPastTheBound) {
+  auto const relais = relaisDeTest();
+  relais->gardeSessionsPerdues(true);
+  auto const parRelais = connecteParRelais(base(), *relais);
+  bd::DansTransaction(*parRelais, [&] { parRelais->ExecSQL(L"SET zyl.inactivite_ecriture = '300ms'"); });
+  relais->perdReponse("valeur + 1", {}, true);
+  EXPECT_TRUE(echec([&] { parRelais->ExecSQL(L"UPDATE compteur SET valeur = valeur + 1"); }).leve);
+  EXPECT_EQ(relais->pertes(), 1);
+  // Another session waits for the row a few seconds at most.
+  auto autre = base().connecte();
+  autre.execute("SET lock_timeout = '5s'");
+  EXPECT_NO_THROW(autre.execute("UPDATE compteur SET valeur = valeur + 10")) << "the cut write still holds its row";
+  EXPECT_EQ(valeur("SELECT valeur FROM compteur"), "10") << "the cut write is not stored";
+  EXPECT_EQ(valeur("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state LIKE 'idle "
+                   "in transaction%'"),
+            "0");
+  relais->libereSessionsGardees();
+}
+
+// A write sent alone whose COMMIT reaches the server after the bound (a
+// slow network, a client held up): the server has ended the session and
+// its transaction, and says so instead of committing. The connector reads
+// it as an answer lost before the COMMIT: it renews the link, learns from
+// the server that the transaction was rolled back, and sends the write
+// again, once: stored once, no failure. The renewed session has the
+// database's bound (5 seconds), which the network's round trip stays
+// within.
+TEST_F(Reprise, AWriteTheServerEndedBeforeItsCommitIsSentAgainOnce) {
+  auto const lent = Retardateur::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port(),
+                                            std::chrono::milliseconds(100));
+  auto sgbd = creePostgres(base(), L"lent");
+  sgbd->ConnecteChaine(toUtf16("host=127.0.0.1 port=" + std::to_string(lent->port()) + " dbname=" + base().nom() +
+                               " user=" + BaseDeTest::utilisateur() + " sslmode=disable gssencmode=disable"));
+  // This session's bound is shorter than a round trip.
+  bd::DansTransaction(*sgbd, [&] { sgbd->ExecSQL(L"SET zyl.inactivite_ecriture = '50ms'"); });
+  JournalDeTest journal;
+  EXPECT_NO_THROW(sgbd->ExecSQL(L"UPDATE compteur SET valeur = valeur + 1"));
+  EXPECT_EQ(valeur("SELECT valeur FROM compteur"), "1");
+  EXPECT_EQ(sgbd->Renouvellements(), 1u);
+  EXPECT_TRUE(contientDebut(journal, L"ATTENTION La réponse")) << journal.brut();
+  bool annulee = false;
+  for (std::wstring const& ligne : journal.lignes()) annulee = annulee || ligne.find(L"est annulée") != ligne.npos;
+  EXPECT_TRUE(annulee) << journal.brut();
+  sgbd->Deconnecte();
+}
+
+// The settings a program keeps for its session (Sgbd::RetientReglage) are
+// set again on the session a renewed link brings, before the statement
+// sent again; the renewals are counted. A new connection forgets them.
+TEST_F(Reprise, TheSessionsSettingsKeptAreSetOnARenewedLink) {
+  auto const relais = relaisDeTest();
+  auto const parRelais = connecteParRelais(base(), *relais);
+  parRelais->ExecSQL(L"SELECT set_config('lock_timeout', '1234ms', false)");
+  parRelais->RetientReglage(L"lock_timeout", L"1234ms");
+  EXPECT_EQ(parRelais->Renouvellements(), 0u);
+  std::string const avant = toUtf8(premiere(*parRelais, L"SELECT pg_backend_pid()"));
+  relais->perdReponse("'perdue'");
+  EXPECT_EQ(premiere(*parRelais, L"SELECT current_setting('lock_timeout'), 'perdue'"), L"1234ms");
+  EXPECT_EQ(relais->pertes(), 1);
+  EXPECT_EQ(parRelais->Renouvellements(), 1u);
+  EXPECT_NE(toUtf8(premiere(*parRelais, L"SELECT pg_backend_pid()")), avant);
+
+  parRelais->Deconnecte();
+  parRelais->ConnecteChaine(toUtf16("host=127.0.0.1 port=" + std::to_string(relais->port()) + " dbname=" +
+                                    base().nom() + " user=" + BaseDeTest::utilisateur() +
+                                    " sslmode=disable gssencmode=disable"));
+  relais->perdReponse("'encore perdue'");
+  EXPECT_EQ(premiere(*parRelais, L"SELECT current_setting('lock_timeout'), 'encore perdue'"), L"0");
+  EXPECT_EQ(relais->pertes(), 2);
 }
 
 }  // namespace

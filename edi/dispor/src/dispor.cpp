@@ -388,10 +388,13 @@ std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossi
     int reserve = fichier.reserve(natif, kSecondes);
     chemin = nom(reserve);
     if (publiable) {
+      // The folder that holds the claim, as whoever finds the record will
+      // know it.
+      std::wstring const identite = toUtf16(etablitIdentite(zylwin::nativePathUtf8(dossier)));
       for (;;) {
         Decision decision = Decision::Renoncer;
         try {
-          decision = publiable(chemin);
+          decision = publiable(chemin, identite);
         } catch (...) {
           refus = std::current_exception();
         }
@@ -419,10 +422,21 @@ std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossi
   return chemin;
 }
 
-std::wstring publieFichierLaisse(std::wstring const& chemin) {
+std::wstring identiteDossier(std::wstring const& dossier) {
+  std::optional<std::string> const identite = identiteLue(zylwin::nativePathUtf8(dossier));
+  return identite ? toUtf16(*identite) : std::wstring();
+}
+
+Reprise publieFichierLaisse(std::wstring const& chemin, std::wstring const& identite) {
+  std::wstring const dossier = chemin.substr(0, chemin.find_last_of(L"/\\") + 1);
+  // Only the folder the name was claimed in tells whether its file went
+  // out: another one of that path holds no claim of it, whether the file
+  // was published or not.
+  if (identite.empty() || identiteDossier(dossier.empty() ? L"." : dossier) != identite) {
+    return {Reprise::Issue::HorsDeVue, {}};
+  }
   // Its own name first, then those of the seconds from now on.
   auto const debut = std::chrono::time_point_cast<std::chrono::seconds>(zylwin::horloge::maintenant());
-  std::wstring const dossier = chemin.substr(0, chemin.find_last_of(L"/\\") + 1);
   auto const nom = [&](int essai) {
     return essai == 0 ? chemin : zylwin::joinPath(dossier, nomDeSeconde(debut + std::chrono::seconds(essai - 1)));
   };
@@ -433,10 +447,10 @@ std::wstring publieFichierLaisse(std::wstring const& chemin) {
     throw except::ZYLException(L"Erreur", L"Impossible de savoir si le fichier DISPOR " + chemin + L" est publié",
                                raison(std::current_exception()));
   }
-  if (!essai) return L"";
+  if (!essai) return {Reprise::Issue::DejaPublie, {}};
   std::wstring const publie = nom(*essai);
   log::info(L"Génération du fichier dispor " + publie);
-  return publie;
+  return {Reprise::Issue::Publie, publie};
 }
 
 }  // namespace zyl::dispor

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -202,9 +204,112 @@ std::optional<int> poseReservee(std::string const& reservee, int depuis, Noms co
   echec("aucun nom libre pour", reservee);
 }
 
+constexpr std::size_t kLongueurIdentite = 32;
+
+// The folder's hidden file of its identity.
+std::string fichierIdentite(std::string const& dossier) {
+  std::string chemin = dossier.empty() ? std::string(".") : dossier;
+  if (chemin.back() != '/') chemin += '/';
+  return chemin + kIdentiteDossier;
+}
+
+// The identity a file holds: 32 hexadecimal digits, then a line end or
+// nothing. Nothing when the file cannot be opened (errno tells why) or
+// holds anything else (errno EINVAL).
+std::optional<std::string> litIdentite(std::string const& fichier) {
+  int const fd = ::open(fichier.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char octets[kLongueurIdentite + 2];
+  std::size_t lus = 0;
+  while (lus < sizeof octets) {
+    ssize_t const n = ::read(fd, octets + lus, sizeof octets - lus);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    lus += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  std::string texte(octets, lus);
+  if (texte.size() == kLongueurIdentite + 1 && texte.back() == '\n') texte.pop_back();
+  bool const valide = texte.size() == kLongueurIdentite &&
+                      texte.find_first_not_of("0123456789abcdef") == std::string::npos;
+  if (!valide) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  return texte;
+}
+
+// 128 random bits as 32 hexadecimal digits.
+std::string nouvelleIdentite() {
+  std::random_device hasard;
+  std::string texte;
+  char const* const chiffres = "0123456789abcdef";
+  while (texte.size() < kLongueurIdentite) {
+    unsigned int bits = hasard();
+    for (int k = 0; k < 8; ++k, bits >>= 4) texte += chiffres[bits & 0xF];
+  }
+  return texte;
+}
+
 }  // namespace
 
 std::string reservation(std::string const& cible) { return cache(cible, ".reserve"); }
+
+std::optional<std::string> identiteLue(std::string const& dossier) { return litIdentite(fichierIdentite(dossier)); }
+
+std::string etablitIdentite(std::string const& dossier) {
+  std::string const fichier = fichierIdentite(dossier);
+  std::string provisoire;
+  auto const retire = [&] {
+    if (!provisoire.empty()) ::unlink(provisoire.c_str());
+  };
+  try {
+    std::size_t maniere = 0;
+    // A writer that claimed the name (the last way) puts its file there a
+    // moment later: read again for at most a second.
+    for (int essai = 0; essai < 1000; ++essai) {
+      if (auto const identite = litIdentite(fichier)) {
+        retire();
+        return *identite;
+      }
+      if (errno != ENOENT) echec("lecture de l'identité du dossier", fichier);
+      if (provisoire.empty()) {
+        // Written whole beside it, then put under its name, never over one
+        // another writer put there first.
+        provisoire = cache(fichier, ".XXXXXX.tmp");
+        int const fd = ::mkostemps(provisoire.data(), 4, O_CLOEXEC);
+        if (fd < 0) {
+          int const erreur = errno;
+          provisoire.clear();
+          echecApres(erreur, "création de", cache(fichier, ".XXXXXX.tmp"));
+        }
+        std::string const texte = nouvelleIdentite() + "\n";
+        bool const ecrit =
+            ::write(fd, texte.data(), texte.size()) == static_cast<ssize_t>(texte.size()) && ::fsync(fd) == 0;
+        int const erreur = errno;
+        ::close(fd);
+        if (!ecrit) echecApres(erreur, "écriture de", provisoire);
+      }
+      Pose posee = Pose::Refusee;
+      while (posee == Pose::Refusee) {
+        posee = pose(maniere, provisoire, fichier, false);
+        if (posee == Pose::Refusee) ++maniere;
+      }
+      if (posee == Pose::SourceAbsente) echecApres(ENOENT, "identité du dossier depuis", provisoire);
+      if (posee == Pose::Faite) {
+        synchroniseDossier(fichier);
+      } else if (essai > 0) {
+        ::usleep(1000);
+      }
+    }
+  } catch (...) {
+    retire();
+    throw;
+  }
+  retire();
+  errno = EEXIST;
+  echec("identité du dossier jamais écrite :", fichier);
+}
 
 std::optional<int> publieReservationLaissee(Noms const& noms, int essais) {
   std::string const claim = reservation(noms(0));

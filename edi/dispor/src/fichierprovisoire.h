@@ -39,6 +39,25 @@ std::string reservation(std::string const& cible);
 // put in place.
 std::optional<int> publieReservationLaissee(Noms const& noms, int essais);
 
+// The hidden file in which a folder keeps its identity.
+inline constexpr char const* kIdentiteDossier = ".dispor.dossier";
+
+// The identity of the folder: the random id (32 hexadecimal digits) its
+// hidden file kIdentiteDossier holds, made when it has none. Made once:
+// the file is written whole under a provisional name and put under its
+// name the way a file goes under a free name (FichierProvisoire::reserve),
+// so that two writers making it at once both get the one that stands, and
+// nobody ever reads it half written. Throws std::system_error naming the
+// file (a file that holds no identity included). A record that names a
+// file with the identity of its folder tells, on any machine, whether the
+// folder reached there by that path is the same one: another machine's
+// own folder of that path has an identity of its own, or none (a copy of
+// the folder with its hidden file would pass for it).
+std::string etablitIdentite(std::string const& dossier);
+// The identity the folder holds; nothing when it holds none or cannot be
+// read (a folder this machine does not see): nothing is made.
+std::optional<std::string> identiteLue(std::string const& dossier);
+
 class FichierProvisoire {
  public:
   // Creates ".<name>.XXXXXX.tmp" beside it, a name nobody else holds (mode

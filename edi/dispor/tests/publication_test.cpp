@@ -16,11 +16,14 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "NotesCloturees.h"
+#include "fichierprovisoire.h"
 #include "zyl/except.h"
 #include "zyl/test/JournalDeTest.h"
 #include "zyl/textes.h"
@@ -30,6 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::zyl::dispor::Decision;
+using Issue = ::zyl::dispor::Reprise::Issue;
+
+// The hidden file of a folder's identity.
+constexpr char const* kIdentite = ".dispor.dossier";
 
 // Each way of putting a file under a free name: a rename that refuses a
 // taken name, a second link, the name claimed first.
@@ -43,12 +50,47 @@ class Publication : public AvecNotesCloturees<Publication> {
     AvecNotesCloturees::TearDown();
   }
 
-  // The names in the folder, hidden ones included, sorted.
+  // The names in the folder, hidden ones included but the folder's
+  // identity, sorted.
   static std::vector<std::string> noms(fs::path const& dossier) {
     std::vector<std::string> v;
-    for (auto const& f : fs::directory_iterator(dossier)) v.push_back(f.path().filename().string());
+    for (auto const& f : fs::directory_iterator(dossier)) {
+      if (f.path().filename() != kIdentite) v.push_back(f.path().filename().string());
+    }
     std::sort(v.begin(), v.end());
     return v;
+  }
+  // publieFichierLaisse: the path used when it put the file in place,
+  // empty when it was put before, "<hors de vue>" when the folder is not
+  // the one the name was claimed in.
+  static std::wstring publieLaisse(std::wstring const& chemin, std::wstring const& identite) {
+    ::zyl::dispor::Reprise const reprise = ::zyl::dispor::publieFichierLaisse(chemin, identite);
+    switch (reprise.issue) {
+      case Issue::Publie:
+        return reprise.chemin;
+      case Issue::DejaPublie:
+        return L"";
+      case Issue::HorsDeVue:
+        break;
+    }
+    return L"<hors de vue>";
+  }
+  // A writer of genereDansDossier stopped once its name is claimed (its
+  // link lost, its program ended): the path it claimed, and the identity
+  // of the folder it was told.
+  struct Laissee {
+    std::wstring chemin;
+    std::wstring identite;
+  };
+  static Laissee laisse(::zyl::dispor::Groupes const& groupes, fs::path const& dossier) {
+    Laissee laissee;
+    EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
+                                                  [&](std::wstring const& nom, std::wstring const& id) -> Decision {
+                                                    laissee = {nom, id};
+                                                    throw std::out_of_range("programme arrêté");
+                                                  }),
+                 std::out_of_range);
+    return laissee;
   }
   // A folder of its own for one way.
   fs::path dossierPour(std::string const& quoi, char const* pannes) const {
@@ -118,7 +160,7 @@ TEST_F(Publication, UnNomDejaUtiliseCedeSaPlaceALaSecondeLibreSuivante) {
     std::vector<std::pair<std::string, S>> questions;
     JournalDeTest journal;
     std::wstring const chemin =
-        ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(), [&](std::wstring const& nom) {
+        ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(), [&](std::wstring const& nom, std::wstring const&) {
           questions.emplace_back(fs::path(nom).filename().string(), noms(dossier));
           return questions.size() < 3 ? Decision::NomDejaUtilise : Decision::Publier;
         });
@@ -137,14 +179,14 @@ TEST_F(Publication, UnNomDejaUtiliseCedeSaPlaceALaSecondeLibreSuivante) {
 
     int n = 0;
     EXPECT_EQ(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
-                                               [&](std::wstring const&) {
+                                               [&](std::wstring const&, std::wstring const&) {
                                                  return n++ == 0 ? Decision::NomDejaUtilise : Decision::Renoncer;
                                                }),
               L"");
     EXPECT_EQ(noms(dossier), (S{"dispor20261214170501.edi", "dispor20261214170503.edi"}));
     n = 0;
     EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
-                                                  [&](std::wstring const&) -> Decision {
+                                                  [&](std::wstring const&, std::wstring const&) -> Decision {
                                                     if (n++ == 0) return Decision::NomDejaUtilise;
                                                     throw std::out_of_range("lien perdu");
                                                   }),
@@ -182,7 +224,7 @@ TEST_F(Publication, RienNeSeVoitAvantQueLeFichierSoitPublie) {
       std::wstring annonce;
       std::string reserve;
       std::wstring const chemin =
-          ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(), [&](std::wstring const& nom) {
+          ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(), [&](std::wstring const& nom, std::wstring const&) {
             avant = visibles();
             annonce = nom;
             reserve = litFichier(dossier / ".dispor20261214170500.edi.reserve");
@@ -211,30 +253,25 @@ TEST_F(Publication, UneReservationLaisseeEstPublieeUneFoisEtUneSeule) {
     SCOPED_TRACE(pannes);
     ::setenv("ZYL_PANNE", pannes, 1);
     fs::path const dossier = dossierPour("laisse", pannes);
-    std::wstring annonce;
-    EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
-                                                  [&](std::wstring const& nom) -> Decision {
-                                                    annonce = nom;
-                                                    throw std::out_of_range("lien perdu");
-                                                  }),
-                 std::out_of_range);
+    auto const [annonce, identite] = laisse(groupes, dossier);
     EXPECT_EQ(noms(dossier), std::vector<std::string>{".dispor20261214170500.edi.reserve"});
     JournalDeTest journal;
-    EXPECT_EQ(::zyl::dispor::publieFichierLaisse(annonce), annonce);
+    EXPECT_EQ(identite, toUtf16(litFichier(dossier / kIdentite).substr(0, 32)));
+    EXPECT_EQ(publieLaisse(annonce, identite), annonce);
     EXPECT_TRUE(journal.contient(L"INFO Génération du fichier dispor " + annonce)) << journal.brut();
     EXPECT_EQ(noms(dossier), std::vector<std::string>{"dispor20261214170500.edi"});
     EXPECT_EQ(litFichier(fs::path(annonce)), attendu);
     // Put in place, or sent and moved away: never again.
-    EXPECT_EQ(::zyl::dispor::publieFichierLaisse(annonce), L"");
+    EXPECT_EQ(publieLaisse(annonce, identite), L"");
     fs::rename(fs::path(annonce), dossier_.chemin() / (std::string("envoye") + pannes));
-    EXPECT_EQ(::zyl::dispor::publieFichierLaisse(annonce), L"");
+    EXPECT_EQ(publieLaisse(annonce, identite), L"");
     EXPECT_TRUE(noms(dossier).empty());
 
     // A file published whole, by the writer itself.
     std::wstring const publie =
         ::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
-                                         [&](std::wstring const&) { return Decision::Publier; });
-    EXPECT_EQ(::zyl::dispor::publieFichierLaisse(publie), L"");
+                                         [&](std::wstring const&, std::wstring const&) { return Decision::Publier; });
+    EXPECT_EQ(publieLaisse(publie, identite), L"");
     EXPECT_EQ(noms(dossier), std::vector<std::string>{"dispor20261214170500.edi"});
     fs::remove(fs::path(publie));
   }
@@ -243,28 +280,17 @@ TEST_F(Publication, UneReservationLaisseeEstPublieeUneFoisEtUneSeule) {
 // What a claim left behind meets: its name taken meanwhile by a writer
 // that claims nothing (the file goes under the next free second); a writer
 // that stopped between linking the file under its name and removing the
-// claim (the claim is only removed: the file is out); a folder this
-// machine cannot read (the clerk is told, nothing is taken for published).
-TEST_F(Publication, UneReservationLaisseeNeRemplaceRienEtNeSeDevinePas) {
+// claim (the claim is only removed: the file is out).
+TEST_F(Publication, UneReservationLaisseeNeRemplaceRien) {
   auto const groupes = deuxGroupes();
   std::string const attendu = litFichier(genere(groupes, "reference.edi"));
-  auto const laisse = [&](fs::path const& dossier) {
-    std::wstring annonce;
-    EXPECT_THROW(::zyl::dispor::genereDansDossier(groupes, dossier.wstring(),
-                                                  [&](std::wstring const& nom) -> Decision {
-                                                    annonce = nom;
-                                                    throw std::out_of_range("programme arrêté");
-                                                  }),
-                 std::out_of_range);
-    return annonce;
-  };
   for (char const* pannes : kManieres) {
     SCOPED_TRACE(pannes);
     ::setenv("ZYL_PANNE", pannes, 1);
     fs::path const dossier = dossierPour("pris", pannes);
-    std::wstring const annonce = laisse(dossier);
+    auto const [annonce, identite] = laisse(groupes, dossier);
     std::ofstream(fs::path(annonce), std::ios::binary) << "ANCIEN";
-    EXPECT_EQ(::zyl::dispor::publieFichierLaisse(annonce), (dossier / "dispor20261214170501.edi").wstring());
+    EXPECT_EQ(publieLaisse(annonce, identite), (dossier / "dispor20261214170501.edi").wstring());
     EXPECT_EQ(litFichier(fs::path(annonce)), "ANCIEN");
     EXPECT_EQ(litFichier(dossier / "dispor20261214170501.edi"), attendu);
     EXPECT_EQ(noms(dossier), (std::vector<std::string>{"dispor20261214170500.edi", "dispor20261214170501.edi"}));
@@ -272,18 +298,95 @@ TEST_F(Publication, UneReservationLaisseeNeRemplaceRienEtNeSeDevinePas) {
 
   fs::path const dossier = dossierPour("lie", "");
   ::unsetenv("ZYL_PANNE");
-  std::wstring const annonce = laisse(dossier);
+  auto const [annonce, identite] = laisse(groupes, dossier);
   ASSERT_EQ(::link((dossier / ".dispor20261214170500.edi.reserve").c_str(), fs::path(annonce).c_str()), 0);
-  EXPECT_EQ(::zyl::dispor::publieFichierLaisse(annonce), L"");
+  EXPECT_EQ(publieLaisse(annonce, identite), L"");
   EXPECT_EQ(noms(dossier), std::vector<std::string>{"dispor20261214170500.edi"});
   EXPECT_EQ(litFichier(fs::path(annonce)), attendu);
+}
 
-  std::wstring const ailleurs = (dossier_.chemin() / "absent" / "dispor20261214170500.edi").wstring();
-  try {
-    ::zyl::dispor::publieFichierLaisse(ailleurs);
-    ADD_FAILURE() << "a folder that cannot be read taken for a file published";
-  } catch (except::ZYLException const& e) {
-    EXPECT_EQ(e.getMessage(), L"Impossible de savoir si le fichier DISPOR " + ailleurs + L" est publié");
+// A claim left behind is judged only in the folder its name was claimed
+// in: the folder of that path on another machine (its own disk, made or
+// not, with an identity of its own or none), or none this machine sees,
+// says nothing of it, and nothing is written there nor taken for
+// published. The folder itself, back under that path, puts it in place.
+// Before, the claim missing from another folder of the same path read as
+// a file published, and a missing folder failed every closing.
+TEST_F(Publication, UneReservationLaisseeNeSeJugeQueDansSonDossier) {
+  auto const groupes = deuxGroupes();
+  std::string const attendu = litFichier(genere(groupes, "reference.edi"));
+  fs::path const dossier = dossierPour("sien", "");
+  fs::path const range = dossier_.chemin() / "range";
+  Laissee const laissee = laisse(groupes, dossier);
+  std::wstring const& annonce = laissee.chemin;
+  std::wstring const& identite = laissee.identite;
+  ASSERT_EQ(identite.size(), 32u);
+  fs::rename(dossier, range);
+  struct {
+    char const* quoi;
+    std::function<void()> prepare;
+  } const cas[] = {
+      {"aucun dossier", [] {}},
+      {"un dossier sans identité", [&] { fs::create_directory(dossier); }},
+      {"un dossier d'une autre identité",
+       [&] {
+         fs::create_directory(dossier);
+         std::ofstream(dossier / kIdentite) << "0123456789abcdef0123456789abcdef\n";
+       }},
+      {"une identité illisible",
+       [&] {
+         fs::create_directory(dossier);
+         std::ofstream(dossier / kIdentite) << toUtf8(identite).substr(0, 31);
+       }},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    c.prepare();
+    std::vector<std::string> const avant = fs::exists(dossier) ? noms(dossier) : std::vector<std::string>{"-"};
+    JournalDeTest journal;
+    EXPECT_EQ(publieLaisse(annonce, identite), L"<hors de vue>");
+    EXPECT_EQ(fs::exists(dossier) ? noms(dossier) : std::vector<std::string>{"-"}, avant);
+    EXPECT_EQ(noms(range), std::vector<std::string>{".dispor20261214170500.edi.reserve"});
+    EXPECT_FALSE(journal.contient(L"INFO Génération du fichier dispor " + annonce)) << journal.brut();
+    fs::remove_all(dossier);
+  }
+  EXPECT_EQ(publieLaisse(annonce, L""), L"<hors de vue>") << "a record without identity";
+  fs::rename(range, dossier);
+  EXPECT_EQ(publieLaisse(annonce, L""), L"<hors de vue>") << "a record without identity";
+  EXPECT_EQ(publieLaisse(annonce, identite), annonce);
+  EXPECT_EQ(litFichier(fs::path(annonce)), attendu);
+}
+
+// The identity of a folder is made once: writers that claim a name in a
+// new folder at the same moment, whichever way its file system puts a file
+// under a free name, are all told the one identity that stands, and
+// nobody reads it half made.
+TEST_F(Publication, LIdentiteDuDossierSeFaitUneFois) {
+  for (char const* pannes : kManieres) {
+    SCOPED_TRACE(pannes);
+    ::setenv("ZYL_PANNE", pannes, 1);
+    for (int tour = 0; tour < 20; ++tour) {
+      fs::path const dossier = dossierPour("identite" + std::to_string(tour), pannes);
+      constexpr int kEcrivains = 6;
+      std::vector<std::string> identites(kEcrivains);
+      std::vector<std::thread> ecrivains;
+      for (int rang = 0; rang < kEcrivains; ++rang) {
+        ecrivains.emplace_back([&, rang] {
+          try {
+            identites[static_cast<std::size_t>(rang)] = ::zyl::dispor::etablitIdentite(dossier.string());
+          } catch (std::exception const& e) {
+            identites[static_cast<std::size_t>(rang)] = e.what();
+          }
+        });
+      }
+      for (std::thread& ecrivain : ecrivains) ecrivain.join();
+      std::string const identite = litFichier(dossier / kIdentite);
+      ASSERT_EQ(identite.size(), 33u);
+      for (std::string const& id : identites) EXPECT_EQ(id + "\n", identite);
+      EXPECT_EQ(toUtf8(::zyl::dispor::identiteDossier(dossier.wstring())) + "\n", identite);
+      // Nothing left of the making.
+      EXPECT_TRUE(noms(dossier).empty()) << noms(dossier).front();
+    }
   }
 }
 

@@ -103,6 +103,8 @@ boost::shared_ptr<Vue> Sgbd::OpenPrepare(std::wstring const&, Parametres const&)
 
 void Sgbd::ExecLot(Lot&) const { sansParametres(nom); }
 
+void Sgbd::RetientReglage(std::wstring const&, std::wstring const&) const {}
+
 void Sgbd::IncrementeCle(std::wstring const& table) {
   ExecSQL(L"UPDATE cles SET valeurcle = valeurcle + 1 WHERE nomtable = '" + tableVerifiee(nom, table) + L"'");
 }

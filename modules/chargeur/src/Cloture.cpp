@@ -58,21 +58,61 @@ class Tenue {
 
   // Whether this session still holds it, taken again if a renewed link
   // lost it; Non when another closing took the notes over and handed them
-  // on. Held, the notes record the DISPOR file given, if any, unless its
-  // name went out before.
-  lv::Retenue retient(std::wstring const& fichier = {}) {
+  // on. Held, the notes record the DISPOR file given, if any, with the
+  // identity of its folder, unless its name went out before.
+  //
+  // A held answer is trusted only from a request the link was not renewed
+  // during: one whose COMMIT's answer was lost and asked of the server
+  // came from a session the renewal ended, and the closing went with it.
+  // It is then asked again (its file recorded already), which takes the
+  // closing back, or learns that another closing took the notes over.
+  lv::Retenue retient(std::wstring const& fichier = {}, std::wstring const& dossier = {}) {
     if (jeton_ == 0) return lv::Retenue::Oui;
-    lv::Retenue const retenue = lv::retientCloture(base_, jeton_, fichier);
-    if (retenue == lv::Retenue::Non) jeton_ = 0;
-    return retenue;
+    std::wstring aNommer = fichier;
+    for (int essai = 0;; ++essai) {
+      unsigned long long const renouvellements = base_->Renouvellements();
+      lv::Retenue const retenue = lv::retientCloture(base_, jeton_, aNommer, dossier);
+      if (retenue == lv::Retenue::Non) {
+        jeton_ = 0;
+        return retenue;
+      }
+      if (retenue == lv::Retenue::NomDejaUtilise || base_->Renouvellements() == renouvellements) return retenue;
+      if (!aNommer.empty()) nomEnregistre_ = true;
+      aNommer.clear();
+      if (essai == kEssais) {
+        throw except::ZYLException(L"Clôture",
+                                   L"Le lien avec le serveur a été renouvelé à chaque demande : la clôture ne peut "
+                                   L"s'assurer qu'elle tient encore ses lettres de voiture.",
+                                   L"");
+      }
+    }
   }
-  void remiseFaite() {
-    if (jeton_ != 0) lv::remiseFaite(base_, std::exchange(jeton_, 0));
+  // Whether a request recorded the file given to retient, its answer seen:
+  // a failure after that leaves the name recorded.
+  bool nomEnregistre() const { return nomEnregistre_; }
+
+  // Hands the notes on (lv::remiseFaite); false when another closing took
+  // them over meanwhile and handed them on. A failure keeps the closing
+  // held, until the object lets it go.
+  bool remiseFaite() {
+    if (jeton_ == 0) return true;
+    bool const faite = lv::remiseFaite(base_, jeton_);
+    jeton_ = 0;
+    return faite;
+  }
+  // Lets the closing go with its notes still marked, for a closing that
+  // can hand them on.
+  void laisse() {
+    if (jeton_ != 0) lv::relacheCloture(base_, std::exchange(jeton_, 0));
   }
 
  private:
+  // The requests a closing asks again in a row, each one's link renewed.
+  static constexpr int kEssais = 3;
+
   boost::shared_ptr<bd::Sgbd> base_;
   long long jeton_;
+  bool nomEnregistre_ = false;
 };
 
 // The notes this workstation's closings handed on, by connection (one
@@ -125,22 +165,56 @@ struct Etat {
   // may take them over and print them, never write them again.
   bool remiseEnCours = false;
   std::wstring fichierEnCours;
-  // The notes of closings another session holds, left to it.
-  std::size_t tenuesAilleurs = 0;
-  // Whether the server refused this closing's own script (a note another
-  // session held past the bound, say): the script is one transaction, so
-  // it closed nothing and nothing of it is left to the next closing.
-  bool rienClos = false;
+  // What the clerk reads besides, each a sentence: notes left to another
+  // session, or to the workstation that sees their file, or sent by
+  // another closing.
+  std::vector<std::wstring> avertissements;
+  // Whether this closing's own script may have closed notes: sent, and
+  // not refused by the server (a note another session held past the
+  // bound, say: the script is one transaction, so it closed nothing).
+  // Before it is sent nothing is closed, and the next closing is given
+  // nothing of this one.
+  bool peutAvoirClos = false;
 };
+
+// Tells the clerk, and the log, a sentence of what the closing leaves.
+void avertit(Etat& etat, std::wstring const& texte) {
+  log::warning(texte);
+  etat.avertissements.push_back(texte);
+}
+
+// What the clerk reads of the notes of an interrupted closing whose DISPOR
+// file waits in a folder this workstation does not see.
+std::wstring texteHorsDeVue(std::size_t n, std::wstring const& fichier) {
+  return n == 1 ? L"1 lettre de voiture clôturée par une clôture interrompue attend son fichier DISPOR " + fichier +
+                      L" dans un dossier que ce poste ne voit pas : elle n'est ni envoyée ni imprimée par cette "
+                      L"clôture ; le poste dont le dossier DISPOR contient ce fichier l'envoie et l'imprime à sa "
+                      L"prochaine clôture."
+                : std::to_wstring(n) + L" lettres de voiture clôturées par une clôture interrompue attendent leur "
+                                       L"fichier DISPOR " +
+                      fichier +
+                      L" dans un dossier que ce poste ne voit pas : elles ne sont ni envoyées ni imprimées par cette "
+                      L"clôture ; le poste dont le dossier DISPOR contient ce fichier les envoie et les imprime à sa "
+                      L"prochaine clôture.";
+}
+
+// What the clerk reads of notes this closing closed that another closing
+// took over (this one's link renewed meanwhile) and handed on.
+std::wstring texteReprisesAilleurs(std::size_t n) {
+  return compte(n, L"clôturée ici est envoyée et imprimée par une autre clôture.",
+                L"clôturées ici sont envoyées et imprimées par une autre clôture.");
+}
 
 // Reads the closed notes back in print order, groups them and writes their
 // DISPOR file under a claimed name; once this session is known to still
 // hold the closing and the name is recorded with the notes, the file is
-// published and the notes handed on. A closing taken over (`laisse`, the
-// file it claimed) has its file put in place if it waits, never written a
-// second time.
+// published and the notes handed on. A closing taken over (`laissee`:
+// its notes and the file it claimed) has its file put in place if it
+// waits, never written a second time, when this workstation sees the
+// folder the file was claimed in; otherwise its notes are left, still
+// marked, to the workstation that does, and named to the clerk.
 Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Tenue& tenue, Etat& etat,
-            observateur* suivi, std::wstring const& laisse = {}) {
+            observateur* suivi, lv::ClotureLaissee const* laissee = nullptr) {
   namespace reglages = params::chargeur;
   avancement(suivi, 33);
   message(suivi, L"Rechargement des lettres de voiture...");
@@ -155,28 +229,42 @@ Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Te
   message(suivi, L"Impression des lettres de voiture...");
   // A renewed link may have lost the closing, and another closing taken
   // the notes over: they are its to send and print.
-  auto const retenue = [&](std::wstring const& fichier) {
-    lv::Retenue const retenue = tenue.retient(fichier);
-    if (retenue == lv::Retenue::Non) {
-      log::warning(compte(lvs.size(), L"clôturée ici est envoyée et imprimée par une autre clôture.",
-                          L"clôturées ici sont envoyées et imprimées par une autre clôture."));
-    }
+  auto const retenue = [&](std::wstring const& fichier, std::wstring const& dossier) {
+    lv::Retenue const retenue = tenue.retient(fichier, dossier);
+    if (retenue == lv::Retenue::Non) avertit(etat, texteReprisesAilleurs(lvs.size()));
     return retenue;
+  };
+  auto const reprise = [&] {
+    log::warning(compte(lvs.size(), L"clôturée par une clôture interrompue est envoyée et imprimée par celle-ci.",
+                        L"clôturées par une clôture interrompue sont envoyées et imprimées par celle-ci."));
   };
   Envoi envoi;
   groupesCloture(envoi.groupes, lvs);
-  if (!laisse.empty()) {
-    if (retenue({}) == lv::Retenue::Non) return {};
+  if (laissee != nullptr && !laissee->fichier.empty()) {
+    if (retenue({}, {}) == lv::Retenue::Non) return {};
     avancement(suivi, 77);
     message(suivi, L"Création du fichier dispor...");
-    std::wstring const publie = dispor::publieFichierLaisse(laisse);
-    if (publie.empty()) {
-      log::info(L"Le fichier DISPOR " + laisse +
-                L" de la clôture interrompue était publié : ses lettres de voiture ne sont pas écrites une "
-                L"seconde fois.");
+    dispor::Reprise const publication = dispor::publieFichierLaisse(laissee->fichier, laissee->dossier);
+    switch (publication.issue) {
+      case dispor::Reprise::Issue::HorsDeVue:
+        // Neither written nor taken for published: the workstation that
+        // sees the folder takes them over at its next closing.
+        tenue.laisse();
+        avertit(etat, texteHorsDeVue(lvs.size(), laissee->fichier));
+        return {};
+      case dispor::Reprise::Issue::DejaPublie:
+        log::info(L"Le fichier DISPOR " + laissee->fichier +
+                  L" de la clôture interrompue était publié : ses lettres de voiture ne sont pas écrites une "
+                  L"seconde fois.");
+        envoi.fichierDispor = laissee->fichier;
+        break;
+      case dispor::Reprise::Issue::Publie:
+        envoi.fichierDispor = publication.chemin;
+        break;
     }
-    envoi.fichierDispor = publie.empty() ? laisse : publie;
+    reprise();
   } else if (reglages::disporGenerationCloture()) {
+    if (laissee != nullptr) reprise();
     avancement(suivi, 77);
     message(suivi, L"Création du fichier dispor...");
     // A name that went out before, in a file sent since, is given up for
@@ -185,14 +273,18 @@ Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Te
     // A request the server refused (another session holding the closing
     // past the bound, say) recorded no name: the claim goes, and the
     // closing that takes the notes over writes their file. Any other
-    // failure (a link lost before the answer) may have recorded it: the
-    // claim then stays for that closing to publish.
+    // failure (a link lost before the answer, or once the name was
+    // recorded) may have recorded it: the claim then stays for that
+    // closing to publish.
     std::exception_ptr refus;
-    envoi.fichierDispor =
-        dispor::genereDansDossier(envoi.groupes, reglages::disporDossier(), [&](std::wstring const& chemin) {
+    envoi.fichierDispor = dispor::genereDansDossier(
+        envoi.groupes, reglages::disporDossier(), [&](std::wstring const& chemin, std::wstring const& dossier) {
           try {
-            switch (retenue(chemin)) {
+            switch (retenue(chemin, dossier)) {
               case lv::Retenue::Oui:
+                // Test builds: the program stopped once the name is
+                // recorded, before the file is published.
+                if (panne("cloture-avant-publication")) std::raise(SIGKILL);
                 return dispor::Decision::Publier;
               case lv::Retenue::NomDejaUtilise:
                 return dispor::Decision::NomDejaUtilise;
@@ -200,7 +292,11 @@ Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Te
                 break;
             }
           } catch (except::BDException const& e) {
-            if (e.getEtatSQL().empty()) throw;
+            if (e.getEtatSQL().empty() || tenue.nomEnregistre()) throw;
+            refus = std::current_exception();
+          } catch (except::ZYLException const&) {
+            // A wait past its bound.
+            if (tenue.nomEnregistre()) throw;
             refus = std::current_exception();
           }
           retenu = false;
@@ -208,8 +304,9 @@ Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Te
         });
     if (refus) std::rethrow_exception(refus);
     if (!retenu) return {};
-  } else if (retenue({}) == lv::Retenue::Non) {
-    return {};
+  } else {
+    if (laissee != nullptr) reprise();
+    if (retenue({}, {}) == lv::Retenue::Non) return {};
   }
   std::set<long long> ids;
   for (auto const& note : lvs) ids.insert(note->get(L"id").Entier());
@@ -219,8 +316,14 @@ Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Te
   // Test builds: the program stopped once the file is published, before
   // its notes are handed on.
   if (panne("cloture-apres-publication")) std::raise(SIGKILL);
-  tenue.remiseFaite();
+  bool const remise = tenue.remiseFaite();
   etat.remiseEnCours = false;
+  if (!remise) {
+    // Taken over by another closing while this one's link was renewed:
+    // that one prints them (their file was written, once).
+    avertit(etat, texteReprisesAilleurs(lvs.size()));
+    return {};
+  }
   if (!envoi.fichierDispor.empty()) etat.fichiers.push_back(envoi.fichierDispor);
   return envoi;
 }
@@ -254,11 +357,11 @@ std::wstring suiteEchec(Etat const& etat) {
     suite += etat.fichierEnCours.empty()
                  ? L"\n\nLes lettres de voiture de cette clôture sont clôturées : elles " + ou
                  : L"\n\nLe fichier DISPOR " + etat.fichierEnCours + L" est écrit : ses lettres de voiture " + ou;
-  } else if (!etat.rienClos) {
+  } else if (etat.peutAvoirClos) {
     suite += L"\n\nLes lettres de voiture que cette clôture a pu clôturer seront envoyées et imprimées par la "
              L"prochaine clôture.";
   }
-  if (etat.tenuesAilleurs > 0) suite += L"\n\n" + texteTenuesAilleurs(etat.tenuesAilleurs);
+  for (std::wstring const& avertissement : etat.avertissements) suite += L"\n\n" + avertissement;
   return suite;
 }
 
@@ -329,41 +432,36 @@ BilanEnvoi clotureEtRemise(metier::ListeObjets lvs, observateur* suivi, Etat& et
   // handed on) goes first, as that closing's own: its batches, its file.
   auto const base = bd::Bdd::BD();
   auto const reprises = lv::cloturesARemettre(base);
-  if (reprises.tenuesAilleurs > 0) {
-    etat.tenuesAilleurs = reprises.tenuesAilleurs;
-    std::wstring const texte = texteTenuesAilleurs(reprises.tenuesAilleurs);
-    log::warning(texte);
-    resultat.avertissements.push_back(texte);
-  }
+  if (reprises.tenuesAilleurs > 0) avertit(etat, texteTenuesAilleurs(reprises.tenuesAilleurs));
   // Each let go for the next closing should one fail first.
   std::deque<Tenue> tenues;
   for (auto const& reprise : reprises.prises) tenues.emplace_back(base, reprise.first);
   auto reprise = reprises.prises.begin();
   for (Tenue& tenue : tenues) {
     lv::ClotureLaissee const& laissee = (reprise++)->second;
-    log::warning(compte(laissee.ids.size(),
-                        L"clôturée par une clôture interrompue est envoyée et imprimée par celle-ci.",
-                        L"clôturées par une clôture interrompue sont envoyées et imprimées par celle-ci."));
     metier::ListeObjets notes;
     for (long long const id : laissee.ids) {
       auto note = boost::make_shared<lv>(base, false);
       note->set(L"id", Variant(id));
       notes.push_back(note);
     }
-    resultat.envois.push_back(remet(base, notes, tenue, etat, suivi, laissee.fichier));
+    resultat.envois.push_back(remet(base, notes, tenue, etat, suivi, &laissee));
   }
 
   lv::BilanCloture bilan;
+  // Sent from here on: what it closed goes to the next closing, should
+  // this one stop.
+  etat.peutAvoirClos = true;
   try {
     bilan = lv::cloture(lvs, lv::Remise::ParLAppelant);
   } catch (except::BDException const& e) {
     // Refused by the server, which answered: nothing of it stays. A link
     // lost before the answer leaves what it did to the next closing.
-    etat.rienClos = !e.getEtatSQL().empty();
+    etat.peutAvoirClos = e.getEtatSQL().empty();
     throw;
   } catch (except::ZYLException const&) {
     // Refused before it was sent, or past a lock wait's bound.
-    etat.rienClos = true;
+    etat.peutAvoirClos = false;
     throw;
   }
   auto const sienne = lvs.empty() ? base : lvs.front()->getBase();
@@ -400,6 +498,7 @@ BilanEnvoi clotureEtRemise(metier::ListeObjets lvs, observateur* suivi, Etat& et
     log::info(resultat.rien);
   }
   resultat.envois.push_back(remet(sienne, lvs, tenue, etat, suivi));
+  resultat.avertissements = etat.avertissements;
   return resultat;
 }
 

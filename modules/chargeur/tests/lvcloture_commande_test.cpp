@@ -75,10 +75,15 @@ class CommandeCloture : public AvecEncours<CommandeCloture> {
     return f;
   }
 
-  std::size_t fichiersDispor() const {
-    auto const fichiers = fs::directory_iterator(dossier_.chemin() / "sortie");
-    return static_cast<std::size_t>(std::distance(fs::begin(fichiers), fs::end(fichiers)));
+  // The files of the DISPOR folder but its identity.
+  std::vector<fs::path> disporEcrits() const {
+    std::vector<fs::path> v;
+    for (auto const& d : fs::directory_iterator(dossier_.chemin() / "sortie")) {
+      if (d.path().filename() != ".dispor.dossier") v.push_back(d.path());
+    }
+    return v;
   }
+  std::size_t fichiersDispor() const { return disporEcrits().size(); }
   int lignesAvec(std::wstring const& texte) const {
     auto const lignes = journal.lignes();
     return static_cast<int>(
@@ -144,7 +149,7 @@ TEST_F(CommandeCloture, UnProgrammeAbsentEstUneErreurApresLeFichierDispor) {
   TFLVEnCours* f = ouvre();
   clotureAvecReponse(f);
   ASSERT_EQ(fichiersDispor(), 1u) << "the DISPOR file is written first";
-  std::wstring const fichier = fs::directory_iterator(dossier_.chemin() / "sortie")->path().wstring();
+  std::wstring const fichier = disporEcrits().front().wstring();
   EXPECT_EQ(fermeMessage(),
             std::make_pair(std::wstring(L"Erreur"),
                            L"Impossible d'exécuter " + absent +

@@ -64,6 +64,9 @@ std::string notesDuFichier(fs::path const& f) {
   return liste;
 }
 
+// The hidden file in which a DISPOR folder keeps its identity.
+constexpr char const* kIdentite = ".dispor.dossier";
+
 // The DISPOR name of a local time `decalage` seconds from now.
 std::string nomDispor(int decalage) {
   std::time_t const t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) + decalage;
@@ -117,9 +120,14 @@ class ClotureLV : public AvecEncours<ClotureLV> {
     return texte;
   }
 
-  std::vector<fs::path> fichiersDispor() const {
+  // The files of the DISPOR folder, hidden ones included, but its
+  // identity, sorted.
+  std::vector<fs::path> fichiersDispor() const { return fichiersDe(dispor_.chemin() / "sortie"); }
+  static std::vector<fs::path> fichiersDe(fs::path const& dossier) {
     std::vector<fs::path> v;
-    for (auto const& d : fs::directory_iterator(dispor_.chemin() / "sortie")) v.push_back(d.path());
+    for (auto const& d : fs::directory_iterator(dossier)) {
+      if (d.path().filename() != kIdentite) v.push_back(d.path());
+    }
     std::sort(v.begin(), v.end());
     return v;
   }
@@ -241,11 +249,14 @@ class ClotureLV : public AvecEncours<ClotureLV> {
     for (std::string jour, heure, nom; lignes >> jour >> heure >> nom;) noms.push_back(nom);
     return noms;
   }
-  // The names in a folder, sorted; none when it is missing.
+  // The names in a folder but a DISPOR folder's identity, sorted; none
+  // when it is missing.
   static S noms(fs::path const& dossier) {
     S n;
     if (!fs::is_directory(dossier)) return n;
-    for (auto const& f : fs::directory_iterator(dossier)) n.push_back(f.path().filename().string());
+    for (auto const& f : fs::directory_iterator(dossier)) {
+      if (f.path().filename() != kIdentite) n.push_back(f.path().filename().string());
+    }
     std::sort(n.begin(), n.end());
     return n;
   }
@@ -347,7 +358,9 @@ TEST_F(ClotureLV, UnLotParGroupeLeFichierDisporLaCommandeEtLesDocuments) {
 
 // A DISPOR folder that cannot take the file: the notes stay closed, nothing
 // follows, the clerk is told; they go with the first closing that can
-// write its file.
+// write its file. A closing that fails in taking them over, before its own
+// script, says nothing of notes it could have closed: before, it said
+// that the next closing would send them.
 TEST_F(ClotureLV, UnDossierDisporImpossibleLaisseLesLettresALaClotureSuivante) {
   std::ofstream(dispor_.chemin() / "plein") << "un fichier";
   regle(L"dispor", L"dossier", toUtf16((dispor_.chemin() / "plein" / "sous").string()));
@@ -370,10 +383,13 @@ TEST_F(ClotureLV, UnDossierDisporImpossibleLaisseLesLettresALaClotureSuivante) {
   f->Close();
 
   // A next closing meeting the same folder fails the same way, and leaves
-  // them to the one after.
+  // them to the one after; failing before it sent its own script, it
+  // promises nothing of notes it did not close.
   TFLVEnCours* suivante = ouvre();
   clotureAvecReponse(suivante, true);
-  EXPECT_EQ(fermeMessage().second.rfind(L"Impossible d'écrire le fichier DISPOR ", 0), 0u);
+  std::wstring const texteSuivante = fermeMessage().second;
+  EXPECT_EQ(texteSuivante.rfind(L"Impossible d'écrire le fichier DISPOR ", 0), 0u);
+  EXPECT_EQ(texteSuivante.find(L"seront envoyées"), std::wstring::npos) << toUtf8(texteSuivante);
   EXPECT_FALSE(fs::exists(marqueur_));
   EXPECT_TRUE(documents().empty());
 
@@ -875,6 +891,7 @@ TEST_F(ClotureLV, LaCommandeDeLaDemoEnvoieChaqueFichierUneFois) {
   EXPECT_EQ(noms(racine / "dispor"),
             (S{".dispor20261214190000.edi.Ab12Cd.tmp", ".dispor20261214190001.edi.reserve", "envoyes"}));
   EXPECT_EQ(noms(racine / "dispor" / "envoyes").size(), attendus.size());
+  EXPECT_TRUE(fs::exists(racine / "dispor" / kIdentite)) << "the folder's identity is left where it is";
 
   // Another folder chosen in "Paramètres".
   fs::path const autre = dispor_.chemin() / "autre" / "dispor";
@@ -1249,8 +1266,7 @@ TEST_F(ClotureLV, CinqCloturesSimultaneesEcriventChacuneSonFichier) {
       EXPECT_EQ(
           valeur("SELECT count(*) || '/' || count(DISTINCT numero) || '/' || count(DISTINCT fichier) FROM envois"),
           "10/10/5");
-      std::vector<fs::path> fichiers;
-      for (auto const& d : fs::directory_iterator(envoi ? envoyes : sortie)) fichiers.push_back(d.path());
+      std::vector<fs::path> const fichiers = fichiersDe(envoi ? envoyes : sortie);
       EXPECT_EQ(fichiers.size(), static_cast<std::size_t>(kPostes));
       for (fs::path const& f : fichiers) {
         EXPECT_EQ(notesDuFichier(f), valeur("SELECT COALESCE(string_agg(numero, ',' ORDER BY numero), '') FROM "
@@ -1493,9 +1509,10 @@ TEST_F(ClotureLV, LeScriptRenvoyeNAttendPasSansFinUneSessionMorte) {
 // The link lost after the closing's script ran (the answer of its
 // COMMIT); before this closing takes the closing back, another
 // workstation's closing takes it over (the session of the cut link gone)
-// and sends the notes: this one writes no DISPOR file and says in its log
-// that another closing sends and prints them. Before, it read "Aucune
-// lettre de voiture à clôturer." for notes it had closed.
+// and sends the notes: this one writes no DISPOR file and tells the clerk,
+// and its log, that another closing sends and prints them. Before, it read
+// "Aucune lettre de voiture à clôturer." for notes it had closed, then
+// nothing at all.
 TEST_F(ClotureLV, UneReprisePendantLeRenvoiDitQuUnAutrePosteAEnvoyeLesLettres) {
   note("Express", "Locale", "ALICE");
   auto const relais = relaisParDefaut();
@@ -1520,7 +1537,7 @@ TEST_F(ClotureLV, UneReprisePendantLeRenvoiDitQuUnAutrePosteAEnvoyeLesLettres) {
   clotureAvecReponse(f, true);
   autrePoste.join();
   EXPECT_EQ(relais->pertes(), 1);
-  fermeMessage();
+  EXPECT_EQ(fermeMessage().second, L"1 lettre de voiture clôturée ici est envoyée et imprimée par une autre clôture.");
   EXPECT_TRUE(journal.contient(L"ATTENTION 1 lettre de voiture clôturée ici est envoyée et imprimée par une autre "
                                L"clôture."))
       << journal.brut();
@@ -1677,6 +1694,316 @@ TEST_F(ClotureLV, UnImportOuUnPosteQuiRetientLesNotesNeFigePasLaCloture) {
     EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE idlv = " + note), c.import ? "2" : "1")
         << "the file's parcel closed with the note";
   }
+}
+
+// A closing killed once its DISPOR name is recorded, before its file is
+// published, leaves its note marked and its file under the claim of that
+// name in its workstation's DISPOR folder. Another workstation's closing
+// whose DISPOR folder of that path is another one (its own disk, with an
+// identity of its own), or which does not see that path at all, neither
+// writes that note nor takes its file for published: it lets the note go
+// still marked, names it to the clerk and in an ATTENTION line, and
+// closes, sends and prints its own note. The first workstation's next
+// closing sends the note in exactly one file, the one it claimed, and
+// prints it once. A folder both workstations share still has the other
+// workstation publish the claimed file. Before, the other workstation took
+// a claim missing from its own folder for a file published and printed the
+// note, whose file never went out, and a path it could not see failed
+// every one of its closings, its own note left open.
+TEST_F(ClotureLV, UnFichierReserveNeSeJugeQueDansLeDossierDeSaReservation) {
+  HorlogeFixe const horloge("2026-12-14 17:05:00");
+  auto poste2 = creePostgres(base(), L"poste2");
+  poste2->Connecte(L"chargeur_test poste2");
+  bd::Bdd::InitBD(poste2, L"poste2");
+  fs::path const sortie = dispor_.chemin() / "sortie";
+  fs::path const posteA = dispor_.chemin() / "posteA";
+  // The first workstation's disk, out of the other one's sight.
+  fs::path const disqueA = dispor_.chemin() / "disqueA";
+  struct {
+    char const* quoi;
+    bool partage;     // one folder for both workstations
+    bool memeChemin;  // the other workstation's own folder under that path
+  } const cas[] = {
+      {"un dossier que l'autre poste ne voit pas", false, false},
+      {"le même chemin sur le disque de l'autre poste", false, true},
+      {"un dossier partagé", true, false},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    fs::path const dossierA = c.partage ? sortie : posteA;
+    fs::create_directories(dossierA);
+    std::wstring const laissee = note("Express", "Locale", "ALICE");
+    int const id = std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(laissee) + "'"));
+    PostesEnsemble premier(1, [&](int, std::function<void()> const& depart) {
+      ::setenv("ZYL_PANNE", "cloture-avant-publication", 1);
+      regle(L"dispor", L"dossier", toUtf16(dossierA.string()));
+      auto sgbd = creePostgres(base(), L"posteA");
+      sgbd->Connecte(L"chargeur_test posteA");
+      bd::Bdd::InitBD(sgbd, L"posteA");
+      bd::Bdd::ChangeDefaut(L"posteA");
+      metier::ListeObjets const lvs = bavrin::lv::Cherche(sgbd, id);
+      depart();
+      chargeur::clotureEtEnvoi(lvs, nullptr);
+    });
+    ASSERT_EQ(premier.attend(), 1) << "the program ends at the fault point";
+    fs::path const fichierA = dossierA / "dispor20261214170500.edi";
+    fs::path const reserve = dossierA / ".dispor20261214170500.edi.reserve";
+    ASSERT_EQ(fichiersDe(dossierA), std::vector<fs::path>{reserve});
+    EXPECT_EQ(valeur("SELECT fichiercloture FROM lv WHERE id = " + std::to_string(id)), fichierA.string());
+    attendSansCloture();
+
+    // What the other workstation sees under that path.
+    fs::path dossierB = sortie;
+    if (!c.partage) {
+      fs::rename(posteA, disqueA);
+      if (c.memeChemin) {
+        fs::create_directory(posteA);
+        dossierB = posteA;
+      }
+    }
+    regle(L"dispor", L"dossier", toUtf16(dossierB.string()));
+    std::wstring const nommee =
+        L"1 lettre de voiture clôturée par une clôture interrompue attend son fichier DISPOR " + fichierA.wstring() +
+        L" dans un dossier que ce poste ne voit pas : elle n'est ni envoyée ni imprimée par cette clôture ; le "
+        L"poste dont le dossier DISPOR contient ce fichier l'envoie et l'imprime à sa prochaine clôture.";
+    int const nommeeAvant = journal.compte(L"ATTENTION " + nommee);
+    std::wstring const sienne = note("Messagerie", "Dépôt", "BRUNO");
+    bd::Bdd::ChangeDefaut(L"poste2");
+    TFLVEnCours* f = ouvre();
+    clotureAvecReponse(f, true);
+    std::wstring const texte = fermeMessage().second;
+    f->Close();
+    bd::Bdd::ChangeDefaut(L"essai");
+    EXPECT_EQ(fermees(), "2");
+
+    if (c.partage) {
+      // The claimed file published under its name, the other one's the
+      // next second.
+      EXPECT_EQ(texte, L"");
+      EXPECT_EQ(fichiersDe(sortie), (std::vector<fs::path>{fichierA, sortie / "dispor20261214170501.edi"}));
+      EXPECT_EQ(notesDuFichier(fichierA), toUtf8(laissee));
+      EXPECT_EQ(notesDuFichier(sortie / "dispor20261214170501.edi"), toUtf8(sienne));
+    } else {
+      EXPECT_EQ(texte, nommee);
+      EXPECT_EQ(journal.compte(L"ATTENTION " + nommee), nommeeAvant + 1) << journal.brut();
+      // Its own note sent and printed; the other one kept, untouched.
+      std::vector<fs::path> const fichiersB = fichiersDe(dossierB);
+      ASSERT_EQ(fichiersB.size(), 1u);
+      EXPECT_EQ(notesDuFichier(fichiersB.front()), toUtf8(sienne));
+      EXPECT_EQ(documents("Journal du flux Messagerie").size(), 1u);
+      EXPECT_EQ(documents().size(), 1u) << "the note left is not printed";
+      EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL AND id = " + std::to_string(id)), "1");
+      EXPECT_EQ(fichiersDe(disqueA), std::vector<fs::path>{disqueA / reserve.filename()});
+
+      // The first workstation, its disk where it sees it.
+      if (c.memeChemin) fs::rename(posteA, dispor_.chemin() / "disqueB");
+      fs::rename(disqueA, posteA);
+      regle(L"dispor", L"dossier", toUtf16(posteA.string()));
+      f = ouvre();
+      clotureAvecReponse(f, true);
+      EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+      f->Close();
+      EXPECT_EQ(fichiersDe(posteA), std::vector<fs::path>{fichierA}) << "one file, under its name";
+      EXPECT_EQ(notesDuFichier(fichierA), toUtf8(laissee));
+    }
+    EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+    EXPECT_EQ(documents().size(), 2u);
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+
+    for (auto const& d : documents()) fs::remove(d);
+    for (auto const& d : fichiersDispor()) fs::remove(d);
+    for (char const* dossier : {"posteA", "disqueA", "disqueB"}) fs::remove_all(dispor_.chemin() / dossier);
+    execute("DELETE FROM lv");
+  }
+}
+
+// A note of an interrupted closing (the clerk read that it prints from
+// "Réimpressions") reprinted by another workstation whose link the network
+// cuts once the server ran the stamp, the server keeping that session: the
+// stamp, a write sent alone, waits on the server for its COMMIT, holding
+// the note. The server ends it past "zyl.inactivite_ecriture", and the next
+// closing takes the note over, sends and prints it. Before, the
+// transaction and the note's lock stayed until the server learnt that the
+// client had gone (hours), and the closing that took the note over waited
+// for it without end.
+TEST_F(ClotureLV, UneReimpressionCoupeeNeRetientPasLesLettres) {
+  std::wstring const numero = note("Express", "Locale", "ALICE");
+  int const id = std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'"));
+  bavrin::lv::BilanCloture const bilan = bavrin::lv::cloture(bavrin::lv::Cherche(sgbd_, id), bavrin::lv::Remise::ParLAppelant);
+  ASSERT_NE(bilan.jeton, 0);
+  bavrin::lv::relacheCloture(sgbd_, bilan.jeton);
+
+  auto const relais = Relais::versSocket(BaseDeTest::hote() + "/.s.PGSQL." + BaseDeTest::port());
+  relais->gardeSessionsPerdues(true);
+  auto const reimpression = connexionParRelais(base(), relais->port());
+  bd::DansTransaction(*reimpression, [&] { reimpression->ExecSQL(L"SET zyl.inactivite_ecriture = '500ms'"); });
+  metier::ListeObjets const notes = bavrin::lv::Cherche(reimpression, id);
+  relais->perdReponse("SET dateimpression", {}, true);
+  EXPECT_ANY_THROW(bavrin::lv::imprime(reimpression, notes));
+  EXPECT_EQ(relais->pertes(), 1);
+
+  TFLVEnCours* f = ouvre();
+  {
+    Veille garde(std::chrono::seconds(20), [] { termineCeQuiEstAttendu(base()); });
+    clotureAvecReponse(f, true);
+    EXPECT_FALSE(garde.arrete()) << "the closing waited for the cut reprint";
+  }
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  f->Close();
+  ASSERT_EQ(fichiersDispor().size(), 1u);
+  EXPECT_EQ(notesDuFichier(fichiersDispor().front()), toUtf8(numero));
+  EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+  relais->libereSessionsGardees();
+}
+
+// Another session holds a note (a workstation cut off in the middle of
+// its own reprint or change) while the closing hands it on: recording the
+// DISPOR file's name, or clearing the marks, waits at most
+// "zyl.attente_cloture"; past it the clerk reads who holds the notes and
+// that the next closing sends or prints them, nothing of that step done
+// (no name recorded, no claim left in the folder). The next closing, the
+// note free again, hands it on once. Before, both waited without bound on
+// the window's thread.
+TEST_F(ClotureLV, LaRemiseDesLettresNAttendPasSansFin) {
+  sgbd_->ExecSQL(L"SET zyl.attente_cloture = '300ms'");
+  std::wstring const retenue =
+      L"Un autre poste retient ces lettres de voiture (son lien avec le serveur est peut-être coupé) : réessayez la "
+      L"clôture dans quelques minutes.\n\n";
+  struct {
+    char const* quoi;
+    bool dispor;
+    std::wstring quand;
+    std::wstring suite;
+  } const cas[] = {
+      {"le nom du fichier enregistré", true, L"Création du fichier dispor...",
+       L"Les lettres de voiture que cette clôture a pu clôturer seront envoyées et imprimées par la prochaine "
+       L"clôture."},
+      {"les marques effacées", false, L"Impression des lettres de voiture...",
+       L"Les lettres de voiture de cette clôture sont clôturées : elles s'impriment à la prochaine clôture, ou "
+       L"depuis « Réimpressions » si elle ne les imprime pas."},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    regle(L"dispor", L"generationCloture", c.dispor ? L"1" : L"0");
+    std::wstring const numero = note("Express", "Locale", "ALICE");
+    std::string const id = valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'");
+    Connexion poste = base().connecte();
+    AuMessage pendant(c.quand, [&] { poste.execute("BEGIN; SELECT 1 FROM lv WHERE id = " + id + " FOR UPDATE"); });
+    std::wstring texte = L"<pas d'erreur>";
+    {
+      Veille garde(std::chrono::seconds(20), [] { termineCeQuiEstAttendu(base()); });
+      try {
+        chargeur::clotureEtEnvoi(bavrin::lv::Cherche(sgbd_, std::stoi(id)), &pendant);
+      } catch (except::ZYLException const& e) {
+        texte = std::wstring(e.getTitre()) + L" : " + e.getMessage();
+      }
+      EXPECT_FALSE(garde.arrete()) << "the closing waited for the other session";
+    }
+    EXPECT_EQ(texte, L"Clôture : " + retenue + c.suite);
+    EXPECT_TRUE(fichiersDispor().empty());
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL AND fichiercloture IS NULL"), "1");
+    poste.execute("ROLLBACK");
+
+    chargeur::BilanEnvoi const suivante = chargeur::clotureEtEnvoi({}, nullptr);
+    ASSERT_EQ(suivante.envois.size(), 2u);
+    EXPECT_EQ(suivante.envois.front().groupes.size(), 1u) << "handed on by the next closing";
+    EXPECT_EQ(fichiersDispor().size(), c.dispor ? 1u : 0u);
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+    for (auto const& d : fichiersDispor()) fs::remove(d);
+    execute("DELETE FROM lv");
+  }
+}
+
+// The answer of the COMMIT that records the closing's DISPOR name lost,
+// the server having committed it: the connector learns so on a renewed
+// link, whose new session does not hold the closing (the old session,
+// ended, took it with it). The closing takes it back before it clears its
+// marks: another workstation's closing that looks while the clearing waits
+// finds it held and leaves the note, which goes in one file and prints
+// once. A renewed link takes no note from the closing that renewed it: the
+// false positive. Before, the closing handed the note on without holding
+// the closing, and another workstation took the note over at once, to send
+// and print it again.
+TEST_F(ClotureLV, UneReponsePerdueEnNommantLeFichierNeLaissePasLaClotureSansTenue) {
+  std::wstring const numero = note("Express", "Locale", "ALICE");
+  std::string const id = valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(numero) + "'");
+  auto const relais = relaisParDefaut();
+  auto autrePoste = creePostgres(base(), L"autre");
+  autrePoste->Connecte(L"chargeur_test autre");
+  Connexion gardienne = base().connecte();
+  std::optional<std::size_t> prises;
+  std::thread autre;
+  TFLVEnCours* f = ouvre();
+  relais->perdReponse("COMMIT;", [&] {
+    // The hand-on will wait for this row: meanwhile, another workstation
+    // looks for notes no closing holds.
+    gardienne.execute("BEGIN; SELECT 1 FROM lv WHERE id = " + id + " FOR UPDATE");
+    autre = std::thread([&] {
+      Connexion observatrice = base().connecte();
+      attendUneAttenteDeVerrou(observatrice);
+      auto const trouvees = bavrin::lv::cloturesARemettre(autrePoste).prises;
+      prises = trouvees.size();
+      for (auto const& [jeton, laissee] : trouvees) bavrin::lv::relacheCloture(autrePoste, jeton);
+      gardienne.execute("COMMIT");
+    });
+  }, false, "UPDATE lv SET fichiercloture");
+  clotureAvecReponse(f, true);
+  autre.join();
+  EXPECT_EQ(relais->pertes(), 1);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  f->Close();
+  bd::Bdd::ChangeDefaut(L"essai");
+  EXPECT_EQ(prises, std::optional<std::size_t>(0)) << "another workstation took the note over";
+  ASSERT_EQ(fichiersDispor().size(), 1u);
+  EXPECT_EQ(notesDuFichier(fichiersDispor().front()), toUtf8(numero));
+  EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+  EXPECT_EQ(documents().size(), 1u);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+}
+
+// The same lost answer, another workstation queued for the closing behind
+// the session of the cut link: it holds the closing as soon as that
+// session is gone. The closing whose link was renewed takes its closing
+// back before it publishes its file: it waits for the other workstation
+// with its file still claimed, not published, then publishes it once and
+// prints its note once. Before, it published the file at once, its closing
+// held by the other workstation, which could take the note over and send
+// it too.
+TEST_F(ClotureLV, UneReponsePerdueEnNommantLeFichierReprendLaClotureAvantDePublier) {
+  std::wstring const numero = note("Express", "Locale", "ALICE");
+  auto const relais = relaisParDefaut();
+  Connexion autre = base().connecte();
+  std::optional<std::vector<fs::path>> pendantLaTenue;
+  std::thread autrePoste;
+  TFLVEnCours* f = ouvre();
+  relais->perdReponse("COMMIT;", [&] {
+    std::string const jeton = valeur("SELECT max(jetoncloture) FROM lv");
+    autrePoste = std::thread([&autre, &pendantLaTenue, jeton, this] {
+      autre.execute("SELECT pg_advisory_lock(" + jeton + ")");
+      // Held: what the folder holds once the closing waits for it.
+      Connexion observatrice = base().connecte();
+      if (attendUneAttenteDeVerrou(observatrice)) pendantLaTenue = fichiersDispor();
+      autre.execute("SELECT pg_advisory_unlock(" + jeton + ")");
+    });
+    Connexion observatrice = base().connecte();
+    attendUneAttenteDeVerrou(observatrice);
+  }, false, "UPDATE lv SET fichiercloture");
+  clotureAvecReponse(f, true);
+  autrePoste.join();
+  EXPECT_EQ(relais->pertes(), 1);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+  f->Close();
+  bd::Bdd::ChangeDefaut(L"essai");
+  ASSERT_TRUE(pendantLaTenue.has_value()) << "the closing did not wait for the other workstation";
+  ASSERT_EQ(pendantLaTenue->size(), 1u);
+  EXPECT_EQ(pendantLaTenue->front().filename().string().rfind(".dispor", 0), 0u)
+      << "published while another workstation held the closing: " << pendantLaTenue->front();
+  ASSERT_EQ(fichiersDispor().size(), 1u);
+  EXPECT_EQ(notesDuFichier(fichiersDispor().front()), toUtf8(numero));
+  EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+  EXPECT_EQ(documents().size(), 1u);
+  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "zyl/chargeur/FenReimpressions.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/test/EtatDeTest.h"
+#include "zyl/test/Postgres.h"
+#include "zyl/test/Relais.h"
 #include "zyl/test/Veille.h"
 #include "zyltest/DossierTemporaire.h"
 #include "zyltest/Outils.h"
@@ -173,31 +175,55 @@ TEST_F(ReimpressionsTest, OuiReimprimeLesDocumentsDeChaqueCloture) {
 // A reprint of a closing whose notes another workstation, cut off in the
 // middle of its own reprint, holds: the reprint gives up after the bound
 // "zyl.attente_verrous" sets, the clerk reads who holds the notes and that
-// nothing was printed, and nothing is printed nor stamped. Before, it
-// waited on the window's thread without a word, for as long as the other
-// session lived (here until the watch ends it).
+// nothing was printed, and nothing is printed nor stamped. So too when its
+// own link is lost as the stamp goes out and renewed: the stamp, sent again
+// on the new link, waits within the same bound. Before, it waited on the
+// window's thread without a word, for as long as the other session lived
+// (here until the watch ends it); and once the link was renewed the new
+// session had the server's own bound (none).
 TEST_F(ReimpressionsTest, DesLettresRetenuesParUnAutrePosteNeFigentPasLaReimpression) {
-  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
-  close("Express", "Locale", "2026-12-10 09:00:00");
-  zyl::test::Connexion poste = base().connecte();
-  poste.execute("BEGIN; SELECT 1 FROM lv FOR UPDATE");
-  TFReimpressions* f = ouvre();
-  f->Liste->SetChecked(0, true);
-  clique(f->Reimprimer);
-  {
-    zyl::test::Veille garde(std::chrono::seconds(20), [] { zyl::test::termineCeQuiEstAttendu(base()); });
-    EXPECT_EQ(repond(true), L"Vous allez imprimer 1 lettre de voiture.\nÊtes-vous sûr ?");
-    EXPECT_FALSE(garde.arrete()) << "the reprint waited for the other workstation";
+  for (bool const renouvele : {false, true}) {
+    SCOPED_TRACE(renouvele ? "lien renouvelé" : "lien tenu");
+    std::unique_ptr<zyl::test::Relais> relais;
+    boost::shared_ptr<zyl::bd::Sgbd> sgbd = sgbd_;
+    if (renouvele) {
+      relais = zyl::test::Relais::versSocket(zyl::test::BaseDeTest::hote() + "/.s.PGSQL." +
+                                             zyl::test::BaseDeTest::port());
+      sgbd = zyl::test::connexionParRelais(base(), relais->port());
+      zyl::bd::Bdd::InitBD(sgbd, L"relais");
+      zyl::bd::Bdd::ChangeDefaut(L"relais");
+    }
+    // Outside a transaction: the session's own setting, which a renewed
+    // link does not carry.
+    zyl::bd::DansTransaction(*sgbd, [&] { sgbd->ExecSQL(L"SET zyl.attente_verrous = '300ms'"); });
+    close("Express", "Locale", "2026-12-10 09:00:00");
+    zyl::test::Connexion poste = base().connecte();
+    poste.execute("BEGIN; SELECT 1 FROM lv FOR UPDATE");
+    TFReimpressions* f = ouvre();
+    f->Liste->SetChecked(0, true);
+    clique(f->Reimprimer);
+    if (relais) relais->coupeAvant("SET dateimpression");
+    {
+      zyl::test::Veille garde(std::chrono::seconds(20), [] { zyl::test::termineCeQuiEstAttendu(base()); });
+      EXPECT_EQ(repond(true), L"Vous allez imprimer 1 lettre de voiture.\nÊtes-vous sûr ?");
+      EXPECT_FALSE(garde.arrete()) << "the reprint waited for the other workstation";
+    }
+    if (relais) {
+      EXPECT_EQ(relais->pertes(), 1);
+      EXPECT_EQ(sgbd->Renouvellements(), 1u);
+    }
+    EXPECT_EQ(fermeMessage(),
+              (std::pair<std::wstring, std::wstring>{
+                  L"Attente dépassée", L"Un autre poste retient des lettres de voiture que cette opération attend "
+                                       L"(son lien avec le serveur est peut-être coupé) : rien n'a été imprimé. "
+                                       L"Réessayez dans quelques minutes."}));
+    poste.execute("ROLLBACK");
+    EXPECT_EQ(imprime(), "");
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE dateimpression IS NOT NULL"), "0");
+    ferme(f);
+    zyl::bd::Bdd::ChangeDefaut(L"essai");
+    execute("DELETE FROM lv");
   }
-  EXPECT_EQ(fermeMessage(),
-            (std::pair<std::wstring, std::wstring>{
-                L"Attente dépassée", L"Un autre poste retient des lettres de voiture que cette opération attend (son "
-                                     L"lien avec le serveur est peut-être coupé) : rien n'a été imprimé. Réessayez "
-                                     L"dans quelques minutes."}));
-  poste.execute("ROLLBACK");
-  EXPECT_EQ(imprime(), "");
-  EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE dateimpression IS NOT NULL"), "0");
-  ferme(f);
 }
 
 }  // namespace

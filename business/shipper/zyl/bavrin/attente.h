@@ -74,9 +74,11 @@ std::wstring phrase(std::vector<std::wstring> const& detenteurs, std::wstring co
 
 // Bounds every lock wait of the session by "zyl.attente_verrous" while the
 // object lives: inside an open transaction up to its end, outside one
-// until the destructor puts the session's own bound back. Inside a
-// transaction, the work that follows runs after a savepoint, so that past
-// the bound the server can still be asked who held what it waited for.
+// until the destructor puts the session's own bound back, a link the
+// connector renews meanwhile getting the bound too (Sgbd::RetientReglage).
+// Inside a transaction, the work that follows runs after a savepoint, so
+// that past the bound the server can still be asked who held what it
+// waited for.
 class Bornee {
  public:
   explicit Bornee(boost::shared_ptr<bd::Sgbd> base);

@@ -221,11 +221,13 @@ class lv : public metier::Objet {
   // answer was lost (the server had run it) closes nothing more and hands
   // back what the first run closed.
   static BilanCloture cloture(metier::ListeObjets const& lvs, Remise remise = Remise::Aucune);
-  // A closing that ended before it handed its notes on: its notes, and the
-  // DISPOR file it claimed for them (empty when it did not get so far).
+  // A closing that ended before it handed its notes on: its notes, the
+  // DISPOR file it claimed for them and the identity of the folder it
+  // claimed it in (empty when it did not get so far).
   struct ClotureLaissee {
     std::set<long long> ids;
     std::wstring fichier;
+    std::wstring dossier;
   };
   struct ClotureARemettre {
     // By mark, those this connection's session now holds.
@@ -255,17 +257,36 @@ class lv : public metier::Objet {
   // renewed) waits for it first: for the session it had before to end, or
   // for a closing that took the notes over to hand them on, and then it
   // gives Non and holds nothing. With a file, held, the notes record it as
-  // the DISPOR file their closing claimed, in the same request, done
-  // (committed) when it returns: a closing that takes them over learns
-  // from it whether the file was published. Unless another closing's
-  // notes carry that file name already: a DISPOR name goes out once. Safe
-  // to send again: the notes of its own closing never refuse a name.
+  // the DISPOR file their closing claimed, with the identity of the folder
+  // it was claimed in (`dossier`, dispor::genereDansDossier), in the same
+  // request, done (committed) when it returns: a closing that takes them
+  // over learns from it whether the file was published. Unless another
+  // closing's notes carry that file name already: a DISPOR name goes out
+  // once. Safe to send again: the notes of its own closing never refuse a
+  // name.
+  //
+  // Oui says what the session that answered held: when the link was
+  // renewed during the request (Sgbd::Renouvellements; its COMMIT's answer
+  // lost and asked of the server), that session may be gone, and the
+  // closing with it: ask again before relying on it.
+  //
+  // Every wait (for the session that holds the closing, for the notes
+  // while it records the file) lasts at most "zyl.attente_cloture"; past
+  // it nothing is recorded and except::ZYLException ("Clôture") names who
+  // holds them, as cloture does.
   static Retenue retientCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton,
-                                std::wstring const& fichier = {});
+                                std::wstring const& fichier = {}, std::wstring const& dossier = {});
   // The closing's notes are handed on: they lose its mark, and keep the
   // file it recorded (which tells where they went, and keeps its name from
-  // serving again), then the session lets the closing go.
-  static void remiseFaite(boost::shared_ptr<bd::Sgbd> const& base, long long jeton);
+  // serving again), then the session lets the closing go. The clearing is
+  // made by the session that holds the closing: one that lost it to a
+  // renewed link takes it again first, as retientCloture does. True when
+  // this request handed the notes on; false when they carried the mark no
+  // more (another closing took them over meanwhile and handed them on:
+  // they are its to print). Its waits are bounded as retientCloture's,
+  // nothing changed past the bound; a failure leaves the closing held by
+  // the session (relacheCloture).
+  static bool remiseFaite(boost::shared_ptr<bd::Sgbd> const& base, long long jeton);
   // Lets the closing go without handing its notes on: the next closing
   // takes them. Throws nothing: a lost link lets it go as well.
   static void relacheCloture(boost::shared_ptr<bd::Sgbd> const& base, long long jeton) noexcept;

@@ -32,9 +32,12 @@
 //     the text and the transaction's id (txid_current_if_assigned) in one
 //     round trip (here: the script, whose implicit transaction a BEGIN
 //     after it keeps open, so that the server's position of a fault still
-//     reads in the text), then a COMMIT (a second one). Its answer lost
-//     before the COMMIT, the old session is ended on the renewed link, its
-//     transaction with it, and the text is sent again; the COMMIT's answer
+//     reads in the text), then a COMMIT (a second one), for which the
+//     transaction waits idle at most SqlInactiviteEcriture's bound (past
+//     it the server ends the session: an answer lost before the COMMIT).
+//     Its answer lost before the COMMIT, the old session is ended on the
+//     renewed link, its transaction with it, and the text is sent again;
+//     the COMMIT's answer
 //     lost, the server is asked by that id (txid_status): committed (or
 //     nothing written), the statement succeeded, with its rows of the
 //     first answer; rolled back, it is sent again; unknown, or the link not
@@ -270,14 +273,41 @@ struct Validation {
 };
 Validation ValideEcritureSeule(pg_conn* connexion, std::wstring const& id, int session);
 
+// What the connector keeps of a link across its renewals: how many times
+// it was renewed (every reset counts, whether the new link came up or
+// not), and the settings of the session set again on every new session
+// (name, value).
+struct SuiviLien {
+  unsigned long long renouvellements = 0;
+  std::map<std::string, std::string> reglages;
+};
+// Ties the record to the libpq handle for as long as it lives (libpq's
+// instance data): RenouvelleLien keeps it.
+void SuitLien(pg_conn* connexion, SuiviLien* suivi);
+
+// The bound of the idle time of the connector's own transaction around a
+// write sent alone, between its statement's answer and its COMMIT, as an
+// SQL text expression: the server or database setting
+// "zyl.inactivite_ecriture", 5 seconds when unset. A link cut there by the
+// network leaves the transaction idle on the server, holding the rows it
+// wrote, until the server learns that its client went away (hours with the
+// system's keepalives): past the bound the server ends the session and its
+// transaction, which stores nothing, so that no lock outlives the cut by
+// more. The COMMIT then meets a link the server closed: the connector
+// renews it and learns from the server that the transaction was rolled
+// back (txid_status), and the write goes again, once, as for any answer
+// lost before the COMMIT.
+std::string const& SqlInactiviteEcriture();
+
 // Resets a lost link. Once the new link is up, the old link's session is
 // ended on the server when it still runs (a server that never learnt that
 // its client went away keeps it, with its locks and its transaction, for
 // hours): ancienne is its process, as PQbackendPID gave it before the
 // statement (libpq forgets it with the link; 0 when unknown). Its role may
 // end it, and the server waits for its end (up to 5 s) from version 14 on.
-// A failure there is an ATTENTION line, nothing more. False when the new
-// link is not up.
+// A failure there is an ATTENTION line, nothing more. Then the settings of
+// the link's record (SuitLien) are set on the new session. False when the
+// new link is not up.
 bool RenouvelleLien(pg_conn* connexion, int ancienne);
 
 // RenouvelleLien with its INFO lines ("Tentative de reconnexion au

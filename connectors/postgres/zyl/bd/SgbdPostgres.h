@@ -24,7 +24,10 @@
 // refusing any write there), or a write whose first attempt the old
 // session's end rolled back, since every write sent alone runs in a
 // transaction of the connector's own whose COMMIT it settles by the
-// transaction's id (txid_status). A write whose fate cannot be learned
+// transaction's id (txid_status); that transaction waits for its COMMIT
+// idle at most "zyl.inactivite_ecriture" (5 seconds when unset), so that a
+// link cut there leaves no lock on the server for longer, the write then
+// sent again once (SqlInactiviteEcriture). A write whose fate cannot be learned
 // (its COMMIT's answer lost and the server cannot tell, a text carrying
 // its own BEGIN or COMMIT, one that cannot run in a transaction block, a
 // batch outside a transaction) is never sent again: the caller gets the
@@ -60,7 +63,9 @@
 //
 // Every reset of the link ends the old link's session on the server
 // (RenouvelleLien): its locks and its transaction go at once, not when the
-// server notices the link is gone.
+// server notices the link is gone. Resets are counted (Renouvellements),
+// and the settings of the session the program keeps (RetientReglage) are
+// set on the new session.
 #pragma once
 
 #include <cstdint>
@@ -154,6 +159,11 @@ class SgbdPostgres : public Sgbd {
   // left. Outside a transaction each statement commits alone: a batch of
   // writes belongs inside the caller's transaction.
   void ExecLot(Lot& lot) const override;
+  // Every reset of the link counts (RenouvelleLien), whether the new link
+  // came up or not; the settings kept are set on each new session before
+  // anything else is sent there.
+  unsigned long long Renouvellements() const override;
+  void RetientReglage(std::wstring const& nom, std::wstring const& valeur) const override;
 
  private:
   // Opens the link with keyword/value pairs, their "options" holding the
@@ -219,6 +229,8 @@ class SgbdPostgres : public Sgbd {
   // The server's process when the last batch was sent (libpq forgets it
   // with a lost link).
   mutable int sessionServeur = 0;
+  // The link's renewals and the session's settings kept over them.
+  mutable SuiviLien suivi;
 };
 
 // The factory the plug-in gives the framework.

@@ -70,7 +70,9 @@ void genere(Groupes const& groupes, std::wstring const& chemin);
 // Once the whole interchange is written, its name is claimed: the file
 // waits under a hidden claim beside it ('.' + name + ".reserve"), which
 // only one writer can make, and goes under the name only after
-// `publiable`, when given, was asked with that path. Renoncer removes the
+// `publiable`, when given, was asked with that path and the identity of
+// the folder (identiteDossier, made in the folder when it has none; a
+// failure there fails the generation). Renoncer removes the
 // claim and gives an empty path. NomDejaUtilise (the name went out
 // before, in a file that has left the folder since) moves the claim to
 // the next free second's name, and `publiable` is asked again with that
@@ -80,21 +82,46 @@ void genere(Groupes const& groupes, std::wstring const& chemin);
 // (publieFichierLaisse): should this writer stop first, the claim stays,
 // holding the file.
 enum class Decision { Publier, Renoncer, NomDejaUtilise };
-using Publiable = std::function<Decision(std::wstring const& chemin)>;
+using Publiable = std::function<Decision(std::wstring const& chemin, std::wstring const& dossier)>;
 std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossier, Publiable const& publiable = {});
 
-// The file of a writer of genereDansDossier that claimed `chemin` and
-// stopped before putting the file in place (its program ended, its link
-// was lost), put in place now: under `chemin`, or, when that name is
-// taken, the first free name of the seconds from now on. Returns the path
-// used, with the INFO line "Génération du fichier dispor " + path; empty
-// when nothing of it waits (the file was published, by that writer or
-// an earlier call): it is never published twice. Throws
-// except::ZYLException ("Erreur", "Impossible de savoir si le fichier
-// DISPOR " + chemin + " est publié") when its folder cannot be read (a
-// folder this machine does not see says nothing either way), or the file
-// cannot be put in place.
-std::wstring publieFichierLaisse(std::wstring const& chemin);
+// The identity of a DISPOR folder: a random id the folder keeps in a
+// hidden file (".dispor.dossier"), made once, the first time a file's
+// name is claimed there. Recorded with a claimed name, it tells a machine
+// that reaches a folder by that path whether it is the folder the name was
+// claimed in: another machine's own folder of that path (its own disk) has
+// an identity of its own, or none. Empty when the folder holds none or
+// cannot be read.
+std::wstring identiteDossier(std::wstring const& dossier);
+
+// What became of the file a writer left (publieFichierLaisse).
+struct Reprise {
+  enum class Issue {
+    // Put in place now, under `chemin`.
+    Publie,
+    // Put in place before (by its writer, or an earlier call): nothing done.
+    DejaPublie,
+    // The folder this machine reaches by that path is not the one the
+    // name was claimed in (another machine's folder of that path, a folder
+    // this machine cannot read, or none): nothing is known of the file and
+    // nothing is done; a machine that sees that folder puts it in place.
+    HorsDeVue,
+  };
+  Issue issue;
+  std::wstring chemin;
+};
+
+// The file of a writer of genereDansDossier that claimed `chemin` in the
+// folder of identity `dossier` (as `publiable` was told) and stopped
+// before putting the file in place (its program ended, its link was
+// lost), put in place now: under `chemin`, or, when that name is taken,
+// the first free name of the seconds from now on, with the INFO line
+// "Génération du fichier dispor " + path. Done only when the folder of
+// `chemin` here is that folder; then a file put in place is never put
+// twice. Throws except::ZYLException ("Erreur", "Impossible de savoir si
+// le fichier DISPOR " + chemin + " est publié") when the file cannot be
+// put in place.
+Reprise publieFichierLaisse(std::wstring const& chemin, std::wstring const& dossier);
 
 // EDIFACT release: "?" becomes "??", then "'", "+" and ":" get a "?" before
 // them; nothing else changes.

@@ -107,6 +107,18 @@ class Sgbd : public sujet {
   // statement's own failure: a lost link, a connection that cannot run
   // batches, a handler's exception.
   virtual void ExecLot(Lot& lot) const;
+  // How many times the connector put up a new session of the server for
+  // the link it lost (0 for one that never renews a link). What a session
+  // holds goes with it (an advisory lock, a setting): work that relies on
+  // what its session holds compares the count around its requests.
+  virtual unsigned long long Renouvellements() const { return 0; }
+  // A setting of the session (a server parameter set for the session, not
+  // for a transaction) that the program set to valeur and relies on: the
+  // connector sets it to that value again on every session it renews the
+  // link with, until the setting is given another value here; a new
+  // connection (Connecte) forgets them. Sends nothing now. Nothing for a
+  // connector that never renews a link.
+  virtual void RetientReglage(std::wstring const& nom, std::wstring const& valeur) const;
 
   // Parameters. ChangeParams keeps the port's low 16 bits.
   void ChangeParams(std::wstring const& serveur, int port, std::wstring const& fichier, std::wstring const& login,

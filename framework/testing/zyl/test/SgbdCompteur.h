@@ -77,6 +77,10 @@ class SgbdCompteur : public bd::Sgbd {
     reel_->ExecLot(lot);
   }
   bool EstConnecte() override { return reel_->EstConnecte(); }
+  unsigned long long Renouvellements() const override { return reel_->Renouvellements(); }
+  void RetientReglage(std::wstring const& nom, std::wstring const& valeur) const override {
+    reel_->RetientReglage(nom, valeur);
+  }
 
  private:
   // The steps of an isolated piece waiting for a statement, before one

@@ -20,14 +20,27 @@
 // file of their own, or, when that closing had recorded the name of its
 // file with its notes, in that file, which is put in place if it still
 // waits and never written a second time (dispor::publieFichierLaisse).
-// Notes of a closing that another session of the server still holds (a
-// closing running elsewhere, or a cut link the server keeps) are left to
-// it, and counted in an ATTENTION line and in avertissements.
+// That file is judged only in the very folder its name was claimed in
+// (the folder's identity is recorded with the name): a workstation whose
+// DISPOR folder of that path is another one (its own disk), or which does
+// not see it, neither writes the notes nor takes them for sent; it lets
+// them go still marked, for the workstation that sees the folder to send
+// them at its next closing, names them (count and file) in an ATTENTION
+// line and in avertissements, and goes on with its own closing. Notes of a
+// closing that another session of the server still holds (a closing
+// running elsewhere, or a cut link the server keeps) are left to it, and
+// counted the same way.
 //
 // The DISPOR file is published only once the closing's session is known to
-// still hold it and the file's name is recorded with its notes; one whose
+// still hold it and the file's name is recorded with its notes: an answer
+// that came from a session a renewed link ended is asked again; one whose
 // notes another closing took over meanwhile publishes nothing and hands on
-// nothing.
+// nothing. The marks are cleared by the session that holds the closing,
+// taken again should a renewed link have lost it: notes another closing
+// took over meanwhile are that closing's to print. Either way the clerk
+// reads it among the avertissements. Every wait of the hand-on lasts at
+// most "zyl.attente_cloture"; past it the clerk reads who holds the notes
+// and that they go with the next closing, nothing of that step done.
 //
 // Notes of the selection found closed already are told apart: those an
 // earlier closing of this workstation (this connection) handed on, and
@@ -38,15 +51,17 @@
 // closing's progress window shows them. A failure stops the closing where
 // it stands, the notes closed so far staying so; its except::ZYLException
 // comes back with what the clerk needs beside it: the DISPOR files written
-// (their notes print from "Réimpressions"), and, when the notes still wait
-// for the next closing, that it will send and print them. Refused with an
+// (their notes print from "Réimpressions"), when its own script was sent
+// and may have closed notes that still wait for the next closing, that it
+// will send and print them, and the avertissements. Refused with an
 // except::ZYLException before anything is done: a second closing while one
 // runs in the program (the progress window lets other windows run), and a
 // database below the schema version of the closing's marks.
 //
 // Test builds: at the fault point "cloture-apres-publication" the program
 // ends (SIGKILL) once a closing's file is published, before its notes are
-// handed on.
+// handed on; at "cloture-avant-publication" once its file's name is
+// recorded, before the file is published.
 #pragma once
 
 #include <string>
@@ -79,7 +94,9 @@ struct BilanEnvoi {
   // did), and where the notes this workstation closed before went.
   std::wstring rien;
   // What the clerk reads besides, each a sentence: notes left to a
-  // closing another session holds.
+  // closing another session holds, or to the workstation that sees their
+  // DISPOR file's folder, and notes of this closing another closing took
+  // over and handed on.
   std::vector<std::wstring> avertissements;
 };
 
