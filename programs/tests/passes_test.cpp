@@ -254,6 +254,29 @@ class Passes : public BancImports {
     EXPECT_EQ(importsDe(p, chemin(p, f.nom)), "1");
   }
   void deplaceEtTue(char const* pannes);
+
+  // Whether the rows of that query of the program's database are free: a
+  // clerk's lock of them, asked without waiting, is had.
+  bool libre(Prog p, std::string const& requete) {
+    try {
+      base(p).connecte().execute(requete + " FOR UPDATE NOWAIT");
+      return true;
+    } catch (std::runtime_error const&) {
+      return false;
+    }
+  }
+  // Whether the rows of that query, held by the stopped run, became free
+  // while it stayed stopped: the server let go of them (its idle bound),
+  // since the run could not. Waits at most a time generous for any bound a
+  // test sets.
+  bool libereParLeServeur(ProcessusProgramme& processus, Prog p, std::string const& requete) {
+    auto const fin = std::chrono::steady_clock::now() + delai(120s);
+    while (!libre(p, requete)) {
+      if (std::chrono::steady_clock::now() > fin) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return estArrete(processus.pid());
+  }
 };
 
 // A file that grows after its claim. Bytes appended while it is imported
@@ -748,7 +771,8 @@ TEST_F(Passes, AnInheritedWritingDescriptorDoesNotHoldAFileBack) {
 // solmek stopped before its commit (a frozen or cut-off workstation),
 // holding the open note its file groups onto: the server ends its session
 // once it sat idle for the bound ("zyl.inactivite_import", here 2 s), the
-// note is free again for the clerks, and when the run goes on its file is
+// note is free again for the clerks while the run is still stopped (only
+// the server can have let go), and when the run goes on its file is
 // imported whole at the next pass, the parcels on that note. The fault
 // guarded: the server kept the session and its locks for as long as it
 // took to learn that the client was gone (hours with the system's
@@ -769,20 +793,8 @@ TEST_F(Passes, ASolmekStoppedBeforeItsCommitLetsGoOfItsNotesWithinTheIdleBound) 
   Suivi suivi(journal(p));
   auto const processus = demarreJusqua(p, "pause-validation");
   ASSERT_TRUE(processus);
-  auto const arret = std::chrono::steady_clock::now();
-  Connexion clerc = base_.connecte();
-  auto const libre = [&] {
-    try {
-      clerc.execute("SELECT 1 FROM lv WHERE id = " + note + " FOR UPDATE NOWAIT");
-      return true;
-    } catch (std::runtime_error const&) {
-      return false;
-    }
-  };
-  EXPECT_FALSE(libre()) << "the stopped run held no lock on its note";
-  while (!libre() && std::chrono::steady_clock::now() - arret < 60s) std::this_thread::sleep_for(50ms);
-  // The bound, and what a loaded machine adds to it.
-  EXPECT_LT(std::chrono::steady_clock::now() - arret, 15s);
+  EXPECT_FALSE(libre(p, "SELECT 1 FROM lv WHERE id = " + note)) << "the stopped run held no lock on its note";
+  EXPECT_TRUE(libereParLeServeur(*processus, p, "SELECT 1 FROM lv WHERE id = " + note));
 
   processus->signale(SIGCONT);
   EXPECT_TRUE(suivi.attends(*processus, importTermine(chemin(p, f.nom))));
@@ -790,6 +802,60 @@ TEST_F(Passes, ASolmekStoppedBeforeItsCommitLetsGoOfItsNotesWithinTheIdleBound) 
   verifieUneFois(p, f, "GF-");
   EXPECT_EQ(base_.connecte().valeur("SELECT count(*) FROM conteneur WHERE numero LIKE 'GF-%' AND idlv = " + note),
             std::to_string(f.bons.size()));
+}
+
+// solmek and tarvik frozen while they print the labels of a file they
+// imported (stopped in the drawing of the labels they stamped, a fault
+// point of test builds): the server ends the session once the printing's
+// transaction sat idle for the bound, so that the labels they stamped are
+// free again while the run is still stopped, and no longer stamped; when
+// the run goes on, the job it was drawing is never sent, and the labels
+// print once, at the next pass (tarvik's with the next file of that
+// SIRET). The fault guarded: the printing's transaction had no bound, and
+// a run frozen while it printed held its parcels for as long as the server
+// kept its session (hours), a clerk's printing of them waiting as long.
+TEST_F(Passes, AProgramFrozenWhileItPrintsLetsGoOfItsLabelsAndPrintsThemLater) {
+  reglages(0, true);
+  for (Prog const p : {Prog::Solmek, Prog::Tarvik}) {
+    SCOPED_TRACE(nom(p));
+    bool const tarvik = p == Prog::Tarvik;
+    base(p).connecte().execute("ALTER DATABASE " + base(p).nom() + " SET zyl.inactivite_import = '2s'");
+    std::string const prefixe = tarvik ? "GT-" : "GS-";
+    Fichier const f = fichier(p, "gel-impression.csv", prefixe, 10, false);
+    depose(p, f);
+    Suivi suivi(journal(p));
+    auto const processus = demarreJusqua(p, "gel-impression");
+    ASSERT_TRUE(processus);
+    std::string const etiquettes =
+        std::string(tarvik ? "FROM exp.um WHERE codebarres" : "FROM conteneur WHERE numero") + " LIKE '" + prefixe + "%'";
+    std::string const stampees = "SELECT count(*) " + etiquettes + " AND dateimpression IS NOT NULL";
+    EXPECT_FALSE(libre(p, "SELECT 1 " + etiquettes)) << "the frozen printing held no lock on its labels";
+    EXPECT_TRUE(libereParLeServeur(*processus, p, "SELECT 1 " + etiquettes));
+    EXPECT_EQ(base(p).connecte().valeur(stampees), "0");
+
+    processus->signale(SIGCONT);
+    std::vector<std::string> imprimees = f.bons;
+    if (tarvik) {
+      // The next file of the SIRET prints them, with its own.
+      EXPECT_TRUE(suivi.attends(*processus, [&](std::wstring const& l) {
+        return l == L"ERREUR Impression des étiquettes impossible pour le siret " + versWide(Siret);
+      }));
+      Fichier const suivant = fichier(p, "apres-gel.csv", "GU-", 5, false);
+      depose(p, suivant);
+      EXPECT_TRUE(suivi.attends(*processus, importTermine(chemin(p, suivant.nom))));
+      imprimees.insert(imprimees.end(), suivant.bons.begin(), suivant.bons.end());
+    } else {
+      int impressions = 0;
+      EXPECT_TRUE(suivi.attends(*processus, [&](std::wstring const& l) {
+        return l == L"INFO Impression terminée." && ++impressions == 2;
+      }));
+      EXPECT_EQ(suivi.compte(L"ERREUR Impression des étiquettes impossible sur l'imprimante Colis"), 1);
+    }
+    EXPECT_EQ(arrete(*processus), 0);
+    verifie(p, f, prefixe, false);
+    verifieEtiquettes(p, imprimees);
+    EXPECT_EQ(base(p).connecte().valeur(stampees), std::to_string(f.bons.size()));
+  }
 }
 
 // A file left in "EnCours" whose content no pass can import (solmek: a file

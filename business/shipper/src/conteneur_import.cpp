@@ -1,10 +1,14 @@
 // The parcel CSV import (conteneur::importe).
 #include <algorithm>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,6 +34,7 @@
 #include "zyl/observateur.h"
 #include "zyl/params/param.h"
 #include "zyl/params/parametres.h"
+#include "zyl/retenuelog.h"
 #include "zyl/stringutils.h"
 #include "zyl/textes.h"
 #include "zyl/webapi.h"
@@ -75,60 +80,77 @@ struct ValeursColis {
   std::optional<std::wstring> instructions, message, identifiantcommande;
 };
 
-// What the notes a row can join are known by before its addresses are
-// checked and frozen (LigneColis::cle).
-struct CleLigne {
-  std::wstring referenceExpedition, nomExpedition, referenceDestination, nomDestination, flux, impression;
-  bool portdu = false;
-  auto operator<=>(CleLigne const&) const = default;
+// Which of a row's two addresses: the lines of its checks name it.
+enum class Partie { Destination, Expedition };
+
+// The checks of the addresses of a file's rows (the city and the first
+// line, by the city list or the address service), made once per address
+// before the file holds anything, and given again to each row of that
+// address in its turn with the lines they wrote: the log reads as if each
+// row had made them, in the rows' order, and the service is asked once.
+class VerificationsAdresses {
+ public:
+  // The address as its checks leave it (verifie), checked now unless it
+  // was, their lines held; null when they failed.
+  AdresseColis const* prepare(Partie partie, AdresseColis const& lue,
+                              std::function<void(AdresseColis&)> const& verifie) {
+    auto [place, nouvelle] = verifiees_[static_cast<int>(partie)].try_emplace(lue);
+    Verifiee& v = place->second;
+    if (nouvelle) {
+      v.adresse = lue;
+      RetenueLog retenue;
+      try {
+        verifie(v.adresse);
+      } catch (...) {
+        v.echec = std::current_exception();
+      }
+      v.lignes = retenue.preleve();
+    }
+    return v.echec ? nullptr : &v.adresse;
+  }
+
+  // The address as its checks left it, their lines written again and
+  // their failure thrown again; null when it was never checked here.
+  AdresseColis const* rejoue(Partie partie, AdresseColis const& lue) const {
+    auto const& verifiees = verifiees_[static_cast<int>(partie)];
+    auto const place = verifiees.find(lue);
+    if (place == verifiees.end()) return nullptr;
+    Verifiee const& v = place->second;
+    for (auto const& [niveau, texte] : v.lignes) log::journalise(niveau, texte);
+    if (v.echec) std::rethrow_exception(v.echec);
+    return &v.adresse;
+  }
+
+ private:
+  struct Verifiee {
+    AdresseColis adresse;
+    std::vector<RetenueLog::Message> lignes;
+    std::exception_ptr echec;
+  };
+  std::unordered_map<AdresseColis, Verifiee, metier::adresses::HachageTextes> verifiees_[2];
 };
 
-// One row of the file made into one parcel of a note of the sender.
+// What the notes a row can join are known by: its two addresses, checked,
+// its flow and its carriage.
+struct PrevisionLigne {
+  AdresseColis expedition, destination;
+  std::wstring flux, impression;
+  bool portdu = false;
+};
+
+// One row of the file made into one parcel of a note of the sender. With
+// verifications, a row whose addresses they checked takes their checks.
 class LigneColis {
  public:
-  LigneColis(bd::VueCSV const& vue, importcsv::Largeurs const& largeurs, metier::Objet const& moi, bool ban)
-      : vue(vue), largeurs(largeurs), moi(moi), ban(ban) {}
+  LigneColis(bd::VueCSV const& vue, importcsv::Largeurs const& largeurs, metier::Objet const& moi, bool ban,
+             VerificationsAdresses const* verifications = nullptr)
+      : vue(vue), largeurs(largeurs), moi(moi), ban(ban), verifications(verifications) {}
 
   // Every cell that can refuse the row, read; throws to reject it.
   ValeursColis lit() const {
     ValeursColis v;
-    AdresseColis& destination = v.destination;
-    destination.nom = nomDestinataire();
-    destination.pays = present(L"destinataire_pays") ? espaces(coupe(L"destinataire_pays", L"pays")) : L"fr";
-    destination.codepostal = StringUtils::trim(coupe(L"destinataire_codepostal", L"codepostal"));
-    destination.ville = coupe(L"destinataire_ville", L"ville");
-    verifieVille(destination, L"Pas de correspondance trouvée pour la ville du destinataire ");
-    destination.ligne1 = StringUtils::trim(
-        cellule(present(L"destinataire_ligne1") ? L"destinataire_ligne1" : L"destinataire_lignevoie"));
-    verifieLigne(destination, L"Pas de correspondance trouvée pour la ligne 1 du destinataire ");
-    if (present(L"destinataire_ligne2"))
-      destination.ligne2 = espaces(coupe(L"destinataire_ligne2", L"ligne2"));
-    else if (present(L"destinataire_lignesup"))
-      destination.ligne2 = espaces(coupe(L"destinataire_lignesup", L"ligne2"));
-    destination.ligne3 = facultatif(L"destinataire_ligne3", L"ligne3", L"");
-    destination.ligne4 = facultatif(L"destinataire_ligne4", L"ligne4", L"");
-    destination.telephone = facultatif(L"destinataire_telephone", L"telephone", L"");
-    destination.libelle = present(L"destinataire_libelleadresse")
-                              ? espaces(coupe(L"destinataire_libelleadresse", L"libelle"))
-                              : std::wstring(L"défaut");
-    destination.reference = referenceDestinataire();
-
-    // The sending address: the row's cells, or the logged-in sender's own.
-    AdresseColis& expedition = v.expedition;
-    expedition.reference = referenceExpediteur();
-    expedition.pays = sinon(L"expediteur_pays", L"pays", L"pays");
-    expedition.nom = nomExpediteur();
-    expedition.codepostal = sinon(L"expediteur_codepostal", L"codepostal", L"codepostal");
-    expedition.ville = sinon(L"expediteur_ville", L"ville", L"ville");
-    verifieVille(expedition, L"Pas de correspondance trouvée pour la ville de l'expéditeur ");
-    expedition.ligne1 = espaces(present(L"expediteur_ligne1") ? cellule(L"expediteur_ligne1") : champ(L"ligne1"));
-    verifieLigne(expedition, L"Pas de correspondance trouvée pour la ligne 1 de l'expéditeur ");
-    expedition.ligne2 = sinon(L"expediteur_ligne2", L"ligne2", L"ligne2");
-    expedition.ligne3 = sinon(L"expediteur_ligne3", L"ligne3", L"ligne3");
-    expedition.ligne4 = sinon(L"expediteur_ligne4", L"ligne4", L"ligne4");
-    expedition.telephone = sinon(L"expediteur_telephone", L"telephone", L"telfixe");
-    expedition.libelle = sinon(L"expediteur_libelleadresse", L"libelle", L"libelle");
-
+    v.destination = verifiee(Partie::Destination, destinationLue());
+    v.expedition = verifiee(Partie::Expedition, expeditionLue());
     v.ligne.poids = grammesCellule(cellule(L"poids"));
     v.ligne.nombre = 1;
     v.ligne.marchandise = facultatif(L"marchandise", L"marchandise", L"Non renseignée");
@@ -150,14 +172,21 @@ class LigneColis {
     return v;
   }
 
-  // What the notes the row can join are known by, read without a check nor
-  // a word: the reference and name of both addresses (the checks of the
-  // city and the first line change neither), the flow and the carriage.
-  // The same cells, cut and trimmed as lit reads them; throws as it does
-  // on a cell that cannot be read.
-  CleLigne cle() const {
-    return {referenceExpediteur(), nomExpediteur(), referenceDestinataire(), nomDestinataire(),
-            flux(),                impression(),    portdu()};
+  // Before the file holds anything: the row's addresses checked into the
+  // file's checks (once per address, signeDeVie after each), its flow and
+  // carriage; nothing when a check failed. The cells lit reads; throws as
+  // it does on a cell that cannot be read.
+  std::optional<PrevisionLigne> prevoit(VerificationsAdresses& dans, importcsv::SigneDeVie& signeDeVie) const {
+    auto const prepare = [&](Partie partie, AdresseColis const& lue) {
+      AdresseColis const* const verifiee =
+          dans.prepare(partie, lue, [&](AdresseColis& adresse) { verifie(partie, adresse); });
+      signeDeVie();
+      return verifiee;
+    };
+    AdresseColis const* const destination = prepare(Partie::Destination, destinationLue());
+    AdresseColis const* const expedition = prepare(Partie::Expedition, expeditionLue());
+    if (destination == nullptr || expedition == nullptr) return std::nullopt;
+    return PrevisionLigne{*expedition, *destination, flux(), impression(), portdu()};
   }
 
   // The row on its own: its addresses and flow found or made, then the
@@ -179,6 +208,63 @@ class LigneColis {
   }
 
  private:
+  // The delivery address as the row's cells give it, before its checks.
+  AdresseColis destinationLue() const {
+    AdresseColis destination;
+    destination.nom = nomDestinataire();
+    destination.pays = present(L"destinataire_pays") ? espaces(coupe(L"destinataire_pays", L"pays")) : L"fr";
+    destination.codepostal = StringUtils::trim(coupe(L"destinataire_codepostal", L"codepostal"));
+    destination.ville = coupe(L"destinataire_ville", L"ville");
+    destination.ligne1 = StringUtils::trim(
+        cellule(present(L"destinataire_ligne1") ? L"destinataire_ligne1" : L"destinataire_lignevoie"));
+    if (present(L"destinataire_ligne2"))
+      destination.ligne2 = espaces(coupe(L"destinataire_ligne2", L"ligne2"));
+    else if (present(L"destinataire_lignesup"))
+      destination.ligne2 = espaces(coupe(L"destinataire_lignesup", L"ligne2"));
+    destination.ligne3 = facultatif(L"destinataire_ligne3", L"ligne3", L"");
+    destination.ligne4 = facultatif(L"destinataire_ligne4", L"ligne4", L"");
+    destination.telephone = facultatif(L"destinataire_telephone", L"telephone", L"");
+    destination.libelle = present(L"destinataire_libelleadresse")
+                              ? espaces(coupe(L"destinataire_libelleadresse", L"libelle"))
+                              : std::wstring(L"défaut");
+    destination.reference = referenceDestinataire();
+    return destination;
+  }
+  // The sending address: the row's cells, or the logged-in sender's own;
+  // before its checks.
+  AdresseColis expeditionLue() const {
+    AdresseColis expedition;
+    expedition.reference = referenceExpediteur();
+    expedition.pays = sinon(L"expediteur_pays", L"pays", L"pays");
+    expedition.nom = nomExpediteur();
+    expedition.codepostal = sinon(L"expediteur_codepostal", L"codepostal", L"codepostal");
+    expedition.ville = sinon(L"expediteur_ville", L"ville", L"ville");
+    expedition.ligne1 = espaces(present(L"expediteur_ligne1") ? cellule(L"expediteur_ligne1") : champ(L"ligne1"));
+    expedition.ligne2 = sinon(L"expediteur_ligne2", L"ligne2", L"ligne2");
+    expedition.ligne3 = sinon(L"expediteur_ligne3", L"ligne3", L"ligne3");
+    expedition.ligne4 = sinon(L"expediteur_ligne4", L"ligne4", L"ligne4");
+    expedition.telephone = sinon(L"expediteur_telephone", L"telephone", L"telfixe");
+    expedition.libelle = sinon(L"expediteur_libelleadresse", L"libelle", L"libelle");
+    return expedition;
+  }
+
+  // The address checked: as the file's checks left it, or checked now.
+  AdresseColis verifiee(Partie partie, AdresseColis adresse) const {
+    if (verifications != nullptr) {
+      if (AdresseColis const* const faite = verifications->rejoue(partie, adresse)) return *faite;
+    }
+    verifie(partie, adresse);
+    return adresse;
+  }
+  // Its city, then its first line.
+  void verifie(Partie partie, AdresseColis& adresse) const {
+    bool const destination = partie == Partie::Destination;
+    verifieVille(adresse, destination ? L"Pas de correspondance trouvée pour la ville du destinataire "
+                                      : L"Pas de correspondance trouvée pour la ville de l'expéditeur ");
+    verifieLigne(adresse, destination ? L"Pas de correspondance trouvée pour la ligne 1 du destinataire "
+                                      : L"Pas de correspondance trouvée pour la ligne 1 de l'expéditeur ");
+  }
+
   std::wstring nomDestinataire() const { return StringUtils::trim(coupe(L"destinataire_nom", L"nom")); }
   std::wstring referenceDestinataire() const { return facultatif(L"destinataire_reference", L"reference", L""); }
   std::wstring referenceExpediteur() const { return siVide(L"expediteur_reference", L"reference", L"reference"); }
@@ -233,6 +319,7 @@ class LigneColis {
   importcsv::Largeurs const& largeurs;
   metier::Objet const& moi;
   bool const ban;
+  VerificationsAdresses const* const verifications;
 };
 
 // The keys a run keeps: frozen addresses by their texts, flows by their
@@ -514,78 +601,140 @@ bool utiliseBAN() {
   return from_wstring<bool>(parametres->ReadValue(L"utiliseBAN"));
 }
 
-// The keys of the file's rows, read without a check nor a word: each is
-// read again, and checked, in its turn; one that cannot be read is refused
-// then.
-std::set<CleLigne> clesDuFichier(bd::VueCSV const& vue, LigneColis const& lecteur) {
-  std::set<CleLigne> cles;
-  for (int rang = 0; rang < vue.NombreLignes(); ++rang) {
-    vue.DeplaceSur(rang);
-    try {
-      cles.insert(lecteur.cle());
-    } catch (except::ZYLException const&) {
-    } catch (std::exception const&) {
+// What a file's rows can join and make, known before the file holds
+// anything: the addresses of its rows as their frozen copies will hold
+// them, each once, and for each row its two addresses (ranks in that
+// list), its flow and its carriage, each key once.
+struct PrevisionFichier {
+  struct Cle {
+    std::size_t expedition = 0, destination = 0;
+    std::wstring flux, impression;
+    bool portdu = false;
+    auto operator<=>(Cle const&) const = default;
+  };
+  std::vector<AdresseColis> adresses;
+  std::set<Cle> cles;
+};
+
+// Inside the file's transaction, before it holds what others wait for: each
+// row read, its addresses checked once per address (verifications, which
+// its turn takes), then each address as its frozen copy will hold it (its
+// first line as idFigee stores it: adresses::ligne1Figee, whose lines the
+// row writes in its turn). A row that cannot be read, or whose checks
+// failed, is refused in its turn and counts for nothing here; the lines of
+// that reading are left to its turn too. The session is kept clear of the
+// file's idle bound, the address service may take long; a stop asked comes
+// between two rows.
+PrevisionFichier prevoitFichier(bd::Sgbd& base, bd::VueCSV const& vue, LigneColis const& lecteur,
+                                VerificationsAdresses& verifications) {
+  importcsv::FichierEnCours const* const fichier = importcsv::FichierEnCours::courant();
+  importcsv::SigneDeVie signeDeVie(base);
+  PrevisionFichier prevision;
+  // Each address checked and each address frozen: its rank.
+  std::unordered_map<AdresseColis, std::size_t, metier::adresses::HachageTextes> verifiees, figees;
+  auto const rang = [&](AdresseColis const& verifiee) {
+    auto [place, nouvelle] = verifiees.try_emplace(verifiee, 0);
+    if (nouvelle) {
+      AdresseColis figee = verifiee;
+      RetenueLog pourSonTour;
+      figee.ligne1 = metier::adresses::ligne1Figee(base, verifiee.ligne1, verifiee.nom, verifiee.codepostal,
+                                                   verifiee.ville, verifiee.pays);
+      pourSonTour.preleve();
+      auto const [rangFigee, neuve] = figees.try_emplace(figee, prevision.adresses.size());
+      if (neuve) prevision.adresses.push_back(std::move(figee));
+      place->second = rangFigee->second;
     }
+    return place->second;
+  };
+  for (int r = 0; r < vue.NombreLignes(); ++r) {
+    if (fichier != nullptr && fichier->arretDemande()) throw importcsv::ArretDemande();
+    vue.DeplaceSur(r);
+    std::optional<PrevisionLigne> ligne;
+    {
+      RetenueLog pourSonTour;
+      try {
+        importcsv::verifieLigne(vue);
+        ligne = lecteur.prevoit(verifications, signeDeVie);
+      } catch (except::BDException const&) {
+        // The session's, not the row's: the file's transaction is lost.
+        throw;
+      } catch (except::ZYLException const&) {
+      } catch (std::exception const&) {
+      }
+      pourSonTour.preleve();
+    }
+    if (!ligne) continue;
+    prevision.cles.insert(
+        {rang(ligne->expedition), rang(ligne->destination), ligne->flux, ligne->impression, ligne->portdu});
   }
-  return cles;
+  return prevision;
 }
 
 // Inside the file's transaction, before its first row: the locks of what
 // its rows may create that does not exist yet (zyl/metier/creations.h), the
-// shipping and delivery addresses no frozen address has the reference and
-// name of and the flows of no frozen flow, in the order of their keys, held
-// to the commit. Another file that makes the same ones, a shipper's or a
-// depot's, waits for this one before its own first row instead of
-// crossing it. Taken before the notes: a file that waits here holds none
-// that a clerk may want meanwhile.
-void verrouilleCreations(bd::Sgbd const& base, std::set<CleLigne> const& cles) {
+// shipping and delivery addresses no frozen address holds all the texts of
+// (a consignee's new street included) and the flows of no frozen flow, in
+// the order of their keys, held to the commit. Another file that makes the
+// same ones, a shipper's or a depot's, waits for this one before its own
+// first row instead of crossing it. Taken before the notes: a file that
+// waits here holds none that a clerk may want meanwhile.
+void verrouilleCreations(bd::Sgbd const& base, PrevisionFichier const& prevision) {
   metier::creations::Creations creations;
-  for (CleLigne const& c : cles) {
-    creations.adressesNouvelles.emplace(c.referenceExpedition, c.nomExpedition);
-    creations.adressesNouvelles.emplace(c.referenceDestination, c.nomDestination);
-    creations.flux.emplace(c.flux, c.impression);
-  }
+  creations.adressesFigees = prevision.adresses;
+  for (PrevisionFichier::Cle const& c : prevision.cles) creations.flux.emplace(c.flux, c.impression);
   metier::creations::verrouille(base, creations);
 }
 
 // Inside the file's transaction, before its first row, once its creations
-// are locked: the sender's open, due notes that the rows (their keys) can
-// join, by the reference and name of both addresses, the flow and the
-// carriage of a row, locked by ascending id (the order of a closing and of
+// are locked: the sender's open, due notes that the rows can join, to both
+// addresses of a row as their frozen copies hold them (every text), of its
+// flow and carriage, locked by ascending id (the order of a closing and of
 // the note form's grouping) and held to the commit. A second file, a
 // closing or a form that needs one of them waits for the whole file before
 // it holds any that this file needs: none waits for the other in a circle.
-// The sender's other notes (other consignees, flows or carriage) are left
-// to them. With pourChoisir, what the rows choose by, read once the locks
-// are held: each note's addresses, flow, carriage and parcels, and the
-// sender's limit.
-NotesDuFichier verrouilleNotes(bd::Sgbd const& base, std::set<CleLigne> const& cles, int idexpediteur,
+// The sender's other notes (other consignees, another address of the same
+// consignee, other flows or carriage) are left to them. With pourChoisir,
+// what the rows choose by, read once the locks are held: each note's
+// addresses, flow, carriage and parcels, and the sender's limit.
+NotesDuFichier verrouilleNotes(bd::Sgbd const& base, PrevisionFichier const& prevision, int idexpediteur,
                                bool pourChoisir) {
-  std::vector<std::wstring> colonnes[7];
-  for (CleLigne const& c : cles) {
-    colonnes[0].push_back(c.referenceExpedition);
-    colonnes[1].push_back(c.nomExpedition);
-    colonnes[2].push_back(c.referenceDestination);
-    colonnes[3].push_back(c.nomDestination);
-    colonnes[4].push_back(c.flux);
-    colonnes[5].push_back(c.impression);
-    colonnes[6].push_back(c.portdu ? L"t" : L"f");
+  std::vector<std::wstring> adresses[11];
+  for (AdresseColis const& a : prevision.adresses) {
+    std::size_t i = 0;
+    for (std::wstring const* texte : {&a.reference, &a.nom, &a.ligne1, &a.ligne2, &a.ligne3, &a.ligne4,
+                                      &a.codepostal, &a.ville, &a.pays, &a.telephone, &a.libelle})
+      adresses[i++].push_back(*texte);
+  }
+  std::vector<std::wstring> cles[5];
+  for (PrevisionFichier::Cle const& c : prevision.cles) {
+    cles[0].push_back(std::to_wstring(c.expedition + 1));
+    cles[1].push_back(std::to_wstring(c.destination + 1));
+    cles[2].push_back(c.flux);
+    cles[3].push_back(c.impression);
+    cles[4].push_back(c.portdu ? L"t" : L"f");
   }
   std::vector<std::wstring> verrouillees;
-  if (!cles.empty()) {
+  if (!prevision.cles.empty()) {
     bd::Parametres valeurs = {idexpediteur};
-    for (auto const& colonne : colonnes) valeurs.push_back(bd::TableauTexte(colonne));
+    for (auto const& colonne : adresses) valeurs.push_back(bd::TableauTexte(colonne));
+    for (auto const& colonne : cles) valeurs.push_back(bd::TableauTexte(colonne));
     auto const vueNotes = base.OpenPrepare(
+        L"WITH a AS (\n"
+        L"  SELECT a.rang, x.id FROM unnest($2::text[], $3::text[], $4::text[], $5::text[], $6::text[], $7::text[],\n"
+        L"                                  $8::text[], $9::text[], $10::text[], $11::text[], $12::text[])\n"
+        L"    WITH ORDINALITY AS a(r, n, l1, l2, l3, l4, cp, v, p, t, l, rang)\n"
+        L"  JOIN adressestatique x ON x.reference = a.r AND x.nom = a.n AND x.ligne1 = a.l1 AND x.ligne2 = a.l2\n"
+        L"    AND x.ligne3 = a.l3 AND x.ligne4 = a.l4 AND x.codepostal = a.cp AND x.ville = a.v AND x.pays = a.p\n"
+        L"    AND x.tag = '' AND x.telephone = a.t AND x.libelle = a.l),\n"
+        L"c AS (\n"
+        L"  SELECT e.id AS e, d.id AS d, f.id AS f, c.pd\n"
+        L"  FROM unnest($13::bigint[], $14::bigint[], $15::text[], $16::text[], $17::boolean[]) AS c(e, d, fl, fi, pd)\n"
+        L"  JOIN a e ON e.rang = c.e JOIN a d ON d.rang = c.d\n"
+        L"  JOIN fluxstatique f ON f.libelle = c.fl AND f.impression::text = c.fi)\n"
         L"SELECT lv.id FROM lv\n"
         L"WHERE lv.idexpediteur = $1::integer AND lv.datecloture IS NULL AND lv.dateclotureprevue <= NOW()\n"
-        L"  AND EXISTS (\n"
-        L"    SELECT 1 FROM unnest($2::text[], $3::text[], $4::text[], $5::text[], $6::text[], $7::text[],\n"
-        L"                         $8::boolean[]) AS c(re, ne, rd, nd, fl, fi, pd)\n"
-        L"    JOIN adressestatique e ON e.reference = c.re AND e.nom = c.ne\n"
-        L"    JOIN adressestatique d ON d.reference = c.rd AND d.nom = c.nd\n"
-        L"    JOIN fluxstatique f ON f.libelle = c.fl AND f.impression::text = c.fi\n"
-        L"    WHERE e.id = lv.idadresseexpedition AND d.id = lv.idadressedestination AND f.id = lv.idflux\n"
-        L"      AND c.pd = lv.portdu)\n"
+        L"  AND EXISTS (SELECT 1 FROM c WHERE c.e = lv.idadresseexpedition AND c.d = lv.idadressedestination\n"
+        L"              AND c.f = lv.idflux AND c.pd = lv.portdu)\n"
         L"ORDER BY lv.id FOR UPDATE OF lv",
         valeurs);
     for (vueNotes->Premier(); !vueNotes->EstFini(); vueNotes->Suivant())
@@ -632,7 +781,9 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
   // file holds tells its clerk that this import is why.
   if (importcsv::enTransaction(*base)) attente::annonceImport(*base);
 
-  LigneColis const lecteur(*vue, largeurs, *moi, ban);
+  // The file's address checks, made before its first row in a transaction.
+  VerificationsAdresses verifications;
+  LigneColis const lecteur(*vue, largeurs, *moi, ban, &verifications);
   importcsv::Parcours parcours;
   parcours.ligne = [&] { lecteur.importe(base); };
   parcours.avancement = [&](int numero) {
@@ -653,9 +804,9 @@ void conteneur::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV cons
     return;
   }
   bool const enLot = importcsv::envoiEnLot();
-  std::set<CleLigne> const cles = clesDuFichier(*vue, lecteur);
-  verrouilleCreations(*base, cles);
-  NotesDuFichier const tenues = verrouilleNotes(*base, cles, idexpediteur, enLot);
+  PrevisionFichier const prevision = prevoitFichier(*base, *vue, lecteur, verifications);
+  verrouilleCreations(*base, prevision);
+  NotesDuFichier const tenues = verrouilleNotes(*base, prevision, idexpediteur, enLot);
   // Batches off, the note's insertion groups each row.
   if (!enLot) {
     importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, &fluxReussites, fluxEchecs, obs);

@@ -60,13 +60,14 @@ class GroupageEtCloture : public AvecChargeur<GroupageEtCloture> {
   }
 };
 
-// A file of one parcel of 1 kg a row, to the consignees named, in 75011
-// PARIS, imported in a transaction of its own on that connection: how many
-// rows it stored, or -1 when one was rejected.
+// A file of one parcel of 1 kg a row, to the consignees named, at that
+// street in 75011 PARIS, imported in a transaction of its own on that
+// connection: how many rows it stored, or -1 when one was rejected.
 int importeColis(boost::shared_ptr<bd::Sgbd> const& sgbd, DossierTemporaire const& dossier,
-                 std::vector<std::string> const& destinataires, observateur* obs = nullptr) {
+                 std::vector<std::string> const& destinataires, observateur* obs = nullptr,
+                 std::string const& rue = "1 RUE") {
   std::vector<std::string> lignes;
-  for (std::string const& nom : destinataires) lignes.push_back(nom + ";1 RUE;75011;PARIS;1");
+  for (std::string const& nom : destinataires) lignes.push_back(nom + ";" + rue + ";75011;PARIS;1");
   auto const vue = fichierCSV(dossier, "conteneur",
                               "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;poids",
                               lignes);
@@ -298,48 +299,83 @@ TEST_F(GroupageEtCloture, AFileAndAnotherWorkstationNeedingItsNotesInTheOtherOrd
   }
 }
 
-// A file holds only the notes its rows can join: the sender's note to
-// another consignee stays free for the note form's save and the closing
-// while the file is under way (stopped after its first row), in batches
-// and row by row; each returns at once, and the file's notes get the
-// file's parcels. Before, the file locked every open, due note of the
-// sender before its first row and held them to its commit: the form and
+// A file holds only the notes its rows can join: another note of the
+// sender stays free for the note form's save and the closing while the
+// file is under way (stopped after its first row), in batches and row by
+// row; each returns at once (nothing holds the note: a lock asked without
+// waiting is had), and the file's notes get the file's parcels. The other
+// note goes to another consignee, or to another address of one of the
+// file's consignees, same reference and name (a chain's other store), flow
+// and carriage. Before, the file locked every open, due note of the sender
+// before its first row and held them to its commit, then every note to a
+// consignee of its reference and name, whatever the address: the form and
 // the closing waited for the whole file (here their lock time-out).
-TEST_F(GroupageEtCloture, AFileLeavesTheSendersNotesToOtherConsigneesFree) {
+TEST_F(GroupageEtCloture, AFileLeavesTheSendersOtherNotesFree) {
   struct Envoi {
     bool const enLot = importcsv::envoiEnLot();
     ~Envoi() { importcsv::changeEnvoiEnLot(enLot); }
   } const envoi;
-  for (bool const enLot : {true, false}) {
-    importcsv::changeEnvoiEnLot(enLot);
-    SCOPED_TRACE(enLot ? "in batches" : "row by row");
-    execute("DELETE FROM lv");
-    DossierTemporaire dossier("autres");
-    ASSERT_EQ(importeColis(sgbd_, dossier, {"FICHIER UN", "FICHIER DEUX"}), 2);
-    // The other consignee's open note (the demo's, of the Messagerie flow).
-    int const autre = saisie()->insert();
-    // The other workstation, which waits at most 10 s for a lock.
-    auto poste = creePostgres(base(), L"saisie");
-    poste->Connecte(L"bavrin_test saisie");
-    poste->ExecSQL(L"SET lock_timeout = '10s'");
-    ApresLaPremiereLigne barriere([&] {
-      try {
-        poste->BeginTransaction();
-        EXPECT_EQ(saisie(poste)->insert(), autre);
-        poste->Commit();
-        auto const liste = lv::ListeEnCours(poste, L"Messagerie", L"", L"", lv::StatutLvEnCours::ACloturer, {});
-        ASSERT_EQ(liste.size(), 1u);
-        EXPECT_EQ(lv::cloture(liste).cloturees, std::set<long long>{autre});
-      } catch (except::ZYLException const& e) {
-        ADD_FAILURE() << toUtf8(e.getMessage());
-        if (poste->EnTransaction()) poste->Rollback();
+  for (bool const autreMagasin : {false, true}) {
+    for (bool const enLot : {true, false}) {
+      importcsv::changeEnvoiEnLot(enLot);
+      SCOPED_TRACE(std::string(autreMagasin ? "another address of a consignee of the file" : "another consignee") +
+                   (enLot ? ", in batches" : ", row by row"));
+      execute("DELETE FROM lv");
+      DossierTemporaire dossier("autres");
+      ASSERT_EQ(importeColis(sgbd_, dossier, {"FICHIER UN", "FICHIER DEUX"}), 2);
+      // The other note: the demo's, of the Messagerie flow, or the first
+      // consignee's at 2 RUE, of the file's flow.
+      int autre = 0;
+      if (autreMagasin) {
+        ASSERT_EQ(importeColis(sgbd_, dossier, {"FICHIER UN"}, nullptr, "2 RUE"), 1);
+        autre = std::stoi(valeur("SELECT max(id) FROM lv"));
+      } else {
+        autre = saisie()->insert();
       }
-    });
-    EXPECT_EQ(importeColis(sgbd_, dossier, {"FICHIER DEUX", "FICHIER UN"}, &barriere), 2);
-    EXPECT_EQ(valeur("SELECT string_agg(n::text, ',' ORDER BY idlv) FROM (SELECT idlv, count(*) AS n FROM conteneur "
-                     "GROUP BY idlv) s"),
-              "2,2,2");
-    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NOT NULL AND id = " + std::to_string(autre)), "1");
+      Lignes const cle = base().connecte().execute(
+          "SELECT idadresseexpedition, idadressedestination, idflux, (SELECT libelle FROM fluxstatique f WHERE "
+          "f.id = lv.idflux) FROM lv WHERE id = " + std::to_string(autre));
+      // The other workstation, which waits at most 10 s for a lock.
+      auto poste = creePostgres(base(), L"saisie");
+      poste->Connecte(L"bavrin_test saisie");
+      poste->ExecSQL(L"SET lock_timeout = '10s'");
+      Connexion sansAttendre = base().connecte();
+      ApresLaPremiereLigne barriere([&] {
+        EXPECT_NO_THROW(sansAttendre.execute("BEGIN; SELECT 1 FROM lv WHERE id = " + std::to_string(autre) +
+                                             " FOR UPDATE NOWAIT; ROLLBACK"))
+            << "the file holds the other note";
+        sansAttendre.execute("ROLLBACK");
+        try {
+          // The form's parcel on the other note's addresses, flow and
+          // carriage.
+          auto const note = boost::make_shared<lv>(poste, true);
+          note->set(L"idadresseexpedition", Variant(std::stoi(cle.at(0).at(0).value())));
+          note->set(L"idadressedestination", Variant(std::stoi(cle.at(0).at(1).value())));
+          note->set(L"idflux", Variant(std::stoi(cle.at(0).at(2).value())));
+          note->set(L"portdu", Variant(false));
+          note->set(L"contreremboursement", Variant(money(0)));
+          note->set(L"valeurdeclaree", Variant(money(0)));
+          note->colis.push_back({L"Textile", L"", L"", L"", 1, 1000});
+          poste->BeginTransaction();
+          EXPECT_EQ(note->insert(), autre);
+          poste->Commit();
+          auto liste = lv::ListeEnCours(poste, toUtf16(cle.at(0).at(3).value()), L"", L"",
+                                        lv::StatutLvEnCours::ACloturer, {});
+          std::erase_if(liste, [&](auto const& n) { return n->get(L"id").Entier() != autre; });
+          ASSERT_EQ(liste.size(), 1u);
+          EXPECT_EQ(lv::cloture(liste).cloturees, std::set<long long>{autre});
+        } catch (except::ZYLException const& e) {
+          ADD_FAILURE() << toUtf8(e.getMessage());
+          if (poste->EnTransaction()) poste->Rollback();
+        }
+      });
+      EXPECT_EQ(importeColis(sgbd_, dossier, {"FICHIER DEUX", "FICHIER UN"}, &barriere), 2);
+      EXPECT_EQ(valeur("SELECT string_agg(n::text, ',' ORDER BY idlv) FROM (SELECT idlv, count(*) AS n FROM "
+                       "conteneur GROUP BY idlv) s"),
+                "2,2,2");
+      EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE datecloture IS NOT NULL AND id = " + std::to_string(autre)),
+                "1");
+    }
   }
 }
 

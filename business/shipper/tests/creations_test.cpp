@@ -28,13 +28,15 @@ namespace {
 
 enum class Programme { Solmek, Kaldun };
 
-// A parcel of 1 kg to a consignee in 1 RUE, 75011 PARIS, on a flow printed
-// at the depot, carriage paid unless portdu: a shipper's row and a depot's
-// row of the same consignee and flow make the same frozen address and flow.
+// A parcel of 1 kg to a consignee in that street (1 RUE), 75011 PARIS, on a
+// flow printed at the depot, carriage paid unless portdu: a shipper's row
+// and a depot's row of the same consignee and flow make the same frozen
+// address and flow.
 struct Colis {
   std::string destinataire, numero;
   std::string flux = "CREATIONS";
   bool portdu = false;
+  std::string rue = "1 RUE";
 };
 
 // The rows imported as the program does (the depot's from its sender
@@ -45,7 +47,7 @@ int importe(Programme programme, boost::shared_ptr<bd::Sgbd> const& sgbd, Dossie
   bool const expediteur = programme == Programme::Solmek;
   std::vector<std::string> lignes;
   for (Colis const& c : colis) {
-    std::string const adresse = c.destinataire + ";1 RUE;75011;PARIS;1;" + c.numero + ";" + c.flux;
+    std::string const adresse = c.destinataire + ";" + c.rue + ";75011;PARIS;1;" + c.numero + ";" + c.flux;
     lignes.push_back(expediteur ? adresse + ";Dépôt;" + (c.portdu ? "1" : "0")
                                 : "DEPOT-CREATIONS;Dépôt d'essai;" + adresse);
   }
@@ -117,38 +119,50 @@ class Creations : public AvecChargeur<Creations> {
 };
 
 // Two files whose rows make the same two new consignees' frozen addresses,
-// or the same two new flows, in opposite orders: the second file, started
-// on another workstation once the first stored its first row, waits for the
-// first before its own first row; no deadlock, every row stored once, each
-// address or flow made once. Two shipper files, and a shipper file and a
-// depot file either way round, in batches and row by row. The fault
-// guarded: the shipper import inserted what a row met as it met it, held to
-// the commit, so that the first file held the first and waited for the
-// second file's uncommitted second, the second file the reverse: "deadlock
-// detected", the row run again and again, then the file rolled back.
+// the same two new streets of an existing consignee (same reference and
+// name), or the same two new flows, in opposite orders: the second file,
+// started on another workstation once the first stored its first row,
+// waits for the first before its own first row; no deadlock, every row
+// stored once, each address or flow made once. Two shipper files, and a
+// shipper file and a depot file either way round, in batches and row by
+// row. The fault guarded: the shipper import inserted what a row met as it
+// met it, held to the commit (then, a new street of a consignee it knew),
+// so that the first file held the first and waited for the second file's
+// uncommitted second, the second file the reverse: "deadlock detected", the
+// row run again and again, then the file rolled back.
 TEST_F(Creations, FilesMakingTheSameNewAddressesOrFlowsInOppositeOrdersQueue) {
+  enum class Croise { Destinataires, Rues, Flux };
   struct Cas {
     Programme premier, second;
-    bool flux;  // the flows cross, else the consignees
+    Croise croise;
   };
   std::vector<Cas> const cas = {
-      {Programme::Solmek, Programme::Solmek, false}, {Programme::Solmek, Programme::Solmek, true},
-      {Programme::Solmek, Programme::Kaldun, false}, {Programme::Kaldun, Programme::Solmek, false},
-      {Programme::Solmek, Programme::Kaldun, true},  {Programme::Kaldun, Programme::Solmek, true},
+      {Programme::Solmek, Programme::Solmek, Croise::Destinataires},
+      {Programme::Solmek, Programme::Solmek, Croise::Rues},
+      {Programme::Solmek, Programme::Solmek, Croise::Flux},
+      {Programme::Solmek, Programme::Kaldun, Croise::Destinataires},
+      {Programme::Kaldun, Programme::Solmek, Croise::Destinataires},
+      {Programme::Solmek, Programme::Kaldun, Croise::Rues},
+      {Programme::Kaldun, Programme::Solmek, Croise::Rues},
+      {Programme::Solmek, Programme::Kaldun, Croise::Flux},
+      {Programme::Kaldun, Programme::Solmek, Croise::Flux},
+  };
+  auto const nomCroise = [](Croise c) {
+    return c == Croise::Flux ? ", flows" : c == Croise::Rues ? ", streets of a consignee" : ", consignees";
   };
   int n = 0;
   for (bool const enLot : {true, false}) {
     importcsv::changeEnvoiEnLot(enLot);
     for (Cas const& c : cas) {
-      std::string const quoi = std::string(nom(c.premier)) + " then " + nom(c.second) +
-                               (c.flux ? ", flows" : ", consignees") + (enLot ? ", in batches" : ", row by row");
+      std::string const quoi = std::string(nom(c.premier)) + " then " + nom(c.second) + nomCroise(c.croise) +
+                               (enLot ? ", in batches" : ", row by row");
       SCOPED_TRACE(quoi);
       std::string const prefixe = "CROISE " + std::to_string(++n) + " ";
       std::string const un = prefixe + "UN", deux = prefixe + "DEUX";
       // The crossing column takes the new names; the rest exists.
       auto const colis = [&](std::string const& croise, std::string const& numero) {
         Colis k{"EXISTANT", numero};
-        (c.flux ? k.flux : k.destinataire) = croise;
+        (c.croise == Croise::Flux ? k.flux : c.croise == Croise::Rues ? k.rue : k.destinataire) = croise;
         return k;
       };
       std::vector<std::string> const numeros = {prefixe + "P1", prefixe + "P2", prefixe + "S1", prefixe + "S2"};
@@ -178,9 +192,10 @@ TEST_F(Creations, FilesMakingTheSameNewAddressesOrFlowsInOppositeOrdersQueue) {
       EXPECT_EQ(stockees, 2);
       EXPECT_EQ(journal.brut().find("deadlock"), std::string::npos) << journal.brut();
       EXPECT_EQ(stockes(numeros), "4");
-      EXPECT_EQ(valeur(c.flux ? "SELECT count(*) FROM fluxstatique WHERE libelle IN ('" + un + "', '" + deux + "')"
-                              : "SELECT count(*) FROM adressestatique WHERE nom IN ('" + un + "', '" + deux + "')"),
-                "2");
+      std::string const faits = c.croise == Croise::Flux ? "SELECT count(*) FROM fluxstatique WHERE libelle"
+                                : c.croise == Croise::Rues ? "SELECT count(*) FROM adressestatique WHERE ligne1"
+                                                           : "SELECT count(*) FROM adressestatique WHERE nom";
+      EXPECT_EQ(valeur(faits + " IN ('" + un + "', '" + deux + "')"), "2");
     }
   }
 }
@@ -228,7 +243,7 @@ TEST_F(Creations, FilesOfExistingAddressesAndFlowsDoNotWaitForEachOther) {
       EXPECT_EQ(stockees, 2);
     }
   }
-  EXPECT_EQ(valeur("SELECT count(*) FROM adressestatique WHERE nom = 'EXISTANT'"), "1");
+  EXPECT_EQ(valeur("SELECT count(*) FROM adressestatique WHERE nom = 'EXISTANT' AND ligne1 = '1 RUE'"), "1");
 }
 
 }  // namespace

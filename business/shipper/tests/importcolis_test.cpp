@@ -5,10 +5,13 @@
 // in the two result streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "zyl/bavrin/conteneur.h"
 #include "zyl/chemins.h"
@@ -208,12 +211,13 @@ TEST_F(ImportColis, WithTheServiceDownRowsStillImport) {
             0);
 }
 
-// A file's transaction under an idle bound of 2 s whose rows each wait
-// 0.6 s for an address service that never answers (its city and line 1,
-// 0.3 s each): reading a batch of eight rows takes longer than the bound,
-// but the walk keeps the session busy between rows, and the file is
-// stored whole. The fault guarded: the server ending the session of a
-// working import in the middle of a batch, the file failing at every pass.
+// A file's transaction under an idle bound of 4 s whose twelve consignees'
+// addresses each wait 0.6 s for an address service that never answers (its
+// city and line 1, 0.3 s each): checking them, before the first row, takes
+// longer than the bound, but the session is kept busy between addresses,
+// and the file is stored whole; the server saw its transaction open past
+// the bound. The fault guarded: the server ending the session of a working
+// import while it checks its addresses, the file failing at every pass.
 // The bound belongs to the file's transaction only.
 TEST_F(ImportColis, AWorkingImportOutlivesTheIdleBoundOfItsTransaction) {
   ban(L"1");
@@ -224,23 +228,69 @@ TEST_F(ImportColis, AWorkingImportOutlivesTheIdleBoundOfItsTransaction) {
   parametres->AddValue(L"General", L"WebAPIDelai", L"0.3");
   params::Parametres::save();
   WebAPI::oublieReglages();
+  constexpr int kAdresses = 12;
   std::vector<std::string> lignes;
-  for (int i = 0; i < 8; ++i) lignes.push_back("LENT;1 RUE;75011;PARIS;1;IDLE" + std::to_string(i) + ";de");
+  for (int i = 0; i < kAdresses; ++i)
+    lignes.push_back("LENT " + std::to_string(i) + ";1 RUE;75011;PARIS;1;IDLE" + std::to_string(i) + ";de");
   auto const vue = fichierCSV(dossier_, "conteneur", kDestinataire + ";poids;numero;expediteur_pays", lignes);
-  sgbd_->ExecSQL(L"SET zyl.inactivite_import = '2s'");
+  sgbd_->ExecSQL(L"SET zyl.inactivite_import = '4s'");
+  service().requetes();
   sgbd_->BeginTransaction();
   {
     importcsv::FichierEnCours const fichier(L"lent.csv", {}, importcsv::borneInactivite(*sgbd_));
-    EXPECT_EQ(fichier.inactivite(), std::chrono::seconds(2));
+    EXPECT_EQ(fichier.inactivite(), std::chrono::seconds(4));
     conteneur::importe(sgbd_, vue.get(), reussites_, echecs_, acceptes_, rejetes_, nullptr);
   }
+  auto const ouverte = sgbd_->OpenSQL(
+      L"SELECT clock_timestamp() - xact_start > interval '4 s' FROM pg_stat_activity WHERE pid = pg_backend_pid()");
+  ouverte->Premier();
+  EXPECT_TRUE(ouverte->ValeurColonne(0).Booleen()) << "the import never outlived its bound: the test proves nothing";
   sgbd_->Commit();
   service().muet(false);
-  EXPECT_EQ(reussites_, 8);
-  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE numero LIKE 'IDLE%'"), "8");
+  EXPECT_EQ(service().requetes().size(), 2u * kAdresses);
+  EXPECT_EQ(reussites_, kAdresses);
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE numero LIKE 'IDLE%'"), std::to_string(kAdresses));
   auto const apres = sgbd_->OpenSQL(L"SELECT current_setting('idle_in_transaction_session_timeout')");
   apres->Premier();
   EXPECT_EQ(apres->ValeurColonne(0).Chaine(), L"0");
+}
+
+// The checks of a file's addresses, the service on and finding nothing: in
+// the file's transaction each address is checked once, before the first
+// row, and each row writes the lines of its addresses' checks in its turn,
+// the very lines a file whose rows are checked one by one (outside a
+// transaction, as before) writes, in the same order. Two rows of one
+// consignee and one of another, from the sender's own address: three
+// addresses asked twice each (city, line 1), where the rows checked one by
+// one ask twelve times.
+TEST_F(ImportColis, EachAddressIsCheckedOnceAndEachRowWritesItsChecksInItsTurn) {
+  ban(L"1");
+  auto const verifications = [&](bool enTransaction, std::string const& prefixe) {
+    std::vector<std::string> const lignes = {"A;1 rue;42000;st etienne;1;" + prefixe + "1",
+                                             "B;2 rue;69002;lyon;1;" + prefixe + "2",
+                                             "A;1 rue;42000;st etienne;1;" + prefixe + "3"};
+    std::size_t const avant = journal_.lignes().size();
+    service().requetes();
+    if (enTransaction) sgbd_->BeginTransaction();
+    importe(kDestinataire + ";poids;numero", lignes);
+    if (enTransaction) sgbd_->Commit();
+    std::vector<std::wstring> const journal = journal_.lignes();
+    std::vector<std::wstring> lignesDesVerifications;
+    for (auto l = journal.begin() + static_cast<std::ptrdiff_t>(avant); l != journal.end(); ++l) {
+      if (l->find(L"Pas de correspondance") != std::wstring::npos || l->find(L"normalisée") != std::wstring::npos)
+        lignesDesVerifications.push_back(*l);
+    }
+    return std::make_pair(service().requetes().size(), lignesDesVerifications);
+  };
+  auto const [uneParUne, lignesUneParUne] = verifications(false, "V");
+  auto const [parAdresse, lignesParAdresse] = verifications(true, "W");
+  EXPECT_EQ(reussites_, 6);
+  EXPECT_EQ(uneParUne, 12u);
+  EXPECT_EQ(parAdresse, 6u);
+  EXPECT_EQ(std::count_if(lignesUneParUne.begin(), lignesUneParUne.end(),
+                          [](std::wstring const& l) { return l.find(L"Pas de correspondance") != std::wstring::npos; }),
+            12);
+  EXPECT_EQ(lignesParAdresse, lignesUneParUne);
 }
 
 // Every row ends in one stream, a short row among them; stored rows are in
@@ -514,8 +564,11 @@ TEST_F(ImportColis, AFileRolledBackHalfWayIsImportedAgainWhole) {
   std::string dansLaPartieAnnulee;
   int lues = 0;
   {
+    // The stop is asked about before each row is looked at, once for the
+    // checks of its addresses before the first row, then in the walk: it
+    // comes 20 rows before the end of the walk.
     importcsv::FichierEnCours const fichier(L"reprise.csv",
-                                            [&] { return ++lues > static_cast<int>(lignesDuFichier) - 20; });
+                                            [&] { return ++lues > 2 * static_cast<int>(lignesDuFichier) - 20; });
     sgbd_->BeginTransaction();
     EXPECT_THROW(conteneur::importe(sgbd_, vue.get(), reussites_, echecs_, acceptes_, rejetes_, nullptr),
                  importcsv::ArretDemande);

@@ -74,7 +74,11 @@ void NoteEcritureSeule(EcritureSeule sorte, std::wstring const& sql) {
     char hexa[24];
     std::snprintf(hexa, sizeof hexa, "0x%jx", static_cast<std::uintmax_t>(decalage));
     if (!pile.empty()) pile += ',';
-    pile += "[" + chaineJson(info.dli_fname) + ",\"" + hexa + "\"]";
+    pile += '[';
+    pile += chaineJson(info.dli_fname);
+    pile += ",\"";
+    pile += hexa;
+    pile += "\"]";
   }
   std::error_code erreur;
   std::string const programme = std::filesystem::read_symlink("/proc/self/exe", erreur).string();

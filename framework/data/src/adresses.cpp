@@ -44,6 +44,22 @@ std::wstring normaliseLigne(bd::Sgbd& base, std::wstring const& ligne) {
   return normaliseParLaBase(base, ligne);
 }
 
+std::wstring ligne1Figee(bd::Sgbd& base, std::wstring const& ligne1, std::wstring const& nom,
+                        std::wstring const& codepostal, std::wstring const& ville, std::wstring const& pays) {
+  int const largeur = base.largeurMax(L"adressestatique", L"ligne1");
+  if (pays == L"fr") {
+    // Counted as the line reaches idFigee, escaped.
+    bool const longue = base.EchappeChaine(ligne1).size() >= SeuilNormalisation;
+    return coupe(longue ? normaliseParLaBase(base, ligne1) : ligne1, largeur);
+  }
+  std::wstring const coupee = coupe(ligne1, largeur);
+  if (coupee.size() != ligne1.size()) {
+    log::warning(L"Adresse " + nom + L" (" + codepostal + L" " + ville + L", " + pays + L") : première ligne de " +
+                 std::to_wstring(ligne1.size()) + L" caractères coupée à " + std::to_wstring(largeur));
+  }
+  return coupee;
+}
+
 int idFigee(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& reference, std::wstring const& nom,
             std::wstring const& ligne1, std::wstring const& ligne2, std::wstring const& ligne3,
             std::wstring const& ligne4, std::wstring const& codepostal, std::wstring const& ville,
@@ -51,22 +67,9 @@ int idFigee(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& referen
             std::wstring const& libelle, Insertion insertion) {
   // The line is worked on in clear and escaped once again, so that neither
   // the normaliser's answer nor a cut can break the literal.
-  std::wstring ligne = ligne1;
-  int const largeur = base->largeurMax(L"adressestatique", L"ligne1");
-  if (pays == L"fr") {
-    std::wstring clair = desechappe(ligne1);
-    if (ligne1.size() >= SeuilNormalisation) clair = normaliseParLaBase(*base, clair);
-    ligne = base->EchappeChaine(coupe(clair, largeur));
-  } else {
-    std::wstring const clair = desechappe(ligne1);
-    std::wstring const coupee = coupe(clair, largeur);
-    if (coupee.size() != clair.size()) {
-      log::warning(L"Adresse " + desechappe(nom) + L" (" + desechappe(codepostal) + L" " + desechappe(ville) +
-                   L", " + desechappe(pays) + L") : première ligne de " + std::to_wstring(clair.size()) +
-                   L" caractères coupée à " + std::to_wstring(largeur));
-      ligne = base->EchappeChaine(coupee);
-    }
-  }
+  std::wstring const ligne =
+      base->EchappeChaine(ligne1Figee(*base, desechappe(ligne1), desechappe(nom), desechappe(codepostal),
+                                      desechappe(ville), desechappe(pays)));
 
   std::wstring const colonnes =
       L"reference, nom, ligne1, ligne2, ligne3, ligne4, codepostal, ville, pays, tag, telephone, libelle";
@@ -78,20 +81,32 @@ int idFigee(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& referen
                                  ligne4 + L"' AND codepostal = '" + codepostal + L"' AND ville = '" + ville +
                                  L"' AND pays = '" + pays + L"' AND tag = '" + tag + L"' AND telephone = '" +
                                  telephone + L"' AND libelle = '" + libelle + L"'";
-  std::wstring const conflit = L" ON CONFLICT (" + colonnes + L") DO NOTHING;";
+  std::wstring const siConflit = L" ON CONFLICT (" + colonnes + L") DO NOTHING";
   if (insertion == Insertion::SousVerrou && base->EnTransaction()) {
-    // The lock first (the insertion reads after it), taken while no
-    // address of that reference and name exists, as the file took it
-    // before its first row: it never waits but where the file holds it. An
-    // insertion that waited sees the row the other file committed and
-    // inserts nothing.
-    base->ExecSQL(L"WITH verrou AS MATERIALIZED (SELECT " +
-                  creations::verrouAdresse(L"'" + reference + L"'::text", L"'" + nom + L"'::text") +
-                  L" WHERE NOT EXISTS (SELECT 1 FROM adressestatique WHERE reference = '" + reference +
-                  L"' AND nom = '" + nom + L"')) INSERT INTO adressestatique(" + colonnes + L") SELECT " + textes +
-                  L" FROM (SELECT count(*) FROM verrou) AS apres" + conflit);
+    // The lock first (the insertion reads after it), only while no frozen
+    // address holds these texts: the file took it before its first row, so
+    // it is had at once. Never waited for here: a file that did not take it
+    // then (its row came out otherwise than the file reckoned) may hold
+    // what the file holding it waits for. Held by another, the row gives
+    // way as to a lock conflict.
+    auto const verrou = base->OpenSQL(
+        L"WITH verrou AS MATERIALIZED (SELECT " +
+        creations::essaiVerrouAdresse(L"'" + reference + L"'::text", L"'" + nom + L"'::text") +
+        L" AS pris WHERE NOT EXISTS (SELECT 1 FROM adressestatique WHERE " + lesTextes +
+        L")), nouvelle AS (INSERT INTO adressestatique(" + colonnes + L") SELECT " + textes +
+        L" FROM verrou WHERE pris" + siConflit + L") SELECT pris FROM verrou;");
+    if (verrou->NombreLignes() > 0) {
+      verrou->Premier();
+      if (!verrou->ValeurColonne(L"pris").Booleen()) {
+        except::BDException refus(base->getNom(), L"L'adresse figée " + desechappe(nom) +
+                                                      L" est en cours de création par une autre importation",
+                                  L"idFigee");
+        refus.setEtatSQL(L"55P03");
+        throw refus;
+      }
+    }
   } else {
-    base->ExecSQL(L"INSERT INTO adressestatique(" + colonnes + L") VALUES(" + textes + L")" + conflit);
+    base->ExecSQL(L"INSERT INTO adressestatique(" + colonnes + L") VALUES(" + textes + L")" + siConflit + L";");
   }
 
   auto const vue = base->OpenSQL(L"SELECT id FROM adressestatique WHERE " + lesTextes + L";");

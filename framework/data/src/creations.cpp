@@ -23,6 +23,10 @@ std::wstring verrouAdresse(std::wstring const& reference, std::wstring const& no
   return L"pg_advisory_xact_lock(" + EspaceAdresses + L", " + cleAdresse(reference, nom) + L")";
 }
 
+std::wstring essaiVerrouAdresse(std::wstring const& reference, std::wstring const& nom) {
+  return L"pg_try_advisory_xact_lock(" + EspaceAdresses + L", " + cleAdresse(reference, nom) + L")";
+}
+
 std::wstring verrouFlux(std::wstring const& libelle) {
   return L"pg_advisory_xact_lock(" + EspaceFlux + L", hashtext(" + libelle + L"))";
 }
@@ -36,19 +40,21 @@ std::wstring fluxAbsent(std::wstring const& libelle, std::wstring const& impress
 
 void verrouille(bd::Sgbd const& base, Creations const& creations) {
   if (!base.EnTransaction()) return;
-  if (creations.adresses.empty() && creations.adressesNouvelles.empty() && creations.flux.empty()) return;
-  std::vector<std::wstring> colonnes[6];
+  if (creations.adresses.empty() && creations.adressesFigees.empty() && creations.flux.empty()) return;
+  std::vector<std::wstring> colonnes[2 + 11 + 2];
   for (auto const& [reference, nom] : creations.adresses) {
     colonnes[0].push_back(reference);
     colonnes[1].push_back(nom);
   }
-  for (auto const& [reference, nom] : creations.adressesNouvelles) {
-    colonnes[2].push_back(reference);
-    colonnes[3].push_back(nom);
+  for (adresses::Textes const& a : creations.adressesFigees) {
+    std::size_t i = 2;
+    for (std::wstring const* texte : {&a.reference, &a.nom, &a.ligne1, &a.ligne2, &a.ligne3, &a.ligne4,
+                                      &a.codepostal, &a.ville, &a.pays, &a.telephone, &a.libelle})
+      colonnes[i++].push_back(*texte);
   }
   for (auto const& [libelle, impression] : creations.flux) {
-    colonnes[4].push_back(libelle);
-    colonnes[5].push_back(impression);
+    colonnes[13].push_back(libelle);
+    colonnes[14].push_back(impression);
   }
   bd::Parametres valeurs;
   for (auto const& colonne : colonnes) valeurs.push_back(bd::TableauTexte(colonne));
@@ -56,9 +62,14 @@ void verrouille(bd::Sgbd const& base, Creations const& creations) {
       L"SELECT " + EspaceAdresses + L" AS espace, " + cleAdresse(L"a.r", L"a.n") +
           L" AS cle FROM unnest($1::text[], $2::text[]) AS a(r, n)\n"
           L"UNION SELECT " + EspaceAdresses + L", " + cleAdresse(L"a.r", L"a.n") +
-          L" FROM unnest($3::text[], $4::text[]) AS a(r, n)\n"
-          L"  WHERE NOT EXISTS (SELECT 1 FROM adressestatique x WHERE x.reference = a.r AND x.nom = a.n)\n"
-          L"UNION SELECT " + EspaceFlux + L", hashtext(f.l) FROM unnest($5::text[], $6::text[]) AS f(l, i)\n"
+          L" FROM unnest($3::text[], $4::text[], $5::text[], $6::text[], $7::text[], $8::text[], $9::text[],\n"
+          L"              $10::text[], $11::text[], $12::text[], $13::text[])\n"
+          L"    AS a(r, n, l1, l2, l3, l4, cp, v, p, t, l)\n"
+          L"  WHERE NOT EXISTS (SELECT 1 FROM adressestatique x WHERE x.reference = a.r AND x.nom = a.n\n"
+          L"    AND x.ligne1 = a.l1 AND x.ligne2 = a.l2 AND x.ligne3 = a.l3 AND x.ligne4 = a.l4\n"
+          L"    AND x.codepostal = a.cp AND x.ville = a.v AND x.pays = a.p AND x.tag = ''\n"
+          L"    AND x.telephone = a.t AND x.libelle = a.l)\n"
+          L"UNION SELECT " + EspaceFlux + L", hashtext(f.l) FROM unnest($14::text[], $15::text[]) AS f(l, i)\n"
           L"  WHERE " + fluxAbsent(L"f.l", L"f.i") + L"\n"
           L"ORDER BY 1, 2",
       valeurs);

@@ -204,6 +204,22 @@ std::chrono::milliseconds borneInactivite(bd::Sgbd const& base) {
 
 FichierEnCours::~FichierEnCours() { fichierCourant = precedent_; }
 
+SigneDeVie::SigneDeVie(bd::Sgbd const& base, std::chrono::milliseconds borne)
+    : base_(base), periode_(borne / 4), dernier_(std::chrono::steady_clock::now()) {}
+
+SigneDeVie::SigneDeVie(bd::Sgbd const& base)
+    : SigneDeVie(base, fichierCourant != nullptr ? fichierCourant->inactivite() : std::chrono::milliseconds::zero()) {}
+
+void SigneDeVie::operator()() {
+  if (periode_ <= std::chrono::milliseconds::zero() || std::chrono::steady_clock::now() - dernier_ < periode_) return;
+  maintenant();
+}
+
+void SigneDeVie::maintenant() {
+  base_.ExecSQL(L"SELECT 1");
+  echange();
+}
+
 FichierEnCours const* FichierEnCours::courant() { return fichierCourant; }
 
 namespace {
@@ -411,15 +427,7 @@ void parcourtEnLot(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& 
   // The session kept clear of its transaction's idle bound while rows are
   // read: a batch of rows that each wait for the address service can take
   // longer than the bound, and the server would end a working import.
-  std::chrono::milliseconds const periode =
-      fichier != nullptr ? fichier->inactivite() / 4 : std::chrono::milliseconds::zero();
-  auto dernierEchange = std::chrono::steady_clock::now();
-  auto const signeDeVie = [&] {
-    if (periode <= std::chrono::milliseconds::zero() || std::chrono::steady_clock::now() - dernierEchange < periode)
-      return;
-    base.ExecSQL(L"SELECT 1");
-    dernierEchange = std::chrono::steady_clock::now();
-  };
+  SigneDeVie signeDeVie(base);
 
   std::wstring const Pose = L"SAVEPOINT zyl_ligne";
   std::wstring const Libere = L"RELEASE SAVEPOINT zyl_ligne";
@@ -508,7 +516,7 @@ void parcourtEnLot(bd::Sgbd const& base, bd::VueCSV const& vue, Parcours const& 
     }
     premier += static_cast<int>(lues.size());
     lues.clear();
-    dernierEchange = std::chrono::steady_clock::now();
+    signeDeVie.echange();
   };
 
   for (int lu = 0; lu < total; ++lu) {

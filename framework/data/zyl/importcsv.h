@@ -162,6 +162,39 @@ class FichierEnCours {
 // none). Throws the server's refusal of a value that is no duration.
 std::chrono::milliseconds borneInactivite(bd::Sgbd const& base);
 
+// Keeps the transaction under way clear of its idle bound (borneInactivite)
+// while the program works a long time without sending it anything: the
+// address checks of a file's rows, which may each wait for the address
+// service, a report that prints its labels. Each call sends the server a
+// statement ("SELECT 1") when a quarter of the bound went by since the last
+// exchange (a statement it sent, one the caller tells of, or its making):
+// a bound above 4/3 of the longest work between two calls is never reached
+// by a working program. A program frozen past the bound finds its session
+// ended by the server at its first call after: the call throws the
+// connection's error (the transaction is lost with its locks), so that
+// nothing goes on as if the transaction held. With no bound (zero) a call
+// sends nothing.
+class SigneDeVie {
+ public:
+  SigneDeVie(bd::Sgbd const& base, std::chrono::milliseconds borne);
+  // Under the bound of the file under way (FichierEnCours::courant); none
+  // without one.
+  explicit SigneDeVie(bd::Sgbd const& base);
+
+  void operator()();
+  // A statement now, whatever time went by or bound: the transaction is
+  // known to hold before work that cannot be undone (a print job handed to
+  // the printer).
+  void maintenant();
+  // The caller has just exchanged with the server.
+  void echange() { dernier_ = std::chrono::steady_clock::now(); }
+
+ private:
+  bd::Sgbd const& base_;
+  std::chrono::milliseconds periode_;
+  std::chrono::steady_clock::time_point dernier_;
+};
+
 // What the walk throws, between two rows, when the program asks it to stop:
 // the file loop rolls the file back.
 class ArretDemande : public std::runtime_error {

@@ -94,6 +94,14 @@ RetenueLog::~RetenueLog() {
   }
 }
 
+std::vector<RetenueLog::Message> RetenueLog::preleve() {
+  std::vector<Message> messages;
+  messages.reserve(lignes_.size());
+  for (Ligne& ligne : lignes_) messages.emplace_back(ligne.niveau, std::move(ligne.message));
+  lignes_.clear();
+  return messages;
+}
+
 void RetenueLog::ecarteErreurs() {
   std::erase_if(lignes_, [](Ligne const& ligne) { return ligne.niveau >= log::Erreur; });
 }
@@ -137,6 +145,7 @@ void log::info(std::wstring const& texte) { get()->Message(MsgLog(texte, Info));
 void log::warning(std::wstring const& texte) { get()->Message(MsgLog(texte, Attention)); }
 void log::error(std::wstring const& texte) { get()->Message(MsgLog(texte, Erreur)); }
 void log::fatal(std::wstring const& texte) { get()->Message(MsgLog(texte, ErreurFatale)); }
+void log::journalise(Niveau niveau, std::wstring const& texte) { get()->Message(MsgLog(texte, niveau)); }
 
 std::wstring log::chemin() { return reglages().fichier; }
 
@@ -170,7 +179,7 @@ void log::Message(MsgObs const& message) const {
   if (msg == nullptr || !retient(msg->niveau)) return;
   std::wstring ligne = L"[" + dateHeureSysteme() + L"] " + texteNiveau(msg->niveau) + L" " + msg->texte;
   if (retenue != nullptr) {
-    retenue->lignes_.push_back({msg->niveau, std::move(ligne)});
+    retenue->lignes_.push_back({msg->niveau, std::move(ligne), msg->texte});
     return;
   }
   ecrit(msg->niveau, ligne);

@@ -58,6 +58,9 @@ class log final : public observateur, public non_copiable {
   static void warning(std::wstring const& texte);
   static void error(std::wstring const& texte);
   static void fatal(std::wstring const& texte);
+  // A message at its level: a line taken away from a holding
+  // (RetenueLog::preleve), written in its turn.
+  static void journalise(Niveau niveau, std::wstring const& texte);
 
   // The file name given to init.
   static std::wstring chemin();

@@ -6,11 +6,14 @@
 // were written at, instead of being written; at its end those still held
 // are written, into the holding around it when there is one. The run of a
 // sort order that the server refuses gives way so to one line of its
-// caller's, where the connector and the exception wrote theirs. Other
-// threads write as usual.
+// caller's, where the connector and the exception wrote theirs. A piece of
+// work done ahead of its turn (an import's address checks, made before its
+// first row) takes its lines away instead, to write them again in its turn.
+// Other threads write as usual.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zyl/log.h"
@@ -30,11 +33,19 @@ class RetenueLog {
   // quoting its reason), keeping the others.
   void ecarteErreurs(std::wstring const& contenant);
 
+  // A message of the log: its level and its text, without the time.
+  using Message = std::pair<log::Niveau, std::wstring>;
+  // Takes the lines held so far away, as messages: none of them is written
+  // at the end of the holding. log::journalise writes them again.
+  std::vector<Message> preleve();
+
  private:
   friend class log;
   struct Ligne {
     log::Niveau niveau;
     std::wstring texte;
+    // The message alone, without the time and the level.
+    std::wstring message;
   };
   std::vector<Ligne> lignes_;
   RetenueLog* englobante_;

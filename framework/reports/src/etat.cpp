@@ -51,7 +51,10 @@ class DossierProvisoire {
     fs::path dossier = cible.parent_path();
     if (dossier.empty()) dossier = ".";
     fs::create_directories(dossier);
-    std::string modele = (dossier / ("." + cible.filename().string() + ".XXXXXX")).string();
+    std::string nom = ".";
+    nom += cible.filename().string();
+    nom += ".XXXXXX";
+    std::string modele = (dossier / nom).string();
     if (::mkdtemp(modele.data()) == nullptr)
       throw std::system_error(errno, std::generic_category(), "création d'un dossier provisoire dans " + dossier.string());
     dossier_ = modele;

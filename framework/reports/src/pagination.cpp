@@ -168,6 +168,7 @@ void etat::changePage(ecran& e) const {
   AffichePiedPage(e);
   e.SautDePage();
   PageEnPlus();
+  if (dessine()) suit(EtapeImpression::Page);
   AfficheEntete(e);
 }
 
@@ -177,6 +178,7 @@ void etat::dessinePages(ecran& e) const {
   e.SetMargesEnMM(margeHaut_, margeBas_, margeGauche_, margeDroite_);
   e.origine = e.margeHaut;
   for (auto const& b : bandes_) b->setCompteur(0);
+  if (dessine()) suit(EtapeImpression::Page);
   vuePremier();
   AfficheEntete(e);
   vuePremier();

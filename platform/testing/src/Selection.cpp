@@ -94,7 +94,10 @@ std::string filtreSelection(const SelectionSources& selection, const std::string
   }
   if (!unChoisi) {
     std::string noms;
-    for (const auto& c : selection.choisies) noms += " " + c.string();
+    for (const auto& c : selection.choisies) {
+      noms += ' ';
+      noms += c.string();
+    }
     throw std::runtime_error("no test is defined in" + noms);
   }
   // The tests of one side (chosen or not), as patterns.

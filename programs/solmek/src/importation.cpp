@@ -45,17 +45,30 @@ bool reglageVrai(wchar_t const* cle) { return zyl::from_wstring<bool>(reglage(cl
 // parcels are claimed by their stamps before they print, in one
 // transaction with their tags cleaned (by printer), which a failed
 // printing rolls back: their tags then keep their printer for the next
-// pass, and nothing is stamped that did not print.
+// pass, and nothing is stamped that did not print. The transaction sits
+// idle at most as long as an import's ("zyl.inactivite_import"), the
+// session kept clear of it label by label and checked before the job goes
+// to the printer: a run frozen or cut off while it prints loses its
+// session, its stamps are undone and its parcels free, and the labels
+// print at the next pass; the job it drew is never sent. Only a run frozen
+// after the job went to the printer, before its commit, prints them twice.
 void imprime(zyl::metier::ListeObjets const& selection, std::wstring const& imprimante, bool parImprimante) {
   if (selection.empty()) return;
   zyl::etats::EtatVCL etat(zyl::chemins::etat(reglage(L"etatEtiquette")), nullptr);
   boost::shared_ptr<zyl::bd::Sgbd> const base = zyl::bd::Bdd::BD();
   base->BeginTransaction();
   try {
+    zyl::importcsv::SigneDeVie signeDeVie(*base, zyl::importcsv::borneInactivite(*base));
     zyl::metier::ListeObjets const colis = conteneur::reserveImpression(selection);
     if (!colis.empty()) {
       etat.SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(colis));
       if (parImprimante) conteneur::nettoyerTag(colis);
+      etat.setSuivi([&](zyl::etats::EtapeImpression etape) {
+        if (etape == zyl::etats::EtapeImpression::Envoi)
+          signeDeVie.maintenant();
+        else
+          signeDeVie();
+      });
       etat.Imprime(imprimante);
     }
     base->Commit();

@@ -13,6 +13,7 @@
 #include "zyl/ihm/FicheApercu.h"
 #include "zyl/ihm/FicheZYL.h"
 #include "zyl/except.h"
+#include "zyl/importcsv.h"
 #include "zyl/log.h"
 #include "zyl/metier/Objet.h"
 #include "zyl/metier/VueObjetsMetier.h"
@@ -124,7 +125,7 @@ std::wstring cheminEtatLvTransporteur(std::wstring const& siret, int tournee) {
   return chemin;
 }
 
-void imprimeEtiquettes(ListeObjets const& ums) {
+void imprimeEtiquettes(ListeObjets const& ums, zyl::etats::SuiviImpression const& suivi) {
   // One report per carrier and round, in the order the list first names
   // them, each with its units in the list's order.
   struct Tournee {
@@ -145,7 +146,10 @@ void imprimeEtiquettes(ListeObjets const& ums) {
   // the first label prints: a later round's failure rolls the stamps of
   // the earlier rounds back, which would print again at every pass.
   std::vector<boost::shared_ptr<zyl::etats::EtatVCL>> etats;
-  for (Tournee const& t : tournees) etats.push_back(etat(cheminEtatEtiquette(t.siret, t.id), t.ums));
+  for (Tournee const& t : tournees) {
+    etats.push_back(etat(cheminEtatEtiquette(t.siret, t.id), t.ums));
+    etats.back()->setSuivi(suivi);
+  }
   for (auto const& e : etats) e->VerifieImprimante(L"");
   for (auto const& e : etats) e->Imprime(L"");
 }
@@ -158,7 +162,13 @@ void imprimeEtiquettesUm(ListeObjets const& ums) {
   // of them, and nothing is stamped that did not print.
   base.BeginTransaction();
   try {
-    imprimeEtiquettes(um::reserveImpression(ums));
+    zyl::importcsv::SigneDeVie signeDeVie(base, zyl::importcsv::borneInactivite(base));
+    imprimeEtiquettes(um::reserveImpression(ums), [&](zyl::etats::EtapeImpression etape) {
+      if (etape == zyl::etats::EtapeImpression::Envoi)
+        signeDeVie.maintenant();
+      else
+        signeDeVie();
+    });
     base.Commit();
   } catch (...) {
     base.Rollback();

@@ -49,11 +49,24 @@ std::wstring normaliseParLaBase(bd::Sgbd& base, std::wstring const& ligne);
 // query; a longer one through the normaliser.
 std::wstring normaliseLigne(bd::Sgbd& base, std::wstring const& ligne);
 
+// The first line of an address (all texts in clear) as its frozen copy
+// stores it: a French address's (country exactly "fr") normalised when it
+// counts SeuilNormalisation characters or more escaped by the connection,
+// then cut to the width of adressestatique.ligne1; any other country's cut
+// to the column only when it is wider, with an ATTENTION line naming the
+// address (the server would refuse it whole).
+std::wstring ligne1Figee(bd::Sgbd& base, std::wstring const& ligne1, std::wstring const& nom,
+                         std::wstring const& codepostal, std::wstring const& ville, std::wstring const& pays);
+
 // How idFigee inserts an address no row holds yet: as it comes, or, inside
 // a transaction, the import files' way (zyl/metier/creations.h): under the
-// lock of its reference and name, taken only while no frozen address has
-// that reference and name, as the file took it before its first row, so
-// that it never waits but where the file holds it.
+// lock of its reference and name, taken only while no frozen address holds
+// all its texts, as the file took it before its first row. It is never
+// waited for: held by another transaction (the file did not take it before
+// its first row, its address having come out otherwise than it reckoned
+// then), the insertion throws except::BDException with the SQLSTATE of a
+// lock not available ("55P03"), which an import runs again as a lock
+// conflict.
 enum class Insertion { Libre, SousVerrou };
 
 // The id of the frozen address holding exactly these twelve texts, which
@@ -62,15 +75,11 @@ enum class Insertion { Libre, SousVerrou };
 //   INSERT INTO adressestatique(<the twelve columns>) VALUES(...)
 //   ON CONFLICT (<the twelve columns>) DO NOTHING;
 //   SELECT id FROM adressestatique WHERE nom = ... AND libelle = ...;
-// (Insertion::SousVerrou in a transaction: the insertion reads after a
-// first query that takes the lock.)
-// The first line of a French address (country exactly "fr") of
-// SeuilNormalisation characters or more, counted as received, is normalised
-// in clear, then cut to the width of adressestatique.ligne1 and escaped
-// once again. Any other country keeps its line, cut to the column only when
-// it is wider (with an ATTENTION line naming the address: the server would
-// refuse it whole). A lookup without a row throws except::ZYLException
-// ("Erreur", "Adresse figée introuvable après insertion").
+// (Insertion::SousVerrou in a transaction: the insertion reads after the
+// lock, in the same statement.)
+// The first line is stored as ligne1Figee gives it (in clear, escaped once
+// again). A lookup without a row throws except::ZYLException ("Erreur",
+// "Adresse figée introuvable après insertion").
 int idFigee(boost::shared_ptr<bd::Sgbd> const& base, std::wstring const& reference, std::wstring const& nom,
             std::wstring const& ligne1, std::wstring const& ligne2, std::wstring const& ligne3,
             std::wstring const& ligne4, std::wstring const& codepostal, std::wstring const& ville,

@@ -16,9 +16,9 @@
 // The locks, pg_advisory_xact_lock(space, key), the same for every import:
 //   - a frozen address: space hashtext('adressestatique'), key
 //     hashtext(reference || E'\x1f' || name) & 1023, by its reference and
-//     name, which a row knows before its checks of the city and the first
-//     line change its other texts, in 1,024 shares (a file holds at most
-//     that many locks; two files of new addresses in one share queue);
+//     name, in 1,024 shares (a file holds at most that many locks; two
+//     files of new addresses in one share queue, a consignee's new street
+//     and its others included);
 //   - a frozen flow: space hashtext('fluxstatique'), key hashtext(label),
 //     whatever its printing.
 #pragma once
@@ -26,8 +26,10 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "zyl/bd/Parametre.h"
+#include "zyl/metier/adresses.h"
 
 namespace zyl::bd {
 class Sgbd;
@@ -38,6 +40,10 @@ namespace zyl::metier::creations {
 // SQL: the call that takes the lock of the frozen address of that reference
 // and name, two SQL expressions of type text ("$1::text", "a.r").
 std::wstring verrouAdresse(std::wstring const& reference, std::wstring const& nom);
+// SQL: the same lock taken only when no other transaction holds it, without
+// waiting (pg_try_advisory_xact_lock): an expression of type boolean, true
+// when held (already by this transaction included).
+std::wstring essaiVerrouAdresse(std::wstring const& reference, std::wstring const& nom);
 // SQL: the call that takes the lock of the frozen flow of that label.
 std::wstring verrouFlux(std::wstring const& libelle);
 // SQL: the condition that no frozen flow has that label and printing (an
@@ -51,14 +57,13 @@ struct Creations {
   // exists or not (the depot's imports, whose rows may ship from the stored
   // address of a sender they create).
   std::set<ReferenceNom> adresses;
-  // Frozen addresses by reference and name, locked only while no frozen
-  // address has that reference and name (the shipper's import): an existing
-  // one never makes two files wait. A row that makes another address of a
-  // known reference and name (a consignee's new street) inserts it without
-  // a lock, as before: two files making two such addresses in opposite
-  // orders still cross, and the server gives one of their rows up as a
-  // lock conflict, which the import runs again.
-  std::set<ReferenceNom> adressesNouvelles;
+  // Frozen addresses, every text as their rows will store them (the
+  // shipper's import, which knows them before its first row), locked by
+  // their reference and name only while no frozen address holds all those
+  // texts: an existing one never makes two files wait, and a new one of a
+  // known reference and name (a consignee's new street) is locked as any
+  // other new one.
+  std::vector<adresses::Textes> adressesFigees;
   // Frozen flows, label and printing as the file gives them, locked while
   // none of that label and printing exists.
   std::set<std::pair<std::wstring, std::wstring>> flux;

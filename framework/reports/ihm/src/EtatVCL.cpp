@@ -65,9 +65,15 @@ void EtatVCL::Imprime(std::wstring const& imprimante) const {
     EcranPrinter device(index, getLargeurEnMM(), getHauteurEnMM(), getFormatPapier(), getNbCopies());
     log::info(L"Impression de " + getFichier() + L" sur l'imprimante " + device.nomImprimante());
     // Test builds: the system asks the program to stop while the document
-    // is being drawn.
+    // is being drawn, or freezes it there (once: it goes on at SIGCONT).
     if (panne("arret-impression")) std::raise(SIGTERM);
+    static bool gele = false;
+    if (!gele && panne("gel-impression")) {
+      gele = true;
+      std::raise(SIGSTOP);
+    }
     Affiche(device);
+    suit(EtapeImpression::Envoi);
   } catch (except::ZYLException const&) {
     printer->Abort();
     throw;

@@ -14,6 +14,7 @@
 // implement Imprime.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ namespace zyl::etats {
 
 class ecran;
 
+// The steps of a printing its follower is told of (etat::setSuivi): a page
+// about to be drawn, then the job about to go to the printer.
+enum class EtapeImpression { Page, Envoi };
+using SuiviImpression = std::function<void(EtapeImpression)>;
+
 class etat : public non_copiable, public sujet, public observateur {
  public:
   // Subscribes the observer (when not null), then loads the file when the
@@ -46,6 +52,17 @@ class etat : public non_copiable, public sujet, public observateur {
   void Annule() override;
   // Prints the report on the named printer (empty: the default one).
   virtual void Imprime(std::wstring const& imprimante) const = 0;
+  // The follower of the drawing: told before each page it draws (a label
+  // of a label template), never while the pages are counted, and, by a
+  // report that prints, once every page is drawn, before the job goes to
+  // the printer. What it throws stops the drawing; the printing report
+  // then aborts its job. For a caller whose printing holds what others
+  // wait for (a transaction under an idle bound). None by default.
+  void setSuivi(SuiviImpression suivi) { suivi_ = std::move(suivi); }
+  // Tells the follower, if any, of the step.
+  void suit(EtapeImpression etape) const {
+    if (suivi_) suivi_(etape);
+  }
   // The subclass's own keys, with the parameter file positioned in
   // "Parametres" after the report's; they do nothing here.
   virtual void ChargeParamsSpec(params::param* p);
@@ -176,6 +193,7 @@ class etat : public non_copiable, public sujet, public observateur {
   mutable bool changementDePage_ = false;
   // The page whose footer is drawn, so that no page gets it twice.
   mutable int pagePied_ = 0;
+  SuiviImpression suivi_;
 };
 
 }  // namespace zyl::etats

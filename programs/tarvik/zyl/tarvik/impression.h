@@ -27,6 +27,7 @@
 
 #include <string>
 
+#include "zyl/etats/etat.h"
 #include "zyl/metier/ChargeListe.h"
 
 class TFicheZYL;
@@ -48,11 +49,17 @@ std::wstring cheminEtatLvTransporteur(std::wstring const& siret, int tournee);
 // Prints the labels of the handling units, those of each carrier and round
 // with the template of that round (cheminEtatEtiquette), every template
 // found and every printer known (except::BadPrinter) before anything
-// prints; stamps nothing.
-void imprimeEtiquettes(ListeObjets const& ums);
+// prints; stamps nothing. Each report has the follower given, if any
+// (zyl::etats::etat::setSuivi).
+void imprimeEtiquettes(ListeObjets const& ums, zyl::etats::SuiviImpression const& suivi = {});
 // Prints the labels of the units no other run printed, stamped as printed
 // in the transaction of their printing (um::reserveImpression), which a
-// failed printing rolls back.
+// failed printing rolls back. The transaction sits idle at most as long as
+// an import's ("zyl.inactivite_import"), the session kept clear of it label
+// by label and checked before each job goes to the printer: a run frozen or
+// cut off while it prints loses its session, its stamps are undone and its
+// units free, and they print with the next file of their SIRET; the job it
+// drew is never sent.
 void imprimeEtiquettesUm(ListeObjets const& ums);
 // The units of one transport order still to print, printed as above.
 void imprimeEtiquettesOt(int idot);

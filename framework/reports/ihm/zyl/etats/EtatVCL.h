@@ -10,8 +10,10 @@
 //  - no printer name anywhere, or a name the machine does not know:
 //    except::BadPrinter, before any job exists (the observers have been
 //    told "Choix de " + name for a name that is not installed);
-//  - a report that cannot be laid out (a band taller than the page...):
-//    the job is aborted and the framework's exception passes on;
+//  - a report that cannot be laid out (a band taller than the page...),
+//    or a framework exception of the report's follower (etat::setSuivi,
+//    told of each page and, after the last, of the job's sending): the job
+//    is aborted and the exception passes on;
 //  - any other failure while printing: the job is aborted and
 //    except::ZYLException "Erreur lors de l'impression de l'état" /
 //    "erreur inconnue" is thrown;
