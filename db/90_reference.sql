@@ -1,7 +1,7 @@
 -- Reference data that the programs rely on, present in every database.
 
 INSERT INTO parametres (cle, valeur) VALUES
-    ('version', '7'),
+    ('version', '8'),
     ('codesite', '01');
 
 INSERT INTO params (param, valeur) VALUES

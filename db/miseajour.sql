@@ -46,14 +46,15 @@ ALTER TABLE public.lv ADD COLUMN IF NOT EXISTS jetoncloture bigint;
 CREATE INDEX IF NOT EXISTS lv_jetoncloture ON public.lv (idexpediteur, jetoncloture) WHERE jetoncloture IS NOT NULL;
 
 -- The DISPOR file a closing claimed for its notes, beside its mark, and
--- kept with them, its name looked up, and the identity of the folder it
--- was claimed in (version 7).
+-- kept with them, its name looked up (version 7).
 ALTER TABLE public.lv ADD COLUMN IF NOT EXISTS fichiercloture text;
-ALTER TABLE public.lv ADD COLUMN IF NOT EXISTS dossiercloture text;
 CREATE INDEX IF NOT EXISTS lv_fichiercloture ON public.lv (substring(fichiercloture FROM '[^/]*$'))
     WHERE fichiercloture IS NOT NULL;
 
-UPDATE public.parametres SET valeur = '7'
- WHERE cle = 'version' AND CASE WHEN valeur ~ '^[0-9]{1,9}$' THEN valeur::integer < 7 ELSE false END;
+-- The identity of the folder that file was claimed in (version 8).
+ALTER TABLE public.lv ADD COLUMN IF NOT EXISTS dossiercloture text;
+
+UPDATE public.parametres SET valeur = '8'
+ WHERE cle = 'version' AND CASE WHEN valeur ~ '^[0-9]{1,9}$' THEN valeur::integer < 8 ELSE false END;
 
 COMMIT;

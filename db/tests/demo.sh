@@ -18,7 +18,7 @@ cp -r "$ZYL_ROOT/db" "$ZYL_DB_DIR"
 # The schema of version 3: fichierimporte without the identity of its files.
 sed -i -e '/^    appareil  /d' -e '/^    inode  /d' -e '/^    naissance  /d' -e '/^    generation  /d' \
   -e 's/^\(    dateimport .*now()\),$/\1/' "$ZYL_DB_DIR/00_base.sql"
-sed -i "s/('version', '7')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
+sed -i "s/('version', '8')/('version', '3')/" "$ZYL_DB_DIR/90_reference.sql"
 # Nor the mark of the closings on their notes, nor the file they claimed and its folder.
 sed -i -e '/^    -- The mark of the closing/,/^    dossiercloture  /d' -e '/^CREATE INDEX lv_jetoncloture /d' \
   -e '/^-- The DISPOR file names the closings/d' -e '/^CREATE INDEX lv_fichiercloture /d' \
@@ -124,8 +124,8 @@ for base in zyl zylmt; do
       <(demo -d "$base" -c "SELECT pg_get_functiondef('$fonction'::regproc)") ||
       zyl_die "$fonction of $base brought up to date is not the function of a fresh load"
   done
-  [ "$(demo -d "$base" -c "SELECT valeur FROM parametres WHERE cle = 'version'")" = 7 ] ||
-    zyl_die "$base is not at version 7"
+  [ "$(demo -d "$base" -c "SELECT valeur FROM parametres WHERE cle = 'version'")" = 8 ] ||
+    zyl_die "$base is not at version 8"
 done
 demo -d postgres -c "DROP DATABASE zyl_frais" >/dev/null
 [ "$(demo -d zyl -c "SELECT nom || ' ' || lignesimportees || ' ' || num_nulls(appareil, inode, naissance, generation) FROM fichierimporte")" = \

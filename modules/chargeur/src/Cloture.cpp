@@ -420,9 +420,9 @@ class UneSeuleCloture {
   UneSeuleCloture& operator=(UneSeuleCloture const&) = delete;
 };
 
-// The schema version whose notes carry a closing's mark and the DISPOR
-// file it claimed.
-constexpr int kVersionCloture = 7;
+// The schema version whose notes carry a closing's mark, the DISPOR file
+// it claimed and the identity of that file's folder.
+constexpr int kVersionCloture = 8;
 
 // The closing itself (clotureEtEnvoi), where it stands kept in `etat`.
 BilanEnvoi clotureEtRemise(metier::ListeObjets lvs, observateur* suivi, Etat& etat) {

@@ -1579,13 +1579,13 @@ TEST_F(ClotureLV, UneBaseDAvantLaVersionDeLaClotureLeDitSansRienClore) {
     char const* version;
     bool refusee;
   };
-  for (Cas const c : {Cas{"6", true}, Cas{"8", false}}) {
+  for (Cas const c : {Cas{"7", true}, Cas{"9", false}}) {
     SCOPED_TRACE(c.version);
     note("Express", "Locale", "ALICE");
     execute(std::string("UPDATE parametres SET valeur = '") + c.version + "' WHERE cle = 'version'");
     auto sgbd = creePostgres(base(), L"version");
     sgbd->Connecte(L"chargeur_test version");
-    execute("UPDATE parametres SET valeur = '7' WHERE cle = 'version'");
+    execute("UPDATE parametres SET valeur = '8' WHERE cle = 'version'");
     bd::Bdd::InitBD(sgbd, L"version");
     bd::Bdd::ChangeDefaut(L"version");
     TFLVEnCours* f = ouvre();
@@ -1594,7 +1594,7 @@ TEST_F(ClotureLV, UneBaseDAvantLaVersionDeLaClotureLeDitSansRienClore) {
     f->Close();
     bd::Bdd::ChangeDefaut(L"essai");
     if (c.refusee) {
-      EXPECT_EQ(texte, L"La base de données est en version 6 ; la clôture demande la version 7. Faites mettre la "
+      EXPECT_EQ(texte, L"La base de données est en version 7 ; la clôture demande la version 8. Faites mettre la "
                        L"base à jour : rien n'a été clôturé.");
       EXPECT_EQ(fermees(), "0");
       EXPECT_TRUE(fichiersDispor().empty());
