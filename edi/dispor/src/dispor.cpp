@@ -4,9 +4,13 @@
 #include <chrono>
 #include <cwchar>
 #include <exception>
+#include <filesystem>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "fichierprovisoire.h"
 #include "latin1.h"
@@ -385,12 +389,14 @@ std::wstring genereDansDossier(Groupes const& groupes, std::wstring const& dossi
   try {
     FichierProvisoire fichier(chemin);
     concernes = ecritInterchange(groupes, fichier);
+    // The folder that holds the claim, as whoever finds the record will
+    // know it; made before the claim, so that a claim that may be recorded
+    // never stands in a folder without identity.
+    std::wstring const identite =
+        publiable ? toUtf16(etablitIdentite(zylwin::nativePathUtf8(dossier))) : std::wstring();
     int reserve = fichier.reserve(natif, kSecondes);
     chemin = nom(reserve);
     if (publiable) {
-      // The folder that holds the claim, as whoever finds the record will
-      // know it.
-      std::wstring const identite = toUtf16(etablitIdentite(zylwin::nativePathUtf8(dossier)));
       for (;;) {
         Decision decision = Decision::Renoncer;
         try {
@@ -427,18 +433,73 @@ std::wstring identiteDossier(std::wstring const& dossier) {
   return identite ? toUtf16(*identite) : std::wstring();
 }
 
-Reprise publieFichierLaisse(std::wstring const& chemin, std::wstring const& identite) {
-  std::wstring const dossier = chemin.substr(0, chemin.find_last_of(L"/\\") + 1);
-  // Only the folder the name was claimed in tells whether its file went
-  // out: another one of that path holds no claim of it, whether the file
-  // was published or not.
-  if (identite.empty() || identiteDossier(dossier.empty() ? L"." : dossier) != identite) {
-    return {Reprise::Issue::HorsDeVue, {}};
+namespace {
+
+// The folder of `chemin`, with its separator ("" for none).
+std::wstring dossierDe(std::wstring const& chemin) { return chemin.substr(0, chemin.find_last_of(L"/\\") + 1); }
+
+std::wstring ouLeDossier(std::wstring const& dossier) { return dossier.empty() ? L"." : dossier; }
+
+// Where a left claim is judged: the folder here that the name was claimed
+// in, and the name there; nothing when no folder here is known to be it.
+std::optional<std::wstring> ouJuger(std::wstring const& chemin, std::wstring const& identite,
+                                    std::wstring const& dossierPoste) {
+  std::wstring const nomSeul = chemin.substr(dossierDe(chemin).size());
+  std::vector<std::wstring> candidats{chemin};
+  // Workstations may reach one shared folder by different paths: the
+  // folder this workstation writes into may be that one.
+  if (!dossierPoste.empty()) candidats.push_back(zylwin::joinPath(dossierPoste, nomSeul));
+  auto const natif = [](std::wstring const& c) { return zylwin::nativePathUtf8(c); };
+  if (identite.empty()) {
+    // Recorded before folders had an identity: the claim is looked for by
+    // its name, where it was recorded, then in this workstation's folder;
+    // where neither holds it, the file went out (the rule of that time).
+    for (std::wstring const& c : candidats) {
+      if (reservationPresente(natif(c))) return c;
+    }
+    for (std::wstring const& c : candidats) {
+      std::error_code erreur;
+      if (std::filesystem::is_directory(natif(ouLeDossier(dossierDe(c))), erreur)) return c;
+    }
+    return std::nullopt;
   }
+  for (std::wstring const& c : candidats) {
+    if (identiteDossier(ouLeDossier(dossierDe(c))) == identite) return c;
+  }
+  // A folder that lost its identity file (hidden files cleaned, a copy
+  // without them) and holds the claim of that very name is the one: its
+  // identity is put back. A folder without identity and without the claim
+  // may be another machine's of that path, and says nothing.
+  for (std::wstring const& c : candidats) {
+    std::string const dossier = natif(ouLeDossier(dossierDe(c)));
+    if (sansIdentite(dossier) && reservationPresente(natif(c)) &&
+        etablitIdentite(dossier, toUtf8(identite)) == toUtf8(identite)) {
+      return c;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Reprise publieFichierLaisse(std::wstring const& chemin, std::wstring const& identite,
+                            std::wstring const& dossierPoste) {
+  std::optional<std::wstring> juge;
+  try {
+    // Only the folder the name was claimed in tells whether its file went
+    // out: another one of that path holds no claim of it, whether the file
+    // was published or not.
+    juge = ouJuger(chemin, identite, dossierPoste);
+  } catch (...) {
+    throw except::ZYLException(L"Erreur", L"Impossible de savoir si le fichier DISPOR " + chemin + L" est publié",
+                               raison(std::current_exception()));
+  }
+  if (!juge) return {Reprise::Issue::HorsDeVue, {}};
+  std::wstring const dossier = dossierDe(*juge);
   // Its own name first, then those of the seconds from now on.
   auto const debut = std::chrono::time_point_cast<std::chrono::seconds>(zylwin::horloge::maintenant());
   auto const nom = [&](int essai) {
-    return essai == 0 ? chemin : zylwin::joinPath(dossier, nomDeSeconde(debut + std::chrono::seconds(essai - 1)));
+    return essai == 0 ? *juge : zylwin::joinPath(dossier, nomDeSeconde(debut + std::chrono::seconds(essai - 1)));
   };
   std::optional<int> essai;
   try {
@@ -447,7 +508,7 @@ Reprise publieFichierLaisse(std::wstring const& chemin, std::wstring const& iden
     throw except::ZYLException(L"Erreur", L"Impossible de savoir si le fichier DISPOR " + chemin + L" est publié",
                                raison(std::current_exception()));
   }
-  if (!essai) return {Reprise::Issue::DejaPublie, {}};
+  if (!essai) return {Reprise::Issue::DejaPublie, *juge};
   std::wstring const publie = nom(*essai);
   log::info(L"Génération du fichier dispor " + publie);
   return {Reprise::Issue::Publie, publie};

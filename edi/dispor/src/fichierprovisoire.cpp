@@ -257,8 +257,25 @@ std::string reservation(std::string const& cible) { return cache(cible, ".reserv
 
 std::optional<std::string> identiteLue(std::string const& dossier) { return litIdentite(fichierIdentite(dossier)); }
 
-std::string etablitIdentite(std::string const& dossier) {
+bool sansIdentite(std::string const& dossier) {
+  struct stat etat;
   std::string const fichier = fichierIdentite(dossier);
+  std::string const lui = fichier.substr(0, fichier.rfind('/') + 1);
+  if (::stat(lui.c_str(), &etat) != 0 || !S_ISDIR(etat.st_mode)) return false;
+  return ::lstat(fichier.c_str(), &etat) != 0 && errno == ENOENT;
+}
+
+bool reservationPresente(std::string const& cible) {
+  struct stat etat;
+  return ::lstat(reservation(cible).c_str(), &etat) == 0 && S_ISREG(etat.st_mode);
+}
+
+std::string etablitIdentite(std::string const& dossier, std::string const& voulue) {
+  std::string const fichier = fichierIdentite(dossier);
+  if (!voulue.empty() && (voulue.size() != kLongueurIdentite ||
+                          voulue.find_first_not_of("0123456789abcdef") != std::string::npos)) {
+    echecApres(EINVAL, "identité \"" + voulue + "\" refusée pour", fichier);
+  }
   std::string provisoire;
   auto const retire = [&] {
     if (!provisoire.empty()) ::unlink(provisoire.c_str());
@@ -283,9 +300,13 @@ std::string etablitIdentite(std::string const& dossier) {
           provisoire.clear();
           echecApres(erreur, "création de", cache(fichier, ".XXXXXX.tmp"));
         }
-        std::string const texte = nouvelleIdentite() + "\n";
-        bool const ecrit =
-            ::write(fd, texte.data(), texte.size()) == static_cast<ssize_t>(texte.size()) && ::fsync(fd) == 0;
+        // Read by every clerk who writes into the folder, whatever his
+        // account: the mode of the DISPOR files beside it, not mkostemps's
+        // private one.
+        std::string const texte = (voulue.empty() ? nouvelleIdentite() : voulue) + "\n";
+        bool const ecrit = ::fchmod(fd, 0666 & ~masque()) == 0 &&
+                           ::write(fd, texte.data(), texte.size()) == static_cast<ssize_t>(texte.size()) &&
+                           ::fsync(fd) == 0;
         int const erreur = errno;
         ::close(fd);
         if (!ecrit) echecApres(erreur, "écriture de", provisoire);

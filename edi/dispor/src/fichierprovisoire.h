@@ -52,11 +52,21 @@ inline constexpr char const* kIdentiteDossier = ".dispor.dossier";
 // file with the identity of its folder tells, on any machine, whether the
 // folder reached there by that path is the same one: another machine's
 // own folder of that path has an identity of its own, or none (a copy of
-// the folder with its hidden file would pass for it).
-std::string etablitIdentite(std::string const& dossier);
+// the folder with its hidden file would pass for it). The file is
+// readable by all whom the umask lets read a DISPOR file: clerks of other
+// accounts write into a shared folder. `voulue`, when given (32
+// hexadecimal digits, or it throws EINVAL), is the identity made: one
+// recorded before, put back in a folder that lost its file.
+std::string etablitIdentite(std::string const& dossier, std::string const& voulue = {});
 // The identity the folder holds; nothing when it holds none or cannot be
 // read (a folder this machine does not see): nothing is made.
 std::optional<std::string> identiteLue(std::string const& dossier);
+
+// Whether the folder can be read and holds no identity file at all.
+bool sansIdentite(std::string const& dossier);
+// Whether the claim of that name (reservation) stands, as a file; false
+// when it cannot be seen.
+bool reservationPresente(std::string const& cible);
 
 class FichierProvisoire {
  public:

@@ -63,8 +63,9 @@ class Publication : public AvecNotesCloturees<Publication> {
   // publieFichierLaisse: the path used when it put the file in place,
   // empty when it was put before, "<hors de vue>" when the folder is not
   // the one the name was claimed in.
-  static std::wstring publieLaisse(std::wstring const& chemin, std::wstring const& identite) {
-    ::zyl::dispor::Reprise const reprise = ::zyl::dispor::publieFichierLaisse(chemin, identite);
+  static std::wstring publieLaisse(std::wstring const& chemin, std::wstring const& identite,
+                                   std::wstring const& dossierPoste = {}) {
+    ::zyl::dispor::Reprise const reprise = ::zyl::dispor::publieFichierLaisse(chemin, identite, dossierPoste);
     switch (reprise.issue) {
       case Issue::Publie:
         return reprise.chemin;
@@ -343,18 +344,103 @@ TEST_F(Publication, UneReservationLaisseeNeSeJugeQueDansSonDossier) {
     SCOPED_TRACE(c.quoi);
     c.prepare();
     std::vector<std::string> const avant = fs::exists(dossier) ? noms(dossier) : std::vector<std::string>{"-"};
+    std::string const identiteAvant = fs::exists(dossier / kIdentite) ? litFichier(dossier / kIdentite) : "-";
     JournalDeTest journal;
-    EXPECT_EQ(publieLaisse(annonce, identite), L"<hors de vue>");
+    // Its own DISPOR folder the same: the folder of that path, no other.
+    EXPECT_EQ(publieLaisse(annonce, identite, dossier.wstring()), L"<hors de vue>");
     EXPECT_EQ(fs::exists(dossier) ? noms(dossier) : std::vector<std::string>{"-"}, avant);
+    EXPECT_EQ(fs::exists(dossier / kIdentite) ? litFichier(dossier / kIdentite) : "-", identiteAvant)
+        << "a folder without the claim is not given the identity";
     EXPECT_EQ(noms(range), std::vector<std::string>{".dispor20261214170500.edi.reserve"});
     EXPECT_FALSE(journal.contient(L"INFO Génération du fichier dispor " + annonce)) << journal.brut();
     fs::remove_all(dossier);
   }
-  EXPECT_EQ(publieLaisse(annonce, L""), L"<hors de vue>") << "a record without identity";
+  EXPECT_EQ(publieLaisse(annonce, L""), L"<hors de vue>") << "a record without identity, no folder seen";
   fs::rename(range, dossier);
-  EXPECT_EQ(publieLaisse(annonce, L""), L"<hors de vue>") << "a record without identity";
   EXPECT_EQ(publieLaisse(annonce, identite), annonce);
   EXPECT_EQ(litFichier(fs::path(annonce)), attendu);
+}
+
+// A claim left behind in a folder this machine sees, though not as the
+// record has it: the folder reached by another path (workstations mount a
+// share where each likes; the record's path is the other one's), the
+// folder's identity file removed (hidden files cleaned), a record made
+// before folders had an identity. The file is put in place once, under its
+// name in the folder where its claim waits, and the folder gets its
+// identity back; then it reads as published. Another folder than the one
+// of the claim (an identity of its own) still says nothing, even holding a
+// claim of that name. Before, each of the three read as a folder out of
+// sight: the notes stayed marked for good, and their file never went out.
+TEST_F(Publication, UneReservationLaisseeSeRetrouveDansLeDossierQuiLaTient) {
+  auto const groupes = deuxGroupes();
+  std::string const attendu = litFichier(genere(groupes, "reference.edi"));
+  struct {
+    char const* quoi;
+    // Given the folder of the claim, the path and identity recorded, what
+    // this machine sees; the folder it writes into.
+    std::function<std::wstring(fs::path const&, Laissee&)> prepare;
+  } const cas[] = {
+      {"un autre chemin du même dossier",
+       [&](fs::path const& dossier, Laissee&) {
+         fs::path const ici = dossier_.chemin() / "monte-ici";
+         fs::rename(dossier, ici);
+         return ici.wstring();
+       }},
+      {"son identité effacée",
+       [](fs::path const& dossier, Laissee&) {
+         fs::remove(dossier / kIdentite);
+         return std::wstring();
+       }},
+      {"un enregistrement sans identité",
+       [](fs::path const& dossier, Laissee& laissee) {
+         laissee.identite.clear();
+         return dossier.wstring();
+       }},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    fs::path const dossier = dossierPour("retrouve", "");
+    Laissee laissee = laisse(groupes, dossier);
+    std::string const identite = toUtf8(laissee.identite);
+    std::wstring const poste = c.prepare(dossier, laissee);
+    fs::path const ou = poste.empty() ? dossier : fs::path(poste);
+    fs::path const fichier = ou / fs::path(laissee.chemin).filename();
+    JournalDeTest journal;
+    EXPECT_EQ(publieLaisse(laissee.chemin, laissee.identite, poste), fichier.wstring());
+    EXPECT_TRUE(journal.contient(L"INFO Génération du fichier dispor " + fichier.wstring())) << journal.brut();
+    EXPECT_EQ(noms(ou), std::vector<std::string>{fichier.filename().string()});
+    EXPECT_EQ(litFichier(fichier), attendu);
+    EXPECT_EQ(litFichier(ou / kIdentite), identite + "\n");
+    EXPECT_EQ(publieLaisse(laissee.chemin, laissee.identite, poste), L"") << "published once";
+    EXPECT_EQ(noms(ou), std::vector<std::string>{fichier.filename().string()});
+    fs::remove_all(ou);
+  }
+
+  // This machine's folder, of another identity, holding a claim of that
+  // name (another writer's): not the folder of the record.
+  fs::path const dossier = dossierPour("ailleurs", "");
+  Laissee const laissee = laisse(groupes, dossier);
+  fs::path const autre = dossierPour("autre", "");
+  Laissee const sienne = laisse(groupes, autre);
+  ASSERT_NE(sienne.identite, laissee.identite);
+  fs::rename(dossier, dossier_.chemin() / "ailleurs-range");
+  EXPECT_EQ(publieLaisse(laissee.chemin, laissee.identite, autre.wstring()), L"<hors de vue>");
+  EXPECT_EQ(noms(autre), std::vector<std::string>{".dispor20261214170500.edi.reserve"});
+  EXPECT_EQ(toUtf8(::zyl::dispor::identiteDossier(autre.wstring())), toUtf8(sienne.identite));
+}
+
+// The folder's identity is read by every clerk who writes into it, under
+// any account: its file has the mode of the DISPOR files beside it, there
+// "0664" for a folder its group shares. Before, the identity file was
+// its maker's alone, and every closing of another account failed.
+TEST_F(Publication, LIdentiteDuDossierSeLitCommeSesFichiers) {
+  mode_t const masque = ::umask(002);
+  fs::path const dossier = dossierPour("partage", "");
+  std::wstring const publie = ::zyl::dispor::genereDansDossier(
+      deuxGroupes(), dossier.wstring(), [](std::wstring const&, std::wstring const&) { return Decision::Publier; });
+  ::umask(masque);
+  EXPECT_EQ(static_cast<unsigned>(fs::status(dossier / kIdentite).permissions()), 0664u);
+  EXPECT_EQ(fs::status(dossier / kIdentite).permissions(), fs::status(fs::path(publie)).permissions());
 }
 
 // The identity of a folder is made once: writers that claim a name in a

@@ -184,18 +184,22 @@ void avertit(Etat& etat, std::wstring const& texte) {
 }
 
 // What the clerk reads of the notes of an interrupted closing whose DISPOR
-// file waits in a folder this workstation does not see.
+// file waits in a folder this workstation does not see, or cannot tell for
+// the one it was claimed in: only a workstation that does can send them,
+// and there may be none (the folder gone, or its identity lost).
 std::wstring texteHorsDeVue(std::size_t n, std::wstring const& fichier) {
   return n == 1 ? L"1 lettre de voiture clôturée par une clôture interrompue attend son fichier DISPOR " + fichier +
-                      L" dans un dossier que ce poste ne voit pas : elle n'est ni envoyée ni imprimée par cette "
-                      L"clôture ; le poste dont le dossier DISPOR contient ce fichier l'envoie et l'imprime à sa "
-                      L"prochaine clôture."
+                      L" dans un dossier que ce poste ne voit pas ou ne reconnaît pas : elle n'est ni envoyée ni "
+                      L"imprimée par cette clôture. Seul un poste qui voit ce dossier peut l'envoyer et l'imprimer, "
+                      L"à sa prochaine clôture ; si aucun ne le voit plus, nul ne peut dire si ce fichier est parti, "
+                      L"et ses documents s'impriment depuis « Réimpressions »."
                 : std::to_wstring(n) + L" lettres de voiture clôturées par une clôture interrompue attendent leur "
                                        L"fichier DISPOR " +
                       fichier +
-                      L" dans un dossier que ce poste ne voit pas : elles ne sont ni envoyées ni imprimées par cette "
-                      L"clôture ; le poste dont le dossier DISPOR contient ce fichier les envoie et les imprime à sa "
-                      L"prochaine clôture.";
+                      L" dans un dossier que ce poste ne voit pas ou ne reconnaît pas : elles ne sont ni envoyées "
+                      L"ni imprimées par cette clôture. Seul un poste qui voit ce dossier peut les envoyer et les "
+                      L"imprimer, à sa prochaine clôture ; si aucun ne le voit plus, nul ne peut dire si ce fichier "
+                      L"est parti, et leurs documents s'impriment depuis « Réimpressions ».";
 }
 
 // What the clerk reads of notes this closing closed that another closing
@@ -211,8 +215,9 @@ std::wstring texteReprisesAilleurs(std::size_t n) {
 // published and the notes handed on. A closing taken over (`laissee`:
 // its notes and the file it claimed) has its file put in place if it
 // waits, never written a second time, when this workstation sees the
-// folder the file was claimed in; otherwise its notes are left, still
-// marked, to the workstation that does, and named to the clerk.
+// folder the file was claimed in (by the recorded path or as its own
+// DISPOR folder); otherwise its notes are left, still marked, to a
+// workstation that does, and named to the clerk.
 Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Tenue& tenue, Etat& etat,
             observateur* suivi, lv::ClotureLaissee const* laissee = nullptr) {
   namespace reglages = params::chargeur;
@@ -244,19 +249,22 @@ Envoi remet(boost::shared_ptr<bd::Sgbd> const& base, metier::ListeObjets lvs, Te
     if (retenue({}, {}) == lv::Retenue::Non) return {};
     avancement(suivi, 77);
     message(suivi, L"Création du fichier dispor...");
-    dispor::Reprise const publication = dispor::publieFichierLaisse(laissee->fichier, laissee->dossier);
+    // With no folder set, the closing writes into the current one.
+    std::wstring const dossierPoste = reglages::disporDossier();
+    dispor::Reprise const publication = dispor::publieFichierLaisse(laissee->fichier, laissee->dossier,
+                                                                    dossierPoste.empty() ? L"." : dossierPoste);
     switch (publication.issue) {
       case dispor::Reprise::Issue::HorsDeVue:
-        // Neither written nor taken for published: the workstation that
+        // Neither written nor taken for published: a workstation that
         // sees the folder takes them over at its next closing.
         tenue.laisse();
         avertit(etat, texteHorsDeVue(lvs.size(), laissee->fichier));
         return {};
       case dispor::Reprise::Issue::DejaPublie:
-        log::info(L"Le fichier DISPOR " + laissee->fichier +
+        log::info(L"Le fichier DISPOR " + publication.chemin +
                   L" de la clôture interrompue était publié : ses lettres de voiture ne sont pas écrites une "
                   L"seconde fois.");
-        envoi.fichierDispor = laissee->fichier;
+        envoi.fichierDispor = publication.chemin;
         break;
       case dispor::Reprise::Issue::Publie:
         envoi.fichierDispor = publication.chemin;

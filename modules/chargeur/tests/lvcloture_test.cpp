@@ -191,6 +191,32 @@ class ClotureLV : public AvecEncours<ClotureLV> {
            L"elle ne les imprime pas.";
   }
 
+  // A second workstation's connection, "poste2" to bd::Bdd.
+  boost::shared_ptr<bd::Sgbd> deuxiemePoste() {
+    auto poste = creePostgres(base(), L"poste2");
+    poste->Connecte(L"chargeur_test poste2");
+    bd::Bdd::InitBD(poste, L"poste2");
+    return poste;
+  }
+
+  // The note closed by another workstation (a program of its own) into
+  // that DISPOR folder, the program killed once the name of its file is
+  // recorded, before the file is published.
+  void clotureArreteeAvantPublication(int id, fs::path const& dossier) {
+    PostesEnsemble premier(1, [&](int, std::function<void()> const& depart) {
+      ::setenv("ZYL_PANNE", "cloture-avant-publication", 1);
+      regle(L"dispor", L"dossier", toUtf16(dossier.string()));
+      auto sgbd = creePostgres(base(), L"posteA");
+      sgbd->Connecte(L"chargeur_test posteA");
+      bd::Bdd::InitBD(sgbd, L"posteA");
+      bd::Bdd::ChangeDefaut(L"posteA");
+      metier::ListeObjets const lvs = bavrin::lv::Cherche(sgbd, id);
+      depart();
+      chargeur::clotureEtEnvoi(lvs, nullptr);
+    });
+    ASSERT_EQ(premier.attend(), 1) << "the program ends at the fault point";
+  }
+
   // Waits until no session of the server holds a closing (the session of
   // a cut link or of a program killed has ended), at most 10 s.
   static void attendSansCloture() {
@@ -1712,9 +1738,7 @@ TEST_F(ClotureLV, UnImportOuUnPosteQuiRetientLesNotesNeFigePasLaCloture) {
 // every one of its closings, its own note left open.
 TEST_F(ClotureLV, UnFichierReserveNeSeJugeQueDansLeDossierDeSaReservation) {
   HorlogeFixe const horloge("2026-12-14 17:05:00");
-  auto poste2 = creePostgres(base(), L"poste2");
-  poste2->Connecte(L"chargeur_test poste2");
-  bd::Bdd::InitBD(poste2, L"poste2");
+  auto const poste2 = deuxiemePoste();
   fs::path const sortie = dispor_.chemin() / "sortie";
   fs::path const posteA = dispor_.chemin() / "posteA";
   // The first workstation's disk, out of the other one's sight.
@@ -1734,18 +1758,7 @@ TEST_F(ClotureLV, UnFichierReserveNeSeJugeQueDansLeDossierDeSaReservation) {
     fs::create_directories(dossierA);
     std::wstring const laissee = note("Express", "Locale", "ALICE");
     int const id = std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(laissee) + "'"));
-    PostesEnsemble premier(1, [&](int, std::function<void()> const& depart) {
-      ::setenv("ZYL_PANNE", "cloture-avant-publication", 1);
-      regle(L"dispor", L"dossier", toUtf16(dossierA.string()));
-      auto sgbd = creePostgres(base(), L"posteA");
-      sgbd->Connecte(L"chargeur_test posteA");
-      bd::Bdd::InitBD(sgbd, L"posteA");
-      bd::Bdd::ChangeDefaut(L"posteA");
-      metier::ListeObjets const lvs = bavrin::lv::Cherche(sgbd, id);
-      depart();
-      chargeur::clotureEtEnvoi(lvs, nullptr);
-    });
-    ASSERT_EQ(premier.attend(), 1) << "the program ends at the fault point";
+    ASSERT_NO_FATAL_FAILURE(clotureArreteeAvantPublication(id, dossierA));
     fs::path const fichierA = dossierA / "dispor20261214170500.edi";
     fs::path const reserve = dossierA / ".dispor20261214170500.edi.reserve";
     ASSERT_EQ(fichiersDe(dossierA), std::vector<fs::path>{reserve});
@@ -1762,10 +1775,13 @@ TEST_F(ClotureLV, UnFichierReserveNeSeJugeQueDansLeDossierDeSaReservation) {
       }
     }
     regle(L"dispor", L"dossier", toUtf16(dossierB.string()));
+    // No promise that another workstation sends it: there may be none.
     std::wstring const nommee =
         L"1 lettre de voiture clôturée par une clôture interrompue attend son fichier DISPOR " + fichierA.wstring() +
-        L" dans un dossier que ce poste ne voit pas : elle n'est ni envoyée ni imprimée par cette clôture ; le "
-        L"poste dont le dossier DISPOR contient ce fichier l'envoie et l'imprime à sa prochaine clôture.";
+        L" dans un dossier que ce poste ne voit pas ou ne reconnaît pas : elle n'est ni envoyée ni imprimée par "
+        L"cette clôture. Seul un poste qui voit ce dossier peut l'envoyer et l'imprimer, à sa prochaine clôture ; "
+        L"si aucun ne le voit plus, nul ne peut dire si ce fichier est parti, et ses documents s'impriment depuis "
+        L"« Réimpressions ».";
     int const nommeeAvant = journal.compte(L"ATTENTION " + nommee);
     std::wstring const sienne = note("Messagerie", "Dépôt", "BRUNO");
     bd::Bdd::ChangeDefaut(L"poste2");
@@ -1813,6 +1829,75 @@ TEST_F(ClotureLV, UnFichierReserveNeSeJugeQueDansLeDossierDeSaReservation) {
     for (auto const& d : documents()) fs::remove(d);
     for (auto const& d : fichiersDispor()) fs::remove(d);
     for (char const* dossier : {"posteA", "disqueA", "disqueB"}) fs::remove_all(dispor_.chemin() / dossier);
+    execute("DELETE FROM lv");
+  }
+}
+
+// A closing stopped once it recorded its file's name, its file claimed in
+// the DISPOR folder the next workstation writes into too, though that one
+// cannot match the record with the folder: the first workstation reached
+// the share by another path (gone from the second one), the folder's
+// identity file was removed since (hidden files cleaned), or the record
+// comes from before the database kept the folder's identity. The next
+// closing finds the claim in its own folder, publishes it once under its
+// name, prints the note once, and the folder keeps the recorded identity.
+// Before, every closing said the note waited in a folder out of its sight
+// and that another workstation would send it; none ever did, and the note
+// stayed marked.
+TEST_F(ClotureLV, UnFichierReserveDansLeDossierDuPosteSePublieMemeSansLeReconnaitre) {
+  HorlogeFixe const horloge("2026-12-14 17:05:00");
+  auto const poste2 = deuxiemePoste();
+  fs::path const sortie = dispor_.chemin() / "sortie";
+  fs::path const lien = dispor_.chemin() / "partage-vu-de-A";
+  fs::create_directories(sortie);
+  struct {
+    char const* quoi;
+    bool autreChemin;
+    char const* apres;  // SQL run once the first workstation stopped
+    bool identiteEffacee;
+  } const cas[] = {
+      {"le dossier partagé sous un autre chemin", true, nullptr, false},
+      {"l'identité du dossier effacée", false, nullptr, true},
+      {"un enregistrement d'avant l'identité des dossiers", false, "UPDATE lv SET dossiercloture = NULL", false},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    fs::path const dossierA = c.autreChemin ? lien : sortie;
+    if (c.autreChemin) fs::create_directory_symlink(sortie, lien);
+    std::wstring const laissee = note("Express", "Locale", "ALICE");
+    int const id = std::stoi(valeur("SELECT id FROM lv WHERE numero = '" + toUtf8(laissee) + "'"));
+    ASSERT_NO_FATAL_FAILURE(clotureArreteeAvantPublication(id, dossierA));
+    attendSansCloture();
+    fs::path const fichier = sortie / "dispor20261214170500.edi";
+    ASSERT_EQ(fichiersDe(sortie), std::vector<fs::path>{sortie / ".dispor20261214170500.edi.reserve"});
+    EXPECT_EQ(valeur("SELECT fichiercloture FROM lv WHERE id = " + std::to_string(id)),
+              (dossierA / fichier.filename()).string());
+    std::string const identite = valeur("SELECT dossiercloture FROM lv WHERE id = " + std::to_string(id));
+    ASSERT_EQ(identite.size(), 32u);
+    if (c.autreChemin) fs::remove(lien);
+    if (c.apres != nullptr) execute(c.apres);
+    if (c.identiteEffacee) fs::remove(sortie / kIdentite);
+
+    regle(L"dispor", L"dossier", toUtf16(sortie.string()));
+    std::wstring const sienne = note("Messagerie", "Dépôt", "BRUNO");
+    bd::Bdd::ChangeDefaut(L"poste2");
+    TFLVEnCours* f = ouvre();
+    clotureAvecReponse(f, true);
+    EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << toUtf8(fermeMessage().second);
+    f->Close();
+    bd::Bdd::ChangeDefaut(L"essai");
+
+    fs::path const suivant = sortie / "dispor20261214170501.edi";
+    EXPECT_EQ(fichiersDe(sortie), (std::vector<fs::path>{fichier, suivant}));
+    EXPECT_EQ(notesDuFichier(fichier), toUtf8(laissee));
+    EXPECT_EQ(notesDuFichier(suivant), toUtf8(sienne));
+    EXPECT_EQ(documents("1 lettre de voiture du flux Express").size(), 1u);
+    EXPECT_EQ(documents().size(), 2u);
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv WHERE jetoncloture IS NOT NULL"), "0");
+    EXPECT_EQ(lit(sortie / kIdentite), identite + "\n");
+
+    for (auto const& d : documents()) fs::remove(d);
+    for (auto const& d : fichiersDe(sortie)) fs::remove(d);
     execute("DELETE FROM lv");
   }
 }

@@ -99,12 +99,14 @@ struct Reprise {
   enum class Issue {
     // Put in place now, under `chemin`.
     Publie,
-    // Put in place before (by its writer, or an earlier call): nothing done.
+    // Put in place before (by its writer, or an earlier call): nothing
+    // done; `chemin` is the name judged.
     DejaPublie,
-    // The folder this machine reaches by that path is not the one the
-    // name was claimed in (another machine's folder of that path, a folder
-    // this machine cannot read, or none): nothing is known of the file and
-    // nothing is done; a machine that sees that folder puts it in place.
+    // No folder this machine reaches is known to be the one the name was
+    // claimed in (another machine's folder of that path, a folder this
+    // machine cannot read, or none): nothing is known of the file and
+    // nothing is done; only a machine that sees that folder can put it in
+    // place.
     HorsDeVue,
   };
   Issue issue;
@@ -114,14 +116,22 @@ struct Reprise {
 // The file of a writer of genereDansDossier that claimed `chemin` in the
 // folder of identity `dossier` (as `publiable` was told) and stopped
 // before putting the file in place (its program ended, its link was
-// lost), put in place now: under `chemin`, or, when that name is taken,
+// lost), put in place now: under its name, or, when that name is taken,
 // the first free name of the seconds from now on, with the INFO line
-// "Génération du fichier dispor " + path. Done only when the folder of
-// `chemin` here is that folder; then a file put in place is never put
-// twice. Throws except::ZYLException ("Erreur", "Impossible de savoir si
-// le fichier DISPOR " + chemin + " est publié") when the file cannot be
-// put in place.
-Reprise publieFichierLaisse(std::wstring const& chemin, std::wstring const& dossier);
+// "Génération du fichier dispor " + path. Done only in a folder here that
+// is the one the name was claimed in: the folder of `chemin`, or
+// `dossierPoste` (this workstation's DISPOR folder, which may reach the
+// same folder by another path), the name then taken in it; then a file put
+// in place is never put twice. Such a folder has that identity; or it has
+// lost its identity file and holds the claim of that very name, and gets
+// the identity back. A record without identity (made before folders had
+// one) has its claim looked for by its name in those two folders; none
+// there, in a folder this machine reads, reads as a file put in place.
+// DejaPublie gives the path judged. Throws except::ZYLException
+// ("Erreur", "Impossible de savoir si le fichier DISPOR " + chemin + " est
+// publié") when the file cannot be put in place.
+Reprise publieFichierLaisse(std::wstring const& chemin, std::wstring const& dossier,
+                            std::wstring const& dossierPoste = {});
 
 // EDIFACT release: "?" becomes "??", then "'", "+" and ":" get a "?" before
 // them; nothing else changes.
