@@ -168,7 +168,8 @@ zyl_demo_racines() {
 # (and said). The first sent only the newest file; the next two sent only
 # the files of the root's "dispor", whatever folder the settings named,
 # and judged a stopped run by its process number, which another process
-# may have taken since.
+# may have taken since; the one after judged a stopped run of another data
+# root sharing the folder by its own log.
 zyl_demo_envoi_dispor() {
   local fichier=$1 raison
   if [ -e "$fichier" ]; then
@@ -178,6 +179,8 @@ zyl_demo_envoi_dispor() {
       dd19532fb0972335012f504aedc43864bb266f652fcbacc80481dd85259774ef | \
       fc8253e3d6fcd2e5f3f8a46fa22bcf76b2762a0aefb4f3c2e78b35b130a85097)
         raison="ignored the DISPOR folder of the settings and could leave a file unsent" ;;
+      a7445a0cbdc4cda80da11ec6d018c213a84c64d0bbf2a1bd2300e159989f21c4)
+        raison="could send a file again when two data roots share the DISPOR folder" ;;
       *) return 0 ;;
     esac
     zyl_say "replacing the demo's former command $fichier, which $raison"

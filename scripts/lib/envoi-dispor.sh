@@ -20,9 +20,14 @@
 # into a folder of its own (".envoi." + a random name), which only one of
 # them can make. Each run holds a lock (flock) on the file ".verrou" of its
 # folder for its whole life, which the system lets go when the run ends,
-# however it ends. A folder whose lock can be taken was left by a run that
-# ended before it had set aside what it took: the next run sends what the
-# log does not name since that run took it, and sets it aside.
+# however it ends. Once a file is sent, the run's folder says so
+# (".envoye", the file's name), beside the length its data root's log had
+# when the file was taken and that log's path (".depuis"). A folder whose
+# lock can be taken was left by a run that ended before it had set aside
+# what it took: the next run, of this data root or of another one sharing
+# the DISPOR folder, sends what that folder does not say was sent (nor,
+# for a run of the same data root, the log names since it was taken), and
+# sets it aside.
 #
 # Exit code 0 when every file found was sent and set aside (or none was
 # found), 1 otherwise, each failure in an ERREUR line on the error output.
@@ -122,15 +127,17 @@ met_de_cote() {
   rm -f "$1"
 }
 
-# Sends one file: notes in this run's folder where the log stood before
-# (`depuis`), takes the file there (a rename, which a second run then
-# cannot make), logs it unless the log names it since `depuis` (a file
-# taken over from a stopped run), sets it aside. One file at a time in the
-# run's folder: 1 when one stays there, and the run then takes no other.
+# Sends one file: notes in this run's folder where the log stands and which
+# log it is, takes the file there (a rename, which a second run then
+# cannot make), logs it unless `deja` says it was sent (a file taken over
+# from a stopped run), notes that it was sent, sets it aside. One file at
+# a time in the run's folder: 1 when one stays there, and the run then
+# takes no other.
 envoie() {
-  fichier=$1 nom=$2 depuis=$3 repris=$4
+  fichier=$1 nom=$2 deja=$3
   [ -z "$(ls -- "$prise")" ] || return 1
-  if ! printf '%s\n' "$depuis" > "$prise/.depuis"; then
+  rm -f "$prise/.envoye"
+  if ! printf '%s\n%s\n' "$(longueur_du_journal)" "$journal" > "$prise/.depuis"; then
     erreur "Le fichier DISPOR $nom n'est pas envoyé : $prise ne peut être écrit."
     return 1
   fi
@@ -141,7 +148,7 @@ envoie() {
     fi
     return 0
   fi
-  if [ -z "$repris" ] || ! journal_nomme "$nom" "$depuis"; then
+  if [ "$deja" != oui ]; then
     if ! printf '%s %s\n' "$(date '+%Y-%m-%d %H:%M:%S')" "$nom" >> "$journal"; then
       erreur "Le fichier DISPOR $nom n'est pas envoyé : $journal ne peut être écrit."
       # Back under its name for the next run, unless a file took it.
@@ -152,14 +159,19 @@ envoie() {
     echo "Fichier DISPOR envoyé : $nom"
     envois=$((envois + 1))
   fi
+  # Read by whoever takes this folder back, whatever its data root: the
+  # log it would read may be another one.
+  printf '%s\n' "$nom" > "$prise/.envoye" 2>/dev/null
   met_de_cote "$prise/$nom" "$nom"
 }
 
 # What a run that ended left in its folder, once its lock is taken (on
 # descriptor 8, which its run, alive, holds): sent, or only set aside when
-# the log names it since that run took it; the folder then goes. A run
-# that is being born (its folder made, its lock not taken yet) makes
-# itself another folder when it finds its own gone.
+# the folder says it was sent, or, left by a run of this data root (or of
+# an earlier command, which named no log), when the log names it since
+# that run took it; the folder then goes. A run that is being born (its
+# folder made, its lock not taken yet) makes itself another folder when it
+# finds its own gone.
 reprend() {
   laisse=$1
   # The lock file is made when missing: a folder of a run still being
@@ -171,17 +183,24 @@ reprend() {
     exec 8>&-
     return 0
   fi
-  depuis=
+  # Without ".depuis" (an earlier command's folder), the whole log is read.
+  depuis= son_journal= lu=oui
   if [ -f "$laisse/.depuis" ]; then
-    depuis=$(cat "$laisse/.depuis")
+    { read -r depuis; read -r son_journal; } < "$laisse/.depuis"
     case $depuis in '' | *[!0-9]*) depuis= ;; esac
+    [ -z "$son_journal" ] || [ "$son_journal" = "$journal" ] || lu=
   fi
+  envoye=
+  [ ! -f "$laisse/.envoye" ] || read -r envoye < "$laisse/.envoye"
   for fichier in "$laisse"/*; do
     if [ ! -f "$fichier" ] || [ -L "$fichier" ]; then continue; fi
-    envoie "$fichier" "${fichier##*/}" "$depuis" oui || break
+    nom=${fichier##*/}
+    deja=
+    if [ "$nom" = "$envoye" ] || { [ -n "$lu" ] && journal_nomme "$nom" "$depuis"; }; then deja=oui; fi
+    envoie "$fichier" "$nom" "$deja" || break
   done
   if [ -z "$(ls -- "$laisse")" ]; then
-    rm -f "$laisse/.depuis" "$laisse/.verrou"
+    rm -f "$laisse/.depuis" "$laisse/.envoye" "$laisse/.verrou"
     rmdir "$laisse" 2>/dev/null
   fi
   exec 8>&-
@@ -220,11 +239,11 @@ done
 
 for fichier in "$dossier"/dispor[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9].edi; do
   if [ ! -f "$fichier" ] || [ -L "$fichier" ]; then continue; fi
-  envoie "$fichier" "${fichier##*/}" "$(longueur_du_journal)" "" || break
+  envoie "$fichier" "${fichier##*/}" "" || break
 done
 # A file left in the folder (an ERREUR said why) goes to the next run.
 if [ -z "$(ls -- "$prise")" ]; then
-  rm -f "$prise/.depuis" "$prise/.verrou"
+  rm -f "$prise/.depuis" "$prise/.envoye" "$prise/.verrou"
   rmdir "$prise" 2>/dev/null
 fi
 

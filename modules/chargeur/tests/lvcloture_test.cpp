@@ -1016,6 +1016,55 @@ TEST_F(ClotureLV, LaCommandeDeLaDemoReprendCeQuUnEnvoiArreteALaisse) {
   EXPECT_EQ(noms(dispor), S{"envoyes"});
 }
 
+// Two data roots share one DISPOR folder, each with the demo's command and
+// a log of its own. A run of the first one is killed once it logged its
+// file, before it set it aside; the second root's next run takes the
+// stopped run's folder back and only sets the file aside, as does the
+// first root's. Before, the second root's run looked for the file in its
+// own log from where the other root's log stood, did not find it, and
+// sent the file a second time.
+TEST_F(ClotureLV, LaCommandeDeLaDemoNeRenvoiePasDUneAutreRacine) {
+  fs::path const racine = racineDesDonnees();
+  fs::path const commande = commandeDeLaDemo();
+  installeCommandeDeLaDemo(commande);
+  regleLaCommandeDeLaDemo();
+  fs::path const dispor = racine / "dispor";
+  fs::path const autre = dispor_.chemin() / "autre-racine";
+  for (char const* dossier : {"scripts", "conf", "logs"}) fs::create_directories(autre / dossier);
+  fs::copy_file(commande, autre / "scripts" / "envoi-dispor.sh");
+  fs::copy_file(racine / "conf" / "chargeur.xml", autre / "conf" / "chargeur.xml");
+  std::string const nom = "dispor20261214220000.edi";
+  std::ofstream(dispor / nom) << "UNA:+,? '";
+  fs::path const bouchons = dispor_.chemin() / "bouchons-racines";
+  fs::create_directories(bouchons);
+  std::ofstream(bouchons / "ln") << "#!/bin/sh\nfor dernier; do :; done\ncase ${dernier:-} in */envoyes/dispor[0-9]*) "
+                                    ": > \"$ARRET\"; exec sleep 60 ;; esac\nPATH=${PATH#*:}\nexport PATH\nexec ln "
+                                    "\"$@\"\n";
+  fs::permissions(bouchons / "ln", fs::perms::owner_all);
+  int code = -1;
+  std::string const sortie = lance(
+      {"sh", "-c",
+       "ARRET=$4 PATH=\"$3:$PATH\" setsid /bin/sh \"$1\" >/dev/null 2>&1 &\n"
+       "arrete=$!\n"
+       "n=0\n"
+       "while [ ! -e \"$4\" ] && [ $n -lt 3000 ]; do sleep 0.01; n=$((n + 1)); done\n"
+       "[ -e \"$4\" ] || echo 'pas arrêté'\n"
+       "kill -9 -$arrete\n"
+       "wait\n"
+       "/bin/sh \"$2\" 2>&1; echo \"autre racine : $?\"\n"
+       "/bin/sh \"$1\" 2>&1; echo \"la sienne : $?\"\n",
+       "racines", commande.string(), (autre / "scripts" / "envoi-dispor.sh").string(), bouchons.string(),
+       (bouchons / "arrete").string()},
+      &code);
+  ASSERT_EQ(code, 0) << sortie;
+  EXPECT_EQ(sortie, "Aucun fichier DISPOR à envoyer.\nautre racine : 0\nAucun fichier DISPOR à envoyer.\nla sienne : 0\n");
+  EXPECT_EQ(envois(), S{nom});
+  EXPECT_FALSE(fs::exists(autre / "logs" / "envois-dispor.log") && fs::file_size(autre / "logs" / "envois-dispor.log") > 0)
+      << lit(autre / "logs" / "envois-dispor.log");
+  EXPECT_EQ(noms(dispor / "envoyes"), S{nom}) << "set aside once";
+  EXPECT_EQ(noms(dispor), S{"envoyes"}) << "nothing left";
+}
+
 // The DISPOR folder the demo's command sends from, as the program reads
 // the settings: a relative path from the current folder (which the closing
 // hands on to its command), with Windows separators; none, the current
