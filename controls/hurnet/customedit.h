@@ -107,13 +107,16 @@ class SCustomEdit : public SSmartControl {
   std::wstring AjouteCar(wchar_t ch) const;
   // Feeds the clipboard's text, character by character, through KeyPress,
   // once OnPaste has read it. A field that judges its text whole
-  // (JugeEntier) takes a paste all or nothing: each character read as
-  // typed (LitTouche; control characters, a copied cell's line break
-  // included, and those the key filter drops are skipped), then the text
-  // they make judged once, in place of the selection, as the field would
-  // hold it (MaxLength, validText): taken with one OnChange, or refused
-  // whole, the field as it was, selection included, and the refusal beeps
-  // (MessageBeep), as a refused key does on a desktop.
+  // (JugeEntier) takes a paste all or nothing: its blanks skipped
+  // (zylwin::estBlanc: a copied cell's line break or tab, a non-breaking
+  // space, before, after or inside), each other character read as typed
+  // (LitTouche), then the text they make judged once, in place of the
+  // selection, as the field would hold it (MaxLength, validText): taken
+  // with one OnChange, or refused whole, the field as it was, selection
+  // included, and the refusal beeps (MessageBeep), as a refused key does on
+  // a desktop. A character the key filter drops, or another control
+  // character, refuses the paste: "-5" in a field that takes no minus is
+  // no 5.
   void PasteClipboard();
   void SelectAll();
   // Feeds `s`, character by character, through KeyPress.
@@ -141,8 +144,9 @@ class SCustomEdit : public SSmartControl {
   virtual void LitTouche(wchar_t& key);
   // Whether the field judges the text it would hold whole (a number): a
   // paste goes in whole or not at all, and a key typed over a selection is
-  // judged with the selection replaced, a refused key leaving the text and
-  // the selection as they were. False here: a paste too long is cut at
+  // judged with the selection replaced, a refused key (by the key filter,
+  // MaxLength or validText) leaving the text and the selection as they
+  // were, with a beep. False here: a paste too long is cut at
   // MaxLength, and a selection goes before the key is judged.
   virtual bool JugeEntier() const { return false; }
   // The text the field would hold with `insere` put at position `at` of

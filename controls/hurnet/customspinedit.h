@@ -7,15 +7,20 @@
 // that would leave the bounds is ignored rather than clamped.
 //
 // Typing: '.' and ',' become the process's decimal separator; validText
-// lets through only a text that reads whole as a number within the bounds,
+// lets through only a text that reads whole as a number not above Max,
 // compared at the precision Value has (an empty text too; a lone '-' or a
-// trailing blank is refused), so a typed value never passes Max. A number
-// begun with its separator, typed or pasted (",5"), reads as "0,5". The
-// text the field would hold is judged whole: a key typed over the
-// selection it refuses leaves both as they were, and a pasted number goes
-// in whole or not at all: one the field cannot hold ("12500" under a Max
-// of 9999) leaves the field as it was, with a beep, where its first digits
-// made another number; "07" under a Min of 1 goes in as typed. A double
+// trailing blank is refused), so a typed value never passes Max. A text
+// below Min goes through while what is typed after it can still bring it
+// within the bounds: "0" and "0," on the way to "0,5" under a Min of
+// 0,001, "0,000" not. Min is the form's to hold when it uses the value:
+// leaving the field keeps the text as typed, and Value reads it as it
+// stands (an empty text as 0). A number begun with its separator, typed
+// or pasted (",5"), reads as "0,5". The text the field would hold is
+// judged whole: a key typed over the selection it refuses leaves both as
+// they were, and a pasted number goes in whole or not at all: one the
+// field cannot hold ("12500" under a Max of 9999) leaves the field as it
+// was, where its first digits made another number; "07" under a Min of 1
+// goes in as typed. A refused key beeps as a refused paste does. A double
 // click selects nothing.
 #pragma once
 
@@ -70,6 +75,10 @@ class SCustomSpinEdit : public SCustomEdit {
   double step_ = 0;
   double min_ = 0;
   double max_ = 9999;
+  // Whether characters typed after `texte` (a number read whole, below
+  // Min, its separator a point) can still bring it within Min..Max.
+  bool atteintMin(const std::wstring& texte, double nombre) const;
+
   SSpinButton* bouton_ = nullptr;
   std::wstring filigrane_;
 };

@@ -8,6 +8,7 @@
 #include "vcl/forms/Dialogs.h"
 #include "vcl/graphics/Canvas.h"
 #include "vcl/wingui/user.h"
+#include "zylwin/text.h"
 
 using namespace vcl;
 
@@ -194,19 +195,26 @@ void SCustomEdit::PasteClipboard() {
 void SCustomEdit::ColleEntier(const std::wstring& texte) {
   if (readOnly_) return;
   std::wstring lu;
+  bool perdu = false;
   for (wchar_t c : texte) {
-    // The line break or tab copied with a cell is no key: as the Enter
-    // key, it acted on the text pasted so far.
-    if (estControle(c)) continue;
+    // The blanks around a copied number (a cell's line break or tab, a
+    // non-breaking space) or inside it ("1 250") are no part of it; any
+    // other character the field would drop is: "-5" is no 5, "1/2" no 12
+    // and "500 g" no 500.
+    if (zylwin::estBlanc(c)) continue;
     wchar_t k = c;
-    LitTouche(k);
-    if (!estControle(k)) lu += k;
+    if (!estControle(k)) LitTouche(k);
+    if (estControle(k)) {
+      perdu = true;
+      break;
+    }
+    lu += k;
   }
   // Judged once, whole: judged digit by digit, "12500" was cut to 1250,
   // another number, and "07" refused at its 0 under a Min of 1. Refused,
   // the field stays as it was, and the clerk, who may not be looking at
   // it, hears so.
-  if (lu.empty() ? !texte.empty() : !Remplace(lu)) zylwin::MessageBeep(zylwin::MB_OK);
+  if (perdu || (lu.empty() ? !texte.empty() : !Remplace(lu))) zylwin::MessageBeep(zylwin::MB_OK);
 }
 
 std::wstring SCustomEdit::Insere(std::wstring texte, int& at, const std::wstring& insere) const {
@@ -383,13 +391,22 @@ void SCustomEdit::LitTouche(wchar_t& key) {
 
 void SCustomEdit::KeyPress(wchar_t& key) {
   if (readOnly_) return;
+  const wchar_t tape = key;
   LitTouche(key);
-  if (estControle(key)) return;
+  // A number field refuses a key out loud, as it refuses a paste: dropped
+  // silently, the fifth digit of "12500" left 1250 on a weight.
+  const auto refuse = [this, tape] {
+    if (JugeEntier() && !estControle(tape)) zylwin::MessageBeep(zylwin::MB_OK);
+  };
+  if (estControle(key)) {
+    refuse();
+    return;
+  }
   // A number's selection goes only for a key the field takes: removed
   // first, a refused key emptied the field (a lone "," over a weight), and
   // the next key made another number (",5" gave 5).
   if (JugeEntier()) {
-    Remplace(std::wstring(1, key));
+    if (!Remplace(std::wstring(1, key))) refuse();
     return;
   }
   if (selCount_ > 0) DelSel();

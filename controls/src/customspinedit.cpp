@@ -1,5 +1,6 @@
 #include "hurnet/customspinedit.h"
 
+#include <cmath>
 #include <sstream>
 #include <utility>
 
@@ -86,7 +87,26 @@ bool SCustomSpinEdit::validText(const std::wstring& text) {
   if (flux.fail()) return false;
   flux.peek();
   if (!flux.eof()) return false;
-  return min_ <= nombre && nombre <= max_;
+  if (nombre > max_) return false;
+  return nombre >= min_ || atteintMin(s, nombre);
+}
+
+bool SCustomSpinEdit::atteintMin(const std::wstring& texte, double nombre) const {
+  // What typing after the text can make of it: digits after a separator
+  // stay within its last decimal ("0,0" gives 0 to 0,0999...), digits
+  // before one shift it left ("2" gives 2 to 2,999..., then 20 to
+  // 29,999...) or, after zeros alone, give any number. A minus sign or an
+  // exponent only moves it away.
+  if (texte.find_first_not_of(L"0123456789.") != std::wstring::npos) return false;
+  const std::size_t point = texte.find(L'.');
+  if (point != std::wstring::npos) {
+    return min_ <= max_ && nombre + std::pow(10.0, -static_cast<double>(texte.size() - point - 1)) > min_;
+  }
+  if (nombre == 0) return min_ <= max_;
+  for (double debut = nombre, largeur = 1; debut <= max_; debut *= 10, largeur *= 10) {
+    if (debut + largeur > min_) return true;
+  }
+  return false;
 }
 
 void SCustomSpinEdit::DoubleClick() {}

@@ -30,22 +30,120 @@ class Spins : public AvecFiche {
   int changes_ = 0;
 };
 
+// A key the field refuses beeps, as a refused paste does: the fifth digit
+// of "10000" under a Max of 9999 was dropped without a sign.
 TEST_F(Spins, TypingLetsThroughOnlyNumbersWithinTheBounds) {
   struct Cas {
     const wchar_t* tape;
     const wchar_t* texte;
     double valeur;
+    int bips;
   };
-  for (const Cas& c : {Cas{L"1.5", L"1,5", 1.5}, Cas{L"2,25", L"2,25", 2.25}, Cas{L"-", L"", 0},
-                       Cas{L"10000", L"1000", 1000}, Cas{L"9999", L"9999", 9999}, Cas{L"12 ", L"12", 12},
-                       Cas{L"3.", L"3,", 3}}) {
+  for (const Cas& c : {Cas{L"1.5", L"1,5", 1.5, 0}, Cas{L"2,25", L"2,25", 2.25, 0}, Cas{L"-", L"", 0, 1},
+                       Cas{L"10000", L"1000", 1000, 1}, Cas{L"9999", L"9999", 9999, 0}, Cas{L"12 ", L"12", 12, 1},
+                       Cas{L"3.", L"3,", 3, 0}, Cas{L"12a", L"12", 12, 1}}) {
+    const std::string trace = QString::fromStdWString(c.tape).toStdString();
     auto* s = spin();
     montre();
     s->SetFocus();
+    test::BipsEntendus bips;
     test::Tape(c.tape);
-    EXPECT_EQ(s->Text(), std::wstring(c.texte)) << std::string(c.tape, c.tape + std::wcslen(c.tape));
-    EXPECT_EQ(s->GetValue(), c.valeur);
+    EXPECT_EQ(s->Text(), std::wstring(c.texte)) << trace;
+    EXPECT_EQ(s->GetValue(), c.valeur) << trace;
+    EXPECT_EQ(bips.Nombre(), c.bips) << trace;
     delete s;
+  }
+}
+
+// Each key's text was judged against Min: under a Min of 0,001, the "0"
+// and "0," of "0,5" were dropped and the 5 made 5 kg. A text below Min
+// goes through while keys typed after it can still bring it within the
+// bounds, so a number types as it reads; one that can no longer reach Min
+// ("0,000", "1" under 20..30) or that passes Max is refused with a beep.
+// Left below Min, the field keeps the text and Value reads it: the form
+// that uses the value holds its minimum.
+TEST_F(Spins, ANumberBelowMinGoesThroughWhileItCanStillReachIt) {
+  struct Cas {
+    double min, max;
+    const wchar_t* tape;  // over "1", selected
+    const wchar_t* texte;
+    double valeur;
+    int bips;
+  };
+  const Cas cas[] = {
+      {0.001, 10000, L"0,5", L"0,5", 0.5, 0},       {0.001, 10000, L",5", L"0,5", 0.5, 0},
+      {0.001, 10000, L"0,25", L"0,25", 0.25, 0},    {0.001, 10000, L"0,001", L"0,001", 0.001, 0},
+      {0.001, 10000, L"0.", L"0,", 0, 0},           {0.001, 10000, L"1.", L"1,", 1, 0},
+      {0.001, 10000, L"12,", L"12,", 12, 0},        {0.001, 10000, L"10000", L"10000", 10000, 0},
+      {0.001, 10000, L"0,0005", L"0,005", 0.005, 1}, {0.001, 10000, L"10001", L"1000", 1000, 1},
+      {1, 999, L"0", L"0", 0, 0},                   {1, 999, L"07", L"07", 7, 0},
+      {20, 30, L"2", L"2", 2, 0},                   {20, 30, L"3", L"3", 3, 0},
+      {20, 30, L"1", L"1", 1, 1},                   {20, 30, L"25", L"25", 25, 0},
+      {20, 30, L"4", L"1", 1, 1},                   {20, 30, L"31", L"3", 3, 1},
+      {2.5, 3, L"2,", L"2,", 2, 0},                 {2.5, 3, L"2,3", L"2,", 2, 1},
+  };
+  for (const Cas& c : cas) {
+    const std::string trace = QString::fromStdWString(c.tape).toStdString() + " in " + std::to_string(c.min) +
+                              ".." + std::to_string(c.max);
+    auto* s = spin();
+    s->SetMin(c.min);
+    s->SetMax(c.max);
+    s->SetText(L"1");
+    auto* autre = place(new SEdit(fiche_.get()), 20, 60, 121, 21);
+    montre();
+    s->SetFocus();
+    ASSERT_EQ(s->SelCount(), 1) << trace;
+    test::BipsEntendus bips;
+    test::Tape(c.tape);
+    autre->SetFocus();
+    EXPECT_EQ(s->Text(), std::wstring(c.texte)) << trace;
+    EXPECT_DOUBLE_EQ(s->GetValue(), c.valeur) << trace;
+    EXPECT_EQ(bips.Nombre(), c.bips) << trace;
+    delete autre;
+    delete s;
+  }
+}
+
+// A paste skipped every character the key filter drops: "-5" gave 5,
+// "1/2" 12 and "500 g" 500. A field without the filter kept a leading
+// blank and refused a trailing one or a non-breaking space. Both now skip
+// the blanks of Unicode alone, around or inside the number ("1 250"), and
+// refuse whole, with a beep, a paste of which anything else would be
+// dropped.
+TEST_F(Spins, APasteSkipsItsBlanksAloneWithOrWithoutAKeyFilter) {
+  struct Cas {
+    const wchar_t* colle;
+    const wchar_t* texte;  // over "1", selected; "1": refused
+  };
+  const Cas cas[] = {
+      {L" 12", L"12"},         {L"12 ", L"12"},          {L"12\u00A0", L"12"},    {L"\u00A012", L"12"},
+      {L"\t12\r\n", L"12"},   {L"1\u00A0250", L"1250"}, {L"1\u202F250,5", L"1250,5"}, {L"\u20092,5\u3000", L"2,5"},
+      {L"1.", L"1,"},          {L"-5", L"1"},            {L"1/2", L"1"},          {L"500 g", L"1"},
+      {L"\u200B12", L"1"},     {L"12\x01", L"1"},        {L"12500", L"1"},
+  };
+  for (bool filtre : {false, true}) {
+    for (const Cas& c : cas) {
+      const std::string trace =
+          QString::fromStdWString(c.colle).toStdString() + (filtre ? " (key filter)" : " (no key filter)");
+      auto* s = spin();
+      if (filtre) {
+        // Digits and a separator, as the forms' weights take them.
+        s->OnKeyPress = SOnKeyPress::Of([](TObject*, wchar_t& k) {
+          if (k >= L' ' && (k < L'0' || k > L'9') && k != L',' && k != L'.') k = 0;
+        });
+      }
+      s->SetText(L"1");
+      montre();
+      s->SetFocus();
+      test::BipsEntendus bips;
+      Clipboard()->SetAsText(c.colle);
+      test::Touche(Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(s->Text(), std::wstring(c.texte)) << trace;
+      const bool refuse = std::wstring(c.texte) == L"1";
+      EXPECT_EQ(s->SelCount(), refuse ? 1 : 0) << trace;
+      EXPECT_EQ(bips.Nombre(), refuse ? 1 : 0) << trace;
+      delete s;
+    }
   }
 }
 
@@ -120,7 +218,8 @@ TEST_F(Spins, APastedNumberGoesInWholeOrNotAtAll) {
 }
 
 // A number is judged as the field would hold it, whole. Pasted, "07" was
-// refused under a Min of 1, judged at its "0" where typed it gives 7; a
+// refused under a Min of 1, judged at its "0"; typed or pasted it gives
+// "07"; a
 // lone separator typed over the selected value was refused after the
 // value had gone, and the 5 that followed made ",5" 5 kg, while pasted it
 // was refused; a letter typed over the value emptied the field. A number
@@ -140,7 +239,7 @@ TEST_F(Spins, ANumberIsJudgedWholeTypedOverItsSelectionOrPasted) {
   };
   const Cas cas[] = {
       {1, L"1", false, true, L"07", L"07", 7, 0},
-      {1, L"1", false, false, L"07", L"7", 7, 0},
+      {1, L"1", false, false, L"07", L"07", 7, 0},
       {0, L"1", false, false, L",5", L"0,5", 0.5, 0},
       {0, L"1", false, false, L".5", L"0,5", 0.5, 0},
       {0, L"1", false, true, L",5", L"0,5", 0.5, 0},
@@ -148,7 +247,7 @@ TEST_F(Spins, ANumberIsJudgedWholeTypedOverItsSelectionOrPasted) {
       {0, L"1", false, false, L"0,5", L"0,5", 0.5, 0},
       {0, L"1", false, true, L"0,5", L"0,5", 0.5, 0},
       {0, L"1", false, false, L"a", L"1", 1, 1},
-      {1, L"1", false, false, L"0", L"1", 1, 1},
+      {1, L"1", false, false, L"0", L"0", 0, 0},
       {0, L"12", true, false, L",5", L"12,5", 12.5, 0},
       {0, L"1", false, false, L"9999", L"9999", 9999, 0},
       {0, L"1", false, true, L"9999", L"9999", 9999, 0},
@@ -174,7 +273,7 @@ TEST_F(Spins, ANumberIsJudgedWholeTypedOverItsSelectionOrPasted) {
     EXPECT_EQ(s->Text(), std::wstring(c.texte)) << trace;
     EXPECT_EQ(s->GetValue(), c.valeur) << trace;
     EXPECT_EQ(s->SelCount(), c.selection) << trace;
-    EXPECT_EQ(bips.Nombre(), 0) << trace << ": taken, or a key, which does not beep";
+    EXPECT_EQ(bips.Nombre(), c.selection) << trace << ": the refused key, which keeps the selection, beeps";
     delete s;
   }
 }

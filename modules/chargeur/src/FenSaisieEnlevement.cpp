@@ -244,6 +244,10 @@ void TFSaisieEnlevement::verifie() {
   }
   if (Client->GetItemIndex() == -1) refuse(L"Un lieu d'enlèvement est obligatoire");
   if (AdresseEnlevement->GetItemIndex() == -1) refuse(L"Une adresse d'enlèvement est obligatoire");
+  // The fields take a number below their minimum on its way into it ("0,"
+  // toward "0,5") and keep it when left; an empty count or weight reads 0.
+  if (NbColis->GetValue() < NbColis->Min()) refuse(L"Le nombre de colis doit être supérieur ou égal à 1.");
+  if (Poids->GetValue() < Poids->Min()) refuse(L"Le poids doit être supérieur à 0.");
 }
 
 void TFSaisieEnlevement::ValiderClick(vcl::TObject*) {

@@ -54,6 +54,11 @@ void TFSaisieLV::AjouterClick(vcl::TObject*) {
     throw zyl::chargeur::RefusChamp(Operateur, L"L'opérateur est obligatoire");
   }
   if (Marchandise->Text().empty()) throw zyl::chargeur::RefusChamp(Marchandise, L"La marchandise est obligatoire");
+  // The count takes a 0 on its way into its range ("0" toward "07") and
+  // keeps it when left; an empty count reads 0.
+  if (NbColis->GetValue() < NbColis->Min()) {
+    throw zyl::chargeur::RefusChamp(NbColis, L"Le nombre de colis doit être supérieur ou égal à 1.");
+  }
   double const kilos = Poids->GetValue();
   if (!(kilos > 0)) throw zyl::chargeur::RefusChamp(Poids, L"Le poids doit être supérieur à 0.");
   zyl::bavrin::lv::ligneColis groupe;

@@ -37,9 +37,9 @@ bool garde(vcl::TWinControl* fiche, F&& travail) {
 }
 
 // The keys a count (digits) or a weight (digits and a decimal point or
-// comma) takes; any other printable key becomes 0, which the entry ignores.
-// Let through, it would first remove the value selected in the entry and
-// then be refused by it, leaving the entry empty.
+// comma) takes; any other printable key becomes 0, which the entry refuses
+// with a beep, its text as it was, and for which it refuses a paste whole
+// (its blanks aside).
 inline void toucheNumerique(wchar_t& key, bool decimales) {
   if (key < 32 || key == 127 || (key >= L'0' && key <= L'9')) return;
   if (decimales && (key == L'.' || key == L',' || key == vcl::FormatSettings.DecimalSeparator)) return;

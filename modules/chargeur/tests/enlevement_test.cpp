@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
+#include <tuple>
 #include <vector>
 
 #include "Banc.h"
@@ -21,6 +22,7 @@
 #include "vcl/graphics/Canvas.h"
 #include "vcl/graphics/Printer.h"
 #include "vcl/system/Strings.h"
+#include "vcl/testing/Doubles.h"
 #include "zyl/chargeur/FenSaisieEnlevement.h"
 #include "zyl/etats/EtatVCL.h"
 #include "zyl/test/ImportArrete.h"
@@ -343,6 +345,85 @@ TEST_F(FenSaisieEnlevementTest, NombreEtPoidsGardentLeurValeurSousDesLettres) {
   EXPECT_EQ(f->Poids->GetValue(), 1);
   vcl::test::Tape(L"1.5");
   EXPECT_DOUBLE_EQ(f->Poids->GetValue(), 1.5);
+  ferme(f);
+}
+
+// Under the weight's minimum of 0,001 kg each key was judged alone: the
+// "0" and "0," of "0,5" were dropped and the 5 stored 5 kg. A weight below
+// one kilo types as it reads; a count or a weight left below its minimum
+// (emptied, or "0") is refused at "Valider", nothing stored.
+TEST_F(FenSaisieEnlevementTest, UnPoidsSousLeKiloSeTapeCommeIlSeLit) {
+  vcl::test::BipsEntendus bips;
+  for (auto const& [tape, texte, grammes] :
+       {std::tuple{L"0,5", L"0,5", "500"}, std::tuple{L",5", L"0,5", "500"}, std::tuple{L"0,25", L"0,25", "250"},
+        std::tuple{L"0.005", L"0,005", "5"}, std::tuple{L"12,", L"12,", "12000"}, std::tuple{L"10000", L"10000", "10000000"}}) {
+    SCOPED_TRACE(zyl::toUtf8(tape));
+    execute("DELETE FROM lv");
+    TFSaisieEnlevement* f = ouvre();
+    choisitClient(f, L"DEST002");
+    focus(f->Poids);
+    ASSERT_EQ(f->Poids->SelCount(), 1) << "the default weight selected";
+    vcl::test::Tape(tape);
+    EXPECT_EQ(f->Poids->Text(), std::wstring(texte));
+    focus(f->Marchandise);
+    valideEtRepond(f, false);
+    EXPECT_EQ(valeur("SELECT coalesce(poidstotal::text, '') FROM vuelv"), grammes);
+    ferme(f);
+  }
+  EXPECT_EQ(bips.Nombre(), 0);
+
+  struct {
+    wchar_t const* champ;
+    wchar_t const* tape;  // Backspace empties the field
+    Vu vu;
+  } const refus[] = {
+      {L"Poids", L"0", {L"Erreur", L"Le poids doit être supérieur à 0."}},
+      {L"Poids", L"0,", {L"Erreur", L"Le poids doit être supérieur à 0."}},
+      {L"Poids", L"\b", {L"Erreur", L"Le poids doit être supérieur à 0."}},
+      {L"NbColis", L"0", {L"Erreur", L"Le nombre de colis doit être supérieur ou égal à 1."}},
+      {L"NbColis", L"\b", {L"Erreur", L"Le nombre de colis doit être supérieur ou égal à 1."}},
+  };
+  execute("DELETE FROM lv");
+  for (auto const& r : refus) {
+    SCOPED_TRACE(zyl::toUtf8(std::wstring(r.champ) + L" " + r.tape));
+    TFSaisieEnlevement* f = ouvre();
+    choisitClient(f, L"DEST002");
+    focus(std::wstring(r.champ) == L"Poids" ? f->Poids : f->NbColis);
+    if (std::wstring(r.tape) == L"\b") {
+      vcl::test::Touche(Qt::Key_Backspace);
+    } else {
+      vcl::test::Tape(r.tape);
+    }
+    focus(f->Marchandise);
+    EXPECT_EQ(valide(f), r.vu);
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv"), "0");
+    ferme(f);
+  }
+}
+
+// A paste skipped what the key filter drops: "-5" gave a weight of 5 kg,
+// "1/2" 12 kg and "500 g" 500 kg. It skips blanks alone (a trailing or
+// non-breaking space, the thousands' space of "1 250") and is refused
+// whole otherwise, the weight as it was, with a beep.
+TEST_F(FenSaisieEnlevementTest, UnPoidsColleQuiNEstPasUnNombreEstRefuse) {
+  TFSaisieEnlevement* f = ouvre();
+  choisitClient(f, L"DEST002");
+  for (auto const& [colle_, texte] :
+       {std::pair{L"-5", L"1"}, std::pair{L"1/2", L"1"}, std::pair{L"500 g", L"1"}, std::pair{L"2,5 kg", L"1"},
+        std::pair{L"12 ", L"12"}, std::pair{L"\u00A00,5", L"0,5"}, std::pair{L"1\u00A0250", L"1250"},
+        std::pair{L"2,5\r\n", L"2,5"}}) {
+    SCOPED_TRACE(zyl::toUtf8(colle_));
+    f->Poids->SetValue(1);
+    focus(f->NbColis);
+    focus(f->Poids);
+    vcl::test::BipsEntendus bips;
+    colle(colle_);
+    EXPECT_EQ(f->Poids->Text(), std::wstring(texte));
+    EXPECT_EQ(bips.Nombre(), std::wstring(texte) == L"1" ? 1 : 0);
+  }
+  focus(f->Marchandise);
+  valideEtRepond(f, false);
+  EXPECT_EQ(valeur("SELECT poidstotal FROM vuelv"), "2500");
   ferme(f);
 }
 

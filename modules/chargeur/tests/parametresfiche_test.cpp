@@ -606,6 +606,32 @@ TEST_F(FenParametresTest, UnBonLoginEcritChaqueCleEtChaqueImprimante) {
   EXPECT_EQ(imprimante("controle.xml"), "Imprimante-controle.xml");
 }
 
+// The default weight has no key filter: a pasted " 12" was taken with its
+// blank, "12 " and a non-breaking space before or after refused with a
+// beep. It reads blanks as the note's weight does: skipped, around the
+// number or inside it; anything else refuses the paste whole.
+TEST_F(FenParametresTest, UnPoidsParDefautColleSeLitSansSesBlancs) {
+  TFParametres* f = ouvre();
+  choisitModeles(f);
+  for (auto const& [colle_, texte] :
+       {std::pair{L" 12", L"12"}, std::pair{L"12 ", L"12"}, std::pair{L"\u00A012", L"12"},
+        std::pair{L"12\u00A0", L"12"}, std::pair{L"1\u202F250", L"1250"}, std::pair{L"12 kg", L"1"},
+        std::pair{L"-5", L"1"}, std::pair{L"\u00A012,5\r\n", L"12,5"}}) {
+    SCOPED_TRACE(zyl::toUtf8(colle_));
+    f->PoidsDefaut->SetValue(1);
+    focus(f->MarchandiseDefaut);
+    focus(f->PoidsDefaut);
+    ASSERT_EQ(f->PoidsDefaut->SelCount(), 1);
+    vcl::test::BipsEntendus bips;
+    colle(colle_);
+    EXPECT_EQ(f->PoidsDefaut->Text(), std::wstring(texte));
+    EXPECT_EQ(bips.Nombre(), std::wstring(texte) == L"1" ? 1 : 0);
+  }
+  clique(f->Valider);
+  ASSERT_EQ(valides, 1) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(ch::poidsDefaut(), 12500);
+}
+
 TEST_F(FenParametresTest, DependancesDesCasesEtChoisisseurs) {
   regle(L"operateur", L"obligatoire", L"1");
   regle(L"operateur", L"present", L"0");

@@ -1835,6 +1835,43 @@ TEST_F(FenSaisieLVEnregistrementTest, UnNombreSeJugeCommeLeChampLeTiendrait) {
   execute("DELETE FROM lv");
 }
 
+// The count takes a "0" on its way into its range ("07") and an emptied
+// count reads 0: a group of no parcel was added and stored. Left so, the
+// count is refused at "Valider", nothing stored; a key the count or the
+// weight refuses beeps ("12500" typed into the weight keeps 1250, heard).
+TEST_F(FenSaisieLVEnregistrementTest, UnNombreDeColisSousSonMinimumEstRefuse) {
+  reglagesDeLaDemo();
+  TFSaisieLV* f = ouvre();
+  for (wchar_t const* tape : {L"0", L"\b"}) {
+    SCOPED_TRACE(zyl::toUtf8(tape));
+    choisitAuClavier(f, L"DEST001");
+    focus(f->NbColis);
+    if (std::wstring(tape) == L"\b") {
+      vcl::test::Touche(Qt::Key_Backspace);
+    } else {
+      vcl::test::Tape(tape);
+    }
+    focus(f->Marchandise);
+    vcl::test::Tape(L"Textile");
+    clique(f->Valider);
+    EXPECT_EQ(fermeMessage(), (Vu{L"Erreur", L"Le nombre de colis doit être supérieur ou égal à 1."}));
+    EXPECT_EQ(valeur("SELECT count(*) FROM lv"), "0");
+    EXPECT_TRUE(f->lignesColis.empty());
+  }
+  vcl::test::BipsEntendus bips;
+  focus(f->NbColis);
+  vcl::test::Tape(L"2");
+  focus(f->Poids);
+  vcl::test::Tape(L"12500");
+  EXPECT_EQ(f->Poids->Text(), L"1250");
+  EXPECT_EQ(bips.Nombre(), 1) << "the refused fifth digit";
+  clique(f->Valider);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(valeur("SELECT count(*) || '|' || sum(poidsdeclare) FROM conteneur"), "2|1250000");
+  fermeFiche(f);
+  execute("DELETE FROM lv");
+}
+
 // A weight pasted beyond the field's maximum kept its first digits ("12500"
 // stored as 1,250 kg): it is refused whole, the field as it was, while a
 // weight at the maximum goes in, and the line break a copied cell ends

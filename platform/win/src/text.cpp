@@ -174,6 +174,21 @@ bool estUtf8Valide(std::string_view octets) {
   return true;
 }
 
+bool estBlanc(wchar_t c) {
+  switch (c) {
+    case L' ':
+    case 0x0085:
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return true;
+    default: return (c >= L'\t' && c <= L'\r') || (c >= 0x2000 && c <= 0x200A);
+  }
+}
+
 wchar_t majuscule(wchar_t c) {
   if (const locale_t loc = localeUnicode()) return static_cast<wchar_t>(towupper_l(c, loc));
   return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;

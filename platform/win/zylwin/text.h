@@ -52,6 +52,13 @@ wchar_t minuscule(wchar_t c);
 std::wstring majuscules(std::wstring_view texte);
 std::wstring minuscules(std::wstring_view texte);
 
+// Whether a character is a blank: U+0020 and every other space separator
+// of Unicode (the non-breaking U+00A0 and narrow U+202F of French
+// typography, U+1680, U+2000 to U+200A, U+205F, U+3000), the tab and the
+// line breaks (LF, VT, FF, CR, NEL U+0085, U+2028, U+2029). The zero-width
+// space U+200B is none.
+bool estBlanc(wchar_t c);
+
 // Comparison ignoring case as Windows does for file, registry and message
 // names: both texts upper-cased character by character.
 bool egauxSansCasse(std::wstring_view a, std::wstring_view b);
