@@ -9,12 +9,12 @@
 #include <optional>
 #include <vector>
 
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/make_shared.hpp>
 
 #include "Construction.h"
 #include "FenSaisieLVTouches.h"
 #include "Garde.h"
+#include "LectureReference.h"
 #include "SaisieAdresse.h"
 #include "hurnet/button.h"
 #include "hurnet/checkbox.h"
@@ -36,7 +36,6 @@
 #include "zyl/bavrin/flux.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
-#include "zyl/blancs.h"
 #include "zyl/chargeur/FenTiers.h"
 #include "zyl/chemins.h"
 #include "zyl/chrono.h"
@@ -96,24 +95,17 @@ SCheckBox* caseACocherLV(vcl::TComponent* owner, vcl::TWinControl* parent, std::
 
 bool estChiffreLV(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// A consignee's reference as typed: blanks around it none of it, every
-// other blank the space and every dash the hyphen, as a page, a mail or a
-// spreadsheet gives them (a non-breaking space, a non-breaking hyphen).
-std::wstring lueCommeTapee(std::wstring const& reference) {
-  return boost::algorithm::trim_copy_if(zyl::utils::LitBlancsEtTraits(reference), zyl::utils::EstBlanc);
-}
-
 // The first consignee of the list whose reference the text is, both read
 // as typed: in its letter case, else in any; -1 for none.
 int indexReference(vcl::TStrings const* items, std::wstring const& saisi) {
-  std::wstring const texte = lueCommeTapee(saisi);
+  std::wstring const texte = zyl::chargeur::litCommeTape(saisi);
   if (texte.empty()) return -1;
   for (bool casse : {true, false}) {
     std::wstring const cherche = casse ? texte : zylwin::minuscules(texte);
     for (int i = 0; i < items->Count(); ++i) {
       auto const objet = zyl::ObjetDe(items, i);
       if (!objet) continue;
-      std::wstring const reference = lueCommeTapee(objet->get(L"reference").Chaine());
+      std::wstring const reference = zyl::chargeur::litCommeTape(objet->get(L"reference").Chaine());
       if ((casse ? reference : zylwin::minuscules(reference)) == cherche) return i;
     }
   }
@@ -362,7 +354,8 @@ void TFSaisieLV::construit() {
   Destinataire->OnKeyPress = SOnKeyPress(this, &TFSaisieLV::DestinataireKeyPress);
   // A pasted reference reads as typed, and the line break a copied cell
   // ends with is not the Enter key that looks it up.
-  Destinataire->OnPaste = SOnPaste::Of([](vcl::TObject*, std::wstring& texte) { texte = lueCommeTapee(texte); });
+  Destinataire->OnPaste =
+      SOnPaste::Of([](vcl::TObject*, std::wstring& texte) { texte = zyl::chargeur::litCommeTape(texte); });
   NouveauDestinataire->OnClick = vcl::TNotifyEvent(this, &TFSaisieLV::NouveauDestinataireClick);
   Adresse->SetOnSelChange(vcl::TNotifyEvent(this, &TFSaisieLV::AdresseChange));
   AdressePays->OnChange = vcl::TNotifyEvent(this, &TFSaisieLV::AdressePaysChange);
@@ -544,10 +537,10 @@ void TFSaisieLV::DestinataireKeyPress(vcl::TObject*, wchar_t& key) {
   if (key != kEntreeLV || Destinataire->Text().empty() || Destinataire->GetItemIndex() != -1) return;
   std::wstring const reference = Destinataire->Text();
   zyl::chargeur::garde(this, [&] {
-    // A reference of the book reached with Backspace, or pasted with a
-    // non-breaking hyphen, selects nothing, the completion waiting for the
-    // next key or comparing the characters: it opened the form of a new
-    // consignee of that reference, a second one.
+    // A reference of the book reached with Backspace, or typed with a
+    // non-breaking hyphen or space, selects nothing, the completion waiting
+    // for the next key or comparing the characters: it opened the form of
+    // a new consignee of that reference, a second one.
     int const existant = indexReference(Destinataire->GetItems(), reference);
     if (existant != -1) {
       choisitDestinataire(existant);
@@ -555,7 +548,7 @@ void TFSaisieLV::DestinataireKeyPress(vcl::TObject*, wchar_t& key) {
     }
     // The new consignee's reference as the lookup read it.
     auto const nouveau = boost::make_shared<zyl::bavrin::destinataire>(Bdd::BD(), true);
-    auto* fiche = new TFTiers(nouveau, lueCommeTapee(reference));
+    auto* fiche = new TFTiers(nouveau, zyl::chargeur::litCommeTape(reference));
     fiche->ShowLocalModal(this, vcl::TNotifyEvent(this, &TFSaisieLV::rechargeDestinataires));
   });
 }

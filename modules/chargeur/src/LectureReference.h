@@ -1,14 +1,17 @@
-// Internal to the module's forms: how an order reference of a note reads,
-// typed, pasted or taken from a parcel's tag. No blank is part of it, a
-// non-breaking one (AltGr+space, a web page's, a spreadsheet's) no more
+// Internal to the module's forms: how a reference reads, typed, pasted or
+// taken from a parcel's tag. No blank is part of a note's order reference,
+// a non-breaking one (AltGr+space, a web page's, a spreadsheet's) no more
 // than the space bar's, and a dash of any kind is the hyphen: kept as they
 // came, a reference went two ways for one order ("CMD 123" and "CMD123"),
 // and the carrier's file turned a non-breaking hyphen into "." that no
-// search by the reference as typed found.
+// search by the reference as typed found. A consignee's reference is
+// looked up with its dashes and blanks read the same way.
 #pragma once
 
 #include <string>
 #include <utility>
+
+#include <boost/algorithm/string/trim.hpp>
 
 #include "zyl/blancs.h"
 
@@ -27,6 +30,14 @@ inline void toucheReference(wchar_t& touche) {
 inline std::wstring litReference(std::wstring texte) {
   std::erase_if(texte, utils::EstBlanc);
   return utils::LitBlancsEtTraits(std::move(texte));
+}
+
+// A consignee's reference, or a name, as typed, to look it up: blanks
+// around it none of it, every other blank the space (such a reference may
+// hold one) and every dash the hyphen, as a page, a mail or a spreadsheet
+// gives them.
+inline std::wstring litCommeTape(std::wstring const& texte) {
+  return boost::algorithm::trim_copy_if(utils::LitBlancsEtTraits(texte), utils::EstBlanc);
 }
 
 }  // namespace zyl::chargeur
