@@ -4,6 +4,7 @@
 
 #include "Construction.h"
 #include "Garde.h"
+#include "LectureReference.h"
 #include "hurnet/button.h"
 #include "hurnet/buttonglyph.h"
 #include "hurnet/combobox.h"
@@ -18,6 +19,7 @@
 #include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/bd/Bdd.h"
+#include "zyl/blancs.h"
 #include "zyl/chargeur/FenListeLV.h"
 #include "zyl/chargeur/FenTiers.h"
 #include "zyl/chemins.h"
@@ -208,11 +210,18 @@ void TFCarnet::Cherche(std::wstring const& champ, std::wstring const& libelle) {
 }
 
 void TFCarnet::ChercheTexte(std::wstring const& texte) {
+  // Both read as typed: a reference or a name copied from a page or a mail
+  // holds non-breaking blanks and dashes the book's rows were typed
+  // without, and blanks around it are none of it.
+  std::wstring const cherche = zyl::chargeur::litCommeTape(texte);
   zyl::chargeur::garde(this, [&] {
     vcl::TStrings const* items = Carnet->GetItems();
     for (int i = 0; i < items->Count(); ++i) {
       auto const objet = zyl::ObjetDe(items, i);
-      if (!objet || objet->get(champRecherche).Chaine().find(texte) == std::wstring::npos) continue;
+      if (!objet ||
+          zyl::utils::LitBlancsEtTraits(objet->get(champRecherche).Chaine()).find(cherche) == std::wstring::npos) {
+        continue;
+      }
       zyl::log::info(L"Trouvé !");
       Carnet->SelectNone();
       Carnet->SetChecked(i, true);

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/make_shared.hpp>
 
 #include "Construction.h"
 #include "Garde.h"
+#include "LectureReference.h"
 #include "hurnet/button.h"
 #include "hurnet/edit.h"
 #include "hurnet/lightclickablelabel.h"
@@ -17,7 +17,6 @@
 #include "zyl/bavrin/commande.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
-#include "zyl/blancs.h"
 #include "zyl/chemins.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/Listes.h"
@@ -116,24 +115,22 @@ void TFReferences::AjouterClick(vcl::TObject *) {
                                                    L"Veuillez saisir la référence que vous désirez ajouter : ",
                                                    zyl::ihm::RappelTexte(this, &TFReferences::ajouteReference), L"",
                                                    longueur);
-    // The field shows the reference as it will be stored: a dash as the
-    // hyphen, a blank as the typed one, typed or pasted; a pasted line
-    // break is then a blank, not the Enter key that validated the entry.
-    saisie->Saisie->OnKeyPress = SOnKeyPress::Of([](vcl::TObject *, wchar_t &touche) {
-      if (touche >= L' ') touche = zyl::utils::LitBlancOuTrait(touche);
-    });
+    // The field shows the reference as it will be stored, read as the note
+    // form reads it, typed or pasted; a pasted line break is not the Enter
+    // key that validated the entry.
+    saisie->Saisie->OnKeyPress =
+        SOnKeyPress::Of([](vcl::TObject *, wchar_t &touche) { zyl::chargeur::toucheReference(touche); });
     saisie->Saisie->OnPaste = SOnPaste::Of(
-        [](vcl::TObject *, std::wstring &texte) { texte = zyl::utils::LitBlancsEtTraits(std::move(texte)); });
+        [](vcl::TObject *, std::wstring &texte) { texte = zyl::chargeur::litReference(std::move(texte)); });
   });
 }
 
 void TFReferences::ajouteReference(std::wstring const &saisie) {
-  // A blank or a dash of any kind reads as the typed blank or hyphen, and
-  // blanks around the reference (a copied cell's, a selection's) are none
-  // of it: kept, a non-breaking hyphen or an en dash went to the carrier
-  // as "." and no search by the reference as typed found it.
-  std::wstring const reference =
-      boost::algorithm::trim_copy_if(zyl::utils::LitBlancsEtTraits(saisie), zyl::utils::EstBlanc);
+  // One order, one reference, whichever form it was entered in: the note
+  // form drops blanks, where this one kept them ("CMD 123" beside
+  // "CMD123"). An empty one, or blanks alone, is none: it was stored.
+  std::wstring const reference = zyl::chargeur::litReference(saisie);
+  if (reference.empty()) return;
   zyl::chargeur::garde(this, [&] {
     zyl::bavrin::attente::borne(zyl::bd::Bdd::BD(), L"rien n'a été enregistré",
                                 [&] { commande::ajoute(zyl::bd::Bdd::BD(), idlv, reference); });

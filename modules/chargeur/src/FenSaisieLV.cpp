@@ -9,12 +9,12 @@
 #include <optional>
 #include <vector>
 
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/make_shared.hpp>
 
 #include "Construction.h"
 #include "FenSaisieLVTouches.h"
 #include "Garde.h"
+#include "LectureReference.h"
 #include "SaisieAdresse.h"
 #include "hurnet/button.h"
 #include "hurnet/checkbox.h"
@@ -36,7 +36,6 @@
 #include "zyl/bavrin/flux.h"
 #include "zyl/bd/Bdd.h"
 #include "zyl/bd/Sgbd.h"
-#include "zyl/blancs.h"
 #include "zyl/chargeur/FenTiers.h"
 #include "zyl/chemins.h"
 #include "zyl/chrono.h"
@@ -96,17 +95,17 @@ SCheckBox* caseACocherLV(vcl::TComponent* owner, vcl::TWinControl* parent, std::
 
 bool estChiffreLV(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// The first consignee of the list whose reference the text is, blanks
-// around it aside: in its letter case, else in any; -1 for none.
+// The first consignee of the list whose reference the text is, both read
+// as typed: in its letter case, else in any; -1 for none.
 int indexReference(vcl::TStrings const* items, std::wstring const& saisi) {
-  std::wstring const texte = boost::algorithm::trim_copy_if(saisi, zyl::utils::EstBlanc);
+  std::wstring const texte = zyl::chargeur::litCommeTape(saisi);
   if (texte.empty()) return -1;
   for (bool casse : {true, false}) {
     std::wstring const cherche = casse ? texte : zylwin::minuscules(texte);
     for (int i = 0; i < items->Count(); ++i) {
       auto const objet = zyl::ObjetDe(items, i);
       if (!objet) continue;
-      std::wstring const reference = objet->get(L"reference").Chaine();
+      std::wstring const reference = zyl::chargeur::litCommeTape(objet->get(L"reference").Chaine());
       if ((casse ? reference : zylwin::minuscules(reference)) == cherche) return i;
     }
   }
@@ -353,6 +352,10 @@ void TFSaisieLV::construit() {
   Destinataire->SetOnSelChange(vcl::TNotifyEvent(this, &TFSaisieLV::DestinataireChange));
   Destinataire->OnExit = vcl::TNotifyEvent(this, &TFSaisieLV::DestinataireExit);
   Destinataire->OnKeyPress = SOnKeyPress(this, &TFSaisieLV::DestinataireKeyPress);
+  // A pasted reference reads as typed, and the line break a copied cell
+  // ends with is not the Enter key that looks it up.
+  Destinataire->OnPaste =
+      SOnPaste::Of([](vcl::TObject*, std::wstring& texte) { texte = zyl::chargeur::litCommeTape(texte); });
   NouveauDestinataire->OnClick = vcl::TNotifyEvent(this, &TFSaisieLV::NouveauDestinataireClick);
   Adresse->SetOnSelChange(vcl::TNotifyEvent(this, &TFSaisieLV::AdresseChange));
   AdressePays->OnChange = vcl::TNotifyEvent(this, &TFSaisieLV::AdressePaysChange);
@@ -534,16 +537,18 @@ void TFSaisieLV::DestinataireKeyPress(vcl::TObject*, wchar_t& key) {
   if (key != kEntreeLV || Destinataire->Text().empty() || Destinataire->GetItemIndex() != -1) return;
   std::wstring const reference = Destinataire->Text();
   zyl::chargeur::garde(this, [&] {
-    // A reference of the book reached with Backspace selects nothing, the
-    // completion waiting for the next key: it opened the form of a new
-    // consignee of that reference, a second one.
+    // A reference of the book reached with Backspace, or typed with a
+    // non-breaking hyphen or space, selects nothing, the completion waiting
+    // for the next key or comparing the characters: it opened the form of
+    // a new consignee of that reference, a second one.
     int const existant = indexReference(Destinataire->GetItems(), reference);
     if (existant != -1) {
       choisitDestinataire(existant);
       return;
     }
+    // The new consignee's reference as the lookup read it.
     auto const nouveau = boost::make_shared<zyl::bavrin::destinataire>(Bdd::BD(), true);
-    auto* fiche = new TFTiers(nouveau, reference);
+    auto* fiche = new TFTiers(nouveau, zyl::chargeur::litCommeTape(reference));
     fiche->ShowLocalModal(this, vcl::TNotifyEvent(this, &TFSaisieLV::rechargeDestinataires));
   });
 }

@@ -7,6 +7,7 @@
 
 #include "FenSaisieLVTouches.h"
 #include "Garde.h"
+#include "LectureReference.h"
 #include "hurnet/button.h"
 #include "hurnet/checkbox.h"
 #include "hurnet/combobox.h"
@@ -20,7 +21,6 @@
 #include "vcl/system/Strings.h"
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bd/Bdd.h"
-#include "zyl/blancs.h"
 #include "zyl/chargeur/Poids.h"
 #include "zyl/ihm/Dialogues.h"
 #include "zyl/ihm/Listes.h"
@@ -128,25 +128,14 @@ void TFSaisieLV::ReferenceChange(vcl::TObject*) { Plus->SetVisible(!Reference->T
 void TFSaisieLV::ReferenceKeyPress(vcl::TObject*, wchar_t& key) {
   if (key == kEntreeLV) {
     PlusClick(Plus);
-  } else if (zyl::utils::EstBlanc(key)) {
-    // No blank is part of a reference, a non-breaking one (AltGr+space)
-    // no more than the space bar's.
-    key = 0;
   } else {
-    // A dash is the hyphen: kept as typed, a non-breaking hyphen or an en
-    // dash went to the carrier as "." and no search by the reference found
-    // it.
-    key = zyl::utils::LitBlancOuTrait(key);
+    zyl::chargeur::toucheReference(key);
   }
 }
 
 void TFSaisieLV::ReferenceColle(vcl::TObject*, std::wstring& texte) {
-  // Read as typed: the blanks of a reference copied from an order, a web
-  // page or a spreadsheet (a non-breaking space, a tab, a line break) are
-  // dropped as the typed ones are, and a line break is not the Enter key;
-  // its dashes are hyphens.
-  std::erase_if(texte, zyl::utils::EstBlanc);
-  texte = zyl::utils::LitBlancsEtTraits(std::move(texte));
+  // Read as typed, from an order, a web page or a spreadsheet.
+  texte = zyl::chargeur::litReference(std::move(texte));
 }
 
 bool TFSaisieLV::referenceValide(std::wstring const& reference) const {
@@ -157,11 +146,15 @@ bool TFSaisieLV::referenceValide(std::wstring const& reference) const {
 }
 
 void TFSaisieLV::PlusClick(vcl::TObject*) {
-  std::wstring const reference = Reference->Text();
+  std::wstring const reference = zyl::chargeur::litReference(Reference->Text());
   if (!referenceValide(reference)) {
     zyl::ihm::Dialogues::Message(this, L"Erreur", L"Cette référence n'est pas valide.", vcl::TNotifyEvent());
     return;
   }
+  // Enter on an empty field adds nothing: an empty reference went to the
+  // note as a blank line of the list, and with one reference a note the
+  // invisible line shut the field.
+  if (reference.empty()) return;
   if (!pnlReferences->Visible()) {
     pnlReferences->SetVisible(true);
     ajusteHauteur();

@@ -10,6 +10,7 @@
 
 #include "AdressesFigees.h"
 #include "Garde.h"
+#include "LectureReference.h"
 #include "SaisieAdresse.h"
 #include "hurnet/button.h"
 #include "hurnet/checkbox.h"
@@ -192,13 +193,18 @@ int TFSaisieLV::creeLv() {
   note.set(L"flux_impression", flux->get(L"impression"));
   if (!DateCloturePrevue->Text().empty()) note.set(L"dateclotureprevue", Variant(DateCloturePrevue->Text()));
 
+  // Each read as a reference typed in its field: a parcel's tag "CMD 123",
+  // or one with a non-breaking hyphen, went in as it came, where the field
+  // gives "CMD123" and the hyphen: one order stored as two references.
   std::set<std::wstring> references;
-  if (!Reference->Text().empty()) references.insert(Reference->Text());
-  for (int i = 0; i < References->GetItems()->Count(); ++i) references.insert(References->GetItems()->Strings(i));
+  auto const ajoute = [&references](std::wstring const& texte) {
+    std::wstring reference = zyl::chargeur::litReference(texte);
+    if (!reference.empty()) references.insert(std::move(reference));
+  };
+  ajoute(Reference->Text());
+  for (int i = 0; i < References->GetItems()->Count(); ++i) ajoute(References->GetItems()->Strings(i));
   if (ch::tag2Ref()) {
-    for (auto const& g : lignesColis) {
-      if (!g.tag.empty()) references.insert(g.tag);
-    }
+    for (auto const& g : lignesColis) ajoute(g.tag);
   }
   note.setReferences(references);
   note.setOptions(options());

@@ -21,6 +21,7 @@
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/bavrin/expediteur.h"
 #include "zyl/bd/Bdd.h"
+#include "zyl/blancs.h"
 #include "zyl/chargeur/FenAdresse.h"
 #include "zyl/chemins.h"
 #include "zyl/dossier.h"
@@ -173,6 +174,14 @@ TFTiers::TFTiers(boost::shared_ptr<zyl::bavrin::destinataire> const& destinatair
   zyl::utils::ListeVilles::get()->Charge(zyl::utils::ListeVilles::fichierVilles(L"fr"));
   utiliseBAN = zyl::params::chargeur::utiliseBAN();
   if (!referenceInitiale.empty()) reference->SetText(referenceInitiale);
+  // The reference as the entry form's lookup reads it, typed or pasted
+  // (each pasted character comes through here): a non-breaking or other
+  // blank is the space, a dash of any kind the hyphen. Kept as they came,
+  // "DEST<non-breaking hyphen>002" made a look-alike of DEST-002 that no
+  // search by the reference as typed found.
+  reference->OnKeyPress = SOnKeyPress::Of([](vcl::TObject*, wchar_t& touche) {
+    if (touche >= L' ') touche = zyl::utils::LitBlancOuTrait(touche);
+  });
 
   zyl::chargeur::SaisieAdresse::Regles regles;
   regles.montreLigne4 = [this](bool) { montreLigne4(); };

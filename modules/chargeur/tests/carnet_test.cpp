@@ -184,6 +184,42 @@ TEST_F(FenCarnetTest, RechercheParReferenceEtParNom) {
   f->Close();
 }
 
+// A name or a reference pasted from a page or a mail, with a non-breaking
+// space or a line break, was not found: both read as typed, blanks around
+// it aside. A dash is not dropped: "C" + an en dash + "010" is not C010.
+TEST_F(FenCarnetTest, UneRechercheColleeSeLitCommeTapee) {
+  TFCarnet* f = ouvre();
+  f->Tri->SetText(L"Référence");
+  struct Cas {
+    bool parNom;
+    std::wstring texte;
+    int ligne;
+  } const cas[] = {
+      {true, L"du\u00A0Port\r\n", 1},
+      {true, L"\u202FZinc et\u00A0Cie", 2},
+      {false, L" A120\t", 0},
+      {false, L"C\u2013010", -1},
+  };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(zyl::toUtf8(c.texte));
+    f->Carnet->SetItemIndex(-1);
+    clique(c.parNom ? f->ChercherParNom : f->ChercherParRef);
+    auto* s = vcl::test::Derniere<TFSaisie>();
+    ASSERT_NE(s, nullptr);
+    focus(s->Saisie);
+    colle(c.texte);
+    vcl::test::Touche(Qt::Key_Return);
+    vcl::test::Traite();
+    if (c.ligne == -1) {
+      EXPECT_EQ(fermeMessage().first, L"Destinataire introuvable");
+    } else {
+      EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+      EXPECT_EQ(f->Carnet->ItemIndex(), c.ligne);
+    }
+  }
+  f->Close();
+}
+
 TEST_F(FenCarnetTest, SuppressionDeLaSelectionSeulement) {
   TFCarnet* f = ouvre();
   f->Tri->SetText(L"Référence");

@@ -1,8 +1,8 @@
 // The references of a note over the test database: one added as typed,
-// quote included, then removed after a question; its dashes and blanks
-// read as typed ones; the entry stopped at the width of the reference
-// column; the whole list removed at once; a reference the database
-// refuses shown as a message.
+// quote included, then removed after a question; read as the note form
+// reads them, an empty one none; the entry stopped at the width of the
+// reference column; the whole list removed at once; a reference the
+// database refuses shown as a message.
 #include <algorithm>
 
 #include "Banc.h"
@@ -12,7 +12,6 @@
 #include "hurnet/lightclickablelabel.h"
 #include "hurnet/magiclist.h"
 #include "vcl/system/Strings.h"
-#include "zyl/blancs.h"
 #include "zyl/chargeur/FenReferences.h"
 #include "zyl/ihm/Listes.h"
 #include "zyl/test/RelaisPostgres.h"
@@ -162,10 +161,12 @@ TEST_F(FenReferencesTest, LaSaisieSArreteALaLargeurDeLaColonne) {
 
 // A reference typed or pasted with a non-breaking hyphen, an en dash or a
 // non-breaking space kept it: the carrier's file turned the dashes into
-// "." and a search by the reference as typed missed it. Each reads as the
-// typed hyphen or blank, and blanks around it (a copied cell's line break,
-// a selection's blank) are none of it; a hyphen, a blank inside and an
-// apostrophe typed are kept.
+// "." and a search by the reference as typed missed it. It reads as the
+// note form reads it: each dash the hyphen, no blank of any kind, inside
+// (one order was "CMD 133" here and "CMD133" there) or around it (a
+// copied cell's line break, a selection's blank). An empty reference, or
+// blanks alone, was stored as ''; it is none. An apostrophe, a hyphen and
+// a lone "0" or "-" typed are references as they stand.
 TEST_F(FenReferencesTest, UneReferenceSeLitCommeTapee) {
   int const idlv = note({});
   TFReferences *f = ouvre(idlv);
@@ -176,9 +177,13 @@ TEST_F(FenReferencesTest, UneReferenceSeLitCommeTapee) {
   };
   Cas const cas[] = {
       {true, L"CMD\u2011127", L"CMD-127"},   {true, L"CMD\u2013128", L"CMD-128"},
-      {false, L"CMD\u2011129", L"CMD-129"},  {true, L"CMD\u00A0130", L"CMD 130"},
+      {false, L"CMD\u2011129", L"CMD-129"},  {true, L"CMD\u00A0130", L"CMD130"},
       {true, L" CMD-131\r\n", L"CMD-131"},   {false, L"CMD-132", L"CMD-132"},
-      {false, L"CMD 133", L"CMD 133"},        {false, L"O'Brien-134", L"O'Brien-134"},
+      {false, L"CMD 133", L"CMD133"},         {false, L"O'Brien-134", L"O'Brien-134"},
+      {false, L"CMD\u00A0135", L"CMD135"},   {true, L"CMD\t136", L"CMD136"},
+      {false, L"", L""},                     {true, L"\u00A0 \u202F\r\n", L""},
+      {false, L" ", L""},                    {false, L"0", L"0"},
+      {false, L"-", L"-"},
   };
   for (Cas const &c : cas) {
     SCOPED_TRACE(zyl::toUtf8(c.texte));
@@ -190,16 +195,28 @@ TEST_F(FenReferencesTest, UneReferenceSeLitCommeTapee) {
     } else {
       vcl::test::Tape(c.texte);
     }
-    EXPECT_EQ(s->Saisie->Text(), zyl::utils::LitBlancsEtTraits(c.texte)) << "shown as it reads";
+    EXPECT_EQ(s->Saisie->Text(), c.stockee) << "shown as it reads";
     vcl::test::Touche(Qt::Key_Return);
     vcl::test::Traite();
     ASSERT_EQ(vcl::test::Derniere<TFSaisie>(), nullptr);
     EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
   }
   V attendues;
-  for (Cas const &c : cas) attendues.push_back(c.stockee);
+  for (Cas const &c : cas) {
+    if (!c.stockee.empty()) attendues.push_back(c.stockee);
+  }
   std::sort(attendues.begin(), attendues.end());
   EXPECT_EQ(references(f), attendues) << "as the list reads them again";
+  EXPECT_EQ(valeur("SELECT count(*) FROM commande WHERE idlv = " + std::to_string(idlv) + " AND reference = ''"),
+            "0");
+
+  // "OK" clicked on the prompt left empty: nothing stored.
+  TFSaisie *s = saisie(f);
+  ASSERT_NE(s, nullptr);
+  clique(s->OK);
+  ASSERT_EQ(vcl::test::Derniere<TFSaisie>(), nullptr);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(references(f), attendues);
   f->Close();
 }
 

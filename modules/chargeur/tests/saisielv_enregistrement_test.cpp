@@ -223,6 +223,27 @@ class FenSaisieLVEnregistrementTest : public zyl::test::AvecFichesChargeur<FenSa
     focus(f->Marchandise);
     vcl::test::Tape(L"Textile");
   }
+  // DEST001 chosen with the keys, "Textile" typed as the goods.
+  static void pourDEST001(TFSaisieLV* f) {
+    choisitAuClavier(f, L"DEST001");
+    focus(f->Marchandise);
+    vcl::test::Tape(L"Textile");
+  }
+  // Pasted with Ctrl+V, or typed with keys, into the focused field.
+  static void entre(std::wstring const& texte, bool collee) {
+    if (collee) {
+      colle(texte);
+    } else {
+      vcl::test::Tape(texte);
+    }
+  }
+  // The demo's settings with the parcel's tag shown, on the row of the
+  // weight's choice.
+  static void reglagesDeLaDemoAvecLeTagDuColis() {
+    reglagesDeLaDemo();
+    regle(L"saisieLv", L"tagConteneur", L"1");
+    regle(L"poids", L"choixsaisie", L"1");
+  }
   static std::string lignes(std::string const& table) { return valeur("SELECT count(*) FROM " + table); }
   // Nothing of a note anywhere.
   static void rienDEnregistre() {
@@ -1745,14 +1766,15 @@ TEST_F(FenSaisieLVEnregistrementTest, LeTagDeLAdresseTientDansSaColonne) {
 // reference of it when the tags are references, whose column takes 35: a
 // longer tag, typed or pasted, made the save fail with the server's raw
 // text ("value too long for type character varying(35)"). It then holds
-// the reference's width, stored whole as tag and reference; otherwise its
-// own column's, stored whole.
+// the reference's width, stored whole as tag, and as reference read as a
+// typed one (without its blanks); otherwise its own column's, stored whole.
 TEST_F(FenSaisieLVEnregistrementTest, LeTagDuColisTientDansLaReferenceQuIlDevient) {
-  reglagesDeLaDemo();
-  // The tag shows on the row of the weight's choice.
-  regle(L"saisieLv", L"tagConteneur", L"1");
-  regle(L"poids", L"choixsaisie", L"1");
+  reglagesDeLaDemoAvecLeTagDuColis();
   std::wstring const tag = L"Palette 3 sur 4, commande client 2026-000123, quai B";
+  auto const sansBlancs = [](std::wstring texte) {
+    std::erase(texte, L' ');
+    return texte;
+  };
   for (bool const enReference : {true, false}) {
     // Each round's parcels on a note of their own.
     execute("DELETE FROM lv");
@@ -1777,7 +1799,7 @@ TEST_F(FenSaisieLVEnregistrementTest, LeTagDuColisTientDansLaReferenceQuIlDevien
       EXPECT_EQ(f->Destinataire->Text(), L"") << "stored, the form emptied";
       EXPECT_EQ(valeur("SELECT concat_ws('|', c.tag, (SELECT string_agg(reference, ',') FROM commande "
                        "WHERE idlv = c.idlv)) FROM conteneur c ORDER BY c.id DESC LIMIT 1"),
-                zyl::toUtf8(tag.substr(0, largeur) + (enReference ? L"|" + tag.substr(0, largeur) : L"")));
+                zyl::toUtf8(tag.substr(0, largeur) + (enReference ? L"|" + sansBlancs(tag.substr(0, largeur)) : L"")));
     }
     fermeFiche(f);
   }
@@ -1938,6 +1960,165 @@ TEST_F(FenSaisieLVEnregistrementTest, UnNombreOuUneReferenceCollesSeLisentCommeT
   EXPECT_EQ(valeur("SELECT string_agg(reference, ',' ORDER BY reference COLLATE \"C\") FROM commande"),
             "CMD-127,CMD-128,CMD-129,CMD-130,CMD-131,CMD123,CMD124,CMD125,CMD126");
   fermeFiche(f);
+}
+
+// ------------------------------------------------- references as typed
+
+// A consignee's reference pasted from a page or a mail with a
+// non-breaking hyphen, an en dash, a minus sign or a non-breaking space,
+// then Enter: the lookup compared the characters, chose nothing and opened
+// the form of a new consignee under a look-alike reference that no search
+// by the reference as typed found, and that form kept such a dash or blank
+// typed or pasted into its own reference field. Both sides read as typed:
+// the book's CLI-007 is chosen with its address, the line break a copied
+// cell ends with no Enter. A dash is no blank: "DEST" + a non-breaking
+// hyphen + "002" is not the book's DEST002, nor "CLI<non-breaking space>007"
+// its CLI-007; each opens the new form with its reference as typed, whose
+// field reads pasted and typed dashes and blanks the same way and keeps an
+// apostrophe, a hyphen and a blank.
+TEST_F(FenSaisieLVEnregistrementTest, UneReferenceDeDestinataireColleeSeLitCommeTapee) {
+  reglagesDeLaDemo();
+  execute(
+      "INSERT INTO tiers (reference) VALUES ('CLI-007'); INSERT INTO contact (idtiers, idexpediteur) VALUES "
+      "(currval('cle_tiers'), (SELECT idtiers FROM expediteur WHERE login = 'demo')); INSERT INTO entreprise "
+      "(idcontact, raisonsociale) VALUES (currval('cle_tiers'), 'CLIENT SEPT'); INSERT INTO adresse (idtiers, "
+      "libelle, ligne1, codepostal, ville, pays) VALUES (currval('cle_tiers'), 'Quai', '7 RUE DU PORT', '69002', "
+      "'LYON', 'fr')");
+  struct Cas {
+    bool collee;
+    std::wstring texte;
+    std::wstring choisi;
+    std::wstring nouvelle;
+  } const cas[] = {
+      {true, L"CLI\u2011007", L"CLI-007", L""},
+      {true, L"CLI\u2013007\u00A0", L"CLI-007", L""},
+      {true, L"\u202Fcli\u2212007", L"CLI-007", L""},
+      {false, L"CLI\u2013007", L"CLI-007", L""},
+      {false, L"CLI-007", L"CLI-007", L""},
+      {true, L"DEST002\r\n", L"DEST002", L""},
+      {true, L"DEST\u2011002\r\n", L"", L"DEST-002"},
+      {false, L"DEST\u2212002", L"", L"DEST-002"},
+      {true, L"CLI\u00A0007", L"", L"CLI 007"},
+  };
+  std::string const carnet = valeur("SELECT count(*) FROM tiers");
+  for (Cas const& c : cas) {
+    SCOPED_TRACE((c.collee ? "collé " : "tapé ") + zyl::toUtf8(c.texte));
+    TFSaisieLV* f = ouvre();
+    focus(f->Destinataire);
+    entre(c.texte, c.collee);
+    vcl::test::Touche(Qt::Key_Return);
+    vcl::test::Traite();
+    auto* t = vcl::test::Derniere<TFTiers>();
+    if (!c.choisi.empty()) {
+      ASSERT_EQ(t, nullptr) << "a reference of the book";
+      vcl::test::Touche(Qt::Key_Tab);
+      vcl::test::Traite();
+      EXPECT_TRUE(f->Destinataire->Text().starts_with(c.choisi + L" - ")) << zyl::toUtf8(f->Destinataire->Text());
+      EXPECT_EQ(f->AdresseLigne1->Text(), c.choisi == L"DEST002" ? L"27 RTE DE GRENOBLE" : L"7 RUE DU PORT");
+    } else {
+      ASSERT_NE(t, nullptr) << "no such reference: the form of a new consignee";
+      EXPECT_EQ(t->reference->Text(), c.nouvelle);
+      clique(t->Annuler);
+    }
+    fermeFiche(f);
+  }
+  EXPECT_EQ(valeur("SELECT count(*) FROM tiers"), carnet) << "no consignee made";
+
+  // The new consignee's own field, pasted into then typed into.
+  TFSaisieLV* f = ouvre();
+  focus(f->Destinataire);
+  colle(L"CLI\u2011009");
+  vcl::test::Touche(Qt::Key_Return);
+  vcl::test::Traite();
+  auto* t = vcl::test::Derniere<TFTiers>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->reference->Text(), L"CLI-009");
+  focus(t->reference);
+  vcl::test::Touche(Qt::Key_End);
+  colle(L"\u00A0B\u2013C");
+  vcl::test::Tape(L"\u2011O'D E-F\u00A0G");
+  EXPECT_EQ(t->reference->Text(), L"CLI-009 B-C-O'D E-F G");
+  valideSociete(t, L"CLIENT NEUF", L"1 RUE NEUVE", L"75001 PARIS");
+  EXPECT_EQ(vcl::test::Derniere<TFTiers>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(valeur("SELECT reference FROM tiers ORDER BY id DESC LIMIT 1"), "CLI-009 B-C-O'D E-F G");
+  EXPECT_TRUE(f->Destinataire->Text().starts_with(L"CLI-009 B-C-O'D E-F G - "));
+  fermeFiche(f);
+  execute("DELETE FROM tiers WHERE reference LIKE 'CLI-00%'");
+}
+
+// With the parcel tags taken as references, a tag "CMD 123", or one with
+// an en dash, went in as it came, where the reference field gives
+// "CMD123" and the hyphen: one order, two references. The tag reads as a
+// typed reference (the two merged into one), a tag of blanks alone makes
+// none, and the tags themselves are stored as typed.
+TEST_F(FenSaisieLVEnregistrementTest, UnTagDevenuReferenceSeLitCommeUneReferenceTapee) {
+  reglagesDeLaDemoAvecLeTagDuColis();
+  regle(L"saisieLv", L"tag2Ref", L"1");
+  TFSaisieLV* f = ouvre();
+  pourDEST001(f);
+  struct {
+    bool collee;
+    std::wstring tag;
+  } const groupes[] = {{false, L"CMD 123"}, {true, L"CMD\u2013127"}, {true, L"\u00A0 "}};
+  for (auto const& g : groupes) {
+    if (f->AjouterAutresColis->Visible()) clique(f->AjouterAutresColis);
+    focus(f->TagConteneur);
+    vcl::test::Touche(Qt::Key_A, Qt::ControlModifier);
+    entre(g.tag, g.collee);
+    focus(f->Marchandise);
+    vcl::test::Touche(Qt::Key_Return);
+    vcl::test::Traite();
+  }
+  ASSERT_EQ(f->lignesColis.size(), 3u);
+  focus(f->Reference);
+  vcl::test::Tape(L"CMD 123");
+  vcl::test::Touche(Qt::Key_Return);
+  clique(f->Valider);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(valeur("SELECT string_agg(reference, ',' ORDER BY reference COLLATE \"C\") FROM commande"),
+            "CMD-127,CMD123");
+  EXPECT_EQ(valeur("SELECT string_agg(tag, '|' ORDER BY id) FROM (SELECT id, tag FROM conteneur ORDER BY id "
+                   "LIMIT 2) c"),
+            zyl::toUtf8(L"CMD 123|CMD\u2013127"));
+  fermeFiche(f);
+  execute("DELETE FROM lv");
+}
+
+// Enter on the empty reference field, or on blanks alone pasted into it,
+// added an empty line: stored as a reference '', and with one reference a
+// note it shut the field. It adds nothing; a lone "0" or "-" is a
+// reference.
+TEST_F(FenSaisieLVEnregistrementTest, UneReferenceVideNEstPasAjoutee) {
+  reglagesDeLaDemo();
+  regle(L"reference", L"unique", L"1");
+  TFSaisieLV* f = ouvre();
+  pourDEST001(f);
+  for (auto const blancs : {+[] {}, +[] { colle(L"\u00A0\t \r\n"); }, +[] { vcl::test::Tape(L" "); }}) {
+    focus(f->Reference);
+    blancs();
+    vcl::test::Touche(Qt::Key_Return);
+    vcl::test::Traite();
+    ASSERT_EQ(f->References->GetItems()->Count(), 0);
+    ASSERT_TRUE(f->Reference->Enabled()) << "no invisible reference holds the field";
+  }
+  clique(f->Valider);
+  EXPECT_EQ(vcl::test::Derniere<TFZYLMessage>(), nullptr) << zyl::toUtf8(fermeMessage().second);
+  EXPECT_EQ(lignes("lv"), "1");
+  EXPECT_EQ(lignes("commande"), "0");
+
+  for (std::wstring const reference : {L"0", L"-"}) {
+    execute("DELETE FROM lv");
+    pourDEST001(f);
+    focus(f->Reference);
+    vcl::test::Tape(reference);
+    vcl::test::Touche(Qt::Key_Return);
+    EXPECT_EQ(f->References->GetItems()->Count(), 1);
+    EXPECT_FALSE(f->Reference->Enabled()) << "one reference a note";
+    clique(f->Valider);
+    EXPECT_EQ(valeur("SELECT string_agg(reference, ',') FROM commande"), zyl::toUtf8(reference));
+  }
+  fermeFiche(f);
+  execute("DELETE FROM lv");
 }
 
 }  // namespace

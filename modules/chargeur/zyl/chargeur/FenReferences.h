@@ -1,9 +1,9 @@
 // TFReferences: the order references of one consignment note in progress,
 // drawn from the list layout "MagicReference.xml" of the "listes" folder.
 // A reference is added as typed (at most the width of the reference
-// column), each blank or dash of any kind read as the typed blank or
-// hyphen, without the blanks around it; the selected ones are removed
-// after a question. The list is read again after each change.
+// column) and read as the note form reads it: without blanks of any kind,
+// each dash the hyphen; an empty one is not added. The selected ones are
+// removed after a question. The list is read again after each change.
 //
 // Handlers show framework errors over the form; the constructor throws
 // what loading the layout or the references throws.

@@ -116,8 +116,9 @@ class TFSaisieLV : public TFZYLDialog {
   void AjouterAutresColisClick(vcl::TObject* sender);
   void ColisKeyUp(vcl::TObject* sender, vcl::WORD& key, vcl::TShiftState shift);
   void ReferenceChange(vcl::TObject* sender);
-  // Enter adds the reference; a blank, of any kind, is dropped, typed or
-  // pasted (ReferenceColle), so that a pasted reference reads as typed.
+  // Enter adds the reference, an empty one aside; a blank, of any kind, is
+  // dropped and a dash is the hyphen, typed or pasted (ReferenceColle), so
+  // that a pasted reference reads as typed.
   void ReferenceKeyPress(vcl::TObject* sender, wchar_t& key);
   void ReferenceColle(vcl::TObject* sender, std::wstring& texte);
   void PlusClick(vcl::TObject* sender);
