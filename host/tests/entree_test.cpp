@@ -114,13 +114,13 @@ TEST_F(Entree, DemarreMontreLaFenetreEtSArreteDansLOrdre) {
                  " AND pid <> pg_backend_pid()"))
           sessions.push_back(l[0].value_or(""));
         // A workstation's transaction may sit idle only so long, holding
-        // its locks: 2 minutes, "zyl.inactivite_poste" being unset.
+        // its locks: 3 minutes, "zyl.inactivite_poste" being unset.
         {
           auto const connexion = zyl::bd::Bdd::BD();
           connexion->BeginTransaction();
           auto const vue = connexion->OpenSQL(L"SHOW idle_in_transaction_session_timeout");
           vue->Premier();
-          EXPECT_EQ(vue->ValeurColonne(0).Chaine(), L"2min");
+          EXPECT_EQ(vue->ValeurColonne(0).Chaine(), L"3min");
           connexion->Rollback();
         }
         vcl::test::EnregistrePng(fenetre, capture("pintral-fenetre.png"));

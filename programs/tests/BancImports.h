@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -320,13 +321,19 @@ class BancImports : public ::testing::Test {
   // The program started with the fault points given, stopped at the first
   // one it reached (null when it ended first).
   std::unique_ptr<ProcessusProgramme> demarreJusqua(Prog p, char const* pannes) const {
+    return demarreJusqua(nom(p), racine(p), pannes);
+  }
+  // The same for any program of the suite, over that data root.
+  std::unique_ptr<ProcessusProgramme> demarreJusqua(std::string const& nomProgramme, fs::path const& racineProgramme,
+                                                    char const* pannes) const {
     ::setenv("ZYL_PANNE", pannes, 1);
-    auto processus = demarre(p);
+    auto processus = std::make_unique<ProcessusProgramme>(
+        programme(nomProgramme), std::vector<std::string>{racineProgramme.string()}, d() / "travail");
     ::unsetenv("ZYL_PANNE");
     auto const fin = std::chrono::steady_clock::now() + delai(180s);
     while (!estArrete(processus->pid())) {
       if (processus->attends(0s) || std::chrono::steady_clock::now() > fin) {
-        ADD_FAILURE() << nom(p) << " did not stop at " << pannes << "\n" << processus->sorties();
+        ADD_FAILURE() << nomProgramme << " did not stop at " << pannes << "\n" << processus->sorties();
         return nullptr;
       }
       std::this_thread::sleep_for(5ms);
@@ -420,6 +427,34 @@ class BancImports : public ::testing::Test {
       }
     }
     return numeros;
+  }
+  // A depot file of `n` notes of the sample sender, numbered `prefixe` and
+  // five digits, to n consignees, one parcel each, dropped in kaldun's
+  // folder as `nomFichier`: their numbers.
+  std::vector<std::string> deposeNotes(std::string const& nomFichier, std::string const& prefixe, int n) const {
+    std::string lignes;
+    std::vector<std::string> numeros;
+    for (int i = 1; i <= n; ++i) {
+      char chiffres[16];
+      std::snprintf(chiffres, sizeof chiffres, "%05d", i);
+      numeros.push_back(prefixe + chiffres);
+      lignes += std::string("EXP001;DEMO EXPEDITIONS;12 AV JEAN JAURES;69007;LYON;CLIENT ") + std::to_string(i) +
+                ";1 RUE DU PORT;13002;MARSEILLE;" + numeros.back() + ";" + numeros.back() + "C1#1000#\r\n";
+    }
+    std::ofstream(dossier(Prog::Kaldun) / nomFichier, std::ios::binary)
+        << "FORMAT CSV ZYL3\r\n2.0\r\nZYL3_METIER.DLL\r\n3.0.0.1\r\n05/01/2024 14:05:09\r\nlv\r\n"
+           "expediteur_reference;expediteur_nom;expediteur_ligne1;expediteur_codepostal;expediteur_ville;"
+           "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;numero;detailconteneurs\r\n"
+        << lignes;
+    return numeros;
+  }
+  // Each number is in the printed text once.
+  static void uneFoisChacun(std::string const& texte, std::vector<std::string> const& numeros) {
+    for (std::string const& numero : numeros) {
+      std::size_t const premiere = texte.find(numero);
+      EXPECT_NE(premiere, std::string::npos) << numero;
+      EXPECT_EQ(texte.find(numero, premiere + 1), std::string::npos) << numero << " printed twice";
+    }
   }
   // The text of the pages printed on a printer, and their number.
   std::pair<std::string, int> imprime(std::string const& imprimante) const {

@@ -858,6 +858,41 @@ TEST_F(Passes, AProgramFrozenWhileItPrintsLetsGoOfItsLabelsAndPrintsThemLater) {
   }
 }
 
+// frelis frozen while it prints the notes it stamped (stopped in the
+// drawing, a fault point of test builds): the server ends its session once
+// the printing's transaction sat idle for the bound
+// ("zyl.inactivite_import", here 2 s), so that the notes are free again
+// and no longer stamped while the run is still stopped; when it goes on,
+// the job it was drawing is never sent, and the next run prints each note
+// once. The fault guarded: the printing's transaction had no bound, and a
+// frelis frozen or cut off while it printed held its notes for as long as
+// the server kept its session (hours), kaldun's parcels for those notes
+// and a shipper's reprint of them waiting as long.
+TEST_F(Passes, AFrelisFrozenWhileItPrintsLetsGoOfItsNotesAndPrintsThemLater) {
+  BaseDeTest& depot = base(Prog::Kaldun);
+  depot.connecte().execute("ALTER DATABASE " + depot.nom() + " SET zyl.inactivite_import = '2s'");
+  std::vector<std::string> const numeros = deposeNotes("gel-frelis.csv", "FRG", 5);
+  ASSERT_EQ(passe(Prog::Kaldun), 0);
+  std::string const notes = "FROM lv WHERE numero LIKE 'FRG%'";
+  std::string const stampees = "SELECT count(*) " + notes + " AND dateimpression IS NOT NULL";
+  ASSERT_EQ(depot.connecte().valeur("SELECT count(*) " + notes), "5");
+
+  auto const processus = demarreJusqua("frelis", racine(Prog::Kaldun), "gel-impression");
+  ASSERT_TRUE(processus);
+  EXPECT_FALSE(libre(Prog::Kaldun, "SELECT 1 " + notes)) << "the frozen printing held no lock on its notes";
+  EXPECT_TRUE(libereParLeServeur(*processus, Prog::Kaldun, "SELECT 1 " + notes));
+  EXPECT_EQ(depot.connecte().valeur(stampees), "0");
+  processus->signale(SIGCONT);
+  EXPECT_TRUE(processus->attends(delai(120s)).has_value()) << processus->sorties();
+  EXPECT_EQ(depot.connecte().valeur(stampees), "0") << "stamped by a run whose job was never sent";
+  EXPECT_EQ(imprime("Depot").first.find("FRG"), std::string::npos) << "the frozen run's job was sent";
+
+  ProcessusProgramme suivant(programme("frelis"), {racine(Prog::Kaldun).string()}, d() / "travail");
+  EXPECT_EQ(suivant.attends(delai(120s)), 0) << suivant.sorties();
+  EXPECT_EQ(depot.connecte().valeur(stampees), "5");
+  uneFoisChacun(imprime("Depot").first, numeros);
+}
+
 // A file left in "EnCours" whose content no pass can import (solmek: a file
 // of type "lv"; tarvik: a file no plug-in converts), a good file of its
 // name waiting in the folder, over 40 passes: one ERREUR line for its

@@ -546,20 +546,7 @@ TEST_F(Reprises, SigtermWhileSolmekPrintsEndsItAfterThatPrinter) {
 // Two frelis started together over 200 waiting notes: each note printed
 // once.
 TEST_F(Reprises, TwoFrelisAtOncePrintEachNoteOnce) {
-  std::string lignes;
-  std::vector<std::string> numeros;
-  for (int i = 1; i <= 200; ++i) {
-    char numero[16];
-    std::snprintf(numero, sizeof numero, "FRL%05d", i);
-    numeros.push_back(numero);
-    lignes += std::string("EXP001;DEMO EXPEDITIONS;12 AV JEAN JAURES;69007;LYON;CLIENT ") + std::to_string(i) +
-              ";1 RUE DU PORT;13002;MARSEILLE;" + numero + ";" + numero + "C1#1000#\r\n";
-  }
-  std::ofstream(dossier(Prog::Kaldun) / "notes.csv", std::ios::binary)
-      << "FORMAT CSV ZYL3\r\n2.0\r\nZYL3_METIER.DLL\r\n3.0.0.1\r\n05/01/2024 14:05:09\r\nlv\r\n"
-         "expediteur_reference;expediteur_nom;expediteur_ligne1;expediteur_codepostal;expediteur_ville;"
-         "destinataire_nom;destinataire_ligne1;destinataire_codepostal;destinataire_ville;numero;detailconteneurs\r\n"
-      << lignes;
+  std::vector<std::string> const numeros = deposeNotes("notes.csv", "FRL", 200);
   ASSERT_EQ(passe(Prog::Kaldun), 0);
   ASSERT_EQ(base_.connecte().valeur("SELECT count(*) FROM lv WHERE numero LIKE 'FRL%' AND dateimpression IS NULL"),
             "200");
@@ -575,12 +562,7 @@ TEST_F(Reprises, TwoFrelisAtOncePrintEachNoteOnce) {
 
   EXPECT_EQ(base_.connecte().valeur("SELECT count(*) FROM lv WHERE numero LIKE 'FRL%' AND dateimpression IS NULL"),
             "0");
-  std::string const texte = imprime("Depot").first;
-  for (std::string const& numero : numeros) {
-    std::size_t const premiere = texte.find(numero);
-    EXPECT_NE(premiere, std::string::npos) << numero;
-    EXPECT_EQ(texte.find(numero, premiere + 1), std::string::npos) << numero << " printed twice";
-  }
+  uneFoisChacun(imprime("Depot").first, numeros);
 }
 
 }  // namespace

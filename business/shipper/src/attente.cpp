@@ -56,7 +56,8 @@ Contexte contexte(std::wstring const& texte) {
 // The statements that ask who held what the refusal waited for, in the
 // settings "zyl.attente_table" and "zyl.attente_detenteurs".
 std::wstring sqlQuiRetient(Contexte const& c) {
-  std::wstring corps = L"DECLARE r regclass; t regclass; x xid; n bigint; BEGIN PERFORM "
+  std::wstring corps = L"DECLARE r regclass; t regclass; x xid; n bigint; q record; xs xid[] := '{}'; ts text[] := "
+                       L"'{}'; BEGIN PERFORM "
                        L"set_config('zyl.attente_detenteurs', '', true); PERFORM set_config('zyl.attente_table', '', "
                        L"true); ";
   if (!c.relation.empty()) {
@@ -73,15 +74,31 @@ std::wstring sqlQuiRetient(Contexte const& c) {
              c.tuple + L"') INTO x; GET DIAGNOSTICS n = ROW_COUNT; END IF; IF n > 0 THEN " +
              plDetenteurs(L"SELECT x") + L"ELSIF t IS NOT NULL THEN " + ecrivains + L"END IF; ";
   } else {
-    // No row named: the locks the imports take on the new addresses and
-    // flows they create (zyl/metier/creations.h).
-    corps += L"PERFORM set_config('zyl.attente_table', COALESCE((SELECT min(CASE l.classid WHEN "
+    // No row named: the refusal of a session queued behind another waiter
+    // of the same row (the server names the row only to the first in the
+    // queue, who holds the row's turn, a granted lock of type "tuple",
+    // while it waits for the row's lockers): the lockers of the rows whose
+    // turn other sessions hold. Else the locks the imports take on the new
+    // addresses and flows they create (zyl/metier/creations.h). A queue is
+    // named before those locks: with both at once, the work waited in the
+    // queue far more often than for a new address.
+    corps += L"FOR q IN SELECT DISTINCT l.relation, l.page, l.tuple FROM pg_locks l WHERE l.locktype = 'tuple' AND "
+             L"l.granted AND l.pid <> pg_backend_pid() AND l.database = (SELECT oid FROM pg_database WHERE datname "
+             L"= current_database()) LOOP BEGIN EXECUTE format('SELECT xmax FROM %s WHERE ctid = %L::tid', "
+             L"q.relation::regclass, format('(%s,%s)', q.page, q.tuple)) INTO x; GET DIAGNOSTICS n = ROW_COUNT; IF "
+             L"n > 0 THEN xs := xs || x; ts := ts || (SELECT relname::text FROM pg_class WHERE oid = q.relation); END "
+             L"IF; EXCEPTION WHEN OTHERS THEN NULL; END; END LOOP; IF cardinality(xs) > 0 THEN " +
+             plDetenteurs(L"SELECT unnest(xs)") +
+             L"PERFORM set_config('zyl.attente_table', CASE WHEN (SELECT count(DISTINCT u) FROM unnest(ts) u) = 1 "
+             L"THEN ts[1] ELSE '' END, true); END IF; IF current_setting('zyl.attente_detenteurs', true) = '' THEN "
+             L"PERFORM set_config('zyl.attente_table', COALESCE((SELECT min(CASE l.classid WHEN "
              L"hashtext('adressestatique')::oid THEN 'adressestatique' ELSE 'fluxstatique' END) FROM pg_locks l "
              L"WHERE l.locktype = 'advisory' AND l.objsubid = 2 AND l.granted AND l.pid <> pg_backend_pid() AND "
              L"l.classid IN (hashtext('adressestatique')::oid, hashtext('fluxstatique')::oid) HAVING count(DISTINCT "
              L"l.classid) = 1), ''), true); " +
              plListe(L"l.locktype = 'advisory' AND l.objsubid = 2 AND l.classid IN (hashtext('adressestatique')::oid, "
-                     L"hashtext('fluxstatique')::oid)");
+                     L"hashtext('fluxstatique')::oid)") +
+             L"END IF; ";
   }
   corps += L"END";
   return L"DO $zyl_attente$ " + corps +

@@ -1,10 +1,12 @@
 // The address book's CSV import (destinataire::importe).
 #include <map>
+#include <optional>
 #include <ostream>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "zyl/bavrin/attente.h"
 #include "zyl/bavrin/destinataire.h"
 #include "zyl/bd/Lot.h"
 #include "zyl/bd/Sgbd.h"
@@ -174,8 +176,8 @@ class CarnetEnLot : public importcsv::LignesEnLot {
 
 }  // namespace
 
-void destinataire::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& nbReussites,
-                           int& nbEchecs, std::wostream& fluxEchecs, observateur* obs) {
+std::wstring destinataire::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& nbReussites,
+                                   int& nbEchecs, std::wostream& fluxEchecs, observateur* obs) {
   if (!vue->ColonneExiste(L"reference")) importcsv::refuseFichier(L"Le champs obligatoire reference n'est pas présent");
   if (!vue->ColonneExiste(L"nom") && !vue->ColonneExiste(L"raisonsociale"))
     importcsv::refuseFichier(L"Le champs obligatoire nom ou raisonsociale n'est pas présent");
@@ -187,7 +189,21 @@ void destinataire::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV c
   // reason.
   importcsv::Parcours parcours;
   MemoireCarnet& memoire = importcsv::memoireDuRun<MemoireCarnet>(base);
-  parcours.ligne = [&] { LigneCarnet(*vue, largeurs, memoire).importe(base); };
+  // A clerk's window: the session's lock waits bounded for the walk, each
+  // row refused past the bound told as the clerk's work is.
+  std::optional<attente::Bornee> bornee;
+  if (!base->EnTransaction()) bornee.emplace(base);
+  std::wstring attenteDepassee;
+  parcours.ligne = [&] {
+    try {
+      LigneCarnet(*vue, largeurs, memoire).importe(base);
+    } catch (except::ZYLException const& e) {
+      if (!bornee || !attente::depassee(e)) throw;
+      except::ZYLException explication = bornee->explication(e, L"la ligne n'a pas été importée");
+      if (attenteDepassee.empty()) attenteDepassee = explication.getMessage();
+      throw explication;
+    }
+  };
   parcours.avancement = [&](int numero) {
     return L"Import du destinataire " + std::to_wstring(numero) + L" (référence " +
            importcsv::celluleOuVide(*vue, L"reference") + L")";
@@ -199,6 +215,7 @@ void destinataire::importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV c
   } else {
     importcsv::parcourt(*base, *vue, parcours, nbReussites, nbEchecs, nullptr, fluxEchecs, obs);
   }
+  return attenteDepassee;
 }
 
 }  // namespace zyl::bavrin

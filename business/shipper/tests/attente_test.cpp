@@ -10,8 +10,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Attentes.h"
 #include "zyl/bavrin/adressestatique.h"
 #include "zyl/bavrin/attente.h"
 #include "zyl/bd/Sgbd.h"
@@ -72,10 +74,15 @@ class AttenteBornee : public AvecChargeur<AttenteBornee> {
 // The work changes one note, inside the clerk's transaction or alone; the
 // note is held by another workstation cut off while an import of the
 // sender's file serves another consignee, by that import, by an import
-// that begins once the work has, or by nobody while the import runs.
+// that begins once the work has, or by nobody while the import runs; and
+// the work queued behind another session that waits for the note too (a
+// closing, another clerk), whose turn the server names in its refusal of
+// the first in the queue only.
 // Before, the message was chosen before the wait by whether any import of
 // the sender ran: the workstation was taken for the import, and an import
-// begun after the start of the work for another workstation.
+// begun after the start of the work for another workstation; and a work
+// queued second was told that nobody could be found, or was given an
+// import that held only new addresses.
 TEST_F(AttenteBornee, TheClerkIsToldWhoHoldsTheNoteAtTheTimeOut) {
   std::string const tenue = note("CLIENT TENU");
   std::string const change = "UPDATE lv SET message = 'attendu' WHERE id = " + tenue;
@@ -83,13 +90,17 @@ TEST_F(AttenteBornee, TheClerkIsToldWhoHoldsTheNoteAtTheTimeOut) {
   struct {
     char const* cas;
     Qui qui;
+    bool enFile;  // another session waits for the note before the work
     std::wstring message;
   } const cas[] = {
-      {"a workstation cut off, an import of another consignee under way", Qui::Poste, AutrePoste},
-      {"an import of the sender's file grouping onto the note", Qui::Import, ImportDeLExpediteur},
-      {"an import begun once the work has", Qui::ImportApres, ImportDeLExpediteur},
-      {"nobody, an import of another consignee under way", Qui::Personne, L""},
+      {"a workstation cut off, an import of another consignee under way", Qui::Poste, false, AutrePoste},
+      {"an import of the sender's file grouping onto the note", Qui::Import, false, ImportDeLExpediteur},
+      {"an import begun once the work has", Qui::ImportApres, false, ImportDeLExpediteur},
+      {"nobody, an import of another consignee under way", Qui::Personne, false, L""},
+      {"the import, the work queued behind another waiter", Qui::Import, true, ImportDeLExpediteur},
+      {"a workstation cut off, the work queued behind another waiter", Qui::Poste, true, AutrePoste},
   };
+  Connexion observatrice = base().connecte();
   for (bool const dansUneTransaction : {true, false}) {
     for (auto const& c : cas) {
       SCOPED_TRACE(std::string(c.cas) + (dansUneTransaction ? ", in the clerk's transaction" : ", alone"));
@@ -104,6 +115,14 @@ TEST_F(AttenteBornee, TheClerkIsToldWhoHoldsTheNoteAtTheTimeOut) {
       } else if (c.qui == Qui::Import) {
         import = std::make_unique<ImportArrete>(base(), std::stoi(tenue), 1);
       }
+      // The first in the queue waits until the holder lets go.
+      std::thread premier;
+      if (c.enFile) {
+        premier = std::thread([&] {
+          base().connecte().execute("SET lock_timeout = '120s'; SELECT 1 FROM lv WHERE id = " + tenue + " FOR UPDATE");
+        });
+        EXPECT_TRUE(attendent(observatrice, 1));
+      }
       if (dansUneTransaction) sgbd_->BeginTransaction();
       std::wstring const message = borne([&] {
         if (c.qui == Qui::ImportApres) import = std::make_unique<ImportArrete>(base(), std::stoi(tenue), 1);
@@ -116,6 +135,9 @@ TEST_F(AttenteBornee, TheClerkIsToldWhoHoldsTheNoteAtTheTimeOut) {
           sgbd_->Rollback();
         }
       }
+      import.reset();
+      poste.reset();
+      if (premier.joinable()) premier.join();
       EXPECT_EQ(message, c.message);
       EXPECT_EQ(valeur("SELECT COALESCE(message, '') FROM lv WHERE id = " + tenue),
                 c.message.empty() ? "attendu" : "")

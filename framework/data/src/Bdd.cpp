@@ -104,7 +104,7 @@ void Bdd::reinitialisePourTest() {
 }
 
 void BornePostesDeTravail() {
-  for (auto const& [nom, base] : registre().bases) base->BorneInactivite(L"zyl.inactivite_poste", L"2min");
+  for (auto const& [nom, base] : registre().bases) base->BorneInactivite(L"zyl.inactivite_poste", L"3min");
 }
 
 void CreeBases() {

@@ -17,6 +17,7 @@
 #include "zyl/bd/Sgbd.h"
 #include "zyl/bd/Vue.h"
 #include "zyl/bd/VueCSV.h"
+#include "zyl/etats/etat.h"
 #include "zyl/except.h"
 #include "zyl/log.h"
 #include "zyl/observateur.h"
@@ -193,14 +194,25 @@ FichierEnCours::FichierEnCours(std::wstring nom, std::function<bool()> arret, st
   fichierCourant = this;
 }
 
-std::chrono::milliseconds borneInactivite(bd::Sgbd const& base) {
-  boost::shared_ptr<bd::Vue> const reglage = base.OpenSQL(
-      L"SELECT set_config('idle_in_transaction_session_timeout', "
-      L"COALESCE(NULLIF(current_setting('zyl.inactivite_import', true), ''), '5min'), true);\n"
-      L"SELECT setting FROM pg_settings WHERE name = 'idle_in_transaction_session_timeout';");
+namespace {
+
+// The bound the statements leave in force, read last.
+std::chrono::milliseconds lisBorne(bd::Sgbd const& base, std::wstring const& avant) {
+  boost::shared_ptr<bd::Vue> const reglage =
+      base.OpenSQL(avant + L"SELECT setting FROM pg_settings WHERE name = 'idle_in_transaction_session_timeout';");
   reglage->Premier();
   return std::chrono::milliseconds(reglage->EstFini() ? 0 : reglage->ValeurColonne(0).Entier());
 }
+
+}  // namespace
+
+std::chrono::milliseconds borneInactivite(bd::Sgbd const& base) {
+  return lisBorne(base,
+                  L"SELECT set_config('idle_in_transaction_session_timeout', "
+                  L"COALESCE(NULLIF(current_setting('zyl.inactivite_import', true), ''), '5min'), true);\n");
+}
+
+std::chrono::milliseconds borneInactiviteEnCours(bd::Sgbd const& base) { return lisBorne(base, L""); }
 
 FichierEnCours::~FichierEnCours() { fichierCourant = precedent_; }
 
@@ -218,6 +230,15 @@ void SigneDeVie::operator()() {
 void SigneDeVie::maintenant() {
   base_.ExecSQL(L"SELECT 1");
   echange();
+}
+
+std::function<void(etats::EtapeImpression)> SigneDeVie::suiviImpression() {
+  return [this](etats::EtapeImpression etape) {
+    if (etape == etats::EtapeImpression::Envoi)
+      maintenant();
+    else
+      (*this)();
+  };
 }
 
 FichierEnCours const* FichierEnCours::courant() { return fichierCourant; }

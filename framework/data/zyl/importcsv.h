@@ -45,6 +45,9 @@ class Lot;
 class Sgbd;
 class VueCSV;
 }  // namespace zyl::bd
+namespace zyl::etats {
+enum class EtapeImpression;
+}
 
 namespace zyl::importcsv {
 
@@ -162,6 +165,11 @@ class FichierEnCours {
 // none). Throws the server's refusal of a value that is no duration.
 std::chrono::milliseconds borneInactivite(bd::Sgbd const& base);
 
+// The idle bound in force for the transaction under way (zero: none), as
+// the session's setting stands: borneInactivite's, or a clerk's
+// workstation's (bd::BornePostesDeTravail).
+std::chrono::milliseconds borneInactiviteEnCours(bd::Sgbd const& base);
+
 // Keeps the transaction under way clear of its idle bound (borneInactivite)
 // while the program works a long time without sending it anything: the
 // address checks of a file's rows, which may each wait for the address
@@ -188,6 +196,11 @@ class SigneDeVie {
   void maintenant();
   // The caller has just exchanged with the server.
   void echange() { dernier_ = std::chrono::steady_clock::now(); }
+  // The follower of a report printed in the transaction
+  // (etats::etat::setSuivi): a call before each page, a statement now
+  // before the job goes to the printer. It refers to this object, which
+  // outlives the printing.
+  std::function<void(etats::EtapeImpression)> suiviImpression();
 
  private:
   bd::Sgbd const& base_;

@@ -126,6 +126,9 @@ void TFCarnet::Importe(std::wstring const& chemin) {
   zyl::log::info(L"Début d'importation du fichier " + chemin);
   int reussites = 0;
   int echecs = 0;
+  // Rows refused past their wait for another session: the first one's
+  // sentence, who held what it waited for.
+  std::wstring attenteDepassee;
   {
     zyl::ihm::Attendre attente(this, 0, 100);
     attente.Montre();
@@ -135,7 +138,8 @@ void TFCarnet::Importe(std::wstring const& chemin) {
           zyl::FileUtils::Chemin(chemin) + L"/" + zyl::FileUtils::NomSansExtension(chemin) + L"_echecs.csv";
       std::wostringstream rejets;
       try {
-        zyl::bavrin::destinataire::importe(zyl::bd::Bdd::BD(), &vue, reussites, echecs, rejets, &attente);
+        attenteDepassee =
+            zyl::bavrin::destinataire::importe(zyl::bd::Bdd::BD(), &vue, reussites, echecs, rejets, &attente);
       } catch (...) {
         ecritEchecs(fichierEchecs, vue.getEntete(), rejets.str());
         throw;
@@ -146,5 +150,6 @@ void TFCarnet::Importe(std::wstring const& chemin) {
   std::wstring const bilan = L"Importation de destinataires terminé (Réussite(s) : " + std::to_wstring(reussites) +
                              L", échec(s) : " + std::to_wstring(echecs) + L")";
   zyl::log::info(bilan);
-  zyl::ihm::Dialogues::Message(this, L"Import", bilan, vcl::TNotifyEvent(this, &TFCarnet::ChargeCarnet));
+  zyl::ihm::Dialogues::Message(this, L"Import", attenteDepassee.empty() ? bilan : bilan + L"\n\n" + attenteDepassee,
+                               vcl::TNotifyEvent(this, &TFCarnet::ChargeCarnet));
 }

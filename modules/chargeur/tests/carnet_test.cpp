@@ -526,6 +526,47 @@ TEST_F(FenCarnetTest, ImportAvecRejetsReimportablesApresCorrection) {
   f->Close();
 }
 
+// The book's import while another workstation holds the sender's record
+// (its save cut off in the middle): each row waits at most the bound
+// "zyl.attente_verrous", then is rejected, kept in "_echecs.csv" to be
+// imported again, and the summary says who held what it waited for; once
+// the record is free, the rejected rows import. Before, the "Attendre"
+// window stayed up without a word, row after row, for as long as the other
+// session held the record (here until the watch ends it).
+TEST_F(FenCarnetTest, LImportAttendUnTempsBorneLaFicheDeLExpediteurRetenue) {
+  sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
+  zyl::test::ecritVilles({"1000 BRUXELLES"}, "be.villes");
+  zyl::test::DossierTemporaire entree("import");
+  fs::path const fichier =
+      entree.ecrit("retenu.csv", zyl::test::enTeteZYL3("", "reference;raisonsociale;codepostal;ville;pays;ligne1;") +
+                                     "RT1;Un;1000;BRUXELLES;be;1 rue a;\r\nRT2;Deux;1000;BRUXELLES;be;2 rue b;\r\n");
+  TFCarnet* f = ouvre();
+  vcl::test::ChoixScriptes choix;
+  choix.Puis(zyl::toUtf16(fichier.string()));
+  zyl::test::Connexion poste = base().connecte();
+  poste.execute("BEGIN; SELECT 1 FROM expediteur WHERE login = 'demo' FOR UPDATE");
+  EXPECT_TRUE(rendLaMain([&] { clique(f->Importer); })) << "the import waited for the other session";
+  EXPECT_EQ(fermeMessage(),
+            std::make_pair(std::wstring(L"Import"),
+                           std::wstring(L"Importation de destinataires terminé (Réussite(s) : 0, échec(s) : 2)\n\n"
+                                        L"Un autre poste retient la fiche de l'expéditeur que cette opération attend "
+                                        L"(son lien avec le serveur est peut-être coupé) : la ligne n'a pas été "
+                                        L"importée. Réessayez dans quelques minutes.")));
+  EXPECT_EQ(valeur("SELECT count(*) FROM tiers WHERE reference LIKE 'RT_'"), "0") << "nothing stored";
+  fs::path const echecs = entree.chemin() / "retenu_echecs.csv";
+  std::string const rejets = zyl::test::litFichier(echecs);
+  EXPECT_NE(rejets.find("\r\n\r\nRT1;Un;1000;BRUXELLES;be;1 rue a;;\r\nRT2;Deux;1000;BRUXELLES;be;2 rue b;;\r\n"),
+            std::string::npos)
+      << rejets;
+
+  poste.execute("COMMIT");
+  choix.Puis(zyl::toUtf16(echecs.string()));
+  clique(f->Importer);
+  EXPECT_EQ(fermeMessage().second, L"Importation de destinataires terminé (Réussite(s) : 2, échec(s) : 0)");
+  EXPECT_EQ(valeur("SELECT count(*) FROM tiers WHERE reference LIKE 'RT_'"), "2");
+  f->Close();
+}
+
 TEST_F(FenCarnetTest, UnFichierQuiNEstPasAuFormatNImporteRien) {
   zyl::test::DossierTemporaire entree("import");
   fs::path const fichier = entree.ecrit("texte.csv", "ceci n'est pas un fichier ZYL3\r\n");

@@ -151,6 +151,31 @@ TEST_F(FenListeColisTest, ImprimeLeColisDeuxSurCinqPuisLeTamponne) {
   f->Close();
 }
 
+// "Imprimer" of labels whose drawing lasts longer than a workstation's
+// transaction may sit idle ("zyl.inactivite_poste", here 1 s; one label
+// takes far less): the session is kept clear of the bound label by label,
+// the labels print once and are stamped. Before, the server ended the
+// session in the middle of the drawing: the job still went to the printer,
+// the stamps were lost with the session, and the clerk read an error for
+// labels that had printed, which the next "Imprimer" printed again.
+TEST_F(FenListeColisTest, DesEtiquettesPlusLonguesADessinerQueLaBorneDInactiviteSontImprimeesEtTamponnees) {
+  ASSERT_TRUE(zyl::test::outilsPdfDisponibles());
+  int const n = 60;
+  sgbd_->ExecSQL(L"SET zyl.inactivite_poste = '1s'");
+  int const idlv = note(n);
+  TFListeColis *f = ouvre(idlv);
+  clique(f->Tous);
+  clique(f->Imprimer);
+  EXPECT_EQ(fermeMessage().first, L"") << "no failure shown";
+  std::vector<fs::path> const faits = pdfs();
+  ASSERT_EQ(faits.size(), 1u);
+  EXPECT_EQ(zyl::test::infosPdf(faits[0]).pages, n);
+  EXPECT_EQ(valeur("SELECT count(*) FROM conteneur WHERE dateimpression IS NOT NULL AND idlv = " +
+                   std::to_string(idlv)),
+            std::to_string(n));
+  f->Close();
+}
+
 TEST_F(FenListeColisTest, SansModeleNiHorsDuDossierAucunTampon) {
   int const idlv = note(2);
   TFListeColis *f = ouvre(idlv);

@@ -20,6 +20,7 @@
 #include "zyl/etats/EtatVCL.h"
 #include "zyl/except.h"
 #include "zyl/frelis/Reglages.h"
+#include "zyl/importcsv.h"
 #include "zyl/log.h"
 #include "zyl/metier/Objet.h"
 #include "zyl/metier/VueObjetsMetier.h"
@@ -48,15 +49,30 @@ std::unique_ptr<zyl::etats::EtatVCL> modele(std::wstring const& fichier) {
   return std::make_unique<zyl::etats::EtatVCL>(fichier, nullptr);
 }
 
-// Prints the report over the objects, on the report's printer.
-void imprime(zyl::etats::EtatVCL& etat, ListeObjets const& liste) {
+// Prints the report over the objects, on the report's printer, told of
+// its steps by the follower of the transaction it prints in.
+void imprime(zyl::etats::EtatVCL& etat, ListeObjets const& liste, zyl::etats::SuiviImpression const& suivi) {
   etat.SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(liste));
+  etat.setSuivi(suivi);
   etat.Imprime(L"");
 }
 
 // Runs the work in a transaction of the default connection, rolled back
-// when the work fails.
-void enTransaction(std::function<void()> const& travail) { zyl::bd::DansTransaction(*zyl::bd::Bdd::BD(), travail); }
+// when the work fails; the work prints under the follower it is given. The
+// transaction holds what it stamped (notes, parcels, subcontract records)
+// while its reports print, so it sits idle at most as long as an import's
+// ("zyl.inactivite_import"), the session kept clear of that bound page by
+// page and checked before each job goes to the printer: a run frozen or
+// cut off while it prints loses its session and its stamps, which frees
+// what it held for the imports and the clerks; the job it drew is never
+// sent, and the next run prints it all.
+void enTransaction(std::function<void(zyl::etats::SuiviImpression const&)> const& travail) {
+  auto const base = zyl::bd::Bdd::BD();
+  zyl::bd::DansTransaction(*base, [&] {
+    zyl::importcsv::SigneDeVie signeDeVie(*base, zyl::importcsv::borneInactivite(*base));
+    travail(signeDeVie.suiviImpression());
+  });
+}
 
 std::set<unsigned int> ids(ListeObjets const& liste) {
   std::set<unsigned int> resultat;
@@ -138,7 +154,8 @@ EtiquettesEnlevement etiquettesEnlevement(ListeObjets const& notes) {
 // Prints the labels chosen that belong to those notes, their parcels
 // stamped as printed first, in the caller's transaction: a printing that
 // fails rolls the stamps back.
-void imprimeEtiquettes(EtiquettesEnlevement const& etiquettes, ListeObjets const& notes) {
+void imprimeEtiquettes(EtiquettesEnlevement const& etiquettes, ListeObjets const& notes,
+                       zyl::etats::SuiviImpression const& suivi) {
   if (!etiquettes.etatSpecifie) {
     log::info(L"Impossible d'imprimer d'éventuelles étiquettes d'enlèvement car aucun état n'est spécifié.");
     return;
@@ -153,7 +170,7 @@ void imprimeEtiquettes(EtiquettesEnlevement const& etiquettes, ListeObjets const
   log::info(zyl::to_wstring(static_cast<unsigned long long>(colis.size())) +
             L" étiquette(s) d'enlèvement à imprimer");
   zyl::dossan::conteneur::AffecteDateImpression(colis);
-  imprime(*etiquettes.etat, colis);
+  imprime(*etiquettes.etat, colis, suivi);
   log::info(L"Impression des étiquettes d'enlèvement terminée.");
 }
 
@@ -217,7 +234,7 @@ bool imprimeLvClasse(ListeObjets const& notes, int classe) {
     etatNotes->VerifieImprimante(L"");
     if (etiquettes.etat) etiquettes.etat->VerifieImprimante(L"");
     ListeObjets imprimees;
-    enTransaction([&] {
+    enTransaction([&](zyl::etats::SuiviImpression const& suivi) {
       // The notes are claimed by their stamps before they print: a run
       // started at the same time prints none of them, and a failed printing
       // rolls the stamps back.
@@ -229,12 +246,12 @@ bool imprimeLvClasse(ListeObjets const& notes, int classe) {
         log::info(zyl::to_wstring(static_cast<unsigned long long>(lot.size() - imprimees.size())) +
                   L" lettre(s) de voiture déjà imprimée(s) entre-temps");
       }
-      if (!imprimees.empty()) imprime(*etatNotes, imprimees);
+      if (!imprimees.empty()) imprime(*etatNotes, imprimees, suivi);
       log::info(L"Impression des lettres de voiture terminée.");
       // Before the notes' stamps are committed: once they are, no run
       // finds these labels again, so a label printing that fails rolls
       // the notes back with them, for the next run to print both.
-      imprimeEtiquettes(etiquettes, imprimees);
+      imprimeEtiquettes(etiquettes, imprimees, suivi);
     });
     return true;
   } catch (zyl::except::ZYLException const&) {
@@ -251,7 +268,7 @@ bool imprimeLvClasse(ListeObjets const& notes, int classe) {
 
 void imprimeEtiquettesEnlevement(ListeObjets const& notes) {
   EtiquettesEnlevement const etiquettes = etiquettesEnlevement(notes);
-  enTransaction([&] { imprimeEtiquettes(etiquettes, notes); });
+  enTransaction([&](zyl::etats::SuiviImpression const& suivi) { imprimeEtiquettes(etiquettes, notes, suivi); });
 }
 
 bool imprimeJournalSoustraitance(Arret const& arret) {
@@ -266,13 +283,13 @@ bool imprimeJournalSoustraitance(Arret const& arret) {
     unsigned int const id = static_cast<unsigned int>(enregistrement->get(L"id").Entier());
     // Claimed by its stamp before it prints, as the notes are. An order the
     // server refuses gives way to none, the claim kept.
-    enTransaction([&] {
+    enTransaction([&](zyl::etats::SuiviImpression const& suivi) {
       if (!zyl::dossan::soustraitance::reserveImpression(base, id)) return;
       std::vector<boost::shared_ptr<zyl::dossan::lv>> notes;
       zyl::metier::tri::AvecOrdreDeReglage(*base, ordre, [&](bool avecReglage) {
         notes = zyl::dossan::lv::Liste(base, static_cast<int>(id), avecReglage ? ordre.texte : ordre.parDefaut);
       });
-      imprime(*etat, objets(notes));
+      imprime(*etat, objets(notes), suivi);
     });
   }
   return true;

@@ -63,12 +63,7 @@ void imprime(zyl::metier::ListeObjets const& selection, std::wstring const& impr
     if (!colis.empty()) {
       etat.SetVue(boost::make_shared<zyl::metier::VueObjetsMetier>(colis));
       if (parImprimante) conteneur::nettoyerTag(colis);
-      etat.setSuivi([&](zyl::etats::EtapeImpression etape) {
-        if (etape == zyl::etats::EtapeImpression::Envoi)
-          signeDeVie.maintenant();
-        else
-          signeDeVie();
-      });
+      etat.setSuivi(signeDeVie.suiviImpression());
       etat.Imprime(imprimante);
     }
     base->Commit();

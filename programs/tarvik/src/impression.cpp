@@ -163,12 +163,7 @@ void imprimeEtiquettesUm(ListeObjets const& ums) {
   base.BeginTransaction();
   try {
     zyl::importcsv::SigneDeVie signeDeVie(base, zyl::importcsv::borneInactivite(base));
-    imprimeEtiquettes(um::reserveImpression(ums), [&](zyl::etats::EtapeImpression etape) {
-      if (etape == zyl::etats::EtapeImpression::Envoi)
-        signeDeVie.maintenant();
-      else
-        signeDeVie();
-    });
+    imprimeEtiquettes(um::reserveImpression(ums), signeDeVie.suiviImpression());
     base.Commit();
   } catch (...) {
     base.Rollback();

@@ -15,8 +15,10 @@
 // of the server at that moment: the sessions whose transactions hold the
 // row the server names in its refusal (its locker, or each of its lockers),
 // or for a value another session is inserting, the sessions writing to that
-// table, or for a lock of the imports' new addresses and flows, the
-// sessions holding such locks. A session is told by its name: an import of
+// table; when the refusal names no row, for a work queued behind another
+// session waiting for the same row, the lockers of the rows other sessions
+// wait for first, else, for a lock of the imports' new addresses and flows,
+// the sessions holding such locks. A session is told by its name: an import of
 // this sender's file (annonceImport), of another sender's, of the depot's
 // (kaldun), another program of the suite, else another workstation; when
 // none is found (it let go meanwhile) the clerk is told that too.

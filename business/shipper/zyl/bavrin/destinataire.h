@@ -141,8 +141,14 @@ class destinataire : public metier::Objet {
   // on its own; no transaction. With an observer, each row reports
   // "Import du destinataire <n> (référence <reference>)" and the progress
   // before it (0 for the first row, never 100).
-  static void importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& nbReussites,
-                      int& nbEchecs, std::wostream& fluxEchecs, observateur* obs);
+  //
+  // Outside a transaction (a clerk's window), each row waits for rows
+  // another session holds at most as long as a clerk's work does
+  // (attente.h), then is rejected with the clerk's sentence as its reason:
+  // who held what it waited for. Returns the sentence of the first row so
+  // rejected, empty when none was.
+  static std::wstring importe(boost::shared_ptr<bd::Sgbd> const& base, bd::VueCSV const* vue, int& nbReussites,
+                              int& nbEchecs, std::wostream& fluxEchecs, observateur* obs);
 };
 
 }  // namespace zyl::bavrin

@@ -53,12 +53,14 @@ class Bdd {
 
 // For a clerk's workstation: every connection of the registry bounds how
 // long its transactions may sit idle holding their locks
-// (Sgbd::BorneInactivite), by the setting "zyl.inactivite_poste" (2
+// (Sgbd::BorneInactivite), by the setting "zyl.inactivite_poste" (3
 // minutes when unset). A workstation cut off in the middle of a save then
 // releases, within that time, the notes the other workstations and the
 // imports wait for. Its transactions never wait on the clerk (no dialog
 // opens between their start and their end); the longest wait inside one
-// is the printing of a note's or a pickup's labels.
+// is the printing of a note's or a pickup's labels, kept clear of the
+// bound while they draw, then the print system's acceptance of the job (at
+// most 2 minutes), which the default stays above.
 void BornePostesDeTravail();
 
 // Creates and registers one unconnected connection per sub-section of
