@@ -25,9 +25,7 @@ class ImportColis : public BaseExpedition<ImportColis> {
  protected:
   void SetUp() override {
     BaseExpedition<ImportColis>::SetUp();
-    utils::ListeVilles::reinitialisePourTest();
-    ecritVilles({"13002 MARSEILLE", "69200 VENISSIEUX", "75011 PARIS", "95290 L-ISLE-ADAM"});
-    utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
+    zyl::test::chargeVilles({"13002 MARSEILLE", "69200 VENISSIEUX", "75011 PARIS", "95290 L-ISLE-ADAM"});
   }
   void TearDown() override {
     utils::ListeVilles::reinitialisePourTest();

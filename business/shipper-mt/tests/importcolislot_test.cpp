@@ -54,9 +54,7 @@ class ImportColisEnLot : public BaseExpedition<ImportColisEnLot> {
  protected:
   void SetUp() override {
     BaseExpedition<ImportColisEnLot>::SetUp();
-    utils::ListeVilles::reinitialisePourTest();
-    ecritVilles({"13002 MARSEILLE", "69200 VENISSIEUX", "75011 PARIS"});
-    utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
+    zyl::test::chargeVilles({"13002 MARSEILLE", "69200 VENISSIEUX", "75011 PARIS"});
   }
   void TearDown() override {
     importcsv::changeEnvoiEnLot(true);

@@ -42,9 +42,7 @@ class AttenteBornee : public AvecChargeur<AttenteBornee> {
   void SetUp() override {
     AvecChargeur::SetUp();
     // The imports check the city on the list of the country.
-    ecritVilles({"75011 PARIS"});
-    utils::ListeVilles::reinitialisePourTest();
-    utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
+    chargeVilles({"75011 PARIS"});
     sgbd_->ExecSQL(L"SET zyl.attente_verrous = '300ms'");
   }
   void TearDown() override {

@@ -81,9 +81,7 @@ class Creations : public AvecChargeur<Creations> {
   void SetUp() override {
     AvecChargeur::SetUp();
     // Both imports check the city on the list of the country.
-    ecritVilles({"75011 PARIS"});
-    utils::ListeVilles::reinitialisePourTest();
-    utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
+    chargeVilles({"75011 PARIS"});
     enLot_ = importcsv::envoiEnLot();
     // The sender's and the depot sender's shipping addresses, the flow and
     // the consignees the files share, made before: only what a case crosses

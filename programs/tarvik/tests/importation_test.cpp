@@ -68,9 +68,7 @@ class Passe : public BancTarvik<Passe> {
     chemins::init(toUtf16(std::getenv("ZYL_BIN_DIR")), racine);
     fs::current_path(ici);
 
-    utils::ListeVilles::reinitialisePourTest();
-    zyl::test::ecritVilles({"13002 MARSEILLE"});
-    utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
+    zyl::test::chargeVilles({"13002 MARSEILLE"});
     fs::create_directories(chemin_ / Siret);
     reglages(chemin_.string(), true);
     // The tests of the suite share a database: contents imported by one

@@ -85,6 +85,14 @@ inline void ecritVilles(std::vector<std::string> const& paires, std::string cons
   utils::ListeVilles::AjoutePhonex(versWide(source), versWide(dossier / fichier));
 }
 
+// Makes the country's city list of the process hold those pairs only, as
+// a program loads it at start-up (ecritVilles, then the list read again).
+inline void chargeVilles(std::vector<std::string> const& paires) {
+  utils::ListeVilles::reinitialisePourTest();
+  ecritVilles(paires);
+  utils::ListeVilles::get()->Charge(chemins::get(L"villes") + L"fr.villes");
+}
+
 // Keeps the messages and progress values it receives.
 class ObservateurDeTest : public observateur {
  public:
