@@ -16,13 +16,16 @@ std::wstring sqlMarque() { return L"'import expediteur ' || (" + session::instan
 
 // SQL: the sessions of the rows of pg_locks `l` joined to pg_stat_activity
 // `a` that `condition` keeps, as the setting "zyl.attente_detenteurs"
-// lists them.
+// lists them. Only this base's sessions: pg_locks covers the whole server,
+// and bases made from one template share their tables' oids and the keys
+// of their advisory locks, so a session writing the same table in another
+// base would be named as a holder.
 std::wstring plListe(std::wstring const& condition) {
   return L"PERFORM set_config('zyl.attente_detenteurs', COALESCE((SELECT string_agg(DISTINCT CASE WHEN "
          L"split_part(a.application_name, ' (', 1) = " +
          sqlMarque() +
          L" THEN '1' ELSE '0' END || a.application_name, E'\\x1f') FROM pg_locks l JOIN pg_stat_activity a ON "
-         L"a.pid = l.pid WHERE l.granted AND l.pid <> pg_backend_pid() AND " +
+         L"a.pid = l.pid WHERE l.granted AND l.pid <> pg_backend_pid() AND a.datname = current_database() AND " +
          condition + L"), ''), true); ";
 }
 
@@ -94,7 +97,7 @@ std::wstring sqlQuiRetient(Contexte const& c) {
              L"PERFORM set_config('zyl.attente_table', COALESCE((SELECT min(CASE l.classid WHEN "
              L"hashtext('adressestatique')::oid THEN 'adressestatique' ELSE 'fluxstatique' END) FROM pg_locks l "
              L"WHERE l.locktype = 'advisory' AND l.objsubid = 2 AND l.granted AND l.pid <> pg_backend_pid() AND "
-             L"l.classid IN (hashtext('adressestatique')::oid, hashtext('fluxstatique')::oid) HAVING count(DISTINCT "
+             L"l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND l.classid IN (hashtext('adressestatique')::oid, hashtext('fluxstatique')::oid) HAVING count(DISTINCT "
              L"l.classid) = 1), ''), true); " +
              plListe(L"l.locktype = 'advisory' AND l.objsubid = 2 AND l.classid IN (hashtext('adressestatique')::oid, "
                      L"hashtext('fluxstatique')::oid)") +

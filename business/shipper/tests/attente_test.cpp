@@ -152,7 +152,10 @@ TEST_F(AttenteBornee, TheClerkIsToldWhoHoldsTheNoteAtTheTimeOut) {
 // its commit, with the texts the clerk's work inserts: the work waits for
 // it and the clerk reads that an import of the depot's file holds the
 // addresses it waits for. Before, the clerk read that another workstation
-// held notes.
+// held notes. A workstation of another base on the same server, made from
+// the same template, inserting the same address at the same time holds the
+// same table oid and the same lock keys there, and is not named: before, it
+// was, as another workstation whose link may be cut.
 TEST_F(AttenteBornee, ADepotFileHoldingAnAddressIsNamed) {
   DossierTemporaire dossier("kaldun");
   auto const importe = [&](boost::shared_ptr<bd::Sgbd> const& kaldun, std::string const& destinataire) {
@@ -181,6 +184,11 @@ TEST_F(AttenteBornee, ADepotFileHoldingAnAddressIsNamed) {
   std::vector<std::wstring> textes;
   for (auto const& cellule : modele.front()) textes.push_back(sgbd_->EchappeChaine(toUtf16(cellule.value_or(""))));
   ASSERT_EQ(textes.size(), 12u);
+  BaseDeTest voisine("AttenteBaseVoisine");
+  auto poste = creePostgres(voisine, L"poste voisin");
+  poste->Connecte(L"Pintral 3.0.0.1");
+  poste->BeginTransaction();
+  importe(poste, "TENU");
   kaldun->BeginTransaction();
   importe(kaldun, "TENU");
   for (bool const dansUneTransaction : {true, false}) {
@@ -196,6 +204,7 @@ TEST_F(AttenteBornee, ADepotFileHoldingAnAddressIsNamed) {
               L"rien n'a été enregistré. Réessayez une fois l'import terminé.");
   }
   kaldun->Commit();
+  poste->Rollback();
   std::wstring const message = borne([&] {
     bavrin::adressestatique::id(sgbd_, textes[0], textes[1], textes[2], textes[3], textes[4], textes[5], textes[6],
                                 textes[7], textes[8], textes[9], textes[10], textes[11]);
